@@ -1,0 +1,99 @@
+#pragma once
+#include "ecs/fwd.h"
+#include "ecs/pool_details.h"
+#include "ecs/types.h"
+
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace corvane::component
+{
+    namespace type
+    {
+        // What a component type declares about itself, as `static constexpr auto typedef_v`.
+        struct data { u64 guid; const char* name; };
+        struct tag { u64 guid; const char* name; };
+    }
+
+    enum class kind : u32 { data = 0, tag = 1 };
+
+    constexpr u32 unregistered_uid = 0xffff;
+    // Stride of one element; a row never straddles more than two pages because of it.
+    constexpr u32 max_element_size = 4096;
+
+    struct info
+    {
+        using construct_fn = void (*)(void* element) noexcept;
+        using destruct_fn = void (*)(void* element) noexcept;
+        using update_instances_fn = void (*)(const void* value, vm::PoolDetails prefab_row, archetype::instance& prefab_archetype);
+        using copy_fn = void (*)(void* destination, const void* source);
+        using move_fn = void (*)(void* destination, void* source) noexcept;
+
+        u64 guid;
+        kind kind;
+        u32 uid; // written once, when the type is registered
+        u32 size;
+        construct_fn Constructor;
+        destruct_fn Destructor;
+        update_instances_fn UpdateInstances;
+        copy_fn Copy;
+        move_fn Move;
+        const char* name;
+    };
+
+    namespace details
+    {
+        // Copies `value` (a changed component of the prefab at `prefab_row`) into every
+        // instance of that prefab that has not overridden the type. Defined with the prefabs.
+        void PropagateToInstances(const info& type_info, const void* value, vm::PoolDetails prefab_row, archetype::instance& prefab_archetype);
+
+        template <typename T>
+        constexpr bool is_tag_v = std::is_same_v<std::remove_cvref_t<decltype(T::typedef_v)>, type::tag>;
+
+        // Types with default member values get a Constructor; types that own memory
+        // (strings, vectors, sets) get Destructor, Copy and Move; the rest are plain bytes.
+        template <typename T>
+        constexpr bool has_constructor_v = !is_tag_v<T> && !std::is_trivially_default_constructible_v<T>;
+
+        template <typename T>
+        constexpr bool owns_memory_v = !is_tag_v<T> && !std::is_trivially_copyable_v<T>;
+
+        template <typename T>
+        constexpr info CreateInfo() noexcept;
+    }
+
+    template <typename T>
+    inline info info_v = details::CreateInfo<T>();
+
+    namespace details
+    {
+        template <typename T>
+        void UpdateInstancesOf(const void* value, vm::PoolDetails prefab_row, archetype::instance& prefab_archetype)
+        {
+            PropagateToInstances(info_v<T>, value, prefab_row, prefab_archetype);
+        }
+
+        template <typename T>
+        constexpr info CreateInfo() noexcept
+        {
+            static_assert(sizeof(T) <= max_element_size, "component elements must fit in one page");
+            info result{};
+            result.guid = T::typedef_v.guid;
+            result.name = T::typedef_v.name;
+            result.kind = is_tag_v<T> ? kind::tag : kind::data;
+            result.uid = result.guid == 0 ? 0u : unregistered_uid; // the entity component is uid 0 from the start
+            result.size = is_tag_v<T> ? 1u : static_cast<u32>(sizeof(T));
+            result.UpdateInstances = &UpdateInstancesOf<T>;
+            if constexpr (has_constructor_v<T>)
+                result.Constructor = [](void* p) noexcept { new (p) T(); };
+            if constexpr (owns_memory_v<T>)
+            {
+                result.Destructor = [](void* p) noexcept { static_cast<T*>(p)->~T(); };
+                result.Copy = [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); };
+                result.Move = [](void* d, void* s) noexcept { *static_cast<T*>(d) = std::move(*static_cast<T*>(s)); };
+            }
+            return result;
+        }
+    }
+}
