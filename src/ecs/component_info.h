@@ -16,7 +16,7 @@ namespace corvane::component
         struct tag { u64 guid; const char* name; };
     }
 
-    enum class kind : u32 { data = 0, tag = 1 };
+    enum class type_kind : u32 { data = 0, tag = 1 };
 
     constexpr u32 unregistered_uid = 0xffff;
     // Stride of one element; a row never straddles more than two pages because of it.
@@ -31,7 +31,7 @@ namespace corvane::component
         using move_fn = void (*)(void* destination, void* source) noexcept;
 
         u64 guid;
-        kind kind;
+        type_kind kind;
         u32 uid; // written once, when the type is registered
         u32 size;
         construct_fn Constructor;
@@ -81,7 +81,7 @@ namespace corvane::component
             info result{};
             result.guid = T::typedef_v.guid;
             result.name = T::typedef_v.name;
-            result.kind = is_tag_v<T> ? kind::tag : kind::data;
+            result.kind = is_tag_v<T> ? type_kind::tag : type_kind::data;
             result.uid = result.guid == 0 ? 0u : unregistered_uid; // the entity component is uid 0 from the start
             result.size = is_tag_v<T> ? 1u : static_cast<u32>(sizeof(T));
             result.UpdateInstances = &UpdateInstancesOf<T>;

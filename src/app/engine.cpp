@@ -1,0 +1,58 @@
+#include "app/engine.h"
+
+#include "ecs/coordinator.h"
+#include "platform/console.h"
+#include "platform/core_kit.h"
+
+#include <csignal>
+#include <thread>
+
+namespace corvane
+{
+    namespace
+    {
+        volatile std::sig_atomic_t quit_requested = 0;
+
+        constexpr std::size_t MinimumWorkers = 1;
+
+        std::size_t WorkerCount()
+        {
+            const unsigned cores = std::thread::hardware_concurrency();
+            return cores > 1 ? cores - 1 : MinimumWorkers;
+        }
+    }
+
+    void RequestQuitFromSignal() noexcept { quit_requested = 1; }
+
+    void Initialize(coordinator::instance& world)
+    {
+        world.component_manager.RegisterAll(static_cast<type_list<>*>(nullptr));
+        world.system_manager.RegisterSystems(world);
+        world.system_manager.RegisterEventSystems(world);
+        world.script_manager.RegisterScripts();
+    }
+
+    int RunEngine(coordinator::instance& world)
+    {
+        platform::HideConsoleWindow();
+        auto kit_context = kit::CreateContext();
+        kit_context->scheduler.Start(WorkerCount());
+
+        world.archetype_manager.ThreadFreeList();
+        Initialize(world);
+
+        while (world.running)
+        {
+            world.system_manager.Run();
+            world.scene_change_countdown -= world.frame_clock.dt;
+            if (quit_requested) world.running = false;
+        }
+
+        world.system_manager.OnTerminate.Fire();
+        world.archetype_manager.DestroyAllEntities();
+
+        kit_context->scheduler.Stop();
+        kit_context.reset();
+        return 0;
+    }
+}

@@ -1,0 +1,47 @@
+#include "ecs/coordinator.h"
+
+#include "editor/imgui_system.h"
+#include "platform/window_system.h"
+#include "renderer/debug_system.h"
+#include "renderer/render_system.h"
+#include "scripting/scripting_system.h"
+#include "systems/animator_system.h"
+#include "systems/camera_system.h"
+#include "systems/collision_system.h"
+#include "systems/dialogue_system.h"
+#include "systems/icon_system.h"
+#include "systems/parentchild_system.h"
+#include "systems/particle_system.h"
+#include "systems/path_system.h"
+#include "systems/physics_system.h"
+#include "systems/player_camera_system.h"
+#include "systems/sound_system.h"
+#include "systems/timer_system.h"
+#include "systems/tree_system.h"
+#include "systems/ui_system.h"
+
+namespace corvane::system
+{
+    namespace
+    {
+        template <typename... T>
+        void RegisterInOrder(manager& systems, coordinator::instance& world)
+        {
+            (systems.RegisterSystem<T>(world, world.component_manager), ...);
+        }
+    }
+
+    // The order is the order of every callback list: the window polls input before the
+    // renderer draws, and each creation hook may keep the systems registered before it.
+    void manager::RegisterSystems(coordinator::instance& world)
+    {
+        RegisterInOrder<debug_system, path_system, physics_system, parentchild_system, window_system,
+                        scripting_system, collision_system, sound_system, ui_system, particle_system,
+                        render_system, animator_system, timer_system, imgui_system, camera_system,
+                        icon_system, player_camera_system, dialogue_system, tree_system>(*this, world);
+    }
+
+    void manager::RegisterEventSystems(coordinator::instance&)
+    {
+    }
+}

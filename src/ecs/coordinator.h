@@ -1,0 +1,71 @@
+#pragma once
+#include "ecs/archetype_manager.h"
+#include "ecs/clock.h"
+#include "ecs/component_manager.h"
+#include "ecs/event_manager.h"
+#include "ecs/scene_manager.h"
+#include "ecs/system_manager.h"
+#include "platform/input_manager.h"
+#include "scripting/script_manager.h"
+#include "systems/aabb_tree.h"
+#include "systems/particle_manager.h"
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace corvane::coordinator
+{
+    // The world: every registry and manager of the engine and the run state shared by the
+    // game, the editor and the scripts. Members are built in this order and torn down in
+    // reverse; the input manager registers events, so the event manager comes before it.
+    class instance
+    {
+    public:
+        instance();
+        ~instance() = default;
+        instance(const instance&) = delete;
+        instance& operator=(const instance&) = delete;
+
+        // The one world of the program, built on first use.
+        static instance& GetInstance();
+
+        void SetPaused(const bool& paused);
+        void SetCursorVisible(const bool& visible);
+
+        template <typename T>
+        T* GetSystem() const { return system_manager.GetSystem<T>(); }
+
+        scene::manager scene_manager;
+        std::vector<std::filesystem::path> dropped_paths;
+        clock frame_clock;
+        event::manager event_manager;
+        component::manager component_manager;
+        archetype::manager archetype_manager;
+        system::manager system_manager;
+        script::manager script_manager;
+        particle::manager particle_manager;
+        aabb_tree tree;
+        input::manager input_manager;
+
+        bool running = true;
+        std::string pending_scene;
+        bool paused = false;
+        bool cursor_visible = false;
+        bool focus_pause_request = false;
+        f32 mouse_sensitivity = 1.0f;
+        f32 scene_change_countdown = 0.5f;
+        bool players_may_toggle = true;
+        u32 script_calls_issued = 0;
+        u32 script_calls_done = 0;
+        std::mutex script_calls_mutex;
+    };
+}
+
+namespace corvane
+{
+    // Every translation unit gets its own reference; the first to be initialised builds
+    // the world during static initialisation, whatever the order across files.
+    [[maybe_unused]] static coordinator::instance& World = coordinator::instance::GetInstance();
+}

@@ -1,0 +1,31 @@
+#include "ecs/system_manager.h"
+
+namespace corvane::system
+{
+    manager::~manager()
+    {
+        m_by_guid.clear();
+        // Last registered first: event systems go before the update systems they may rely on.
+        while (!m_systems.empty())
+        {
+            entry last = m_systems.back();
+            m_systems.pop_back();
+            last.record->destroy(last.system);
+            ::operator delete(last.system, std::align_val_t{last.alignment});
+        }
+    }
+
+    void manager::Run()
+    {
+        const i64 now = clock::Now();
+        m_clock.dt = static_cast<f32>(now - m_clock.last_time_ns) / 1'000'000'000.0f;
+        m_clock.last_time_ns = clock::Now();
+
+        OnFrameStart.Fire();
+        OnEarlyUpdate.Fire();
+        OnPreUpdate.Fire();
+        OnUpdate.Fire();
+        OnPostUpdate.Fire();
+        OnFrameEnd.Fire();
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+#include "ecs/system.h"
+
+// Gathers the frame's draw lists and draws them.
+struct render_system : corvane::system::instance
+{
+    static constexpr auto typedef_v = corvane::system::type::update{.guid = 0x6be798b43fb34593, .name = "render_system"};
+
+    using corvane::system::instance::instance;
+
+    void OnSystemCreated() {}
+    void OnUpdate() {}
+    void OnPostUpdate() {}
+};

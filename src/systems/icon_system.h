@@ -1,0 +1,13 @@
+#pragma once
+#include "ecs/system.h"
+
+// Keeps icons at their entities.
+struct icon_system : corvane::system::instance
+{
+    static constexpr auto typedef_v = corvane::system::type::update{.guid = 0x6530d55b243c7f61, .name = "icon_system"};
+
+    using corvane::system::instance::instance;
+
+    void OnUpdate() { if (paused) return; }
+    void OnPause(const bool& pause) { paused = pause; }
+};

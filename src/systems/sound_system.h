@@ -1,0 +1,17 @@
+#pragma once
+#include "ecs/system.h"
+
+// Plays the sounds of entities through the audio layer.
+struct sound_system : corvane::system::instance
+{
+    static constexpr auto typedef_v = corvane::system::type::update{.guid = 0x420a2be7a1d513f2, .name = "sound_system"};
+
+    using corvane::system::instance::instance;
+
+    void OnSystemCreated() {}
+    void OnUpdate() {}
+    void OnFrameEnd() {}
+    void OnTerminate() {}
+    void OnSceneLoadBegin() {}
+    void OnPause(const bool&) {}
+};

@@ -1,0 +1,13 @@
+#pragma once
+#include "ecs/system.h"
+
+// Counts every timer down by the frame time.
+struct timer_system : corvane::system::instance
+{
+    static constexpr auto typedef_v = corvane::system::type::update{.guid = 0x438666deb805a674, .name = "timer_system"};
+
+    using corvane::system::instance::instance;
+
+    void OnUpdate() { if (paused) return; }
+    void OnPause(const bool& pause) { paused = pause; }
+};
