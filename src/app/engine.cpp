@@ -32,6 +32,22 @@ namespace corvane
         world.script_manager.RegisterScripts();
     }
 
+    void RunMainLoop(coordinator::instance& world)
+    {
+        while (world.running)
+        {
+            world.system_manager.Run();
+            world.scene_change_countdown -= world.frame_clock.dt;
+            if (quit_requested) world.running = false;
+        }
+    }
+
+    void Shutdown(coordinator::instance& world)
+    {
+        world.system_manager.OnTerminate.Fire();
+        world.archetype_manager.DestroyAllEntities();
+    }
+
     int RunEngine(coordinator::instance& world)
     {
         platform::HideConsoleWindow();
@@ -41,15 +57,8 @@ namespace corvane
         world.archetype_manager.ThreadFreeList();
         Initialize(world);
 
-        while (world.running)
-        {
-            world.system_manager.Run();
-            world.scene_change_countdown -= world.frame_clock.dt;
-            if (quit_requested) world.running = false;
-        }
-
-        world.system_manager.OnTerminate.Fire();
-        world.archetype_manager.DestroyAllEntities();
+        RunMainLoop(world);
+        Shutdown(world);
 
         kit_context->scheduler.Stop();
         kit_context.reset();

@@ -11,6 +11,12 @@ namespace corvane
     // the process exit code.
     int RunEngine(coordinator::instance& world);
 
+    // Runs frames while the running flag is set; the countdown falls after every frame.
+    void RunMainLoop(coordinator::instance& world);
+
+    // OnTerminate once, then every entity goes while the systems still exist.
+    void Shutdown(coordinator::instance& world);
+
     // Clears the running flag from a signal handler's request at the next frame.
     void RequestQuitFromSignal() noexcept;
 }

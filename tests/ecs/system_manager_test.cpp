@@ -1,0 +1,151 @@
+#include "ecs/coordinator.h"
+#include "ecs/entity.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using namespace corvane;
+
+    std::vector<std::string> journal;
+
+    struct fake_prefab
+    {
+        static constexpr auto typedef_v = component::type::data{.guid = system::prefab_component_guid, .name = "Prefab"};
+        u32 value;
+    };
+
+    struct fake_position
+    {
+        static constexpr auto typedef_v = component::type::data{.guid = 0xabc1, .name = "FakePosition"};
+        float x;
+    };
+
+    struct first_system : system::instance
+    {
+        static constexpr auto typedef_v = system::type::update{.guid = 0x1001, .name = "first"};
+        using system::instance::instance;
+        using all_of = type_list<fake_position>;
+
+        bool found_self_at_creation = true;
+
+        void OnSystemCreated() { found_self_at_creation = coordinator.GetSystem<first_system>() != nullptr; }
+        void OnUpdate() { journal.push_back("first.update"); }
+        void OnFrameEnd() { journal.push_back("first.end"); }
+        void OnTerminate() { journal.push_back("first.terminate"); }
+        void OnPause(const bool& p) { paused = p; journal.push_back(p ? "first.pause" : "first.resume"); }
+        ~first_system() { journal.push_back("first.destroyed"); }
+    };
+
+    struct second_system : system::instance
+    {
+        static constexpr auto typedef_v = system::type::update{.guid = 0x1002, .name = "second"};
+        using system::instance::instance;
+
+        first_system* earlier = nullptr;
+        bool found_self_at_creation = true;
+
+        void OnSystemCreated()
+        {
+            earlier = coordinator.GetSystem<first_system>();
+            found_self_at_creation = coordinator.GetSystem<second_system>() != nullptr;
+        }
+        void OnFrameStart() { journal.push_back("second.start"); }
+        void OnUpdate()
+        {
+            journal.push_back("second.update");
+            coordinator.running = false;
+        }
+        void OnTerminate() { journal.push_back("second.terminate"); }
+        ~second_system() { journal.push_back("second.destroyed"); }
+    };
+
+    struct world_fixture : ::testing::Test
+    {
+        void SetUp() override
+        {
+            journal.clear();
+            world = std::make_unique<coordinator::instance>();
+            world->component_manager.RegisterComponent<fake_prefab>();
+            world->component_manager.RegisterComponent<fake_position>();
+        }
+
+        std::unique_ptr<coordinator::instance> world;
+    };
+
+    TEST_F(world_fixture, CallbacksRunInRegistrationOrder)
+    {
+        world->system_manager.RegisterSystem<first_system>(*world, world->component_manager);
+        world->system_manager.RegisterSystem<second_system>(*world, world->component_manager);
+
+        world->system_manager.Run();
+
+        EXPECT_EQ(journal, (std::vector<std::string>{"second.start", "first.update", "second.update", "first.end"}));
+    }
+
+    TEST_F(world_fixture, SystemIsNotFoundInsideItsOwnCreationHook)
+    {
+        auto* first = world->system_manager.RegisterSystem<first_system>(*world, world->component_manager);
+        auto* second = world->system_manager.RegisterSystem<second_system>(*world, world->component_manager);
+
+        EXPECT_FALSE(first->found_self_at_creation);
+        EXPECT_FALSE(second->found_self_at_creation);
+        EXPECT_EQ(second->earlier, first);
+        EXPECT_EQ(world->GetSystem<second_system>(), second);
+    }
+
+    TEST_F(world_fixture, EveryDefaultQueryExcludesPrefabs)
+    {
+        world->system_manager.RegisterSystem<first_system>(*world, world->component_manager);
+        world->system_manager.RegisterSystem<second_system>(*world, world->component_manager);
+        const u32 prefab_uid = component::info_v<fake_prefab>.uid;
+        const u32 position_uid = component::info_v<fake_position>.uid;
+
+        for (const auto* record : {&system::info_v<first_system>, &system::info_v<second_system>})
+            EXPECT_TRUE(record->query.none_of.GetBit(prefab_uid)) << record->name;
+
+        EXPECT_TRUE(system::info_v<first_system>.query.all_of.GetBit(position_uid));
+        tools::bits prefab_row;
+        prefab_row.SetBit(0);
+        prefab_row.SetBit(position_uid);
+        EXPECT_TRUE(system::info_v<first_system>.query.Matches(prefab_row));
+        prefab_row.SetBit(prefab_uid);
+        EXPECT_FALSE(system::info_v<first_system>.query.Matches(prefab_row));
+    }
+
+    TEST_F(world_fixture, SystemsAreDestroyedInReverseOrder)
+    {
+        world->system_manager.RegisterSystem<first_system>(*world, world->component_manager);
+        world->system_manager.RegisterSystem<second_system>(*world, world->component_manager);
+        world.reset();
+
+        EXPECT_EQ(journal, (std::vector<std::string>{"second.destroyed", "first.destroyed"}));
+    }
+
+    TEST_F(world_fixture, SetPausedFiresOnPauseEveryTime)
+    {
+        auto* first = world->system_manager.RegisterSystem<first_system>(*world, world->component_manager);
+
+        world->SetPaused(true);
+        world->SetPaused(true);
+        world->SetPaused(false);
+
+        EXPECT_EQ(journal, (std::vector<std::string>{"first.pause", "first.pause", "first.resume"}));
+        EXPECT_FALSE(first->paused);
+        EXPECT_FALSE(world->paused);
+        EXPECT_FALSE(world->cursor_visible);
+    }
+
+    TEST_F(world_fixture, FrameTimeCoversTheTimeSinceTheWorldWasBuilt)
+    {
+        world->frame_clock.last_time_ns -= 2'000'000'000;
+        world->system_manager.Run();
+        EXPECT_GE(world->frame_clock.dt, 2.0f);
+        world->system_manager.Run();
+        EXPECT_LT(world->frame_clock.dt, 1.0f);
+    }
+}
