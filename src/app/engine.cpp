@@ -30,6 +30,7 @@ namespace corvane
         world.system_manager.RegisterSystems(world);
         world.system_manager.RegisterEventSystems(world);
         world.script_manager.RegisterScripts();
+        world.scene_manager.ChangeScene({});
     }
 
     void RunMainLoop(coordinator::instance& world)

@@ -4,11 +4,13 @@
 #include "platform/window_system.h"
 
 #include <GLFW/glfw3.h>
+#include <spdlog/spdlog.h>
 
 namespace corvane::coordinator
 {
     instance::instance()
-        : archetype_manager(*this)
+        : scene_manager(*this)
+        , archetype_manager(*this)
         , system_manager(frame_clock)
         , script_manager(*this)
         , particle_manager(*this)
@@ -29,6 +31,35 @@ namespace corvane::coordinator
         paused = paused_flag;
         SetCursorVisible(paused_flag);
         system_manager.OnPause.Fire(paused_flag);
+    }
+
+    void instance::RequestSceneChange(const std::string& name)
+    {
+        if (!pending_scene.empty()) return;
+        if (name != scene::reload_request && !scene_manager.HasScene(name))
+        {
+            spdlog::warn("Scene change to \"{}\" refused: no such scene in the scene list", name);
+            return;
+        }
+        pending_scene = name;
+        scene_change_countdown = 0.5f;
+        system_manager.OnSceneChangeRequest.Fire();
+    }
+
+    void instance::CarryOutPendingSceneChange()
+    {
+        if (pending_scene.empty() || scene_change_countdown >= 0.0f) return;
+        const std::string name = std::move(pending_scene);
+        pending_scene.clear();
+        if (name == scene::reload_request)
+            scene_manager.ChangeScene({});
+        else
+            scene_manager.ChangeScene(name);
+    }
+
+    void instance::ResetAllEntities()
+    {
+        archetype_manager.DestroyAllEntities();
     }
 
     void instance::SetCursorVisible(const bool& visible)

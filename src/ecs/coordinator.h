@@ -34,6 +34,14 @@ namespace corvane::coordinator
         void SetPaused(const bool& paused);
         void SetCursorVisible(const bool& visible);
 
+        // Asks for a change to a listed scene (or "Reload") at the end of a later frame.
+        // Refused while another request is pending and for names the scene list lacks.
+        void RequestSceneChange(const std::string& name);
+        // Carries out a pending request once its countdown has run out.
+        void CarryOutPendingSceneChange();
+        // Deletes every entity; the archetypes stay.
+        void ResetAllEntities();
+
         template <typename T>
         T* GetSystem() const { return system_manager.GetSystem<T>(); }
 

@@ -1,30 +1,59 @@
 #pragma once
 #include "ecs/fwd.h"
+#include "ecs/types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace corvane::scene
 {
-    // One scene of the scene list.
-    struct details
+    constexpr const char* scene_list_path = "../../resources/stateloading/StateList.json";
+    // Not a scene: a request under this name reloads the current scene.
+    constexpr const char* reload_request = "Reload";
+    constexpr const char* editor_scene = "Editor";
+
+    // One scene: its name and the three files that make it.
+    struct instance
     {
         std::string name;
         std::string scene_file;
         std::string entity_info_file;
         std::string texture_list_file;
+
+        // Loads the files into the (already emptied) world, between the load hooks.
+        void Load(coordinator::instance& world) const;
     };
+
+    // Reads a scene list: each scene is three consecutive string members of the root
+    // object (scene file, entity-info file, texture list); the third member's name names
+    // the scene. Anything malformed is logged and gives the scenes read before it.
+    std::vector<instance> ReadSceneList(const std::string& path);
 
     // The scene list and the current scene.
     class manager
     {
     public:
-        manager() = default;
+        explicit manager(coordinator::instance& world, const std::string& list_path = scene_list_path);
 
-        const std::vector<details>& Scenes() const noexcept { return m_scenes; }
+        // Switches to the named scene, or reloads the current one for an empty name.
+        void ChangeScene(const std::string& name);
+        // Points the current scene at other files and reloads it.
+        void LoadSceneFiles(const std::string& scene_file, const std::string& entity_info_file);
+
+        bool HasScene(const std::string& name) const;
+        const instance* Current() const noexcept { return current < scenes.size() ? &scenes[current] : nullptr; }
+        std::string CurrentName() const { return Current() ? Current()->name : std::string{}; }
+
+        std::vector<instance> scenes;
+        u64 current = 0;
+
+        // Where a loaded scene's texture list goes; set by the texture manager.
+        std::function<void(const std::string& texture_list_path)> texture_list_loader;
 
     private:
-        std::vector<details> m_scenes;
-        std::size_t m_current = 0;
+        void ReloadCurrent();
+
+        coordinator::instance& m_coordinator;
     };
 }

@@ -10,6 +10,6 @@ struct ui_system : corvane::system::instance
 
     void OnSystemCreated() {}
     void OnUpdate() {}
-    void OnFrameEnd() {}
+    void OnFrameEnd();
     void OnSceneLoadBegin() {}
 };

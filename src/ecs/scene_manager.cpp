@@ -1,0 +1,138 @@
+#include "ecs/scene_manager.h"
+
+#include "ecs/coordinator.h"
+#include "serialization/scene_file.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <spdlog/spdlog.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace corvane::scene
+{
+    namespace
+    {
+        constexpr std::size_t members_per_scene = 3;
+
+        bool ReadWholeFile(const std::string& path, std::string& text)
+        {
+            std::ifstream file(path, std::ios::binary);
+            if (!file) return false;
+            std::ostringstream buffer;
+            buffer << file.rdbuf();
+            text = buffer.str();
+            return true;
+        }
+    }
+
+    std::vector<instance> ReadSceneList(const std::string& path)
+    {
+        std::vector<instance> scenes;
+        std::string text;
+        if (!ReadWholeFile(path, text))
+        {
+            spdlog::error("Scene list \"{}\" could not be opened", path);
+            return scenes;
+        }
+
+        rapidjson::Document document;
+        document.Parse(text.c_str(), text.size());
+        if (document.HasParseError())
+        {
+            spdlog::error("Scene list \"{}\" is not valid JSON: {} at offset {}", path,
+                          rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset());
+            return scenes;
+        }
+        if (!document.IsObject())
+        {
+            spdlog::error("Scene list \"{}\" must hold one object", path);
+            return scenes;
+        }
+
+        std::vector<const rapidjson::Value::Member*> members;
+        for (const auto& member : document.GetObject()) members.push_back(&member);
+
+        for (std::size_t first = 0; first + members_per_scene <= members.size(); first += members_per_scene)
+        {
+            const auto& scene_member = *members[first];
+            const auto& info_member = *members[first + 1];
+            const auto& textures_member = *members[first + 2];
+            if (!scene_member.value.IsString() || !info_member.value.IsString() || !textures_member.value.IsString())
+            {
+                spdlog::error("Scene list \"{}\": scene {} has a value that is not a text; the rest of the list is ignored",
+                              path, first / members_per_scene);
+                break;
+            }
+            scenes.push_back({textures_member.name.GetString(), scene_member.value.GetString(),
+                              info_member.value.GetString(), textures_member.value.GetString()});
+        }
+        if (members.size() % members_per_scene != 0)
+            spdlog::warn("Scene list \"{}\" ends with an incomplete scene; it is ignored", path);
+        return scenes;
+    }
+
+    void instance::Load(coordinator::instance& world) const
+    {
+        if (scene_file.empty() || entity_info_file.empty() || texture_list_file.empty()) return;
+
+        world.system_manager.OnSceneLoadBegin.Fire();
+        world.archetype_manager.ThreadFreeList();
+        if (!serial::LoadScene(world, scene_file, entity_info_file))
+            spdlog::error("Scene \"{}\" did not load from \"{}\" and \"{}\"", name, scene_file, entity_info_file);
+        world.system_manager.OnSceneLoadEnd.Fire();
+
+        if (name != editor_scene && world.scene_manager.texture_list_loader)
+            world.scene_manager.texture_list_loader(texture_list_file);
+    }
+
+    manager::manager(coordinator::instance& world, const std::string& list_path)
+        : scenes(ReadSceneList(list_path))
+        , m_coordinator(world)
+    {
+    }
+
+    bool manager::HasScene(const std::string& name) const
+    {
+        for (const auto& scene : scenes)
+            if (scene.name == name) return true;
+        return false;
+    }
+
+    void manager::ReloadCurrent()
+    {
+        m_coordinator.ResetAllEntities();
+        if (const instance* scene = Current()) scene->Load(m_coordinator);
+    }
+
+    void manager::ChangeScene(const std::string& name)
+    {
+        if (name.empty())
+        {
+            if (scenes.empty()) spdlog::warn("The scene list is empty: there is no scene to open");
+            ReloadCurrent();
+            return;
+        }
+        for (u64 i = 0; i < scenes.size(); ++i)
+        {
+            if (scenes[i].name != name) continue;
+            m_coordinator.ResetAllEntities();
+            current = i;
+            scenes[i].Load(m_coordinator);
+            return;
+        }
+    }
+
+    void manager::LoadSceneFiles(const std::string& scene_file, const std::string& entity_info_file)
+    {
+        if (scenes.empty())
+        {
+            spdlog::error("No scene to load \"{}\" into: the scene list is empty", scene_file);
+            return;
+        }
+        scenes[current].scene_file = scene_file;
+        if (!entity_info_file.empty()) scenes[current].entity_info_file = entity_info_file;
+        ReloadCurrent();
+    }
+}

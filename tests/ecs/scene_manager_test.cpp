@@ -1,0 +1,158 @@
+#include "ecs/coordinator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using namespace corvane;
+
+    std::vector<std::string> hook_log;
+
+    struct scene_watcher : system::instance
+    {
+        static constexpr auto typedef_v = system::type::update{.guid = 0x3001, .name = "scene_watcher"};
+        using system::instance::instance;
+
+        void OnSceneLoadBegin() { hook_log.push_back("begin:" + coordinator.scene_manager.CurrentName()); }
+        void OnSceneLoadEnd() { hook_log.push_back("end"); }
+        void OnSceneChangeRequest() { hook_log.push_back("request"); }
+    };
+
+    std::string WriteList(const std::string& text)
+    {
+        static int counter = 0;
+        auto path = std::filesystem::temp_directory_path() / ("corvane_scene_list_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".json");
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    struct list_case
+    {
+        const char* label;
+        const char* text;
+        std::vector<std::string> names;
+    };
+
+    class SceneListReading : public ::testing::TestWithParam<list_case> {};
+
+    TEST_P(SceneListReading, GivesTheCompleteScenesInFileOrder)
+    {
+        const auto path = WriteList(GetParam().text);
+        std::vector<std::string> names;
+        for (const auto& scene : scene::ReadSceneList(path)) names.push_back(scene.name);
+        EXPECT_EQ(names, GetParam().names);
+        std::filesystem::remove(path);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Files, SceneListReading, ::testing::Values(
+        list_case{"two", R"({"A":"a.json","A":"a_info.json","A":"a.texture","B":"b.json","B":"b_info.json","B":"b.texture"})", {"A", "B"}},
+        list_case{"trailing", R"({"A":"a.json","A":"a_info.json","A":"a.texture","B":"b.json"})", {"A"}},
+        list_case{"blanks_in_paths", R"({"A":"my a.json","A":"a info.json","A":"a.texture","B":"b.json","B":"b_info.json","B":"b.texture"})", {"A", "B"}},
+        list_case{"root_array", R"(["A","B"])", {}},
+        list_case{"not_json", R"({"A": )", {}},
+        list_case{"number_value", R"({"A":"a.json","A":3,"A":"a.texture"})", {}},
+        list_case{"empty", "", {}}),
+        [](const auto& info) { return std::string(info.param.label); });
+
+    TEST(SceneList, MissingFileGivesNoScenes)
+    {
+        EXPECT_TRUE(scene::ReadSceneList("/nonexistent/StateList.json").empty());
+    }
+
+    struct scene_fixture : ::testing::Test
+    {
+        void SetUp() override
+        {
+            hook_log.clear();
+            world = std::make_unique<coordinator::instance>();
+            world->scene_manager.scenes = {
+                {"MainMenu", "menu.json", "menu_info.json", "menu.texture"},
+                {"LevelOne", "one.json", "one_info.json", "one.texture"},
+                {"Editor", "editor.json", "editor_info.json", "editor.texture"},
+            };
+            world->system_manager.RegisterSystem<scene_watcher>(*world, world->component_manager);
+            world->scene_manager.texture_list_loader = [this](const std::string& path) { texture_lists.push_back(path); };
+        }
+
+        std::unique_ptr<coordinator::instance> world;
+        std::vector<std::string> texture_lists;
+    };
+
+    TEST_F(scene_fixture, SecondRequestWhilePendingIsDropped)
+    {
+        world->RequestSceneChange("LevelOne");
+        world->RequestSceneChange("MainMenu");
+        EXPECT_EQ(world->pending_scene, "LevelOne");
+        EXPECT_EQ(hook_log, (std::vector<std::string>{"request"}));
+    }
+
+    TEST_F(scene_fixture, UnlistedSceneIsRefusedAtRequestTime)
+    {
+        world->RequestSceneChange("Nowhere");
+        EXPECT_TRUE(world->pending_scene.empty());
+        EXPECT_TRUE(hook_log.empty());
+    }
+
+    TEST_F(scene_fixture, ChangeHappensOnlyOnceTheCountdownIsBelowZero)
+    {
+        world->RequestSceneChange("LevelOne");
+        world->scene_change_countdown = 0.0f;
+        world->CarryOutPendingSceneChange();
+        EXPECT_EQ(world->scene_manager.current, 0u) << "zero is not below zero";
+
+        world->scene_change_countdown = -0.01f;
+        world->CarryOutPendingSceneChange();
+        EXPECT_EQ(world->scene_manager.current, 1u);
+        EXPECT_TRUE(world->pending_scene.empty());
+        EXPECT_EQ(hook_log, (std::vector<std::string>{"request", "begin:LevelOne", "end"}));
+        EXPECT_EQ(texture_lists, (std::vector<std::string>{"one.texture"}));
+    }
+
+    TEST_F(scene_fixture, ReloadKeepsTheCurrentScene)
+    {
+        world->scene_manager.current = 1;
+        world->RequestSceneChange("Reload");
+        world->scene_change_countdown = -1.0f;
+        world->CarryOutPendingSceneChange();
+        EXPECT_EQ(world->scene_manager.current, 1u);
+        EXPECT_EQ(hook_log, (std::vector<std::string>{"request", "begin:LevelOne", "end"}));
+    }
+
+    TEST_F(scene_fixture, EditorSceneKeepsItsTextureListToItself)
+    {
+        world->scene_manager.ChangeScene("Editor");
+        EXPECT_EQ(world->scene_manager.CurrentName(), "Editor");
+        EXPECT_TRUE(texture_lists.empty());
+    }
+
+    TEST_F(scene_fixture, SceneWithAnEmptyPathLoadsNothing)
+    {
+        world->scene_manager.scenes[1].entity_info_file.clear();
+        world->scene_manager.ChangeScene("LevelOne");
+        EXPECT_TRUE(hook_log.empty());
+    }
+
+    TEST_F(scene_fixture, LoadSceneFilesRepointsTheCurrentScene)
+    {
+        world->scene_manager.LoadSceneFiles("temp/TempScene.json", "");
+        const auto* scene = world->scene_manager.Current();
+        EXPECT_EQ(scene->scene_file, "temp/TempScene.json");
+        EXPECT_EQ(scene->entity_info_file, "menu_info.json");
+        EXPECT_EQ(hook_log, (std::vector<std::string>{"begin:MainMenu", "end"}));
+    }
+
+    TEST(SceneManager, EmptySceneListDoesNotCrashStartUp)
+    {
+        auto world = std::make_unique<coordinator::instance>();
+        world->scene_manager.scenes.clear();
+        world->scene_manager.ChangeScene({});
+        world->scene_manager.LoadSceneFiles("a.json", "b.json");
+        EXPECT_EQ(world->scene_manager.Current(), nullptr);
+    }
+}
