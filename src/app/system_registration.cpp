@@ -5,6 +5,7 @@
 #include "renderer/debug_system.h"
 #include "renderer/render_system.h"
 #include "scripting/scripting_system.h"
+#include "systems/animation_event_systems.h"
 #include "systems/animator_system.h"
 #include "systems/camera_system.h"
 #include "systems/collision_system.h"
@@ -19,6 +20,7 @@
 #include "systems/timer_system.h"
 #include "systems/tree_system.h"
 #include "systems/ui_system.h"
+#include "systems/unit_trigger_systems.h"
 
 namespace corvane::system
 {
@@ -41,7 +43,11 @@ namespace corvane::system
                         icon_system, player_camera_system, dialogue_system, tree_system>(*this, world);
     }
 
-    void manager::RegisterEventSystems(coordinator::instance&)
+    // Each event system subscribes its handler to one event when it is created.
+    void manager::RegisterEventSystems(coordinator::instance& world)
     {
+        RegisterInOrder<onevent_UnitTrigger_system, onevent_UnitTriggerStay_system, onevent_UnitTriggerExit_system,
+                        onevent_PointCaptured_system, onevent_CapturePointDamaged_system,
+                        onevent_ResetAnimation, onevent_FallingAnimation>(*this, world);
     }
 }
