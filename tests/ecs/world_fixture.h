@@ -176,13 +176,20 @@ namespace corvane::test
         return {&info_v<component::entity>, &info_v<T>...};
     }
 
+    // The bits of T..., for queries.
+    template <typename... T>
+    tools::bits UidsOf()
+    {
+        tools::bits result;
+        (result.SetBit(info_v<T>.uid), ...);
+        return result;
+    }
+
+    // The signature of an archetype of T...: the entity component is always in it.
     template <typename... T>
     tools::bits BitsOf()
     {
-        tools::bits result;
-        result.SetBit(0);
-        (result.SetBit(info_v<T>.uid), ...);
-        return result;
+        return UidsOf<component::entity, T...>();
     }
 
     // Everything the storage promises between operations: each live record names a row
