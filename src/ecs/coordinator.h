@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,20 @@ namespace corvane::coordinator
 
         template <typename T>
         T* GetSystem() const { return system_manager.GetSystem<T>(); }
+
+        archetype::instance* GetOrCreateArchetypeFromBits(const tools::bits& signature, std::string name)
+        {
+            return archetype_manager.GetOrCreateArchetypeFromBits(signature, std::move(name));
+        }
+        std::optional<component::entity> CreateBlankPrefab() { return archetype_manager.CreateBlankPrefab(); }
+        std::vector<archetype::instance*> Search(const query::instance& query) const { return archetype_manager.Search(query); }
+        template <typename F>
+        void ForEach(std::span<const u32> global_indices, F&& fn) { archetype_manager.ForEach(global_indices, std::forward<F>(fn)); }
+        // Before every scene load: empties the archetypes, keeps them.
+        void ResetAllEntities()
+        {
+            if (!archetype_manager.Archetypes().empty()) archetype_manager.DestroyAllEntities();
+        }
 
         scene::manager scene_manager;
         std::vector<std::filesystem::path> dropped_paths;

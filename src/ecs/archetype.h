@@ -1,0 +1,93 @@
+#pragma once
+#include "ecs/bits.h"
+#include "ecs/component_info.h"
+#include "ecs/entity.h"
+#include "ecs/fwd.h"
+#include "ecs/pool.h"
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace corvane::archetype
+{
+    constexpr const char* default_name = "Unnamed Archetype";
+    constexpr u32 pool_count = 2;
+
+    // Stored in entity-info files, so it must depend on the signature alone.
+    u64 GuidOf(const tools::bits& signature) noexcept;
+
+    // Every entity with exactly one set of component types. Structural changes (deletions,
+    // moves out) wait while the archetype is locked by a loop over its rows, so rows never
+    // move under a loop; the last unlock carries them out.
+    class instance
+    {
+    public:
+        explicit instance(coordinator::instance& world) noexcept;
+        instance(const instance&) = delete;
+        instance& operator=(const instance&) = delete;
+
+        // `infos` must be sorted by uid, unique, start with the entity component and fit
+        // in a pool; the archetype manager checks that before creating one.
+        void Initialize(std::span<const component::info* const> infos, const tools::bits& signature, std::string name);
+
+        // Takes a free record and a row of the current pool; nothing (logged) when either is
+        // exhausted. The shared first step of every operation that makes an entity.
+        std::optional<component::entity> CreateEntity() noexcept;
+
+        // Marks a live entity and flushes. A free record or an entity already being deleted
+        // is left alone.
+        void DeleteEntity(u32 global_index);
+        void UpdateStructuralChanges();
+        // Moves an entity of another archetype here; {invalid, 0} (logged) when this pool is full.
+        component::entity MoveInEntity(u32 global_index);
+
+        // The iteration protocol: lock around every walk over the rows.
+        void Lock() noexcept { ++m_lock; }
+        void Unlock()
+        {
+            if (--m_lock == 0) UpdateStructuralChanges();
+        }
+        u32 LockCount() const noexcept { return m_lock; }
+
+        vm::instance& Pool(u32 key) noexcept { return m_pools[key]; }
+        const vm::instance& Pool(u32 key) const noexcept { return m_pools[key]; }
+        u32 CurrentPool() const noexcept { return m_current_pool; }
+        std::span<const component::info* const> Infos() const noexcept { return {m_infos.data(), m_info_count}; }
+        const tools::bits& Bits() const noexcept { return m_bits; }
+        const std::string& Name() const noexcept { return m_name; }
+        u64 Guid() const noexcept { return m_guid; }
+
+        // T must be a column of the archetype.
+        template <typename T>
+        T& GetComponent(vm::PoolDetails details) const noexcept
+        {
+            return m_pools[details.PoolKey].GetComponent<T>(details.PoolIndex);
+        }
+
+        template <typename T>
+        T* FindComponent(vm::PoolDetails details) const noexcept
+        {
+            return m_pools[details.PoolKey].FindComponent<T>(details.PoolIndex);
+        }
+
+        // Cloning and prefab instancing build on CreateEntity and the pools' copy steps;
+        // they are added with the prefab work.
+
+    private:
+        coordinator::instance& m_coordinator;
+        std::array<vm::instance, pool_count> m_pools;
+        std::array<const component::info*, vm::max_columns> m_infos{};
+        u32 m_info_count = 0;
+        tools::bits m_bits;
+        std::string m_name = default_name;
+        u64 m_guid = 0;
+        // Only pool 0 ever receives rows; pool 1 exists so files and walks see two pools.
+        u32 m_current_pool = 0;
+        u32 m_lock = 0;
+        // A deletion event may delete further entities of this archetype; they join the
+        // lists the running flush is draining instead of starting a flush of their own.
+        bool m_flushing = false;
+    };
+}
