@@ -57,11 +57,6 @@ namespace corvane::coordinator
             scene_manager.ChangeScene(name);
     }
 
-    void instance::ResetAllEntities()
-    {
-        archetype_manager.DestroyAllEntities();
-    }
-
     void instance::SetCursorVisible(const bool& visible)
     {
         if (cursor_visible == visible) return;

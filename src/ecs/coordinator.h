@@ -41,8 +41,6 @@ namespace corvane::coordinator
         void RequestSceneChange(const std::string& name);
         // Carries out a pending request once its countdown has run out.
         void CarryOutPendingSceneChange();
-        // Deletes every entity; the archetypes stay.
-        void ResetAllEntities();
 
         template <typename T>
         T* GetSystem() const { return system_manager.GetSystem<T>(); }
