@@ -19,6 +19,8 @@
 
 namespace corvane::component
 {
+    using corvane::type_list;
+
     // Every component type the world registers at start-up, in registration order: the
     // position in this list plus one is the type's uid (the entity component, uid 0, is
     // registered by the coordinator itself). Uids are bits of archetype signatures, whose

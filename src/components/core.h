@@ -21,6 +21,8 @@ struct entityscript
     struct ScriptID
     {
         std::string ID;
+
+        bool operator==(const ScriptID&) const = default;
     };
 
     std::vector<ScriptID> ScriptIDs;

@@ -16,6 +16,8 @@ struct cinematic
     {
         f32 MoveSpeed = 0.0f;
         f32 HoldTime = 0.0f;
+
+        bool operator==(const CinematicInfo&) const = default;
     };
 
     std::vector<CinematicInfo> CinematicInfos;

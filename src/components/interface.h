@@ -16,6 +16,8 @@ struct button
     struct ButtonTexture
     {
         std::string ID;
+
+        bool operator==(const ButtonTexture&) const = default;
     };
 
     std::vector<ButtonTexture> ButtonTextures;
@@ -44,6 +46,8 @@ struct CardDetails
 {
     u32 CardGID = 0;
     i32 Count = 0;
+
+    bool operator==(const CardDetails&) const = default;
 };
 
 struct deck
