@@ -26,7 +26,7 @@ namespace corvane
 
     void Initialize(coordinator::instance& world)
     {
-        world.component_manager.RegisterAll(static_cast<type_list<>*>(nullptr));
+        world.component_manager.RegisterComponents();
         world.system_manager.RegisterSystems(world);
         world.system_manager.RegisterEventSystems(world);
         world.script_manager.RegisterScripts();

@@ -22,6 +22,9 @@ namespace corvane::component
         u64 GuidOfUid(u32 uid) const { return uid < max_types ? m_guid_by_uid[uid] : 0; }
         const info* InfoOfUid(u32 uid) const;
 
+        // Every component type of the engine after the entity component, in uid order.
+        void RegisterComponents();
+
         template <template <typename...> class List, typename... T>
         void RegisterAll(List<T...>*) { (RegisterComponent<T>(), ...); }
 

@@ -1,5 +1,8 @@
 #pragma once
 #include "ecs/system.h"
+#include "components/collision.h"
+#include "components/spatial.h"
+#include "ecs/entity.h"
 
 // Draws collider outlines and debug lines.
 struct debug_system : corvane::system::instance
@@ -7,6 +10,8 @@ struct debug_system : corvane::system::instance
     static constexpr auto typedef_v = corvane::system::type::update{.guid = 0x89aaa65b2cf27a28, .name = "debug_system"};
 
     using corvane::system::instance::instance;
+    using all_of = corvane::type_list<corvane::component::entity, transform>;
+    using any_of = corvane::type_list<boundingbox, sphere, LineSegment, Ray, Triangle, Plane, Frustum, slope>;
 
     void OnSystemCreated() {}
     void OnUpdate() {}

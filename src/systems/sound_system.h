@@ -1,5 +1,9 @@
 #pragma once
 #include "ecs/system.h"
+#include "components/audio.h"
+#include "components/core.h"
+#include "components/physics.h"
+#include "components/spatial.h"
 
 // Plays the sounds of entities through the audio layer.
 struct sound_system : corvane::system::instance
@@ -7,6 +11,8 @@ struct sound_system : corvane::system::instance
     static constexpr auto typedef_v = corvane::system::type::update{.guid = 0x420a2be7a1d513f2, .name = "sound_system"};
 
     using corvane::system::instance::instance;
+    using all_of = corvane::type_list<sound>;
+    using any_of = corvane::type_list<transform, rigidbody, listener>;
 
     void OnSystemCreated() {}
     void OnUpdate() {}

@@ -1,5 +1,6 @@
 #pragma once
 #include "ecs/system.h"
+#include "components/core.h"
 
 // Counts every timer down by the frame time.
 struct timer_system : corvane::system::instance
@@ -7,6 +8,7 @@ struct timer_system : corvane::system::instance
     static constexpr auto typedef_v = corvane::system::type::update{.guid = 0x438666deb805a674, .name = "timer_system"};
 
     using corvane::system::instance::instance;
+    using all_of = corvane::type_list<timer>;
 
     void OnUpdate() { if (paused) return; }
     void OnPause(const bool& pause) { paused = pause; }

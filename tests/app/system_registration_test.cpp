@@ -32,6 +32,7 @@ namespace
     TEST(SystemRegistration, UpdateSystemsKeepTheirOrderGuidsAndNames)
     {
         auto world = std::make_unique<coordinator::instance>();
+        world->component_manager.RegisterComponents();
         world->system_manager.RegisterSystems(*world);
 
         ASSERT_EQ(world->system_manager.SystemCount(), std::size(expected_systems));
@@ -47,6 +48,7 @@ namespace
     TEST(SystemRegistration, FrameListsHoldOneEntryPerSubscribingSystem)
     {
         auto world = std::make_unique<coordinator::instance>();
+        world->component_manager.RegisterComponents();
         world->system_manager.RegisterSystems(*world);
         const auto& systems = world->system_manager;
 
