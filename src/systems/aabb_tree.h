@@ -2,6 +2,9 @@
 #include "ecs/fwd.h"
 #include "ecs/types.h"
 
+struct boundingbox;
+struct transform;
+
 namespace corvane
 {
     // Dynamic bounding-volume tree over the entities that carry a bounding box.
@@ -9,6 +12,10 @@ namespace corvane
     {
     public:
         explicit aabb_tree(coordinator::instance& world) noexcept : m_coordinator(world) {}
+
+        // Re-inserts the entity's leaf when its box has left the leaf's enlarged box; true
+        // when the leaf moved. The tree holds no leaves until collision is built.
+        bool UpdateProxy(const boundingbox&, const transform&, u32 /*global_index*/) { return false; }
 
     private:
         coordinator::instance& m_coordinator;
