@@ -218,6 +218,15 @@ namespace corvane::serial
             if (type.is_wrapper())
             {
                 if (ReadValueAs(target, basic)) return true;
+                if (wrapped.is_enumeration())
+                {
+                    // Reflection gives no way to store into an enumeration member whose type is
+                    // only known at run time; such members must be registered by value.
+                    const auto type_name = wrapped.get_name();
+                    Logger().warn("JSON member \"{}\" not read: {} is held by reference", what,
+                        std::string_view{type_name.data(), type_name.size()});
+                    return false;
+                }
             }
             else if (rttr::variant converted = ConvertBasic(basic, type); converted.is_valid())
             {
