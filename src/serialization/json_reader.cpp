@@ -253,7 +253,8 @@ namespace corvane::serial
         const std::unique_ptr<std::FILE, file_closer> file{std::fopen(path.c_str(), "rb")};
         if (!file)
         {
-            Logger().error("Cannot read \"{}\": {}", path, std::strerror(errno));
+            const int error = errno;
+            Logger().error("Cannot read \"{}\": {}", path, std::strerror(error));
             return;
         }
         const auto buffer = std::make_unique<char[]>(buffer_size);
@@ -316,7 +317,8 @@ namespace corvane::serial
         const rttr::instance target = object.get_type().get_raw_type().is_wrapper() ? object.get_wrapped_instance() : object;
         if (!value.IsObject())
         {
-            ReportMismatch("(object)", target.get_derived_type(), value);
+            // A null document has been reported when its file failed to load.
+            if (!value.IsNull()) ReportMismatch("(object)", target.get_derived_type(), value);
             return;
         }
         for (const rttr::property& property : target.get_derived_type().get_properties())

@@ -36,7 +36,8 @@ namespace corvane::serial
         const int fd = CreateTemp(target_path, temp_path);
         if (fd < 0)
         {
-            Logger().error("Cannot save \"{}\": cannot create \"{}\": {}", target_path, temp_path, std::strerror(errno));
+            const int error = errno;
+            Logger().error("Cannot save \"{}\": cannot create \"{}\": {}", target_path, temp_path, std::strerror(error));
             temp_path.clear();
             failed = true;
             return;
@@ -44,7 +45,8 @@ namespace corvane::serial
         file = ::fdopen(fd, "wb");
         if (!file)
         {
-            Logger().error("Cannot save \"{}\": {}", target_path, std::strerror(errno));
+            const int error = errno;
+            Logger().error("Cannot save \"{}\": {}", target_path, std::strerror(error));
             ::close(fd);
             failed = true;
             Discard();
@@ -71,7 +73,8 @@ namespace corvane::serial
         if (used == 0) return;
         if (!failed && file && std::fwrite(buffer.get(), 1, used, file) != used)
         {
-            Logger().error("Cannot save \"{}\": write failed: {}", target_path, std::strerror(errno));
+            const int error = errno;
+            Logger().error("Cannot save \"{}\": write failed: {}", target_path, std::strerror(error));
             failed = true;
         }
         used = 0;
@@ -88,12 +91,14 @@ namespace corvane::serial
         }
         if (!failed && (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0))
         {
-            Logger().error("Cannot save \"{}\": flush failed: {}", target_path, std::strerror(errno));
+            const int error = errno;
+            Logger().error("Cannot save \"{}\": flush failed: {}", target_path, std::strerror(error));
             failed = true;
         }
         if (std::fclose(file) != 0 && !failed)
         {
-            Logger().error("Cannot save \"{}\": close failed: {}", target_path, std::strerror(errno));
+            const int error = errno;
+            Logger().error("Cannot save \"{}\": close failed: {}", target_path, std::strerror(error));
             failed = true;
         }
         file = nullptr;
@@ -105,7 +110,8 @@ namespace corvane::serial
     {
         if (std::rename(temp_path.c_str(), target_path.c_str()) != 0)
         {
-            Logger().error("Cannot save \"{}\": rename failed: {}", target_path, std::strerror(errno));
+            const int error = errno;
+            Logger().error("Cannot save \"{}\": rename failed: {}", target_path, std::strerror(error));
             failed = true;
             Discard();
             return false;
