@@ -186,6 +186,17 @@ namespace corvane::serial
             return type.is_class() && !type.get_properties().empty();
         }
 
+        bool IsEmptyClass(const rttr::type& type)
+        {
+            return type.is_class() && !type.is_sequential_container() && !type.is_associative_container()
+                && type != rttr::type::get<std::string>() && type.get_properties().empty();
+        }
+
+        bool IsBlank(const rapidjson::Value& json)
+        {
+            return (json.IsString() && json.GetStringLength() == 0) || (json.IsObject() && json.MemberCount() == 0);
+        }
+
         // Fills `target` (a value, or a reference wrapper to the member itself) from `json`.
         bool ReadInto(rttr::variant& target, const rapidjson::Value& json, std::string_view what)
         {
@@ -196,6 +207,12 @@ namespace corvane::serial
             {
                 if (codec->Read(json, target)) return true;
                 ReportMismatch(what, wrapped, json);
+                return false;
+            }
+            if (IsEmptyClass(wrapped) && IsBlank(json))
+            {
+                // The writer gives a type without properties or text form "" (or {}): there is
+                // nothing to read back, and nothing wrong.
                 return false;
             }
             if (json.IsObject() && HasProperties(wrapped))

@@ -1,6 +1,7 @@
 #include "serialization/safe_file.h"
 #include "serialization/logger.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -17,7 +18,7 @@ namespace corvane::serial
 
         int CreateTemp(const std::string& target, std::string& temp_path)
         {
-            static unsigned counter = 0;
+            static std::atomic<unsigned> counter = 0;
             for (int attempt = 0; attempt < temp_name_attempts; ++attempt)
             {
                 temp_path = target + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";

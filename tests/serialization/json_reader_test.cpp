@@ -1,3 +1,4 @@
+#include "log_capture.h"
 #include "sample_types.h"
 #include "temp_folder.h"
 
@@ -60,7 +61,9 @@ namespace
             const std::string path = folder.File("scene.json");
             if (test.contents) WriteText(path, *test.contents);
 
+            log_capture log;
             json_reader file(path);
+            EXPECT_NE(log.Text().find("error: Cannot read \"" + path + "\""), std::string::npos) << log.Text();
             EXPECT_FALSE(file.IsLoaded());
             EXPECT_EQ(file.FindSection("Signed"), nullptr);
 
@@ -126,7 +129,10 @@ namespace
             SCOPED_TRACE(member);
             auto expected = Live<TypeParam>();
             expected.signed_number = 5;
+            log_capture log;
             EXPECT_EQ(ReadJson<TypeParam>(std::string("{") + member + R"(, "Signed": 5})"), expected);
+            const std::string name = std::string(member).substr(0, std::string(member).find(':'));
+            EXPECT_NE(log.Text().find("warning: JSON member " + name + " not read"), std::string::npos) << log.Text();
         }
     }
 

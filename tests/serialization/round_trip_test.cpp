@@ -1,3 +1,4 @@
+#include "log_capture.h"
 #include "sample_types.h"
 #include "temp_folder.h"
 
@@ -45,9 +46,11 @@ namespace
         const std::string path = this->folder.File("sample.json");
         ASSERT_TRUE(Save(saved, path));
 
+        log_capture log;
         TypeParam loaded;
         Load(loaded, path);
         EXPECT_EQ(loaded, saved) << ReadText(path);
+        EXPECT_EQ(log.Text(), "") << "everything written must read back without complaint";
     }
 
     TYPED_TEST(RoundTrip, SavingTheLoadedObjectGivesTheSameBytes)

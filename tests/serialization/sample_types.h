@@ -27,6 +27,12 @@ namespace serial_test
         bool operator==(const sample_vec3&) const = default;
     };
 
+    // A member type reflection knows but cannot describe (like a particle generator without data).
+    struct sample_empty
+    {
+        bool operator==(const sample_empty&) const = default;
+    };
+
     struct sample_item
     {
         u32 id = 0;
@@ -60,6 +66,7 @@ namespace serial_test
         std::unordered_map<u32, std::string> names;
         tools::bits signature;
         corvane::Vector4f plane;
+        sample_empty nothing;
 
         bool operator==(const sample_members&) const = default;
     };

@@ -41,6 +41,7 @@ namespace
         Property<reference_access>(registration, "Names", &T::names);
         Property<reference_access>(registration, "Signature", &T::signature);
         Property<reference_access>(registration, "Plane Point", &T::plane);
+        Property<reference_access>(registration, "Nothing", &T::nothing);
     }
 }
 
