@@ -1,12 +1,9 @@
 #include "serialization/json_writer.h"
-#include "serialization/logger.h"
 #include "serialization/floating_point.h"
+#include "serialization/logger.h"
 #include "serialization/value_codec.h"
 
-#include <rttr/type>
-
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
