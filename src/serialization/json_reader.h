@@ -1,0 +1,59 @@
+#pragma once
+#include <rapidjson/document.h>
+#include <rttr/type>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace corvane::serial
+{
+    // One JSON file, opened and parsed completely at construction. A file that cannot be opened,
+    // does not parse or whose root is not an object leaves `document` null, with a message in the
+    // log: every section and member looked up in it is then missing, so nothing is read.
+    class json_reader
+    {
+    public:
+        static constexpr std::size_t buffer_size = 65536;
+
+        explicit json_reader(std::string path);
+
+        json_reader(const json_reader&) = delete;
+        json_reader& operator=(const json_reader&) = delete;
+
+        bool IsLoaded() const noexcept { return document.IsObject(); }
+
+        // The value of the first root member named `key`; null when there is none.
+        const rapidjson::Value* FindSection(std::string_view key) const;
+
+        // Hands the first root member named `key` to `load`, when there is one. The scene and
+        // prefab loaders are the callers: they pass the loader that belongs to their key.
+        template <class Loader>
+        json_reader& ReadSection(std::string_view key, Loader&& load)
+        {
+            if (const rapidjson::Value* section = FindSection(key)) load(*section);
+            return *this;
+        }
+
+        rapidjson::Document document;
+    };
+
+    // Fills the properties of `object` from the members of `value` named like them; a property
+    // without a member, or whose member does not fit its type, keeps its value.
+    void ReadObject(rttr::instance object, const rapidjson::Value& value);
+
+    // A bool, std::string, int, double, unsigned int, int64 or uint64 variant; empty for null,
+    // objects and arrays.
+    rttr::variant ReadBasicValue(const rapidjson::Value& value);
+
+    // A value of `type` made from `value`; empty when it does not fit.
+    rttr::variant ReadValue(const rapidjson::Value& value, const rttr::type& type);
+
+    // Stores `basic` into the member that the reference wrapper `target` refers to. False, with
+    // the member unchanged, when the value does not fit the member's type.
+    bool ReadValueAs(rttr::variant& target, const rttr::variant& basic);
+
+    void ReadArray(rttr::variant_sequential_view view, const rapidjson::Value& value);
+    // Adds the elements to what the container holds.
+    void ReadAssociative(rttr::variant_associative_view view, const rapidjson::Value& value);
+}

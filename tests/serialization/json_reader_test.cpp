@@ -1,0 +1,269 @@
+#include "log_capture.h"
+#include "sample_types.h"
+#include "temp_folder.h"
+
+#include "serialization/json_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace
+{
+    using namespace serial_test;
+    using namespace corvane::serial;
+
+    // A live object whose every member differs from its default, so that a member the reader
+    // touched by mistake shows up.
+    template <class T>
+    T Live()
+    {
+        return MakeFilled<T>();
+    }
+
+    template <class T>
+    T ReadJson(const std::string& json, T object = Live<T>())
+    {
+        rapidjson::Document document;
+        document.Parse(json.c_str());
+        EXPECT_FALSE(document.HasParseError()) << json;
+        ReadObject(object, document);
+        return object;
+    }
+
+    struct unreadable_file
+    {
+        const char* name;
+        std::optional<std::string> contents; // no file at all when empty
+    };
+
+    TEST(JsonReader, UnreadableFilesLoadNothing)
+    {
+        const unreadable_file cases[] = {
+            {"missing", std::nullopt},
+            {"empty", ""},
+            {"blank", "  \n\t "},
+            {"truncated", "{\"Flag\": false, \"Signed\": 1"},
+            {"truncated string", "{\"Pushing Or Pulling?\": \"abc"},
+            {"array root", "[{\"Signed\": 1}]"},
+            {"string root", "\"Signed\""},
+            {"number root", "5"},
+            {"second root value", "{\"Signed\": 1} {\"Signed\": 2}"},
+            {"comment", "// scene\n{\"Signed\": 1}"},
+            {"trailing comma", "{\"Signed\": 1,}"},
+            {"not json", "Signed = 1"},
+            {"bytes", std::string("\0\xff\xfe{", 4)},
+        };
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE(test.name);
+            temp_folder folder;
+            const std::string path = folder.File("scene.json");
+            if (test.contents) WriteText(path, *test.contents);
+
+            log_capture log;
+            json_reader file(path);
+            EXPECT_NE(log.Text().find("error: Cannot read \"" + path + "\""), std::string::npos) << log.Text();
+            EXPECT_FALSE(file.IsLoaded());
+            EXPECT_EQ(file.FindSection("Signed"), nullptr);
+
+            auto object = Live<sample_values>();
+            ReadObject(object, file.document);
+            EXPECT_EQ(object, Live<sample_values>());
+
+            bool called = false;
+            file.ReadSection("Signed", [&](const rapidjson::Value&) { called = true; });
+            EXPECT_FALSE(called);
+        }
+    }
+
+    template <class T>
+    class JsonReaderMembers : public ::testing::Test
+    {
+    };
+
+    using access_modes = ::testing::Types<sample_values, sample_references>;
+    TYPED_TEST_SUITE(JsonReaderMembers, access_modes);
+
+    // Each member is paired with "Signed": 5, which must still be read.
+    TYPED_TEST(JsonReaderMembers, ValuesThatDoNotFitLeaveTheMemberUnchanged)
+    {
+        const char* members[] = {
+            R"("Unsigned": -1)",
+            R"("Unsigned": 1.5)",
+            R"("Unsigned": 4294967296)",
+            R"("Unsigned": "5")",
+            R"("Unsigned": true)",
+            R"("Unsigned": null)",
+            R"("Unsigned": {})",
+            R"("Unsigned": [1])",
+            R"("Small Number": 256)",
+            R"("Small Number": -1)",
+            R"("Big Guid": -1)",
+            R"("Big Guid": 1e30)",
+            R"("Flag": 1)",
+            R"("Flag": "true")",
+            R"("Pushing Or Pulling?": 5)",
+            R"("Pushing Or Pulling?": null)",
+            R"("Real": "abc")",
+            R"("Real": "nan")",
+            R"("Real": 1e300)",
+            R"("Real": false)",
+            R"("Position": 3)",
+            R"("Position": [1, 2, 3])",
+            R"("Feeling": "Furious")",
+            R"("Feeling": 1)",
+            R"("Triple": {})",
+            R"("Triple": 7)",
+            R"("Guids": "x")",
+            R"("Ids32": 3)",
+            R"("Signature": [1, 2, 3])",
+            R"("Signature": [1, 2, 3, -4])",
+            R"("Signature": "")",
+            R"("Plane Point": [1, 2, 3, 4])",
+            R"("Plane Point": {"x": "one"})",
+            R"("Plane Point": "")",
+        };
+        for (const char* member : members)
+        {
+            SCOPED_TRACE(member);
+            auto expected = Live<TypeParam>();
+            expected.signed_number = 5;
+            log_capture log;
+            EXPECT_EQ(ReadJson<TypeParam>(std::string("{") + member + R"(, "Signed": 5})"), expected);
+            const std::string name = std::string(member).substr(0, std::string(member).find(':'));
+            EXPECT_NE(log.Text().find("warning: JSON member " + name + " not read"), std::string::npos) << log.Text();
+        }
+    }
+
+    TYPED_TEST(JsonReaderMembers, ElementsThatDoNotFitAreSkipped)
+    {
+        const auto object = ReadJson<TypeParam>(R"({"Ids32": [-1, 2, "3", 4.5], "Guids": [1, -1, 3]})", TypeParam{});
+        EXPECT_EQ(object.ids32, (std::unordered_set<u32>{2}));
+        EXPECT_EQ(object.guids, (std::vector<u64>{1, 0, 3}));
+    }
+
+    TYPED_TEST(JsonReaderMembers, MissingAndMisspelledMembersLeavePropertiesAsTheyWere)
+    {
+        const auto object = ReadJson<TypeParam>(R"({"pushing or pulling?": "x", "Signed ": 1, "Unknown": 2, "Flag": false})");
+        auto expected = Live<TypeParam>();
+        expected.flag = false;
+        EXPECT_EQ(object, expected);
+    }
+
+    TYPED_TEST(JsonReaderMembers, IntegralNumbersWrittenWithAFractionAreAccepted)
+    {
+        const auto object = ReadJson<TypeParam>(R"({"Unsigned": 3.0, "Big Guid": 1e3, "Real": 2})");
+        EXPECT_EQ(object.unsigned_number, 3u);
+        EXPECT_EQ(object.big, 1000u);
+        EXPECT_EQ(object.real, 2.0f);
+    }
+
+    TYPED_TEST(JsonReaderMembers, GrowableArraysTakeTheLengthOfTheFileFixedOnesKeepTheirs)
+    {
+        const auto longer = ReadJson<TypeParam>(R"({"Guids": [4], "Triple": [1, 2, 3, 4, 5], "Items": [{"ID": 9}]})");
+        EXPECT_EQ(longer.guids, (std::vector<u64>{4}));
+        EXPECT_EQ(longer.triple, (std::array<u32, 3>{1, 2, 3}));
+        ASSERT_EQ(longer.items.size(), 1u);
+        // A new element starts from its type's default, not from the element it replaced.
+        EXPECT_EQ(longer.items[0], (sample_item{9, "one"}));
+
+        const auto shorter = ReadJson<TypeParam>(R"({"Triple": [1]})");
+        EXPECT_EQ(shorter.triple, (std::array<u32, 3>{1, 8, 9}));
+    }
+
+    TYPED_TEST(JsonReaderMembers, SetElementsAreAddedToWhatTheSetHolds)
+    {
+        TypeParam object;
+        object.ids32 = {7};
+        object = ReadJson<TypeParam>(R"({"Ids32": [3, 1, 3]})", object);
+        EXPECT_EQ(object.ids32, (std::unordered_set<u32>{1, 3, 7}));
+    }
+
+    TYPED_TEST(JsonReaderMembers, MapPairsNeedBothKeyAndValue)
+    {
+        const auto object = ReadJson<TypeParam>(
+            R"({"Names": [{"key": 5, "value": "five"}, {"key": 6}, {"value": "x"}, {"key": -1, "value": "neg"}, 7]})",
+            TypeParam{});
+        EXPECT_EQ(object.names, (std::unordered_map<u32, std::string>{{5, "five"}}));
+    }
+
+    TYPED_TEST(JsonReaderMembers, EnumerationsAreReadByNameOrValue)
+    {
+        EXPECT_EQ(ReadJson<TypeParam>(R"({"Feeling": "Calm"})").feeling, mood::calm);
+        EXPECT_EQ(ReadJson<TypeParam>(R"({"Feeling": 3})", TypeParam{}).feeling, mood::angry);
+    }
+
+    TEST(JsonReader, EmptyPropertyNameMatchesEmptyKey)
+    {
+        const auto record = ReadJson<sample_guid>(R"({"": 42})", sample_guid{});
+        EXPECT_EQ(record.value, 42u);
+    }
+
+    TEST(JsonReader, StringWithEscapedNulIsReadUpToIt)
+    {
+        const auto object = ReadJson<sample_values>(R"({"Pushing Or Pulling?": "ab\u0000cd"})");
+        EXPECT_EQ(object.text, "ab");
+    }
+
+    TEST(JsonReader, BasicValueKinds)
+    {
+        struct basic_case
+        {
+            const char* json;
+            rttr::type expected;
+        };
+        const basic_case cases[] = {
+            {"true", rttr::type::get<bool>()},
+            {"\"x\"", rttr::type::get<std::string>()},
+            {"-5", rttr::type::get<int>()},
+            {"2147483647", rttr::type::get<int>()},
+            {"1.0", rttr::type::get<double>()},
+            {"1e3", rttr::type::get<double>()},
+            {"2147483648", rttr::type::get<unsigned int>()},
+            {"-2147483649", rttr::type::get<std::int64_t>()},
+            {"4294967296", rttr::type::get<std::int64_t>()},
+            {"18446744073709551615", rttr::type::get<std::uint64_t>()},
+        };
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE(test.json);
+            rapidjson::Document document;
+            document.Parse(test.json);
+            EXPECT_EQ(ReadBasicValue(document).get_type(), test.expected);
+        }
+        for (const char* empty : {"null", "{}", "[]"})
+        {
+            rapidjson::Document document;
+            document.Parse(empty);
+            EXPECT_FALSE(ReadBasicValue(document).is_valid()) << empty;
+        }
+    }
+
+    TEST(JsonReader, ReadSectionHandsOverTheFirstMemberWithTheKey)
+    {
+        temp_folder folder;
+        const std::string path = folder.File("scene.json");
+        WriteText(path, R"({"Entities": [1], "Entities": [2], "Other": 3})");
+
+        json_reader file(path);
+        ASSERT_TRUE(file.IsLoaded());
+        std::vector<int> seen;
+        auto& same = file.ReadSection("Entities", [&](const rapidjson::Value& section) { seen.push_back(section[0].GetInt()); })
+                         .ReadSection("Absent", [&](const rapidjson::Value&) { seen.push_back(-1); });
+        EXPECT_EQ(&same, &file);
+        EXPECT_EQ(seen, (std::vector<int>{1}));
+    }
+
+    TEST(JsonReader, ReadValueBuildsObjectsAndScalars)
+    {
+        rapidjson::Document document;
+        document.Parse(R"([{"x": 1, "z": 3}, 7, "7", -1])");
+        const rttr::variant vector = ReadValue(document[0], rttr::type::get<sample_vec3>());
+        ASSERT_TRUE(vector.is_type<sample_vec3>());
+        EXPECT_EQ(vector.get_value<sample_vec3>(), (sample_vec3{1, 0, 3}));
+        EXPECT_EQ(ReadValue(document[1], rttr::type::get<u64>()).get_value<u64>(), 7u);
+        EXPECT_FALSE(ReadValue(document[2], rttr::type::get<u64>()).is_valid());
+        EXPECT_FALSE(ReadValue(document[3], rttr::type::get<u64>()).is_valid());
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace serial_test
+{
+    // Collects what the serializers log while it lives, so a test can tell a clean read from one
+    // that refused something.
+    class log_capture
+    {
+    public:
+        log_capture()
+            : previous(spdlog::default_logger())
+        {
+            auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(text);
+            sink->set_pattern("%l: %v");
+            spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink));
+        }
+        ~log_capture() { spdlog::set_default_logger(previous); }
+
+        std::string Text() const { return text.str(); }
+
+    private:
+        std::ostringstream text;
+        std::shared_ptr<spdlog::logger> previous;
+    };
+}
