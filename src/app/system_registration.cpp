@@ -1,5 +1,6 @@
 #include "ecs/coordinator.h"
 
+#include "ecs/prefab_event_systems.h"
 #include "editor/imgui_system.h"
 #include "platform/window_system.h"
 #include "renderer/debug_system.h"
@@ -47,6 +48,7 @@ namespace corvane::system
     void manager::RegisterEventSystems(coordinator::instance& world)
     {
         RegisterInOrder<onevent_UnitTrigger_system, onevent_UnitTriggerStay_system, onevent_UnitTriggerExit_system,
+                        onevent_ParentDeleted_system, onevent_ChildDeleted_system, onevent_ReferencePrefabDeleted_system,
                         onevent_PointCaptured_system, onevent_CapturePointDamaged_system,
                         onevent_ResetAnimation, onevent_FallingAnimation>(*this, world);
     }

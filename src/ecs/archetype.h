@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+namespace corvane::prefab { struct creation; }
+
 namespace corvane::archetype
 {
     constexpr const char* default_name = "Unnamed Archetype";
@@ -72,10 +74,28 @@ namespace corvane::archetype
             return m_pools[details.PoolKey].FindComponent<T>(details.PoolIndex);
         }
 
-        // Cloning and prefab instancing build on CreateEntity and the pools' copy steps;
-        // they are added with the prefab work.
+        // A new entity here with copies of the source's components; its children are cloned
+        // with it, and the clone of an instance joins its prefab's instances. The global
+        // index of the clone, or entity::invalid_index (logged) when any part of it could not
+        // be made: then nothing of it is left behind.
+        u32 CloneEntity(component::entity source);
+        // A new instance of the prefab at `prefab_row` of pool 0, with instances of the
+        // prefab's children as its children. Fails like CloneEntity.
+        u32 InstantiatePrefab(u32 prefab_row);
+
+        // Copies a changed component of the prefab at `prefab_row` into its instances, except
+        // those that override the type. Links are never copied: they name other entities.
+        template <typename T>
+        void UpdatePrefabInstances(vm::PoolDetails prefab_row, const T& value)
+        {
+            UpdatePrefabInstances(component::info_v<T>, &value, prefab_row);
+        }
+        void UpdatePrefabInstances(const component::info& type, const void* value, vm::PoolDetails prefab_row);
 
     private:
+        u32 CloneSubtree(u32 source_index, prefab::creation& work);
+        u32 InstantiateSubtree(u32 prefab_row, prefab::creation& work);
+
         coordinator::instance& m_coordinator;
         std::array<vm::instance, pool_count> m_pools;
         std::array<const component::info*, vm::max_columns> m_infos{};

@@ -1,7 +1,9 @@
 #include "ecs/archetype_manager.h"
 
+#include "components/hierarchy.h"
 #include "ecs/component_manager.h"
 #include "ecs/coordinator.h"
+#include "ecs/prefab_link.h"
 
 #include <algorithm>
 
@@ -158,8 +160,23 @@ namespace corvane::archetype
         return target->MoveInEntity(global_index);
     }
 
-    void manager::AddOrRemovePrefabInstanceComponents(entity::info&, std::span<const component::info* const>, std::span<const component::info* const>)
+    void manager::AddOrRemovePrefabInstanceComponents(entity::info& record, std::span<const component::info* const> adds, std::span<const component::info* const> removes)
     {
+        if (!record.archetype) return;
+        const ::prefab* source = record.archetype->FindComponent<::prefab>(record.PoolDetails);
+        if (!source || source->PrefabInstancesGID.empty()) return;
+
+        // Walk a copy: the set lives in a pool row and the moves below change pools.
+        const std::unordered_set<u32> instances = source->PrefabInstancesGID;
+        for (const u32 instance_index : instances)
+        {
+            ::reference_prefab* link = prefab::FollowLinkTo<::reference_prefab>(m_entities, instance_index);
+            if (!link) continue;
+            // An override of a type the instance no longer has means nothing.
+            for (const component::info* type : removes)
+                if (!link->ModifiedComponents.empty()) link->ModifiedComponents.erase(type->guid);
+            AddOrRemoveComponents(instance_index, adds, removes);
+        }
     }
 
     void manager::DestroyAllEntities()

@@ -54,8 +54,8 @@ namespace corvane::archetype
         // The entity's entity component at its new row, or {invalid, 0} when nothing moved:
         // the signature did not change, or the move was refused (logged).
         component::entity AddOrRemoveComponents(u32 global_index, std::span<const component::info* const> adds, std::span<const component::info* const> removes);
-        // Carries the same change to the instances of a prefab; a prefab has none until
-        // prefab instancing exists.
+        // Carries the same change to every live instance of a prefab, and drops the removed
+        // types from their overrides. Nothing for an entity that is not a prefab.
         void AddOrRemovePrefabInstanceComponents(entity::info& record, std::span<const component::info* const> adds, std::span<const component::info* const> removes);
 
         void DestroyAllEntities();

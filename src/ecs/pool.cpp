@@ -173,6 +173,51 @@ namespace corvane::vm
         return row;
     }
 
+    namespace
+    {
+        void CopyElement(const component::info& type, void* destination, const void* source)
+        {
+            if (type.Copy) type.Copy(destination, source);
+            else std::memcpy(destination, source, type.size);
+        }
+
+        // A copied link would name the source's children or instances, which do not name the
+        // copy back. A clone of a prefab starts without instances for the same reason.
+        bool IsLinkNotCopied(u64 guid) noexcept
+        {
+            return guid == component::entity::typedef_v.guid || guid == parent_guid || guid == child_guid;
+        }
+    }
+
+    void instance::CloneComponents(u32 destination_row, u32 source_row)
+    {
+        for (u32 c = 0; c < m_column_count; ++c)
+        {
+            const component::info& type = *m_infos[c];
+            if (IsLinkNotCopied(type.guid) || type.guid == archetype::prefab_guid) continue;
+            CopyElement(type, ElementAt(c, destination_row), ElementAt(c, source_row));
+        }
+    }
+
+    u32 instance::CloneFromPrefab(u32 destination_row, u32 source_row, const instance& source_pool)
+    {
+        for (u32 i = 0, j = 0; i < source_pool.m_column_count && j < m_column_count;)
+        {
+            const component::info& source_type = *source_pool.m_infos[i];
+            const component::info& type = *m_infos[j];
+            if (source_type.guid == type.guid)
+            {
+                if (!IsLinkNotCopied(type.guid))
+                    CopyElement(type, ElementAt(j, destination_row), source_pool.ElementAt(i, source_row));
+                ++i;
+                ++j;
+            }
+            else if (source_type.uid < type.uid) ++i;
+            else ++j;
+        }
+        return destination_row;
+    }
+
     void instance::MarkForDeletion(u32 global_index) noexcept
     {
         entity::info& record = m_coordinator.archetype_manager.Entities()[global_index];

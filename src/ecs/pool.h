@@ -64,6 +64,13 @@ namespace corvane::vm
         // source row pending on the source pool's moved-out rows. invalid_row when full.
         u32 MoveEntityFrom(PoolDetails source, instance& source_pool) noexcept;
 
+        // The copying steps of cloning and prefab instancing. Neither copies the entity
+        // component nor the links that name other entities (parent, child, and for a clone
+        // the prefab's instances): the new entity is linked in by the caller.
+        void CloneComponents(u32 destination_row, u32 source_row);
+        // Copies the types both pools have, from a prefab's row into an instance's row.
+        u32 CloneFromPrefab(u32 destination_row, u32 source_row, const instance& source_pool);
+
         // Puts a live entity of this pool on the delete list; the owner flushes it.
         void MarkForDeletion(u32 global_index) noexcept;
         // Takes the next entity off the delete list, or entity::invalid_index.
