@@ -88,7 +88,7 @@ namespace
 
     TEST_F(parentchild_fixture, PrefabParentMovesNoChildren)
     {
-        const u32 boss = CreateParent({5, 5, 5}, {}, {1, 1, 1}, {&info_v<prefab>});
+        const u32 boss = CreateParent({5, 5, 5}, {}, {1, 1, 1}, {&info_v<::prefab>});
         const u32 kid = Create({&info_v<child>, &info_v<transform>});
         Adopt(boss, kid);
 
