@@ -45,6 +45,39 @@ namespace
         }
     }
 
+    constexpr expected_system expected_event_systems[] = {
+        {0x4e19621893dd365b, "onevent_unittrigger_system"},
+        {0xd4603c778333242c, "onevent_unittriggerstay_system"},
+        {0xefbef20cb7093863, "onevent_unittriggerexit_system"},
+        {0x292d21c8f8b8510f, "OnEvent_ParentDeleted"},
+        {0x7a0584d490664d96, "OnEvent_ChildDeleted"},
+        {0xf508aecb4fa3d73c, "OnEvent_ReferencePrefabDeleted"},
+        {0x0b4bf9138ee62170, "OnEvent Point Captured System"},
+        {0xb4d598a5bc11f139, "OnEvent Capture Point Damage System"},
+        {0x8dcc123b67aafe9d, "onevent_ResetAnimation"},
+        {0x5eba386ae5bb9d56, "onevent_FallingAnimation"},
+    };
+
+    TEST(SystemRegistration, EventSystemsFollowTheUpdateSystemsAndAddNoListEntries)
+    {
+        auto world = std::make_unique<coordinator::instance>();
+        world->component_manager.RegisterComponents();
+        world->system_manager.RegisterSystems(*world);
+        const std::size_t update_entries = world->system_manager.OnUpdate.delegates.size();
+        world->system_manager.RegisterEventSystems(*world);
+
+        const std::size_t first = std::size(expected_systems);
+        ASSERT_EQ(world->system_manager.SystemCount(), first + std::size(expected_event_systems));
+        for (std::size_t i = 0; i < std::size(expected_event_systems); ++i)
+        {
+            const auto& record = world->system_manager.RecordAt(first + i);
+            EXPECT_EQ(record.guid, expected_event_systems[i].guid) << i;
+            EXPECT_EQ(std::string(record.name), expected_event_systems[i].name) << i;
+            EXPECT_EQ(record.kind, system::type::type_kind::event) << i;
+        }
+        EXPECT_EQ(world->system_manager.OnUpdate.delegates.size(), update_entries);
+    }
+
     TEST(SystemRegistration, FrameListsHoldOneEntryPerSubscribingSystem)
     {
         auto world = std::make_unique<coordinator::instance>();
