@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <bitset>
+#include <cstring>
 #include <string_view>
 
 namespace corvane::serial

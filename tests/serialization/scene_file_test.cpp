@@ -3,6 +3,7 @@
 #include "temp_folder.h"
 
 #include "components/rendering.h"
+#include "serialization/bookkeeping_keys.h"
 #include "serialization/scene_file.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,24 @@ namespace
         for (const char* name : {"\"UI\"", "\"Shield\"", "\"Transition\"", "\"Bounding Volume\"", "\"Collidable Layers\"", "\"Plane Point\""})
             EXPECT_NE(text.find(name), std::string::npos) << name;
         EXPECT_EQ(text.find("\"\": {"), std::string::npos) << "no component may be written without its name";
+    }
+
+    // The loaders read the bookkeeping records by key; those keys must stay the registered names.
+    TEST(SceneFileKeys, AreTheRegisteredNames)
+    {
+        auto properties = [](const char* type_name) {
+            std::vector<std::string> names;
+            for (const rttr::property& property : rttr::type::get_by_name(type_name).get_properties())
+                names.emplace_back(property.get_name());
+            return names;
+        };
+        namespace keys = serial::keys;
+        EXPECT_TRUE(rttr::type::get_by_name(keys::guid).is_valid());
+        EXPECT_EQ(properties(keys::archetype_manager), (std::vector<std::string>{keys::entity_head}));
+        EXPECT_EQ(properties(keys::entity), (std::vector<std::string>{keys::global_index}));
+        EXPECT_EQ(properties(keys::entity_info), (std::vector<std::string>{keys::archetype_guid, keys::pool_details, keys::validation}));
+        EXPECT_EQ(properties("Pool Details"), (std::vector<std::string>{keys::pool_key, keys::pool_index}));
+        EXPECT_EQ(properties("Valid"), (std::vector<std::string>{keys::validation_id}));
     }
 
     // How a pair of files is broken, and what loading it must leave.
