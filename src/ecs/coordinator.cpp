@@ -2,6 +2,8 @@
 
 #include "ecs/entity.h"
 #include "platform/window_system.h"
+#include "serialization/prefab_file.h"
+#include "serialization/scene_file.h"
 
 #include <GLFW/glfw3.h>
 #include <spdlog/spdlog.h>
@@ -64,5 +66,25 @@ namespace corvane::coordinator
         cursor_visible = visible;
         if (window && window->window)
             glfwSetInputMode(window->window, GLFW_CURSOR, visible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_DISABLED);
+    }
+
+    bool instance::SaveScene(const std::string& scene_file, const std::string& entity_info_file) const
+    {
+        return serial::SaveScene(*this, scene_file, entity_info_file);
+    }
+
+    bool instance::SavePrefabs(const std::string& path) const
+    {
+        return serial::SavePrefabs(*this, path);
+    }
+
+    bool instance::SavePrefab(const std::string& path, const archetype::instance& archetype, u32 row) const
+    {
+        return serial::SavePrefab(*this, path, archetype, row);
+    }
+
+    bool instance::LoadPrefabs(const std::string& path)
+    {
+        return serial::LoadPrefabs(*this, path);
     }
 }

@@ -42,6 +42,14 @@ namespace corvane::coordinator
         // Carries out a pending request once its countdown has run out.
         void CarryOutPendingSceneChange();
 
+        // The scene file and its entity-info file, both or neither; false when not saved.
+        bool SaveScene(const std::string& scene_file, const std::string& entity_info_file) const;
+        // Prefab files: every prefab, or one prefab (the row of the archetype's first pool), each
+        // with its children; loading adds the file's prefabs as new entities.
+        bool SavePrefabs(const std::string& path) const;
+        bool SavePrefab(const std::string& path, const archetype::instance& archetype, u32 row) const;
+        bool LoadPrefabs(const std::string& path);
+
         template <typename T>
         T* GetSystem() const { return system_manager.GetSystem<T>(); }
 

@@ -1,7 +1,9 @@
 #include "serialization/json_reader.h"
+#include "serialization/bookkeeping_keys.h"
 #include "serialization/floating_point.h"
 #include "serialization/logger.h"
 #include "serialization/value_codec.h"
+#include "serialization/world_load.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/filereadstream.h>
@@ -302,6 +304,25 @@ namespace corvane::serial
         const rapidjson::Value name(rapidjson::StringRef(key.data(), key.size()));
         const auto member = document.FindMember(name);
         return member == document.MemberEnd() ? nullptr : &member->value;
+    }
+
+    json_reader& json_reader::ReadSection(std::string_view key, world_load& load)
+    {
+        struct section_loader
+        {
+            std::string_view key;
+            bool (world_load::*Load)(const rapidjson::Value& section);
+        };
+        static constexpr section_loader loaders[] = {
+            {keys::entities, &world_load::LoadEntities},
+            {keys::all_entity_info, &world_load::LoadEntityInfo},
+            {keys::prefabs, &world_load::LoadPrefabs},
+        };
+        const auto loader = std::find_if(std::begin(loaders), std::end(loaders),
+            [key](const section_loader& candidate) { return candidate.key == key; });
+        if (loader == std::end(loaders)) return *this;
+        if (const rapidjson::Value* section = FindSection(key)) (load.*(loader->Load))(*section);
+        return *this;
     }
 
     rttr::variant ReadBasicValue(const rapidjson::Value& value)

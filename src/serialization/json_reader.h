@@ -8,6 +8,8 @@
 
 namespace corvane::serial
 {
+    class world_load;
+
     // One JSON file, opened and parsed completely at construction. A file that cannot be opened,
     // does not parse or whose root is not an object leaves `document` null, with a message in the
     // log: every section and member looked up in it is then missing, so nothing is read.
@@ -26,8 +28,12 @@ namespace corvane::serial
         // The value of the first root member named `key`; null when there is none.
         const rapidjson::Value* FindSection(std::string_view key) const;
 
-        // Hands the first root member named `key` to `load`, when there is one. The scene and
-        // prefab loaders are the callers: they pass the loader that belongs to their key.
+        // Hands the first root member named `key` to the loader of that key: "Entities" and
+        // "Prefabs" to the archetype loader, "All Entity Info" to the entity-table loader. Any other
+        // key, or a key the file lacks, reads nothing.
+        json_reader& ReadSection(std::string_view key, world_load& load);
+
+        // Hands the first root member named `key` to `load`, when there is one.
         template <class Loader>
         json_reader& ReadSection(std::string_view key, Loader&& load)
         {

@@ -1,9 +1,81 @@
 #include "serialization/scene_file.h"
 
+#include "components/bookkeeping.h"
+#include "ecs/coordinator.h"
+#include "serialization/archetype_section.h"
+#include "serialization/bookkeeping_keys.h"
+#include "serialization/entity_info_file.h"
+#include "serialization/json_reader.h"
+#include "serialization/logger.h"
+#include "serialization/world_load.h"
+
+#include <vector>
+
 namespace corvane::serial
 {
-    bool LoadScene(coordinator::instance&, const std::string&, const std::string&)
+    void WriteScene(pretty_writer& writer, const archetype::manager& archetypes)
     {
-        return false;
+        writer.StartObject();
+        writer.Key(keys::entities);
+        writer.StartArray();
+
+        writer.StartObject();
+        writer.Key(keys::archetype_manager);
+        archetype::TempMgr manager{archetypes.Entities().EntityHead};
+        WriteObject(manager, writer);
+        writer.EndObject();
+
+        std::vector<vm::PoolDetails> rows;
+        for (const auto& archetype : archetypes.Archetypes())
+        {
+            if (archetype->Pool(0).RowCount() == 0) continue;
+            rows.clear();
+            for (u32 key = 0; key < archetype::pool_count; ++key)
+                for (u32 row = 0; row < archetype->Pool(key).RowCount(); ++row)
+                    rows.push_back({key, row});
+            WriteArchetypeEntry(writer, *archetype, rows, section_kind::scene);
+        }
+
+        writer.EndArray();
+        writer.EndObject();
+    }
+
+    bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file)
+    {
+        json_writer scene(scene_file);
+        WriteScene(scene.writer, world.archetype_manager);
+        json_writer entity_info(entity_info_file);
+        WriteEntityInfo(entity_info.writer, world.archetype_manager);
+        return CloseTogether(scene, entity_info);
+    }
+
+    bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file)
+    {
+        world_load load(world);
+        {
+            json_reader scene(scene_file);
+            if (!scene.IsLoaded()) return false;
+            if (!scene.FindSection(keys::entities))
+            {
+                Logger().error("Cannot read \"{}\": it has no \"{}\"", scene_file, keys::entities);
+                return false;
+            }
+            scene.ReadSection(keys::entities, load);
+            if (!load.EntitiesLoaded())
+            {
+                Logger().error("Scene \"{}\" not loaded", scene_file);
+                return false;
+            }
+        }
+
+        json_reader entity_info(entity_info_file);
+        entity_info.ReadSection(keys::all_entity_info, load);
+        if (!load.TableAdopted())
+        {
+            Logger().error("The entity table of \"{}\" was rebuilt from its rows: \"{}\" gave no table that matches them",
+                scene_file, entity_info_file);
+            return false;
+        }
+        return true;
     }
 }

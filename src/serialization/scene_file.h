@@ -1,11 +1,21 @@
 #pragma once
 #include "ecs/fwd.h"
+#include "serialization/json_writer.h"
 
 #include <string>
 
 namespace corvane::serial
 {
+    // The "Entities" document: the free-list head, then every archetype that has rows with all
+    // its rows, every component under its registered name.
+    void WriteScene(pretty_writer& writer, const archetype::manager& archetypes);
+
+    // Writes the scene file and the entity-info file; both replace their old files, or neither
+    // does. False when the pair could not be written.
+    bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file);
+
     // Fills the world's archetypes from a scene file and its entity table from an
-    // entity-info file. False when either did not load.
+    // entity-info file. False when either did not load; the world's table matches its rows
+    // either way (rebuilt from the rows when the entity-info file is missing or disagrees).
     bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file);
 }

@@ -1,6 +1,7 @@
 #include "serialization/value_codec.h"
 #include "serialization/floating_point.h"
 
+#include "components/dialogue.h"
 #include "components/vector.h"
 #include "ecs/bits.h"
 
@@ -82,14 +83,33 @@ namespace corvane::serial
             return true;
         }
 
+        // An enumeration registered without value names is written as its number, and reflection
+        // cannot turn a number back into it without knowing the type.
+        template <class E>
+        void WriteNumberedEnum(const rttr::variant& value, pretty_writer& writer)
+        {
+            writer.Int64(static_cast<std::int64_t>(value.get_value<E>()));
+        }
+
+        template <class E>
+        bool ReadNumberedEnum(const rapidjson::Value& json, rttr::variant& target)
+        {
+            if (!json.IsInt64() || !std::in_range<std::underlying_type_t<E>>(json.GetInt64())) return false;
+            Target<E>(target) = static_cast<E>(json.GetInt64());
+            return true;
+        }
+
         constexpr value_codec bits_codec = {&WriteBits, &ReadBits, &MakeDefault<tools::bits>};
         constexpr value_codec vector4f_codec = {&WriteVector4f, &ReadVector4f, &MakeDefault<Vector4f>};
+        using transition_state = transition::TransitionState;
+        constexpr value_codec transition_state_codec = {&WriteNumberedEnum<transition_state>, &ReadNumberedEnum<transition_state>, &MakeDefault<transition_state>};
     }
 
     const value_codec* FindValueCodec(const rttr::type& type)
     {
         if (type == rttr::type::get<tools::bits>()) return &bits_codec;
         if (type == rttr::type::get<Vector4f>()) return &vector4f_codec;
+        if (type == rttr::type::get<transition::TransitionState>()) return &transition_state_codec;
         return nullptr;
     }
 }

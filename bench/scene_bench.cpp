@@ -1,0 +1,119 @@
+#include "components/collision.h"
+#include "components/core.h"
+#include "components/physics.h"
+#include "components/rendering.h"
+#include "components/spatial.h"
+#include "ecs/coordinator.h"
+#include "serialization/json_reader.h"
+#include "serialization/scene_file.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/filereadstream.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    namespace archetype = corvane::archetype;
+    namespace component = corvane::component;
+
+    // A world shaped like a level: props, moving bodies and lights, each with a name.
+    struct bench_world
+    {
+        std::unique_ptr<corvane::coordinator::instance> world = std::make_unique<corvane::coordinator::instance>();
+        std::string scene_path;
+        std::string info_path;
+
+        explicit bench_world(int entities)
+        {
+            const auto folder = std::filesystem::temp_directory_path();
+            scene_path = (folder / ("corvane_scene_bench_" + std::to_string(entities) + ".json")).string();
+            info_path = (folder / ("corvane_info_bench_" + std::to_string(entities) + ".json")).string();
+
+            world->component_manager.RegisterComponents();
+            world->archetype_manager.ThreadFreeList();
+            const std::vector<std::vector<const component::info*>> layouts = {
+                Infos<transform, rotation, scale, name, mesh, boundingbox>(),
+                Infos<transform, rotation, scale, name, mesh, boundingbox, rigidbody, rigidforce, mass>(),
+                Infos<transform, name, light>(),
+            };
+            std::vector<archetype::instance*> archetypes;
+            for (const auto& layout : layouts) archetypes.push_back(world->archetype_manager.GetOrCreateArchetype(layout));
+            for (int i = 0; i < entities; ++i)
+            {
+                archetype::instance& target = *archetypes[i % archetypes.size()];
+                const auto made = target.CreateEntity();
+                const auto& record = world->archetype_manager.Entities()[made->GlobalIndex];
+                target.GetComponent<name>(record.PoolDetails).Name = "Entity " + std::to_string(i);
+                target.GetComponent<transform>(record.PoolDetails).Position = {i * 0.5f, 1.25f, -i * 0.25f};
+            }
+            world->SaveScene(scene_path, info_path);
+        }
+
+        template <typename... T>
+        static std::vector<const component::info*> Infos()
+        {
+            return {&component::info_v<component::entity>, &component::info_v<T>...};
+        }
+    };
+
+    bench_world& World(int entities)
+    {
+        static std::map<int, std::unique_ptr<bench_world>> worlds;
+        auto& found = worlds[entities];
+        if (!found) found = std::make_unique<bench_world>(entities);
+        return *found;
+    }
+
+    void SaveScene(benchmark::State& state)
+    {
+        bench_world& w = World(static_cast<int>(state.range(0)));
+        for (auto _ : state) benchmark::DoNotOptimize(w.world->SaveScene(w.scene_path, w.info_path));
+        state.SetItemsProcessed(state.iterations() * state.range(0));
+    }
+
+    void LoadScene(benchmark::State& state)
+    {
+        bench_world& w = World(static_cast<int>(state.range(0)));
+        for (auto _ : state)
+        {
+            // What a scene change does before loading.
+            w.world->ResetAllEntities();
+            w.world->archetype_manager.ThreadFreeList();
+            benchmark::DoNotOptimize(corvane::serial::LoadScene(*w.world, w.scene_path, w.info_path));
+        }
+        state.SetItemsProcessed(state.iterations() * state.range(0));
+    }
+
+    // The floor for loading: RapidJSON parsing the same two files through the same buffer size,
+    // building nothing from them.
+    void BareParse(benchmark::State& state)
+    {
+        bench_world& w = World(static_cast<int>(state.range(0)));
+        std::vector<char> buffer(corvane::serial::json_reader::buffer_size);
+        for (auto _ : state)
+        {
+            for (const std::string* path : {&w.scene_path, &w.info_path})
+            {
+                std::FILE* file = std::fopen(path->c_str(), "rb");
+                rapidjson::FileReadStream stream(file, buffer.data(), buffer.size());
+                rapidjson::Document document;
+                document.ParseStream(stream);
+                benchmark::DoNotOptimize(document.IsObject());
+                std::fclose(file);
+            }
+        }
+        state.SetItemsProcessed(state.iterations() * state.range(0));
+    }
+
+    BENCHMARK(SaveScene)->Arg(100)->Arg(1000)->Arg(4999)->Unit(benchmark::kMillisecond);
+    BENCHMARK(LoadScene)->Arg(100)->Arg(1000)->Arg(4999)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BareParse)->Arg(100)->Arg(1000)->Arg(4999)->Unit(benchmark::kMillisecond);
+}

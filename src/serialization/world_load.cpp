@@ -1,0 +1,82 @@
+#include "serialization/world_load.h"
+
+#include "ecs/coordinator.h"
+#include "serialization/bookkeeping_keys.h"
+#include "serialization/entity_info_file.h"
+#include "serialization/entity_table_check.h"
+#include "serialization/logger.h"
+#include "serialization/prefab_links.h"
+
+namespace corvane::serial
+{
+    namespace
+    {
+        u32 FreeRecordCount(const entity::table& entities)
+        {
+            u32 count = 0;
+            for (u32 g = entities.EntityHead; g < entity::max_entities && count < entity::max_entities; g = entities[g].PoolDetails.PoolIndex)
+                ++count;
+            return count;
+        }
+    }
+
+    bool world_load::LoadEntities(const rapidjson::Value& section)
+    {
+        if (const std::string fault = CheckArchetypeSection(section, section_kind::scene); !fault.empty())
+        {
+            Logger().error("\"{}\" not loaded: {}", keys::entities, fault);
+            return false;
+        }
+        const archetype_section_result result = LoadArchetypeSection(m_world, section, section_kind::scene);
+        RebuildEntityTable(m_world.archetype_manager);
+        m_saved_head = result.saved_head;
+        m_entities_loaded = true;
+        return true;
+    }
+
+    bool world_load::LoadEntityInfo(const rapidjson::Value& section)
+    {
+        if (const std::string fault = CheckEntityInfoSection(section); !fault.empty())
+        {
+            Logger().error("\"{}\" not loaded: {}; the entity table is rebuilt from the rows", keys::all_entity_info, fault);
+            return false;
+        }
+        if (!m_saved_head)
+        {
+            Logger().error("\"{}\" not used: the scene gave no \"{}\" \"{}\"; the entity table is rebuilt from the rows",
+                keys::all_entity_info, keys::archetype_manager, keys::entity_head);
+            return false;
+        }
+        const auto saved = ReadEntityInfo(section);
+        if (const std::string fault = CompareSavedTable(m_world.archetype_manager, *saved, *m_saved_head); !fault.empty())
+        {
+            Logger().error("\"{}\" disagrees with the scene ({}); the entity table is rebuilt from the rows", keys::all_entity_info, fault);
+            return false;
+        }
+        AdoptSavedTable(m_world.archetype_manager, *saved, *m_saved_head);
+        m_table_adopted = true;
+        return true;
+    }
+
+    bool world_load::LoadPrefabs(const rapidjson::Value& section)
+    {
+        if (const std::string fault = CheckArchetypeSection(section, section_kind::prefab); !fault.empty())
+        {
+            Logger().error("\"{}\" not loaded: {}", keys::prefabs, fault);
+            return false;
+        }
+        // All or nothing: a part of a prefab (a parent without its children) is no use.
+        const u32 wanted = CountEntityObjects(section);
+        const u32 free = FreeRecordCount(m_world.archetype_manager.Entities());
+        if (wanted > free)
+        {
+            Logger().error("\"{}\" not loaded: {} entities, but only {} entity records are free", keys::prefabs, wanted, free);
+            return false;
+        }
+        const archetype_section_result result = LoadArchetypeSection(m_world, section, section_kind::prefab);
+        RemapPrefabLinks(m_world, result.entities);
+        m_prefabs.insert(m_prefabs.end(), result.entities.begin(), result.entities.end());
+        m_prefabs_loaded = true;
+        return true;
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "ecs/fwd.h"
+#include "ecs/types.h"
+#include "serialization/archetype_section.h"
+
+#include <rapidjson/document.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane::serial
+{
+    // One load of scene or prefab files into a world; json_reader::ReadSection hands it the
+    // sections by key. A section that does not have the expected shape changes nothing, and the
+    // world's entity table matches its rows after every section.
+    class world_load
+    {
+    public:
+        explicit world_load(coordinator::instance& world) noexcept : m_world(world) {}
+
+        // "Entities": the scene's archetypes and rows. The entity table is rebuilt from the rows
+        // at once, so the world is sound even when no entity-info section follows.
+        bool LoadEntities(const rapidjson::Value& section);
+        // "All Entity Info": the saved table replaces the rebuilt one only when it describes the
+        // loaded rows exactly, together with the free-list head saved beside them.
+        bool LoadEntityInfo(const rapidjson::Value& section);
+        // "Prefabs": every prefab entity of the file, or none when the table cannot take them all.
+        bool LoadPrefabs(const rapidjson::Value& section);
+
+        bool EntitiesLoaded() const noexcept { return m_entities_loaded; }
+        bool TableAdopted() const noexcept { return m_table_adopted; }
+        bool PrefabsLoaded() const noexcept { return m_prefabs_loaded; }
+        // Prefab entities made so far, with the indices their file gave them.
+        const std::vector<loaded_entity>& LoadedPrefabs() const noexcept { return m_prefabs; }
+
+    private:
+        coordinator::instance& m_world;
+        std::optional<u32> m_saved_head;
+        std::vector<loaded_entity> m_prefabs;
+        bool m_entities_loaded = false;
+        bool m_table_adopted = false;
+        bool m_prefabs_loaded = false;
+    };
+}

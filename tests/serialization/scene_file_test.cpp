@@ -1,0 +1,275 @@
+#include "log_capture.h"
+#include "scene_world.h"
+#include "temp_folder.h"
+
+#include "components/rendering.h"
+#include "serialization/bookkeeping_keys.h"
+#include "serialization/scene_file.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using namespace serial_test;
+    using corvane::test::WorldIsConsistent;
+
+    // Three archetypes hold every registered component type between them; a fourth holds
+    // plain props. Deleting a few entities leaves a free list out of index order.
+    void Populate(scene_world& w)
+    {
+        auto& first = w.UidRange(1, 38, "First Half");
+        auto& second = w.UidRange(39, 64, "Second Half");
+        auto& third = w.UidRange(65, 76, "Third Part");
+        auto& props = w.Archetype({archetype::transform_guid, archetype::name_guid, mesh::typedef_v.guid}, "Props");
+        w.Archetype({archetype::name_guid}, "Never Filled");
+
+        std::vector<u32> made;
+        for (archetype::instance* archetype : {&first, &second, &third})
+            for (int i = 0; i < 3; ++i) made.push_back(w.Create(*archetype));
+        for (int i = 0; i < 40; ++i) made.push_back(w.Create(props));
+        for (const u32 g : made) w.Fill(g);
+        for (const u32 g : {made[1], made[20], made[12], made[44]})
+        {
+            const entity::info& record = w.world.archetype_manager.Entities()[g];
+            record.archetype->DeleteEntity(g);
+        }
+    }
+
+    class SceneFile : public ::testing::Test
+    {
+    protected:
+        std::string Scene() const { return folder.File("scene.json"); }
+        std::string Info() const { return folder.File("info.json"); }
+
+        temp_folder folder;
+    };
+
+    TEST_F(SceneFile, RoundTripRestoresEveryValueRecordAndByte)
+    {
+        scene_world saved;
+        Populate(saved);
+        ASSERT_TRUE(WorldIsConsistent(saved.world));
+        ASSERT_TRUE(saved.world.SaveScene(Scene(), Info()));
+
+        scene_world loaded;
+        log_capture log;
+        ASSERT_TRUE(serial::LoadScene(loaded.world, Scene(), Info()));
+        EXPECT_EQ(log.Text(), "") << "a saved scene must read back without complaint";
+        EXPECT_TRUE(WorldIsConsistent(loaded.world));
+        EXPECT_EQ(WorldDifference(saved.world, loaded.world), "");
+
+        const std::string scene_bytes = ReadText(Scene());
+        const std::string info_bytes = ReadText(Info());
+        ASSERT_TRUE(loaded.world.SaveScene(Scene(), Info()));
+        EXPECT_EQ(ReadText(Scene()), scene_bytes);
+        EXPECT_EQ(ReadText(Info()), info_bytes);
+
+        // Loading into the emptied world that saved it, as a scene change does.
+        saved.Clear();
+        ASSERT_TRUE(serial::LoadScene(saved.world, Scene(), Info()));
+        EXPECT_TRUE(WorldIsConsistent(saved.world));
+        EXPECT_EQ(WorldDifference(loaded.world, saved.world), "");
+    }
+
+    TEST_F(SceneFile, EmptyWorldKeepsTheManagerElementAndEveryRecord)
+    {
+        scene_world empty;
+        ASSERT_TRUE(empty.world.SaveScene(Scene(), Info()));
+        rapidjson::Document scene;
+        scene.Parse(ReadText(Scene()).c_str());
+        ASSERT_TRUE(scene["Entities"].IsArray());
+        ASSERT_EQ(scene["Entities"].Size(), 1u);
+        EXPECT_EQ(scene["Entities"][0]["Archetype Manager"]["EntityHead"].GetUint(), 0u);
+
+        rapidjson::Document info;
+        info.Parse(ReadText(Info()).c_str());
+        EXPECT_EQ(info["All Entity Info"][0].MemberCount(), entity::max_entities);
+
+        scene_world loaded;
+        EXPECT_TRUE(serial::LoadScene(loaded.world, Scene(), Info()));
+        EXPECT_TRUE(WorldIsConsistent(loaded.world));
+        EXPECT_EQ(WorldDifference(empty.world, loaded.world), "");
+    }
+
+    TEST_F(SceneFile, FailedSaveKeepsBothOldFiles)
+    {
+        scene_world w;
+        Populate(w);
+        WriteText(Scene(), "old scene");
+        WriteText(Info(), "old info");
+        // The entity-info file cannot be written, so the scene file must not be replaced either.
+        EXPECT_FALSE(w.world.SaveScene(Scene(), folder.File("missing/info.json")));
+        EXPECT_EQ(ReadText(Scene()), "old scene");
+        EXPECT_FALSE(w.world.SaveScene(folder.File("missing/scene.json"), Info()));
+        EXPECT_EQ(ReadText(Info()), "old info");
+        EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"info.json", "scene.json"}));
+    }
+
+    TEST_F(SceneFile, EveryComponentIsWrittenUnderItsName)
+    {
+        scene_world w;
+        Populate(w);
+        ASSERT_TRUE(w.world.SaveScene(Scene(), Info()));
+        const std::string text = ReadText(Scene());
+        for (const char* name : {"\"UI\"", "\"Shield\"", "\"Transition\"", "\"Bounding Volume\"", "\"Collidable Layers\"", "\"Plane Point\""})
+            EXPECT_NE(text.find(name), std::string::npos) << name;
+        EXPECT_EQ(text.find("\"\": {"), std::string::npos) << "no component may be written without its name";
+    }
+
+    // The loaders read the bookkeeping records by key; those keys must stay the registered names.
+    TEST(SceneFileKeys, AreTheRegisteredNames)
+    {
+        auto properties = [](const char* type_name) {
+            std::vector<std::string> names;
+            for (const rttr::property& property : rttr::type::get_by_name(type_name).get_properties())
+                names.emplace_back(property.get_name());
+            return names;
+        };
+        namespace keys = serial::keys;
+        EXPECT_TRUE(rttr::type::get_by_name(keys::guid).is_valid());
+        EXPECT_EQ(properties(keys::archetype_manager), (std::vector<std::string>{keys::entity_head}));
+        EXPECT_EQ(properties(keys::entity), (std::vector<std::string>{keys::global_index}));
+        EXPECT_EQ(properties(keys::entity_info), (std::vector<std::string>{keys::archetype_guid, keys::pool_details, keys::validation}));
+        EXPECT_EQ(properties("Pool Details"), (std::vector<std::string>{keys::pool_key, keys::pool_index}));
+        EXPECT_EQ(properties("Valid"), (std::vector<std::string>{keys::validation_id}));
+    }
+
+    // How a pair of files is broken, and what loading it must leave.
+    struct malformed_case
+    {
+        const char* name;
+        void (*Break)(const std::string& scene, const std::string& info);
+        bool loads;   // LoadScene's answer
+        u32 live;     // entities afterwards
+    };
+
+    void Truncate(const std::string& path)
+    {
+        const std::string text = ReadText(path);
+        WriteText(path, text.substr(0, text.size() / 2));
+    }
+
+    // The entity objects of the "Props" entry; the base world saves it as the last element.
+    rapidjson::Value& Props(rapidjson::Document& scene)
+    {
+        rapidjson::Value& entities = scene["Entities"];
+        return entities[entities.Size() - 1]["Props"];
+    }
+
+    rapidjson::Value& Record(rapidjson::Document& info, unsigned index)
+    {
+        auto member = info["All Entity Info"][0].MemberBegin() + index;
+        return member->value;
+    }
+
+    constexpr u32 base_live = 3;
+
+    const malformed_case malformed_cases[] = {
+        {"SceneMissing", [](const std::string& scene, const std::string&) { std::remove(scene.c_str()); }, false, 0},
+        {"SceneTruncated", [](const std::string& scene, const std::string&) { Truncate(scene); }, false, 0},
+        {"SceneRootIsArray", [](const std::string& scene, const std::string&) { WriteText(scene, "[]"); }, false, 0},
+        {"SceneWithoutEntities", [](const std::string& scene, const std::string&) { WriteText(scene, "{\"Other\": []}"); }, false, 0},
+        {"EntitiesIsObject", [](const std::string& scene, const std::string&) { WriteText(scene, "{\"Entities\": {}}"); }, false, 0},
+        {"GuidIsString", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) { Props(d)[0]["Guid"].SetString("0"); });
+        }, false, 0},
+        {"GuidIsNegative", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) { Props(d)[0]["Guid"][1].SetInt(-1); });
+        }, false, 0},
+        {"GlobalIndexIsFractional", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) { Props(d)[1]["Entity"]["Global Index"].SetDouble(1.5); });
+        }, false, 0},
+        {"ComponentIsNotAnObject", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) { Props(d)[1]["Name"].SetInt(5); });
+        }, false, 0},
+        {"EntityHeadIsString", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) { d["Entities"][0]["Archetype Manager"]["EntityHead"].SetString("3"); });
+        }, false, 0},
+        {"GlobalIndexOutOfRange", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) { Props(d)[1]["Entity"]["Global Index"].SetUint(entity::max_live_entities); });
+        }, false, base_live - 1},
+        {"GlobalIndexTwice", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) {
+                const u32 first = Props(d)[1]["Entity"]["Global Index"].GetUint();
+                Props(d)[2]["Entity"]["Global Index"].SetUint(first);
+            });
+        }, false, base_live - 1},
+        {"EntityWithoutIndex", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) { Props(d)[3].RemoveMember("Entity"); });
+        }, false, base_live - 1},
+        {"UnknownComponentGuid", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) { Props(d)[0]["Guid"].PushBack(u64{0x1234}, d.GetAllocator()); });
+        }, true, base_live},
+        {"PropertyOfWrongType", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) { Props(d)[1]["Name"]["Name"].SetInt(5); });
+        }, true, base_live},
+        {"InfoMissing", [](const std::string&, const std::string& info) { std::remove(info.c_str()); }, false, base_live},
+        {"InfoTruncated", [](const std::string&, const std::string& info) { Truncate(info); }, false, base_live},
+        {"InfoRootIsArray", [](const std::string&, const std::string& info) { WriteText(info, "[]"); }, false, base_live},
+        {"InfoGuidIsString", [](const std::string&, const std::string& info) {
+            EditJson(info, [](rapidjson::Document& d) { Record(d, 0)["Archetype Guid"].SetString("1"); });
+        }, false, base_live},
+        {"InfoPoolIndexNegative", [](const std::string&, const std::string& info) {
+            EditJson(info, [](rapidjson::Document& d) { Record(d, 0)["PoolDetails"]["Pool Index"].SetInt(-2); });
+        }, false, base_live},
+        {"InfoRecordNamesWrongRow", [](const std::string&, const std::string& info) {
+            EditJson(info, [](rapidjson::Document& d) { Record(d, 0)["PoolDetails"]["Pool Index"].SetUint(2); });
+        }, false, base_live},
+        {"InfoMarksFreeRecordLive", [](const std::string&, const std::string& info) {
+            EditJson(info, [](rapidjson::Document& d) {
+                Record(d, 100)["Archetype Guid"].SetUint64(Record(d, 0)["Archetype Guid"].GetUint64());
+            });
+        }, false, base_live},
+        {"InfoFreeListLoops", [](const std::string&, const std::string& info) {
+            EditJson(info, [](rapidjson::Document& d) { Record(d, 5)["PoolDetails"]["Pool Index"].SetUint(3); });
+        }, false, base_live},
+        {"InfoFreeListReachesLiveRecord", [](const std::string&, const std::string& info) {
+            EditJson(info, [](rapidjson::Document& d) { Record(d, 3)["PoolDetails"]["Pool Index"].SetUint(0); });
+        }, false, base_live},
+        {"InfoZombieValidation", [](const std::string&, const std::string& info) {
+            EditJson(info, [](rapidjson::Document& d) { Record(d, 1)["Validation"]["Validation ID"].SetUint(0x80000005u); });
+        }, false, base_live},
+        {"InfoHasTooFewRecords", [](const std::string&, const std::string& info) {
+            EditJson(info, [](rapidjson::Document& d) {
+                rapidjson::Value& records = d["All Entity Info"][0];
+                records.EraseMember(records.MemberBegin() + 10, records.MemberEnd());
+            });
+        }, false, base_live},
+        {"EntityHeadOutOfRange", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) { d["Entities"][0]["Archetype Manager"]["EntityHead"].SetUint(9999); });
+        }, false, base_live},
+        {"EntityHeadNamesLiveRecord", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) { d["Entities"][0]["Archetype Manager"]["EntityHead"].SetUint(0); });
+        }, false, base_live},
+    };
+
+    class MalformedScene : public SceneFile, public ::testing::WithParamInterface<malformed_case> {};
+
+    TEST_P(MalformedScene, LoadsOnlyWhatIsValidAndStaysConsistent)
+    {
+        const malformed_case& c = GetParam();
+        {
+            scene_world source;
+            auto& props = source.Archetype({archetype::transform_guid, archetype::name_guid}, "Props");
+            for (u32 i = 0; i < base_live; ++i) source.Fill(source.Create(props));
+            ASSERT_TRUE(source.world.SaveScene(Scene(), Info()));
+        }
+        c.Break(Scene(), Info());
+
+        scene_world w;
+        log_capture log;
+        w.Archetype({archetype::transform_guid}, "Already There");
+        EXPECT_EQ(serial::LoadScene(w.world, Scene(), Info()), c.loads);
+        EXPECT_EQ(w.LiveCount(), c.live);
+        EXPECT_TRUE(WorldIsConsistent(w.world));
+        if (!c.loads) EXPECT_NE(log.Text(), "") << "a refusal must be logged";
+
+        // The free list must not hand out an index that a loaded row holds.
+        auto& props = w.Archetype({archetype::transform_guid, archetype::name_guid}, "Props");
+        for (int i = 0; i < 5; ++i) w.Create(props);
+        EXPECT_TRUE(WorldIsConsistent(w.world));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, MalformedScene, ::testing::ValuesIn(malformed_cases),
+        [](const ::testing::TestParamInfo<malformed_case>& info) { return std::string(info.param.name); });
+}
