@@ -1,0 +1,86 @@
+#include "levels.h"
+
+#include "components/collision.h"
+#include "components/core.h"
+#include "components/physics.h"
+#include "components/player.h"
+#include "components/rendering.h"
+#include "components/spatial.h"
+
+namespace corvane::authoring
+{
+    namespace
+    {
+        const auto scenery = Kind<transform, rotation, scale, mesh, name, boundingbox>("Scenery");
+        const auto player_unit = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, player_controller, camera, mass>("Player");
+        const auto crate = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, pushable, mass>("Crate");
+        const auto lamp = Kind<transform, light, name>("Light");
+
+        void Place(world_builder& build, u32 entity, const char* label, Vector3f position, Vector3f size, const char* model, const char* texture)
+        {
+            build.Get<name>(entity).Name = label;
+            build.Get<transform>(entity).Position = position;
+            build.Get<scale>(entity).Scale = size;
+            auto& look = build.Get<mesh>(entity);
+            look.Model = model;
+            look.Texture = texture;
+            auto& box = build.Get<boundingbox>(entity);
+            box.MinPoint = {-size.x / 2, -size.y / 2, -size.z / 2};
+            box.MaxPoint = {size.x / 2, size.y / 2, size.z / 2};
+        }
+
+        void AddBody(world_builder& build, u32 entity, f32 weight)
+        {
+            build.Get<mass>(entity) = {weight, 1.0f / weight};
+        }
+
+        u32 AddPlayer(world_builder& build, const char* label, Vector3f position, f32 jump_force, bool active)
+        {
+            const u32 unit = build.Spawn(player_unit);
+            Place(build, unit, label, position, {1, 2, 1}, "Cube", "Player");
+            AddBody(build, unit, 1.0f);
+            auto& control = build.Get<player_controller>(unit);
+            control.JumpForce = jump_force;
+            control.PlayerActiveStatus = active;
+            control.CameraRadius = 6.0f;
+            auto& view = build.Get<camera>(unit);
+            view.Radius = 6.0f;
+            view.MinRadius = 3.0f;
+            view.MaxRadius = 8.0f;
+            view.CameraOffset = {0, 1.5f, 0};
+            view.Active = active;
+            return unit;
+        }
+    }
+
+    void BuildLevelOne(world_builder& build)
+    {
+        Place(build, build.Spawn(scenery), "Ground", {0, -0.5f, 0}, {40, 1, 40}, "Cube", "Ground");
+        Place(build, build.Spawn(scenery), "North Wall", {0, 2, -20}, {40, 4, 1}, "Cube", "Wall");
+        Place(build, build.Spawn(scenery), "South Wall", {0, 2, 20}, {40, 4, 1}, "Cube", "Wall");
+        Place(build, build.Spawn(scenery), "East Wall", {20, 2, 0}, {1, 4, 40}, "Cube", "Wall");
+        Place(build, build.Spawn(scenery), "West Wall", {-20, 2, 0}, {1, 4, 40}, "Cube", "Wall");
+        Place(build, build.Spawn(scenery), "Ledge", {8, 1, -8}, {6, 2, 6}, "Cube", "Wall");
+
+        AddPlayer(build, "Jumper", {-4, 1, 4}, 6.0f, true);
+        AddPlayer(build, "Pusher", {4, 1, 4}, 0.0f, false);
+
+        const Vector3f crate_spots[] = {{0, 0.75f, -4}, {3, 0.75f, -6}, {-6, 0.75f, -2}};
+        int number = 1;
+        for (const Vector3f& spot : crate_spots)
+        {
+            const u32 box = build.Spawn(crate);
+            const std::string label = "Crate " + std::to_string(number++);
+            Place(build, box, label.c_str(), spot, {1.5f, 1.5f, 1.5f}, "Cube", "Crate");
+            AddBody(build, box, 4.0f);
+        }
+
+        const u32 sun = build.Spawn(lamp);
+        build.Get<name>(sun).Name = "Sun";
+        build.Get<transform>(sun).Position = {10, 30, 10};
+        auto& glow = build.Get<light>(sun);
+        glow.Ambient = {0.3f, 0.3f, 0.35f};
+        glow.Diffuse = {0.9f, 0.85f, 0.8f};
+        glow.Specular = {0.5f, 0.5f, 0.5f};
+    }
+}

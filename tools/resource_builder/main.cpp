@@ -1,0 +1,17 @@
+// Writes the game's configuration, scene list and scene files into a resources folder:
+//   corvane_resource_builder <resources folder>
+#include "resources.h"
+
+#include <spdlog/spdlog.h>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        spdlog::error("usage: {} <resources folder>", argv[0]);
+        return 2;
+    }
+    if (!corvane::authoring::WriteResources(argv[1])) return 1;
+    spdlog::info("Resources written to \"{}\"", argv[1]);
+    return 0;
+}

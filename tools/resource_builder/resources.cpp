@@ -1,0 +1,109 @@
+#include "resources.h"
+
+#include "levels.h"
+#include "world_builder.h"
+
+#include "components/engine_config.h"
+#include "serialization/json_writer.h"
+
+#include <spdlog/spdlog.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvane::authoring
+{
+    namespace
+    {
+        // How the running game names the resources folder: two folders below the repository.
+        constexpr const char* game_root = "../../resources/";
+
+        struct scene_recipe
+        {
+            std::string name;
+            std::function<void(world_builder&)> build;
+            std::vector<std::string> textures;
+        };
+
+        // The first scene of the list is the one the game opens.
+        std::vector<scene_recipe> Scenes()
+        {
+            return {
+                {"LevelOne", BuildLevelOne, {"Crate", "Ground", "Player", "Wall"}},
+            };
+        }
+
+        std::string ScenePath(const scene_recipe& scene) { return "scenes/" + scene.name + ".json"; }
+        std::string EntityInfoPath(const scene_recipe& scene) { return "scenes/" + scene.name + "_EntityInfo.json"; }
+        std::string TextureListPath(const scene_recipe& scene) { return "scenes/" + scene.name + ".texture"; }
+
+        bool WriteScene(const std::filesystem::path& root, const scene_recipe& scene)
+        {
+            auto world = std::make_unique<coordinator::instance>();
+            world->component_manager.RegisterComponents();
+            world->archetype_manager.ThreadFreeList();
+            world_builder builder(*world);
+            scene.build(builder);
+            return world->SaveScene((root / ScenePath(scene)).string(), (root / EntityInfoPath(scene)).string());
+        }
+
+        bool WriteTextureList(const std::filesystem::path& root, const scene_recipe& scene)
+        {
+            serial::json_writer out((root / TextureListPath(scene)).string());
+            out.writer.StartObject();
+            for (const std::string& texture : scene.textures)
+            {
+                out.writer.Key(texture.c_str());
+                const std::string value = std::string(game_root) + "textures/" + texture + ".dds 1";
+                out.writer.String(value.c_str());
+            }
+            out.writer.EndObject();
+            return out.Close();
+        }
+
+        // Three members per scene: scene file, entity-info file, then the scene's own name
+        // naming its texture list.
+        bool WriteSceneList(const std::filesystem::path& root, const std::vector<scene_recipe>& scenes)
+        {
+            serial::json_writer out((root / "stateloading/StateList.json").string());
+            out.writer.StartObject();
+            for (const scene_recipe& scene : scenes)
+            {
+                for (const std::string& path : {ScenePath(scene), EntityInfoPath(scene), TextureListPath(scene)})
+                {
+                    out.writer.Key(scene.name.c_str());
+                    out.writer.String((game_root + path).c_str());
+                }
+            }
+            out.writer.EndObject();
+            return out.Close();
+        }
+
+        bool WriteConfig(const std::filesystem::path& root)
+        {
+            engine config;
+            config.Window = "Corvane";
+            config.Width = 1920;
+            config.Height = 1080;
+            serial::json_writer out((root / "assetloading/config.json").string());
+            serial::WriteObject(config, out.writer);
+            return out.Close();
+        }
+    }
+
+    bool WriteResources(const std::filesystem::path& root)
+    {
+        for (const char* folder : {"scenes", "stateloading", "assetloading"})
+            std::filesystem::create_directories(root / folder);
+
+        const std::vector<scene_recipe> scenes = Scenes();
+        bool written = WriteConfig(root) && WriteSceneList(root, scenes);
+        for (const scene_recipe& scene : scenes)
+            written = written && WriteScene(root, scene) && WriteTextureList(root, scene);
+
+        if (!written) spdlog::error("The resources in \"{}\" were not all written", root.string());
+        return written;
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "ecs/coordinator.h"
+#include "ecs/entity.h"
+
+#include <string>
+#include <vector>
+
+// Builds worlds in code for the game's scene files: entities are made in named archetypes
+// and filled through typed accessors, then saved with the engine's own writer.
+namespace corvane::authoring
+{
+    class world_builder
+    {
+    public:
+        explicit world_builder(coordinator::instance& world) : m_world(world) {}
+
+        // Types of one archetype; the name is its key in the scene file.
+        struct kind
+        {
+            std::string name;
+            std::vector<const component::info*> infos;
+        };
+
+        // A new entity of the given kind; its components hold their defaults.
+        u32 Spawn(const kind& of);
+
+        template <typename T>
+        T& Get(u32 global_index)
+        {
+            const auto& record = m_world.archetype_manager.Entities()[global_index];
+            return record.archetype->GetComponent<T>(record.PoolDetails);
+        }
+
+    private:
+        archetype::instance& ArchetypeOf(const kind& of);
+
+        coordinator::instance& m_world;
+    };
+
+    template <typename... T>
+    world_builder::kind Kind(std::string name)
+    {
+        return {std::move(name), {&component::info_v<component::entity>, &component::info_v<T>...}};
+    }
+}
