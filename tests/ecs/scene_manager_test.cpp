@@ -156,3 +156,59 @@ namespace
         EXPECT_EQ(world->scene_manager.Current(), nullptr);
     }
 }
+
+namespace
+{
+    u32 LiveEntities(const coordinator::instance& world)
+    {
+        u32 live = 0;
+        for (const auto& archetype : world.archetype_manager.Archetypes())
+            live += archetype->Pool(0).RowCount() + archetype->Pool(1).RowCount();
+        return live;
+    }
+
+    std::vector<u32> live_at_load_begin;
+
+    struct load_begin_counter : system::instance
+    {
+        static constexpr auto typedef_v = system::type::update{.guid = 0x3002, .name = "load_begin_counter"};
+        using system::instance::instance;
+
+        void OnSceneLoadBegin() { live_at_load_begin.push_back(LiveEntities(coordinator)); }
+    };
+
+    TEST(SceneChange, LoadHooksSeeAnEmptyWorldAndTheSceneArrivesBetweenThem)
+    {
+        const auto folder = std::filesystem::temp_directory_path() / ("corvane_scene_change_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        const std::string scene_path = (folder / "scene.json").string();
+        const std::string info_path = (folder / "info.json").string();
+        {
+            auto author = std::make_unique<coordinator::instance>();
+            author->component_manager.RegisterComponents();
+            author->archetype_manager.ThreadFreeList();
+            const component::info* infos[] = {&component::info_v<component::entity>};
+            auto* archetype = author->archetype_manager.GetOrCreateArchetype(infos);
+            for (int i = 0; i < 3; ++i) ASSERT_TRUE(archetype->CreateEntity());
+            ASSERT_TRUE(author->SaveScene(scene_path, info_path));
+        }
+
+        live_at_load_begin.clear();
+        auto world = std::make_unique<coordinator::instance>();
+        world->component_manager.RegisterComponents();
+        world->archetype_manager.ThreadFreeList();
+        world->system_manager.RegisterSystem<load_begin_counter>(*world, world->component_manager);
+        world->scene_manager.scenes = {{"A", scene_path, info_path, "a.texture"}, {"B", scene_path, info_path, "b.texture"}};
+
+        world->scene_manager.ChangeScene({});
+        EXPECT_EQ(LiveEntities(*world), 3u);
+        world->RequestSceneChange("B");
+        world->scene_change_countdown = -0.1f;
+        world->CarryOutPendingSceneChange();
+
+        EXPECT_EQ(world->scene_manager.CurrentName(), "B");
+        EXPECT_EQ(LiveEntities(*world), 3u);
+        EXPECT_EQ(live_at_load_begin, (std::vector<u32>{0, 0}));
+        std::filesystem::remove_all(folder);
+    }
+}
