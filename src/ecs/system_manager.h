@@ -1,4 +1,5 @@
 #pragma once
+#include "ecs/archetype_manager.h"
 #include "ecs/clock.h"
 #include "ecs/component_manager.h"
 #include "ecs/event.h"
@@ -11,9 +12,6 @@
 
 namespace corvane::system
 {
-    // Guid of the prefab component: every default query leaves prefabs out.
-    constexpr u64 prefab_component_guid = 0x8b8da2bc2e945485;
-
     // Creates and owns one object per system type and calls their hooks through the
     // callback lists, always in registration order.
     class manager
@@ -134,7 +132,7 @@ namespace corvane::system
         if constexpr (requires { typename T::all_of; }) AddToBits<typename T::all_of>(query.all_of, components);
         if constexpr (requires { typename T::any_of; }) AddToBits<typename T::any_of>(query.any_of, components);
         if constexpr (requires { typename T::none_of; }) AddToBits<typename T::none_of>(query.none_of, components);
-        if (const component::info* prefab = components.FindInfo(prefab_component_guid)) query.none_of.SetBit(prefab->uid);
+        if (const component::info* prefab = components.FindInfo(archetype::prefab_guid)) query.none_of.SetBit(prefab->uid);
         record.query = query;
 
         Subscribe(*system);

@@ -15,7 +15,7 @@ namespace
 
     struct fake_prefab
     {
-        static constexpr auto typedef_v = component::type::data{.guid = system::prefab_component_guid, .name = "Prefab"};
+        static constexpr auto typedef_v = component::type::data{.guid = archetype::prefab_guid, .name = "Prefab"};
         u32 value;
     };
 
