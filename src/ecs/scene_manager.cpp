@@ -1,64 +1,33 @@
 #include "ecs/scene_manager.h"
 
 #include "ecs/coordinator.h"
+#include "serialization/json_reader.h"
 #include "serialization/scene_file.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <spdlog/spdlog.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace corvane::scene
 {
     namespace
     {
         constexpr std::size_t members_per_scene = 3;
-
-        bool ReadWholeFile(const std::string& path, std::string& text)
-        {
-            std::ifstream file(path, std::ios::binary);
-            if (!file) return false;
-            std::ostringstream buffer;
-            buffer << file.rdbuf();
-            text = buffer.str();
-            return true;
-        }
     }
 
     std::vector<instance> ReadSceneList(const std::string& path)
     {
         std::vector<instance> scenes;
-        std::string text;
-        if (!ReadWholeFile(path, text))
-        {
-            spdlog::error("Scene list \"{}\" could not be opened", path);
-            return scenes;
-        }
+        // The reader logs a file that cannot be opened or parsed, or whose root is no object.
+        serial::json_reader reader(path);
+        if (!reader.IsLoaded()) return scenes;
+        // Members in file order; duplicate names are kept, each counts.
+        const auto members = reader.document.MemberBegin();
+        const std::size_t member_count = reader.document.MemberCount();
 
-        rapidjson::Document document;
-        document.Parse(text.c_str(), text.size());
-        if (document.HasParseError())
+        for (std::size_t first = 0; first + members_per_scene <= member_count; first += members_per_scene)
         {
-            spdlog::error("Scene list \"{}\" is not valid JSON: {} at offset {}", path,
-                          rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset());
-            return scenes;
-        }
-        if (!document.IsObject())
-        {
-            spdlog::error("Scene list \"{}\" must hold one object", path);
-            return scenes;
-        }
-
-        std::vector<const rapidjson::Value::Member*> members;
-        for (const auto& member : document.GetObject()) members.push_back(&member);
-
-        for (std::size_t first = 0; first + members_per_scene <= members.size(); first += members_per_scene)
-        {
-            const auto& scene_member = *members[first];
-            const auto& info_member = *members[first + 1];
-            const auto& textures_member = *members[first + 2];
+            const auto& scene_member = members[first];
+            const auto& info_member = members[first + 1];
+            const auto& textures_member = members[first + 2];
             if (!scene_member.value.IsString() || !info_member.value.IsString() || !textures_member.value.IsString())
             {
                 spdlog::error("Scene list \"{}\": scene {} has a value that is not a text; the rest of the list is ignored",
@@ -68,7 +37,7 @@ namespace corvane::scene
             scenes.push_back({textures_member.name.GetString(), scene_member.value.GetString(),
                               info_member.value.GetString(), textures_member.value.GetString()});
         }
-        if (members.size() % members_per_scene != 0)
+        if (member_count % members_per_scene != 0)
             spdlog::warn("Scene list \"{}\" ends with an incomplete scene; it is ignored", path);
         return scenes;
     }
