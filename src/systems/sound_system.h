@@ -5,6 +5,8 @@
 #include "components/physics.h"
 #include "components/spatial.h"
 
+#include <string>
+
 // Plays the sounds of entities through the audio layer.
 struct sound_system : corvane::system::instance
 {
@@ -20,4 +22,16 @@ struct sound_system : corvane::system::instance
     void OnTerminate() {}
     void OnSceneLoadBegin() {}
     void OnPause(const bool&) {}
+
+    // Services for the rest of the game; requests take effect in the next update.
+    bool PlaySoundEvent(const std::string& /*event_path*/, bool /*defer*/) { return false; }
+    void TriggerTaggedSound(const std::string& /*tag*/) {}
+    void TriggerGroupTaggedSound(const std::string& /*tag*/) {}
+    void StopTaggedSound(const std::string& /*tag*/) {}
+    void StopAllSounds() {}
+    void ReleaseStoppedEvents() {}
+
+    f32 master_volume = 0.1f;
+    f32 volume_step = 0.02f;
+    f32 maximum_volume = 0.1f;
 };
