@@ -9,6 +9,7 @@
 struct parent
 {
     static constexpr auto typedef_v = corvane::component::type::data{.guid = 0xb5e76e0205659bf0, .name = "Parent"};
+    static constexpr auto link_v = corvane::component::link_kind::children;
 
     std::unordered_set<u32> ChildrenGID;
 };
@@ -16,6 +17,7 @@ struct parent
 struct child
 {
     static constexpr auto typedef_v = corvane::component::type::data{.guid = 0x117bd09782bce9af, .name = "Child"};
+    static constexpr auto link_v = corvane::component::link_kind::parent;
 
     u32 ParentGID;
 };
@@ -23,6 +25,7 @@ struct child
 struct prefab
 {
     static constexpr auto typedef_v = corvane::component::type::data{.guid = 0x8b8da2bc2e945485, .name = "Prefab"};
+    static constexpr auto link_v = corvane::component::link_kind::instances;
 
     std::unordered_set<u32> PrefabInstancesGID;
 };
@@ -30,6 +33,7 @@ struct prefab
 struct reference_prefab
 {
     static constexpr auto typedef_v = corvane::component::type::data{.guid = 0xd28e865df4fbb4a2, .name = "ReferencePrefab"};
+    static constexpr auto link_v = corvane::component::link_kind::prefab;
 
     // Guids of the component types this instance overrides; propagation skips them.
     std::unordered_set<u64> ModifiedComponents;

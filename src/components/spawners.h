@@ -34,6 +34,7 @@ struct enemy_spawner
 struct spawner_details
 {
     static constexpr auto typedef_v = corvane::component::type::data{.guid = 0x0506cede58466f94, .name = "Spawner Details"};
+    static constexpr auto link_v = corvane::component::link_kind::spawned_prefab;
 
     u32 PrefabGID;
 };

@@ -38,7 +38,7 @@ namespace corvane::archetype
     {
     }
 
-    void instance::Initialize(std::span<const component::info* const> infos, const tools::bits& signature, std::string name)
+    bool instance::Initialize(std::span<const component::info* const> infos, const tools::bits& signature, std::string name)
     {
         std::copy(infos.begin(), infos.end(), m_infos.begin());
         m_info_count = static_cast<u32>(infos.size());
@@ -46,7 +46,8 @@ namespace corvane::archetype
         m_name = std::move(name);
         m_guid = GuidOf(signature);
         for (u32 key = 0; key < pool_count; ++key)
-            m_pools[key].Initialize(*this, key, m_infos.data(), m_info_count);
+            if (!m_pools[key].Initialize(*this, key, m_infos.data(), m_info_count)) return false;
+        return true;
     }
 
     std::optional<component::entity> instance::CreateEntity() noexcept
@@ -61,7 +62,10 @@ namespace corvane::archetype
         const u32 row = pool.Append();
         if (row == vm::invalid_row)
         {
-            spdlog::error("No entity created in \"{}\": its pool holds {} rows already", m_name, vm::max_rows);
+            if (pool.RowCount() >= vm::max_rows)
+                spdlog::error("No entity created in \"{}\": its pool holds {} rows already", m_name, vm::max_rows);
+            else
+                spdlog::error("No entity created in \"{}\": no memory for its row", m_name);
             return std::nullopt;
         }
 
@@ -127,7 +131,10 @@ namespace corvane::archetype
         const u32 row = pool.MoveEntityFrom(record.PoolDetails, source.m_pools[record.PoolDetails.PoolKey]);
         if (row == vm::invalid_row)
         {
-            spdlog::error("Entity {} not moved to \"{}\": its pool holds {} rows already", global_index, m_name, vm::max_rows);
+            if (pool.RowCount() >= vm::max_rows)
+                spdlog::error("Entity {} not moved to \"{}\": its pool holds {} rows already", global_index, m_name, vm::max_rows);
+            else
+                spdlog::error("Entity {} not moved to \"{}\": no memory for its row", global_index, m_name);
             return {entity::invalid_index, {0}};
         }
 

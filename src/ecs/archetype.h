@@ -31,8 +31,9 @@ namespace corvane::archetype
         instance& operator=(const instance&) = delete;
 
         // `infos` must be sorted by uid, unique, start with the entity component and fit
-        // in a pool; the archetype manager checks that before creating one.
-        void Initialize(std::span<const component::info* const> infos, const tools::bits& signature, std::string name);
+        // in a pool; the archetype manager checks that before creating one. False when the pools
+        // could not reserve their address space.
+        bool Initialize(std::span<const component::info* const> infos, const tools::bits& signature, std::string name);
 
         // Takes a free record and a row of the current pool; nothing (logged) when either is
         // exhausted. The shared first step of every operation that makes an entity.

@@ -6,6 +6,9 @@
 #include "ecs/prefab_link.h"
 
 #include <algorithm>
+#include <unordered_set>
+
+#include <fmt/format.h>
 
 #include <spdlog/spdlog.h>
 
@@ -17,22 +20,28 @@ namespace corvane::archetype
         bool SameUid(const component::info* a, const component::info* b) noexcept { return a->uid == b->uid; }
     }
 
-    bool manager::IsRegistered(const component::info* type) noexcept
+    bool manager::Resolve(std::span<const component::info* const> infos, std::vector<const component::info*>& resolved, std::string_view what) const
     {
-        return type && type->uid < component::max_types;
+        const component::manager& registry = m_coordinator.component_manager;
+        resolved.clear();
+        resolved.reserve(infos.size());
+        for (const component::info* type : infos)
+        {
+            const component::info* own = registry.Resolve(type);
+            if (!own)
+            {
+                spdlog::error("{} refused: component type \"{}\" is not registered", what, type ? type->name : "(null)");
+                return false;
+            }
+            resolved.push_back(own);
+        }
+        return true;
     }
 
     instance* manager::CreateArchetype(std::span<const component::info* const> infos, const tools::bits& signature, std::string name)
     {
-        std::vector<const component::info*> sorted(infos.begin(), infos.end());
-        for (const component::info* type : sorted)
-        {
-            if (!IsRegistered(type))
-            {
-                spdlog::error("Archetype \"{}\" refused: component type \"{}\" is not registered", name, type ? type->name : "(null)");
-                return nullptr;
-            }
-        }
+        std::vector<const component::info*> sorted;
+        if (!Resolve(infos, sorted, fmt::format("Archetype \"{}\"", name))) return nullptr;
         std::sort(sorted.begin(), sorted.end(), ByUid);
         sorted.erase(std::unique(sorted.begin(), sorted.end(), SameUid), sorted.end());
 
@@ -54,11 +63,20 @@ namespace corvane::archetype
             return nullptr;
         }
 
-        auto& created = m_archetypes.emplace_back(std::make_unique<instance>(m_coordinator));
+        // Address space runs out long before memory does (every pool is a reservation): an
+        // archetype that cannot reserve its pools is refused, the world stays as it was.
+        auto created = std::make_unique<instance>(m_coordinator);
+        if (!created->Initialize(sorted, signature, name))
+        {
+            spdlog::error("Archetype \"{}\" refused: its pools could not reserve address space", name);
+            return nullptr;
+        }
+        m_archetypes.reserve(m_archetypes.size() + 1);
+        m_signatures.reserve(m_signatures.size() + 1);
+        instance* made = m_archetypes.emplace_back(std::move(created)).get();
         m_signatures.push_back(signature);
-        created->Initialize(sorted, signature, std::move(name));
-        m_by_guid[created->Guid()] = created.get();
-        return created.get();
+        m_by_guid[made->Guid()] = made;
+        return made;
     }
 
     instance* manager::FindArchetype(const tools::bits& signature) const noexcept
@@ -76,18 +94,12 @@ namespace corvane::archetype
 
     instance* manager::GetOrCreateArchetype(std::span<const component::info* const> infos)
     {
+        std::vector<const component::info*> resolved;
+        if (!Resolve(infos, resolved, "Archetype")) return nullptr;
         tools::bits signature;
-        for (const component::info* type : infos)
-        {
-            if (!IsRegistered(type))
-            {
-                spdlog::error("Archetype refused: component type \"{}\" is not registered", type ? type->name : "(null)");
-                return nullptr;
-            }
-            signature.SetBit(type->uid);
-        }
+        for (const component::info* type : resolved) signature.SetBit(type->uid);
         if (instance* found = FindArchetype(signature)) return found;
-        return CreateArchetype(infos, signature, default_name);
+        return CreateArchetype(resolved, signature, default_name);
     }
 
     instance* manager::GetOrCreateArchetypeFromBits(const tools::bits& signature, std::string name)
@@ -117,23 +129,25 @@ namespace corvane::archetype
 
     component::entity manager::AddOrRemoveComponents(u32 global_index, std::span<const component::info* const> adds, std::span<const component::info* const> removes)
     {
-        constexpr component::entity unchanged{entity::invalid_index, {0}};
+        std::vector<const component::info*> own_adds;
+        std::vector<const component::info*> own_removes;
+        const std::string what = fmt::format("Components of entity {}", global_index);
+        if (!Resolve(adds, own_adds, what) || !Resolve(removes, own_removes, what)) return unchanged_entity;
+        return ChangeComponents(global_index, own_adds, own_removes, nullptr);
+    }
+
+    component::entity manager::ChangeComponents(u32 global_index, std::span<const component::info* const> adds, std::span<const component::info* const> removes, std::unordered_set<u32>* reached)
+    {
+        if (global_index >= entity::max_entities)
+        {
+            spdlog::error("Components of entity {} not changed: there is no such entity", global_index);
+            return unchanged_entity;
+        }
         entity::info& record = m_entities[global_index];
         if (!record.archetype || record.Validation.IsZombie())
         {
             spdlog::error("Components of entity {} not changed: it is not alive", global_index);
-            return unchanged;
-        }
-        for (const std::span<const component::info* const> list : {adds, removes})
-        {
-            for (const component::info* type : list)
-            {
-                if (!IsRegistered(type))
-                {
-                    spdlog::error("Components of entity {} not changed: component type \"{}\" is not registered", global_index, type ? type->name : "(null)");
-                    return unchanged;
-                }
-            }
+            return unchanged_entity;
         }
 
         instance& current = *record.archetype;
@@ -144,8 +158,8 @@ namespace corvane::archetype
             if (type->uid != 0) signature.ClearBit(type->uid);
 
         instance* target = FindArchetype(signature);
-        AddOrRemovePrefabInstanceComponents(record, adds, removes);
-        if (target == &current) return unchanged;
+        ChangeInstances(global_index, adds, removes, reached);
+        if (target == &current) return unchanged_entity;
 
         if (!target)
         {
@@ -155,16 +169,36 @@ namespace corvane::archetype
             for (const component::info* type : adds)
                 if (signature.GetBit(type->uid)) infos.push_back(type);
             target = CreateArchetype(infos, signature, current.Name());
-            if (!target) return unchanged;
+            if (!target) return unchanged_entity;
         }
         return target->MoveInEntity(global_index);
     }
 
     void manager::AddOrRemovePrefabInstanceComponents(entity::info& record, std::span<const component::info* const> adds, std::span<const component::info* const> removes)
     {
+        std::vector<const component::info*> own_adds;
+        std::vector<const component::info*> own_removes;
+        if (!Resolve(adds, own_adds, "Components of prefab instances") || !Resolve(removes, own_removes, "Components of prefab instances")) return;
+        const u32 global_index = static_cast<u32>(&record - &m_entities[0]);
+        ChangeInstances(global_index, own_adds, own_removes, nullptr);
+    }
+
+    void manager::ChangeInstances(u32 prefab_index, std::span<const component::info* const> adds, std::span<const component::info* const> removes, std::unordered_set<u32>* reached)
+    {
+        const entity::info& record = m_entities[prefab_index];
         if (!record.archetype) return;
         const ::prefab* source = record.archetype->FindComponent<::prefab>(record.PoolDetails);
         if (!source || source->PrefabInstancesGID.empty()) return;
+
+        // Files restore instance sets unchecked, so they may loop back to the prefab or to each
+        // other: every entity is changed once per operation. Only prefabs with instances pay
+        // for the set.
+        std::unordered_set<u32> own_reached;
+        if (!reached)
+        {
+            reached = &own_reached;
+            reached->insert(prefab_index);
+        }
 
         // Walk a copy: the set lives in a pool row and the moves below change pools.
         const std::unordered_set<u32> instances = source->PrefabInstancesGID;
@@ -172,36 +206,50 @@ namespace corvane::archetype
         {
             ::reference_prefab* link = prefab::FollowLinkTo<::reference_prefab>(m_entities, instance_index);
             if (!link) continue;
+            if (!reached->insert(instance_index).second)
+            {
+                spdlog::warn("Prefab instance {} changed once: it is listed again (the instance links of entity {} loop)", instance_index, prefab_index);
+                continue;
+            }
             // An override of a type the instance no longer has means nothing.
             for (const component::info* type : removes)
                 if (!link->ModifiedComponents.empty()) link->ModifiedComponents.erase(type->guid);
-            AddOrRemoveComponents(instance_index, adds, removes);
+            ChangeComponents(instance_index, adds, removes, reached);
         }
     }
 
     void manager::DestroyAllEntities()
     {
-        // Iterate by index: a deletion event may create archetypes.
-        for (std::size_t k = 0; k < m_archetypes.size(); ++k)
+        // A deletion may move entities into archetypes already walked (a deleted prefab's
+        // instances become ordinary entities), so walk again until a pass finds every pool
+        // empty or nothing more can go.
+        bool again = true;
+        while (again)
         {
-            instance& archetype = *m_archetypes[k];
-            for (u32 key = 0; key < pool_count; ++key)
+            again = false;
+            // Iterate by index: a deletion event may create archetypes.
+            for (std::size_t k = 0; k < m_archetypes.size(); ++k)
             {
-                vm::instance& pool = archetype.Pool(key);
-                if (archetype.LockCount() != 0)
+                instance& archetype = *m_archetypes[k];
+                for (u32 key = 0; key < pool_count; ++key)
                 {
-                    // Nothing can go yet; mark every row so the last unlock removes them.
-                    for (u32 row = pool.RowCount(); row-- > 0;)
-                        archetype.DeleteEntity(pool.EntityAt(row).GlobalIndex);
-                    continue;
-                }
-                // Always the current last row: deleting a parent may take its children
-                // out of this pool too, so a count read up front would run past the end.
-                while (pool.RowCount() > 0)
-                {
-                    const u32 rows = pool.RowCount();
-                    archetype.DeleteEntity(pool.EntityAt(rows - 1).GlobalIndex);
-                    if (pool.RowCount() >= rows) break; // already pending in a flush under way
+                    vm::instance& pool = archetype.Pool(key);
+                    if (archetype.LockCount() != 0)
+                    {
+                        // Nothing can go yet; mark every row so the last unlock removes them.
+                        for (u32 row = pool.RowCount(); row-- > 0;)
+                            archetype.DeleteEntity(pool.EntityAt(row).GlobalIndex);
+                        continue;
+                    }
+                    // Always the current last row: deleting a parent may take its children
+                    // out of this pool too, so a count read up front would run past the end.
+                    while (pool.RowCount() > 0)
+                    {
+                        const u32 rows = pool.RowCount();
+                        archetype.DeleteEntity(pool.EntityAt(rows - 1).GlobalIndex);
+                        if (pool.RowCount() >= rows) break; // already pending in a flush under way
+                        again = true;
+                    }
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include "ecs/bits.h"
 #include "ecs/entity_table.h"
 #include "ecs/fwd.h"
+#include "ecs/known_components.h"
 #include "ecs/query.h"
 #include "ecs/types.h"
 
@@ -10,7 +11,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct transform;
@@ -18,14 +21,11 @@ struct boundingbox;
 
 namespace corvane::archetype
 {
+    // What AddOrRemoveComponents answers when nothing moved.
+    constexpr component::entity unchanged_entity{entity::invalid_index, {0}};
+
     // An archetype built from a bare signature takes at most this many components.
     constexpr u32 max_components_from_bits = 32;
-
-    // Guids of the component types the world-level operations below are defined over.
-    constexpr u64 prefab_guid = 0x8b8da2bc2e945485;
-    constexpr u64 name_guid = 0xe3d10bd6bb920bba;
-    constexpr u64 transform_guid = 0xec09cf0448c621a5;
-    constexpr u64 boundingbox_guid = 0x323423b3e185542b;
 
     // Owns every archetype and the entity table. Archetypes live until the world is torn
     // down; deleting every entity empties them but keeps their names and guids.
@@ -75,8 +75,12 @@ namespace corvane::archetype
         const std::vector<std::unique_ptr<instance>>& Archetypes() const noexcept { return m_archetypes; }
 
     private:
-        // Bit of a registered type; false when the info has no registered uid.
-        static bool IsRegistered(const component::info* type) noexcept;
+        // This world's records of `infos`; false (logged, naming `what`) when one is not registered.
+        bool Resolve(std::span<const component::info* const> infos, std::vector<const component::info*>& resolved, std::string_view what) const;
+        // `adds` and `removes` are this world's records. `reached` holds the entities this
+        // operation has changed already; null until a prefab with instances needs it.
+        component::entity ChangeComponents(u32 global_index, std::span<const component::info* const> adds, std::span<const component::info* const> removes, std::unordered_set<u32>* reached);
+        void ChangeInstances(u32 prefab_index, std::span<const component::info* const> adds, std::span<const component::info* const> removes, std::unordered_set<u32>* reached);
         std::optional<query::instance> RayQuery() const;
 
         coordinator::instance& m_coordinator;

@@ -18,6 +18,38 @@ namespace corvane::component
 
     enum class type_kind : u32 { data = 0, tag = 1 };
 
+    // How a component names other entities, declared by the component type itself as
+    // `static constexpr auto link_v`. It decides what cloning, instancing, prefab propagation,
+    // deletion and prefab files do with the component; a type that declares none is a value.
+    enum class link_kind : u8
+    {
+        none,
+        self,           // the entity component: the entity's own index
+        children,       // the indices of the entity's children
+        parent,         // the index of the entity's parent
+        instances,      // the indices of a prefab's instances
+        prefab,         // the index of the prefab an instance was made from
+        spawned_prefab, // the index of a prefab that a spawner makes instances of
+    };
+
+    // A clone names the same prefabs as its source, but gets its own children (cloned with it)
+    // and starts without instances of its own.
+    constexpr bool CopiedByClone(link_kind link) noexcept
+    {
+        return link == link_kind::none || link == link_kind::prefab || link == link_kind::spawned_prefab;
+    }
+    // An instance gets instances of the prefab's children, made for it.
+    constexpr bool CopiedToInstances(link_kind link) noexcept
+    {
+        return link != link_kind::self && link != link_kind::children && link != link_kind::parent && link != link_kind::instances;
+    }
+    // A prefab's own links name its own children, instances or itself; carried to the
+    // instances, they would tie every instance to them.
+    constexpr bool PropagatedToInstances(link_kind link) noexcept
+    {
+        return link == link_kind::none || link == link_kind::spawned_prefab;
+    }
+
     constexpr u32 unregistered_uid = 0xffff;
     // Stride of one element; a row never straddles more than two pages because of it.
     constexpr u32 max_element_size = 4096;
@@ -40,6 +72,7 @@ namespace corvane::component
         copy_fn Copy;
         move_fn Move;
         const char* name;
+        link_kind link;
     };
 
     namespace details
@@ -85,6 +118,7 @@ namespace corvane::component
             result.uid = result.guid == 0 ? 0u : unregistered_uid; // the entity component is uid 0 from the start
             result.size = is_tag_v<T> ? 1u : static_cast<u32>(sizeof(T));
             result.UpdateInstances = &UpdateInstancesOf<T>;
+            if constexpr (requires { T::link_v; }) result.link = T::link_v;
             if constexpr (has_constructor_v<T>)
                 result.Constructor = [](void* p) noexcept { new (p) T(); };
             if constexpr (owns_memory_v<T>)

@@ -1,35 +1,42 @@
 #include "ecs/component_manager.h"
 
+#include "ecs/entity.h"
+
 #include <spdlog/spdlog.h>
+
+#include <stdexcept>
+#include <string>
 
 namespace corvane::component
 {
-    namespace
+    const info* manager::RegisterInfo(info& type_info)
     {
-        u32 uid_counter = 0;
-    }
-
-    u32 NextUid() noexcept { return uid_counter; }
-
-    bool manager::RegisterInfo(info& type_info)
-    {
-        if (type_info.uid == unregistered_uid)
+        if (const info* known = FindInfo(type_info.guid))
         {
-            if (uid_counter >= max_types)
+            type_info.uid = known->uid;
+            return known;
+        }
+
+        u32 uid = 0;
+        if (type_info.guid != entity::typedef_v.guid)
+        {
+            if (m_count >= max_types)
             {
-                spdlog::error("Component type \"{}\" refused: at most {} component types", type_info.name, max_types);
-                return false;
+                const std::string message = std::string("Component type \"") + type_info.name + "\" refused: a world holds at most " +
+                                            std::to_string(max_types) + " component types";
+                spdlog::critical("{}", message);
+                throw std::length_error(message);
             }
-            type_info.uid = uid_counter++;
-        }
-        else if (type_info.uid == 0 && uid_counter == 0)
-        {
-            uid_counter = 1;
+            uid = m_count++;
         }
 
-        m_guid_by_uid[type_info.uid] = type_info.guid;
-        m_info_by_guid.emplace(type_info.guid, &type_info);
-        return true;
+        info& record = m_records[uid];
+        record = type_info;
+        record.uid = uid;
+        // Code outside the storage builds bit sets from the static record.
+        type_info.uid = uid;
+        m_info_by_guid.emplace(record.guid, &record);
+        return &record;
     }
 
     const info* manager::FindInfo(u64 guid) const
@@ -40,9 +47,15 @@ namespace corvane::component
 
     const info* manager::InfoOfUid(u32 uid) const
     {
-        if (uid >= max_types) return nullptr;
-        // guid 0 is the entity component at uid 0 and an empty slot anywhere else.
-        if (uid != 0 && m_guid_by_uid[uid] == 0) return nullptr;
-        return FindInfo(m_guid_by_uid[uid]);
+        if (uid >= m_count) return nullptr;
+        // uid 0 stays empty until the entity component is registered.
+        return FindInfo(m_records[uid].guid) == &m_records[uid] ? &m_records[uid] : nullptr;
+    }
+
+    const info* manager::Resolve(const info* type) const
+    {
+        if (!type) return nullptr;
+        if (Owns(type)) return type;
+        return FindInfo(type->guid);
     }
 }

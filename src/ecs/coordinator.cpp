@@ -2,16 +2,14 @@
 
 #include "ecs/entity.h"
 #include "platform/window_system.h"
-#include "serialization/prefab_file.h"
-#include "serialization/scene_file.h"
 
 #include <GLFW/glfw3.h>
 #include <spdlog/spdlog.h>
 
 namespace corvane::coordinator
 {
-    instance::instance()
-        : scene_manager(*this)
+    instance::instance(scene::world_files& files)
+        : scene_manager(*this, files)
         , archetype_manager(*this)
         , system_manager(frame_clock)
         , script_manager(*this)
@@ -70,21 +68,21 @@ namespace corvane::coordinator
 
     bool instance::SaveScene(const std::string& scene_file, const std::string& entity_info_file) const
     {
-        return serial::SaveScene(*this, scene_file, entity_info_file);
+        return scene_manager.Files().SaveScene(*this, scene_file, entity_info_file);
     }
 
     bool instance::SavePrefabs(const std::string& path) const
     {
-        return serial::SavePrefabs(*this, path);
+        return scene_manager.Files().SavePrefabs(*this, path);
     }
 
     bool instance::SavePrefab(const std::string& path, const archetype::instance& archetype, u32 row) const
     {
-        return serial::SavePrefab(*this, path, archetype, row);
+        return scene_manager.Files().SavePrefab(*this, path, archetype, row);
     }
 
     bool instance::LoadPrefabs(const std::string& path)
     {
-        return serial::LoadPrefabs(*this, path);
+        return scene_manager.Files().LoadPrefabs(*this, path);
     }
 }

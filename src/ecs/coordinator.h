@@ -5,6 +5,7 @@
 #include "ecs/event_manager.h"
 #include "ecs/scene_manager.h"
 #include "ecs/system_manager.h"
+#include "ecs/world_files.h"
 #include "platform/input_manager.h"
 #include "scripting/script_manager.h"
 #include "systems/aabb_tree.h"
@@ -25,7 +26,8 @@ namespace corvane::coordinator
     class instance
     {
     public:
-        instance();
+        // `files` reads and writes the world's scene and prefab files.
+        explicit instance(scene::world_files& files = scene::DefaultWorldFiles());
         ~instance() = default;
         instance(const instance&) = delete;
         instance& operator=(const instance&) = delete;

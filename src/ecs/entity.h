@@ -7,6 +7,7 @@ namespace corvane::component
     struct entity
     {
         static constexpr auto typedef_v = type::data{.guid = 0, .name = "Entity"};
+        static constexpr auto link_v = link_kind::self;
 
         // Bit 31 marks a zombie (being deleted or moved out); in a record the low
         // 31 bits then link it into one of its pool's pending lists.

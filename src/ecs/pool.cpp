@@ -3,6 +3,9 @@
 #include "ecs/coordinator.h"
 #include "platform/virtual_memory.h"
 
+#include <spdlog/spdlog.h>
+
+#include <cerrno>
 #include <cstring>
 
 namespace corvane::vm
@@ -22,8 +25,7 @@ namespace corvane::vm
     instance::~instance()
     {
         DestroyRows();
-        for (u32 c = 0; c < m_column_count; ++c)
-            platform::Release(m_columns[c], ReservedBytes(c));
+        platform::Release(m_base, m_reserved);
     }
 
     std::size_t instance::ReservedBytes(u32 column) const noexcept
@@ -31,17 +33,31 @@ namespace corvane::vm
         return platform::RoundUpToPages(std::size_t{m_infos[column]->size} * entity::max_entities);
     }
 
-    void instance::Initialize(archetype::instance& owner, u32 pool_key, const component::info* const* infos, u32 count)
+    bool instance::Initialize(archetype::instance& owner, u32 pool_key, const component::info* const* infos, u32 count)
     {
         m_owner = &owner;
         m_pool_key = pool_key;
         m_infos = infos;
         m_column_count = count;
+
+        // One reservation for every column, each at a fixed offset inside it: a mapping per
+        // column would run a world of many archetypes into the kernel's limit on mappings.
+        std::size_t total = 0;
+        for (u32 c = 0; c < count; ++c) total += ReservedBytes(c);
+        m_base = total ? static_cast<std::byte*>(platform::Reserve(total)) : nullptr;
+        if (total && !m_base)
+        {
+            m_column_count = 0;
+            return false;
+        }
+        m_reserved = total;
+        std::size_t offset = 0;
         for (u32 c = 0; c < count; ++c)
         {
-            m_columns[c] = static_cast<std::byte*>(platform::Reserve(ReservedBytes(c)));
-            if (!m_columns[c]) throw std::bad_alloc();
+            m_columns[c] = m_base + offset;
+            offset += ReservedBytes(c);
         }
+        return true;
     }
 
     u32 instance::Append() noexcept
@@ -49,13 +65,29 @@ namespace corvane::vm
         if (m_row_count >= max_rows) return invalid_row;
 
         const u32 row = m_row_count;
+        // Every page first: a row is made whole or not at all, and nothing is written to a page
+        // the system refused to commit.
+        for (u32 c = 0; c < m_column_count; ++c)
+        {
+            const u32 page = LastPage(row + 1, m_infos[c]->size);
+            if (page == LastPage(row, m_infos[c]->size)) continue;
+            if (platform::Commit(PageAddress(m_columns[c], page), platform::page_size)) continue;
+
+            const int error = errno;
+            for (u32 undo = 0; undo < c; ++undo)
+            {
+                const u32 committed = LastPage(row + 1, m_infos[undo]->size);
+                if (committed != LastPage(row, m_infos[undo]->size))
+                    platform::Decommit(PageAddress(m_columns[undo], committed), platform::page_size);
+            }
+            spdlog::error("No row added to a pool of \"{}\": memory for its \"{}\" column could not be committed: {}",
+                          m_owner ? m_owner->Name() : std::string{}, m_infos[c]->name, std::strerror(error));
+            return invalid_row;
+        }
+
         for (u32 c = 0; c < m_column_count; ++c)
         {
             const component::info& type = *m_infos[c];
-            const u32 page = LastPage(row + 1, type.size);
-            if (page != LastPage(row, type.size))
-                platform::Commit(PageAddress(m_columns[c], page), platform::page_size);
-
             // A reused row would otherwise hand the previous occupant's bytes to types
             // that have no Constructor.
             void* element = ElementAt(c, row);
@@ -75,14 +107,23 @@ namespace corvane::vm
         event::manager& events = m_coordinator.event_manager;
         for (u32 c = 1; c < m_column_count; ++c)
         {
-            const u64 guid = m_infos[c]->guid;
-            void* element = ElementAt(c, row);
-            if (guid == parent_guid)
+            const void* element = ElementAt(c, row);
+            switch (m_infos[c]->link)
+            {
+            case component::link_kind::children:
                 events.BroadcastEvent<OnEvent_ParentDeleted>(*static_cast<const parent*>(element));
-            else if (guid == child_guid)
+                break;
+            case component::link_kind::parent:
                 events.BroadcastEvent<OnEvent_ChildDeleted>(*static_cast<const child*>(element), global_index);
-            else if (guid == reference_prefab_guid)
+                break;
+            case component::link_kind::prefab:
                 events.BroadcastEvent<OnEvent_ReferencePrefabDeleted>(*static_cast<const reference_prefab*>(element), global_index);
+                break;
+            case component::link_kind::instances:
+                events.BroadcastEvent<OnEvent_PrefabDeleted>(*static_cast<const ::prefab*>(element), global_index);
+                break;
+            default: break;
+            }
         }
     }
 
@@ -145,8 +186,10 @@ namespace corvane::vm
             if (pending == from) pending = to;
     }
 
-    u32 instance::MoveEntityFrom(PoolDetails source, instance& source_pool) noexcept
+    u32 instance::MoveEntityFrom(PoolDetails source, instance& source_pool)
     {
+        // The only step that can throw comes first, before anything has changed.
+        source_pool.m_moved_out_rows.reserve(source_pool.m_moved_out_rows.size() + 1);
         const u32 row = Append();
         if (row == invalid_row) return invalid_row;
 
@@ -180,13 +223,6 @@ namespace corvane::vm
             if (type.Copy) type.Copy(destination, source);
             else std::memcpy(destination, source, type.size);
         }
-
-        // A copied link would name the source's children or instances, which do not name the
-        // copy back. A clone of a prefab starts without instances for the same reason.
-        bool IsLinkNotCopied(u64 guid) noexcept
-        {
-            return guid == component::entity::typedef_v.guid || guid == parent_guid || guid == child_guid;
-        }
     }
 
     void instance::CloneComponents(u32 destination_row, u32 source_row)
@@ -194,7 +230,7 @@ namespace corvane::vm
         for (u32 c = 0; c < m_column_count; ++c)
         {
             const component::info& type = *m_infos[c];
-            if (IsLinkNotCopied(type.guid) || type.guid == archetype::prefab_guid) continue;
+            if (!component::CopiedByClone(type.link)) continue;
             CopyElement(type, ElementAt(c, destination_row), ElementAt(c, source_row));
         }
     }
@@ -207,7 +243,7 @@ namespace corvane::vm
             const component::info& type = *m_infos[j];
             if (source_type.guid == type.guid)
             {
-                if (!IsLinkNotCopied(type.guid))
+                if (component::CopiedToInstances(type.link))
                     CopyElement(type, ElementAt(j, destination_row), source_pool.ElementAt(i, source_row));
                 ++i;
                 ++j;

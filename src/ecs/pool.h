@@ -4,6 +4,7 @@
 #include "ecs/entity_info.h"
 #include "ecs/event.h"
 #include "ecs/fwd.h"
+#include "ecs/known_components.h"
 #include "ecs/pool_details.h"
 
 #include <array>
@@ -13,6 +14,7 @@
 struct parent;
 struct child;
 struct reference_prefab;
+struct prefab;
 
 namespace corvane::vm
 {
@@ -20,11 +22,6 @@ namespace corvane::vm
     // One row fewer than the entity table: rows are only ever made for entities.
     constexpr u32 max_rows = entity::max_live_entities;
     constexpr u32 invalid_row = 0xffffffff;
-
-    // Columns whose deletion is announced, so the links between entities can be repaired.
-    constexpr u64 parent_guid = 0xb5e76e0205659bf0;
-    constexpr u64 child_guid = 0x117bd09782bce9af;
-    constexpr u64 reference_prefab_guid = 0xd28e865df4fbb4a2;
 
     // Up to 64 component columns of at most 4999 dense rows. Each column reserves room for
     // the whole entity table up front and commits pages only under live rows, so a column
@@ -44,16 +41,23 @@ namespace corvane::vm
         {
             static constexpr event::type::info typedef_v{0x51fa7d33282abc7f};
         };
+        // A prefab is going: its instances must stop naming its record before it is reused.
+        struct OnEvent_PrefabDeleted : event::instance<const ::prefab&, const u32&>
+        {
+            static constexpr event::type::info typedef_v{0x3c1f6e8a52d94b07};
+        };
 
         explicit instance(coordinator::instance& world) noexcept : m_coordinator(world) {}
         ~instance();
         instance(const instance&) = delete;
         instance& operator=(const instance&) = delete;
 
-        // Views the owner's info list (entity component first) and reserves every column.
-        void Initialize(archetype::instance& owner, u32 pool_key, const component::info* const* infos, u32 count);
+        // Views the owner's info list (entity component first) and reserves every column; false
+        // when the address space could not be reserved.
+        bool Initialize(archetype::instance& owner, u32 pool_key, const component::info* const* infos, u32 count);
 
-        // The new row, zero-filled and constructed, or invalid_row when the pool is full.
+        // The new row, zero-filled and constructed, or invalid_row when the pool is full or its
+        // memory could not be committed (logged).
         u32 Append() noexcept;
         // Removes a row with its deletion events; returns the global index of the entity
         // moved into the hole, or entity::invalid_index when none was.
@@ -61,12 +65,12 @@ namespace corvane::vm
         // Removes a row whose values were moved to another pool; no events.
         bool DeleteMoved(u32 row) noexcept;
         // Appends a row here, moves the shared components of `source` into it and leaves the
-        // source row pending on the source pool's moved-out rows. invalid_row when full.
-        u32 MoveEntityFrom(PoolDetails source, instance& source_pool) noexcept;
+        // source row pending on the source pool's moved-out rows. invalid_row when no row could
+        // be added. Throws only std::bad_alloc, before anything has changed.
+        u32 MoveEntityFrom(PoolDetails source, instance& source_pool);
 
-        // The copying steps of cloning and prefab instancing. Neither copies the entity
-        // component nor the links that name other entities (parent, child, and for a clone
-        // the prefab's instances): the new entity is linked in by the caller.
+        // The copying steps of cloning and prefab instancing. Which links are copied is decided
+        // by each column's link kind; the new entity is linked in by the caller.
         void CloneComponents(u32 destination_row, u32 source_row);
         // Copies the types both pools have, from a prefab's row into an instance's row.
         u32 CloneFromPrefab(u32 destination_row, u32 source_row, const instance& source_pool);
@@ -134,6 +138,8 @@ namespace corvane::vm
         archetype::instance* m_owner = nullptr;
         u32 m_pool_key = 0;
         std::array<std::byte*, max_columns> m_columns{};
+        std::byte* m_base = nullptr; // the one reservation holding every column
+        std::size_t m_reserved = 0;
         const component::info* const* m_infos = nullptr;
         u32 m_column_count = 0;
         u32 m_row_count = 0;

@@ -5,6 +5,7 @@
 struct parent;
 struct child;
 struct reference_prefab;
+struct prefab;
 
 // Keep the parent-child and prefab-instance links whole when an entity is deleted: the pool
 // announces the deletion of a row with one of these components before it overwrites it.
@@ -29,7 +30,9 @@ struct onevent_ChildDeleted_system : corvane::system::instance
     void OnEvent(const child& deleted, const u32& global_index);
 };
 
-// A deleted instance leaves its prefab's set.
+// A deleted instance leaves its prefab's set. A deleted prefab turns its instances into
+// ordinary entities (their reference_prefab goes), so a prefab that later takes the freed
+// record never adopts them.
 struct onevent_ReferencePrefabDeleted_system : corvane::system::instance
 {
     static constexpr auto typedef_v = corvane::system::type::event{.guid = 0xf508aecb4fa3d73c, .name = "OnEvent_ReferencePrefabDeleted"};
@@ -37,4 +40,5 @@ struct onevent_ReferencePrefabDeleted_system : corvane::system::instance
 
     void OnSystemCreated();
     void OnEvent(const reference_prefab& deleted, const u32& global_index);
+    void OnPrefabDeleted(const prefab& deleted, const u32& global_index);
 };

@@ -8,20 +8,9 @@
 
 namespace corvane::archetype
 {
-    namespace
-    {
-        // These name entities. The prefab's values name the prefab's own children, instances
-        // or itself, so copying them would tie every instance to the prefab's links.
-        bool IsLink(u64 guid) noexcept
-        {
-            return guid == component::entity::typedef_v.guid || guid == vm::parent_guid || guid == vm::child_guid ||
-                   guid == prefab_guid || guid == vm::reference_prefab_guid;
-        }
-    }
-
     void instance::UpdatePrefabInstances(const component::info& type, const void* value, vm::PoolDetails prefab_row)
     {
-        if (IsLink(type.guid)) return;
+        if (!component::PropagatedToInstances(type.link)) return;
         if (prefab_row.PoolKey >= pool_count || prefab_row.PoolIndex >= m_pools[prefab_row.PoolKey].RowCount()) return;
         const ::prefab* source = FindComponent<::prefab>(prefab_row);
         if (!source) return;

@@ -25,16 +25,14 @@ namespace corvane::scene
         void Load(coordinator::instance& world) const;
     };
 
-    // Reads a scene list: each scene is three consecutive string members of the root
-    // object (scene file, entity-info file, texture list); the third member's name names
-    // the scene. Anything malformed is logged and gives the scenes read before it.
-    std::vector<instance> ReadSceneList(const std::string& path);
+    class world_files;
 
-    // The scene list and the current scene.
+    // The scene list and the current scene. Scenes are read through the world's files, which
+    // the manager is given: the storage itself knows no file format.
     class manager
     {
     public:
-        explicit manager(coordinator::instance& world, const std::string& list_path = scene_list_path);
+        manager(coordinator::instance& world, world_files& files, const std::string& list_path = scene_list_path);
 
         // Switches to the named scene, or reloads the current one for an empty name.
         void ChangeScene(const std::string& name);
@@ -42,6 +40,7 @@ namespace corvane::scene
         void LoadSceneFiles(const std::string& scene_file, const std::string& entity_info_file);
 
         bool HasScene(const std::string& name) const;
+        world_files& Files() const noexcept { return m_files; }
         const instance* Current() const noexcept { return current < scenes.size() ? &scenes[current] : nullptr; }
         std::string CurrentName() const { return Current() ? Current()->name : std::string{}; }
 
@@ -55,5 +54,6 @@ namespace corvane::scene
         void ReloadCurrent();
 
         coordinator::instance& m_coordinator;
+        world_files& m_files;
     };
 }

@@ -1,8 +1,8 @@
 #pragma once
-#include "ecs/archetype_manager.h"
 #include "ecs/clock.h"
 #include "ecs/component_manager.h"
 #include "ecs/event.h"
+#include "ecs/known_components.h"
 #include "ecs/system.h"
 
 #include <memory>
@@ -40,7 +40,17 @@ namespace corvane::system
         void Run();
 
         std::size_t SystemCount() const noexcept { return m_systems.size(); }
-        const type::info& RecordAt(std::size_t index) const { return *m_systems[index].record; }
+        // This manager's record of the system registered at `index`, with the query built
+        // against this world's component uids.
+        const type::info& RecordAt(std::size_t index) const { return m_systems[index].record; }
+        // T's default query in this world; empty when T is not registered.
+        template <typename T>
+        query::instance QueryOf() const
+        {
+            for (const entry& registered : m_systems)
+                if (registered.record.guid == T::typedef_v.guid) return registered.record.query;
+            return {};
+        }
 
         event::instance<> OnFrameStart;
         event::instance<> OnEarlyUpdate;
@@ -57,7 +67,7 @@ namespace corvane::system
     private:
         struct entry
         {
-            type::info* record;
+            type::info record;
             void* system;
             std::size_t alignment;
         };
@@ -65,8 +75,10 @@ namespace corvane::system
         template <typename T>
         void Subscribe(T& system);
 
-        template <typename List>
+        template <typename T, typename List>
         static void AddToBits(tools::bits& bits, const component::manager& components);
+        template <typename T>
+        static query::instance DefaultQuery(const component::manager& components);
 
         clock& m_clock;
         std::unordered_map<u64, void*> m_by_guid;
@@ -75,6 +87,10 @@ namespace corvane::system
 
     namespace details
     {
+        // Logs and throws std::logic_error: a system's query names a component type the world
+        // has not registered.
+        [[noreturn]] void RefuseMissingComponent(const char* system_name, const char* component_name);
+
         template <typename T, void (T::*hook)()>
         void Hook(void* system) { (static_cast<T*>(system)->*hook)(); }
 
@@ -86,18 +102,38 @@ namespace corvane::system
         template <typename T> using none_of_t = typename T::none_of;
     }
 
-    template <typename List>
+    template <typename T, typename List>
     void manager::AddToBits(tools::bits& bits, const component::manager& components)
     {
         [&]<typename... C>(type_list<C...>*) {
-            // Components are registered before systems, so every lookup succeeds.
-            ((bits.SetBit(components.FindInfo(component::info_v<C>.guid)->uid)), ...);
+            auto add = [&](u64 guid, const char* component_name) {
+                const component::info* found = components.FindInfo(guid);
+                // A query that silently lost a component would match the wrong entities.
+                if (!found) details::RefuseMissingComponent(T::typedef_v.name, component_name);
+                bits.SetBit(found->uid);
+            };
+            (add(C::typedef_v.guid, C::typedef_v.name), ...);
         }(static_cast<List*>(nullptr));
+    }
+
+    template <typename T>
+    query::instance manager::DefaultQuery(const component::manager& components)
+    {
+        query::instance query{};
+        if constexpr (requires { typename T::all_of; }) AddToBits<T, typename T::all_of>(query.all_of, components);
+        if constexpr (requires { typename T::any_of; }) AddToBits<T, typename T::any_of>(query.any_of, components);
+        if constexpr (requires { typename T::none_of; }) AddToBits<T, typename T::none_of>(query.none_of, components);
+        if (const component::info* prefab = components.FindInfo(archetype::prefab_guid)) query.none_of.SetBit(prefab->uid);
+        return query;
     }
 
     template <typename T>
     T* manager::RegisterSystem(coordinator::instance& world, const component::manager& components)
     {
+        // Built first, so a system whose components are missing is refused before it exists.
+        type::info record = info_v<T>;
+        if (record.kind != type::type_kind::event) record.query = DefaultQuery<T>(components);
+
         void* memory = ::operator new(sizeof(T), std::align_val_t{alignof(T)});
         T* system = nullptr;
         try
@@ -110,10 +146,9 @@ namespace corvane::system
             throw;
         }
 
-        type::info& record = info_v<T>;
         try
         {
-            m_systems.push_back({&record, system, alignof(T)});
+            m_systems.push_back({record, system, alignof(T)});
         }
         catch (...)
         {
@@ -127,14 +162,8 @@ namespace corvane::system
         m_by_guid.emplace(T::typedef_v.guid, system);
 
         if (record.kind == type::type_kind::event) return system;
-
-        query::instance query{};
-        if constexpr (requires { typename T::all_of; }) AddToBits<typename T::all_of>(query.all_of, components);
-        if constexpr (requires { typename T::any_of; }) AddToBits<typename T::any_of>(query.any_of, components);
-        if constexpr (requires { typename T::none_of; }) AddToBits<typename T::none_of>(query.none_of, components);
-        if (const component::info* prefab = components.FindInfo(archetype::prefab_guid)) query.none_of.SetBit(prefab->uid);
-        record.query = query;
-
+        // The static record follows the latest registration, for code that searches with it.
+        info_v<T>.query = record.query;
         Subscribe(*system);
         return system;
     }

@@ -5,6 +5,7 @@
 #include "ecs/coordinator.h"
 #include "serialization/bookkeeping_keys.h"
 #include "serialization/component_instance.h"
+#include "serialization/json_members.h"
 #include "serialization/json_reader.h"
 #include "serialization/logger.h"
 
@@ -12,34 +13,14 @@
 
 #include <bitset>
 #include <cstring>
-#include <string_view>
 
 namespace corvane::serial
 {
     namespace
     {
-        std::string_view Key(const rapidjson::Value& name)
-        {
-            return {name.GetString(), name.GetStringLength()};
-        }
-
         void WriteKey(pretty_writer& writer, std::string_view key)
         {
             writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
-        }
-
-        const rapidjson::Value* FindMember(const rapidjson::Value& object, const char* key)
-        {
-            const auto found = object.FindMember(key);
-            return found == object.MemberEnd() ? nullptr : &found->value;
-        }
-
-        // The element of an archetype entry that names its components: a "Guid" member holding
-        // an array. Elements before it carry nothing the loader reads.
-        const rapidjson::Value* GuidList(const rapidjson::Value& element)
-        {
-            const rapidjson::Value* guids = FindMember(element, keys::guid);
-            return guids && guids->IsArray() ? guids : nullptr;
         }
 
         bool IsArchetypeEntry(const rapidjson::Value::Member& member)
@@ -47,51 +28,67 @@ namespace corvane::serial
             return member.value.IsArray() && member.name.GetStringLength() != 0;
         }
 
-        std::string CheckEntity(const rapidjson::Value& entity, std::string_view where)
+        // The rules of one archetype entry: objects throughout; the first element with a "Guid"
+        // member names the components (an array of unsigned 64-bit guids); every element after it
+        // is an entity whose members are objects and whose "Entity" "Global Index", if given, is
+        // an unsigned 32-bit number. Elements before the "Guid" element carry nothing to read.
+        std::string ReadArchetypeEntry(const rapidjson::Value::Member& member, std::string_view where, archetype_section& out)
         {
-            for (const auto& member : entity.GetObject())
-            {
-                if (!member.value.IsObject())
-                    return fmt::format("{} member \"{}\" is not an object", where, Key(member.name));
-            }
-            if (const rapidjson::Value* own = FindMember(entity, keys::entity))
-            {
-                const rapidjson::Value* index = FindMember(*own, keys::global_index);
-                if (index && !index->IsUint())
-                    return fmt::format("{} \"{}\" is not an unsigned 32-bit number", where, keys::global_index);
-            }
-            return {};
-        }
-
-        std::string CheckArchetypeEntry(const rapidjson::Value::Member& entry, std::string_view where)
-        {
-            bool named = false;
+            archetype_section::archetype_entry entry{KeyOf(member.name), nullptr, {}};
             rapidjson::SizeType position = 0;
-            for (const rapidjson::Value& element : entry.value.GetArray())
+            u32 skipped = 0;
+            for (const rapidjson::Value& element : member.value.GetArray())
             {
-                const std::string here = fmt::format("{} \"{}\" element {}", where, Key(entry.name), position++);
-                if (!element.IsObject()) return here + " is not an object";
-                if (named)
+                const rapidjson::SizeType here = position++;
+                auto fault = [&](std::string_view what) { return fmt::format("{} \"{}\" element {} {}", where, entry.key, here, what); };
+                if (!element.IsObject()) return fault("is not an object");
+                if (!entry.guids)
                 {
-                    if (std::string fault = CheckEntity(element, here); !fault.empty()) return fault;
+                    const rapidjson::Value* guids = FindMember(element, keys::guid);
+                    if (!guids)
+                    {
+                        ++skipped;
+                        continue;
+                    }
+                    if (!guids->IsArray()) return fault(fmt::format("\"{}\" is not an array", keys::guid));
+                    for (const rapidjson::Value& guid : guids->GetArray())
+                        if (!guid.IsUint64()) return fault(fmt::format("\"{}\" holds a value that is not an unsigned 64-bit number", keys::guid));
+                    entry.guids = guids;
                     continue;
                 }
-                const rapidjson::Value* guids = FindMember(element, keys::guid);
-                if (!guids) continue;
-                if (!guids->IsArray()) return fmt::format("{} \"{}\" is not an array", here, keys::guid);
-                for (const rapidjson::Value& guid : guids->GetArray())
-                    if (!guid.IsUint64()) return fmt::format("{} \"{}\" holds a value that is not an unsigned 64-bit number", here, keys::guid);
-                named = true;
+
+                archetype_section::entity_object entity{&element, std::nullopt};
+                for (const auto& component : element.GetObject())
+                    if (!component.value.IsObject()) return fault(fmt::format("member \"{}\" is not an object", KeyOf(component.name)));
+                if (const rapidjson::Value* own = FindMember(element, keys::entity))
+                {
+                    if (const rapidjson::Value* index = FindMember(*own, keys::global_index))
+                    {
+                        if (!index->IsUint()) return fault(fmt::format("\"{}\" is not an unsigned 32-bit number", keys::global_index));
+                        entity.saved_index = index->GetUint();
+                    }
+                }
+                entry.entities.push_back(entity);
             }
+
+            if (!entry.guids && skipped != 0)
+                Warn("Archetype \"{}\": no element names its components with \"{}\"; its {} elements are skipped", entry.key, keys::guid, skipped);
+            else if (skipped != 0)
+                Warn("Archetype \"{}\": {} elements before its \"{}\" list are skipped", entry.key, skipped, keys::guid);
+            if (!entry.guids) return {};
+            out.entity_count += static_cast<u32>(entry.entities.size());
+            out.archetypes.push_back(std::move(entry));
             return {};
         }
 
-        std::string CheckArchetypeManager(const rapidjson::Value& value, std::string_view where)
+        std::string ReadArchetypeManager(const rapidjson::Value& value, std::string_view where, archetype_section& out)
         {
             if (!value.IsObject()) return fmt::format("{} \"{}\" is not an object", where, keys::archetype_manager);
-            const rapidjson::Value* head = FindMember(value, keys::entity_head);
-            if (head && !head->IsUint())
-                return fmt::format("{} \"{}\" is not an unsigned 32-bit number", where, keys::entity_head);
+            if (const rapidjson::Value* head = FindMember(value, keys::entity_head))
+            {
+                if (!head->IsUint()) return fmt::format("{} \"{}\" is not an unsigned 32-bit number", where, keys::entity_head);
+                out.saved_head = head->GetUint();
+            }
             return {};
         }
 
@@ -108,7 +105,7 @@ namespace corvane::serial
                 const component::info* type = registry.FindInfo(guid.GetUint64());
                 if (!type)
                 {
-                    Logger().warn("Archetype \"{}\": component guid {:#x} names no registered type; its column is left out", key, guid.GetUint64());
+                    Warn("Archetype \"{}\": component guid {:#x} names no registered type; its column is left out", key, guid.GetUint64());
                     continue;
                 }
                 signature.SetBit(type->uid);
@@ -117,7 +114,7 @@ namespace corvane::serial
             archetype::manager& archetypes = world.archetype_manager;
             if (archetype::instance* found = archetypes.FindArchetype(signature)) return found;
             archetype::instance* created = archetypes.CreateArchetype(infos, signature, std::string{key});
-            if (!created) Logger().error("Archetype \"{}\" not loaded: its component list is refused", key);
+            if (!created) Logger().error("Archetype \"{}\" not loaded: the world cannot hold it", key);
             return created;
         }
 
@@ -136,16 +133,21 @@ namespace corvane::serial
             u64 read_columns = 0;
             for (const auto& member : entity.GetObject())
             {
-                const std::string_view name = Key(member.name);
+                const std::string_view name = KeyOf(member.name);
                 const persisted_type* type = FindPersistedType(name);
                 if (!type)
                 {
-                    if (!name.empty()) Logger().warn("Archetype \"{}\": member \"{}\" names no component type; skipped", key, name);
+                    if (!name.empty()) Warn("Archetype \"{}\": member \"{}\" names no component type; skipped", key, name);
                     continue;
                 }
-                if (type->guid == component::entity::typedef_v.guid || type->is_tag) continue;
+                if (type->guid == component::entity::typedef_v.guid) continue;
                 const int column = pool.FindColumn(type->guid);
-                if (column < 0) continue;
+                if (column < 0)
+                {
+                    Warn("Archetype \"{}\": member \"{}\" is skipped: the archetype's \"{}\" list does not name it", key, name, keys::guid);
+                    continue;
+                }
+                if (type->is_tag) continue;
 
                 void* element = pool.ElementAt(static_cast<u32>(column), row);
                 const u64 bit = u64{1} << column;
@@ -153,13 +155,6 @@ namespace corvane::serial
                 read_columns |= bit;
                 ReadObject(type->At(element), member.value);
             }
-        }
-
-        u32 SavedIndex(const rapidjson::Value& entity)
-        {
-            const rapidjson::Value* own = FindMember(entity, keys::entity);
-            const rapidjson::Value* index = own ? FindMember(*own, keys::global_index) : nullptr;
-            return index ? index->GetUint() : entity::invalid_index;
         }
 
         // Scene entities keep the index the file gives them, so the file must not hand one out
@@ -173,24 +168,24 @@ namespace corvane::serial
                     if (entities[g].archetype) used.set(g);
             }
 
-            bool Claim(u32 index, std::string_view key)
+            bool Claim(std::optional<u32> index, std::string_view key)
             {
-                if (index == entity::invalid_index)
+                if (!index)
                 {
                     Logger().error("Archetype \"{}\": an entity without \"{}\" \"{}\" is skipped", key, keys::entity, keys::global_index);
                     return false;
                 }
-                if (index >= entity::max_live_entities)
+                if (*index >= entity::max_live_entities)
                 {
-                    Logger().error("Archetype \"{}\": entity {} is skipped: indices end at {}", key, index, entity::max_live_entities - 1);
+                    Logger().error("Archetype \"{}\": entity {} is skipped: indices end at {}", key, *index, entity::max_live_entities - 1);
                     return false;
                 }
-                if (used.test(index))
+                if (used.test(*index))
                 {
-                    Logger().error("Archetype \"{}\": entity {} is skipped: another entity has that index", key, index);
+                    Logger().error("Archetype \"{}\": entity {} is skipped: another entity has that index", key, *index);
                     return false;
                 }
-                used.set(index);
+                used.set(*index);
                 return true;
             }
 
@@ -204,7 +199,10 @@ namespace corvane::serial
             const u32 row = pool.Append();
             if (row == vm::invalid_row)
             {
-                Logger().error("Archetype \"{}\": entity {} is skipped: the pool holds {} rows already", key, index, vm::max_rows);
+                if (pool.RowCount() >= vm::max_rows)
+                    Logger().error("Archetype \"{}\": entity {} is skipped: the pool holds {} rows already", key, index, vm::max_rows);
+                else
+                    Logger().error("Archetype \"{}\": entity {} is skipped: no memory for its row", key, index);
                 return std::nullopt;
             }
             entity::info& record = world.archetype_manager.Entities()[index];
@@ -267,8 +265,9 @@ namespace corvane::serial
         writer.EndObject();
     }
 
-    std::string CheckArchetypeSection(const rapidjson::Value& section, section_kind kind)
+    std::string ReadArchetypeSection(const rapidjson::Value& section, section_kind kind, archetype_section& out)
     {
+        out = {};
         if (!section.IsArray()) return "the section is not an array";
         rapidjson::SizeType position = 0;
         for (const rapidjson::Value& element : section.GetArray())
@@ -279,93 +278,53 @@ namespace corvane::serial
             {
                 std::string fault;
                 if (IsArchetypeEntry(member))
-                    fault = CheckArchetypeEntry(member, where);
-                else if (kind == section_kind::scene && Key(member.name) == keys::archetype_manager)
-                    fault = CheckArchetypeManager(member.value, where);
+                    fault = ReadArchetypeEntry(member, where, out);
+                else if (kind == section_kind::scene && KeyOf(member.name) == keys::archetype_manager)
+                    fault = ReadArchetypeManager(member.value, where, out);
                 if (!fault.empty()) return fault;
             }
         }
         return {};
     }
 
-    u32 CountEntityObjects(const rapidjson::Value& section)
+    std::vector<loaded_entity> LoadArchetypeSection(coordinator::instance& world, const archetype_section& section, section_kind kind)
     {
-        u32 count = 0;
-        if (!section.IsArray()) return count;
-        for (const rapidjson::Value& element : section.GetArray())
-        {
-            if (!element.IsObject()) continue;
-            for (const auto& member : element.GetObject())
-            {
-                if (!IsArchetypeEntry(member)) continue;
-                bool named = false;
-                for (const rapidjson::Value& item : member.value.GetArray())
-                {
-                    if (named) ++count;
-                    else named = item.IsObject() && GuidList(item);
-                }
-            }
-        }
-        return count;
-    }
-
-    archetype_section_result LoadArchetypeSection(coordinator::instance& world, const rapidjson::Value& section, section_kind kind)
-    {
-        archetype_section_result result;
+        std::vector<loaded_entity> loaded;
+        loaded.reserve(section.entity_count);
         index_claims claims(world.archetype_manager.Entities());
 
-        for (const rapidjson::Value& element : section.GetArray())
+        for (const archetype_section::archetype_entry& entry : section.archetypes)
         {
-            for (const auto& member : element.GetObject())
+            archetype::instance* archetype = ArchetypeOf(world, *entry.guids, entry.key);
+            if (!archetype)
             {
-                const std::string_view key = Key(member.name);
-                if (!IsArchetypeEntry(member))
+                if (!entry.entities.empty())
+                    Logger().error("Archetype \"{}\": its {} entities are skipped", entry.key, entry.entities.size());
+                continue;
+            }
+            for (const archetype_section::entity_object& entity : entry.entities)
+            {
+                vm::PoolDetails row;
+                u32 global_index = entity::invalid_index;
+                if (kind == section_kind::scene)
                 {
-                    if (kind == section_kind::scene && key == keys::archetype_manager)
-                    {
-                        if (const rapidjson::Value* head = FindMember(member.value, keys::entity_head))
-                            result.saved_head = head->GetUint();
-                    }
-                    continue;
+                    if (!claims.Claim(entity.saved_index, entry.key)) continue;
+                    const std::optional<u32> appended = AppendSceneRow(world, *archetype, *entity.saved_index, entry.key);
+                    if (!appended) continue;
+                    row = {archetype->CurrentPool(), *appended};
+                    global_index = *entity.saved_index;
                 }
-
-                archetype::instance* archetype = nullptr;
-                bool named = false;
-                for (const rapidjson::Value& item : member.value.GetArray())
+                else
                 {
-                    if (!named)
-                    {
-                        const rapidjson::Value* guids = GuidList(item);
-                        if (!guids) continue;
-                        named = true;
-                        archetype = ArchetypeOf(world, *guids, key);
-                        continue;
-                    }
-                    if (!archetype) continue;
-
-                    const u32 saved_index = SavedIndex(item);
-                    vm::PoolDetails row;
-                    u32 global_index = entity::invalid_index;
-                    if (kind == section_kind::scene)
-                    {
-                        if (!claims.Claim(saved_index, key)) continue;
-                        const std::optional<u32> appended = AppendSceneRow(world, *archetype, saved_index, key);
-                        if (!appended) continue;
-                        row = {archetype->CurrentPool(), *appended};
-                        global_index = saved_index;
-                    }
-                    else
-                    {
-                        const std::optional<component::entity> created = archetype->CreateEntity();
-                        if (!created) continue;
-                        global_index = created->GlobalIndex;
-                        row = world.archetype_manager.Entities()[global_index].PoolDetails;
-                    }
-                    ReadComponents(archetype->Pool(row.PoolKey), row.PoolIndex, item, key);
-                    result.entities.push_back({saved_index, global_index});
+                    const std::optional<component::entity> created = archetype->CreateEntity();
+                    if (!created) continue;
+                    global_index = created->GlobalIndex;
+                    row = world.archetype_manager.Entities()[global_index].PoolDetails;
                 }
+                ReadComponents(archetype->Pool(row.PoolKey), row.PoolIndex, *entity.members, entry.key);
+                loaded.push_back({entity.saved_index.value_or(entity::invalid_index), global_index});
             }
         }
-        return result;
+        return loaded;
     }
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The layout scene and prefab files share: an array of archetype entries, each an array of the
@@ -28,11 +29,30 @@ namespace corvane::serial
     // The members of one entity object: every column under its registered name.
     void WriteEntity(pretty_writer& writer, const archetype::instance& archetype, vm::PoolDetails row, section_kind kind);
 
-    // Empty when the section has the shape the loader relies on; otherwise where it does not.
-    std::string CheckArchetypeSection(const rapidjson::Value& section, section_kind kind);
+    // A section as one walk over it found it: everything the loader reads, already checked, with
+    // pointers into the parsed document (which must outlive it).
+    struct archetype_section
+    {
+        struct entity_object
+        {
+            const rapidjson::Value* members;
+            std::optional<u32> saved_index; // "Entity" "Global Index", when the object gives one
+        };
+        struct archetype_entry
+        {
+            std::string_view key;
+            const rapidjson::Value* guids;
+            std::vector<entity_object> entities;
+        };
 
-    // Entity objects the section holds in archetype entries that name their components.
-    u32 CountEntityObjects(const rapidjson::Value& section);
+        std::optional<u32> saved_head; // scene files: the free-list head they were saved with
+        std::vector<archetype_entry> archetypes;
+        u32 entity_count = 0;
+    };
+
+    // Walks a section once, checking as it goes every rule the loader relies on. Empty when the
+    // section has that shape (then `out` holds it); otherwise where it does not.
+    std::string ReadArchetypeSection(const rapidjson::Value& section, section_kind kind, archetype_section& out);
 
     struct loaded_entity
     {
@@ -40,15 +60,8 @@ namespace corvane::serial
         u32 global_index; // where it lives now
     };
 
-    struct archetype_section_result
-    {
-        std::vector<loaded_entity> entities;
-        std::optional<u32> saved_head; // scene files: the free-list head they were saved with
-    };
-
-    // Appends the section's entities to the world. The section must have passed
-    // CheckArchetypeSection. On scene loads the records of the new rows are written but the free
-    // list is left to the caller; entities whose index is out of range or already taken are
-    // skipped. On prefab loads every entity takes a free record.
-    archetype_section_result LoadArchetypeSection(coordinator::instance& world, const rapidjson::Value& section, section_kind kind);
+    // Appends the section's entities to the world. On scene loads the records of the new rows are
+    // written but the free list is left to the caller; entities whose index is missing, out of
+    // range or already taken are skipped (logged). On prefab loads every entity takes a free record.
+    std::vector<loaded_entity> LoadArchetypeSection(coordinator::instance& world, const archetype_section& section, section_kind kind);
 }

@@ -2,6 +2,8 @@
 
 #include "ecs/archetype_manager.h"
 #include "serialization/bookkeeping_keys.h"
+#include "serialization/json_members.h"
+#include "serialization/logger.h"
 
 #include <fmt/format.h>
 
@@ -11,48 +13,51 @@ namespace corvane::serial
 {
     namespace
     {
-        const rapidjson::Value* FindMember(const rapidjson::Value& object, const char* key)
-        {
-            const auto found = object.FindMember(key);
-            return found == object.MemberEnd() ? nullptr : &found->value;
-        }
-
         bool IsEntityInfo(const rapidjson::Value::Member& member)
         {
-            return std::string_view{member.name.GetString(), member.name.GetStringLength()} == keys::entity_info;
+            return KeyOf(member.name) == keys::entity_info;
         }
 
-        // An object member that may be absent but, when present, must be an unsigned number of
-        // the record's width.
-        std::string CheckNumber(const rapidjson::Value& object, const char* key, bool wide, std::string_view where)
-        {
-            const rapidjson::Value* value = FindMember(object, key);
-            if (!value || (wide ? value->IsUint64() : value->IsUint())) return {};
-            return fmt::format("{} \"{}\" is not an unsigned {}-bit number", where, key, wide ? 64 : 32);
-        }
-
-        std::string CheckObject(const rapidjson::Value& object, const char* key, std::string_view where,
-                                std::initializer_list<const char*> numbers)
+        // A member that may be absent but, when present, must be an unsigned number of the
+        // record's width.
+        std::string ReadNumber(const rapidjson::Value& object, const char* key, std::string_view where, u32& out)
         {
             const rapidjson::Value* value = FindMember(object, key);
             if (!value) return {};
-            if (!value->IsObject()) return fmt::format("{} \"{}\" is not an object", where, key);
-            for (const char* number : numbers)
-                if (std::string fault = CheckNumber(*value, number, false, where); !fault.empty()) return fault;
+            if (!value->IsUint()) return fmt::format("{} \"{}\" is not an unsigned 32-bit number", where, key);
+            out = value->GetUint();
             return {};
         }
 
-        std::string CheckRecord(const rapidjson::Value& record, std::string_view where)
+        std::string ReadRecord(const rapidjson::Value& record, std::string_view where, entity::TempInfo& saved)
         {
             if (!record.IsObject()) return fmt::format("{} is not an object", where);
-            if (std::string fault = CheckNumber(record, keys::archetype_guid, true, where); !fault.empty()) return fault;
-            if (std::string fault = CheckObject(record, keys::pool_details, where, {keys::pool_key, keys::pool_index}); !fault.empty()) return fault;
-            return CheckObject(record, keys::validation, where, {keys::validation_id});
+            if (const rapidjson::Value* guid = FindMember(record, keys::archetype_guid))
+            {
+                if (!guid->IsUint64()) return fmt::format("{} \"{}\" is not an unsigned 64-bit number", where, keys::archetype_guid);
+                saved.ArchetypeGuid = guid->GetUint64();
+            }
+            if (const rapidjson::Value* details = FindMember(record, keys::pool_details))
+            {
+                if (!details->IsObject()) return fmt::format("{} \"{}\" is not an object", where, keys::pool_details);
+                if (std::string fault = ReadNumber(*details, keys::pool_key, where, saved.PoolDetails.PoolKey); !fault.empty()) return fault;
+                if (std::string fault = ReadNumber(*details, keys::pool_index, where, saved.PoolDetails.PoolIndex); !fault.empty()) return fault;
+            }
+            if (const rapidjson::Value* validation = FindMember(record, keys::validation))
+            {
+                if (!validation->IsObject()) return fmt::format("{} \"{}\" is not an object", where, keys::validation);
+                return ReadNumber(*validation, keys::validation_id, where, saved.Validation.Value);
+            }
+            return {};
         }
 
-        void ReadNumber(const rapidjson::Value& object, const char* key, u32& out)
+        // What a record the file does not list stands for: free, in ascending order.
+        entity::TempInfo UnlistedRecord(u32 index)
         {
-            if (const rapidjson::Value* value = FindMember(object, key)) out = value->GetUint();
+            entity::TempInfo record;
+            if (index < entity::max_live_entities)
+                record.PoolDetails.PoolIndex = index + 1 < entity::max_live_entities ? index + 1 : entity::invalid_index;
+            return record;
         }
     }
 
@@ -82,48 +87,31 @@ namespace corvane::serial
         return file.Close();
     }
 
-    std::string CheckEntityInfoSection(const rapidjson::Value& section)
+    std::string ReadEntityInfo(const rapidjson::Value& section, saved_table& table)
     {
+        for (u32 g = 0; g < entity::max_entities; ++g) table[g] = UnlistedRecord(g);
         if (!section.IsArray()) return "the section is not an array";
         rapidjson::SizeType position = 0;
         for (const rapidjson::Value& element : section.GetArray())
         {
             if (!element.IsObject()) return fmt::format("element {} is not an object", position);
-            u32 record = 0;
-            for (const auto& member : element.GetObject())
-            {
-                if (!IsEntityInfo(member)) continue;
-                const std::string where = fmt::format("element {} record {}", position, record++);
-                if (std::string fault = CheckRecord(member.value, where); !fault.empty()) return fault;
-            }
-            ++position;
-        }
-        return {};
-    }
-
-    std::unique_ptr<saved_table> ReadEntityInfo(const rapidjson::Value& section)
-    {
-        auto table = std::make_unique<saved_table>();
-        for (const rapidjson::Value& element : section.GetArray())
-        {
             // Every element fills the table from its first record again.
             u32 index = 0;
             for (const auto& member : element.GetObject())
             {
                 if (!IsEntityInfo(member)) continue;
-                if (index == entity::max_entities) break;
-                entity::TempInfo& saved = (*table)[index++];
-                const rapidjson::Value& record = member.value;
-                if (const rapidjson::Value* guid = FindMember(record, keys::archetype_guid)) saved.ArchetypeGuid = guid->GetUint64();
-                if (const rapidjson::Value* details = FindMember(record, keys::pool_details))
+                if (index == entity::max_entities)
                 {
-                    ReadNumber(*details, keys::pool_key, saved.PoolDetails.PoolKey);
-                    ReadNumber(*details, keys::pool_index, saved.PoolDetails.PoolIndex);
+                    Warn("\"{}\" element {}: records past the {} of the entity table are ignored", keys::all_entity_info, position, entity::max_entities);
+                    break;
                 }
-                if (const rapidjson::Value* validation = FindMember(record, keys::validation))
-                    ReadNumber(*validation, keys::validation_id, saved.Validation.Value);
+                entity::TempInfo saved;
+                const std::string where = fmt::format("element {} record {}", position, index);
+                if (std::string fault = ReadRecord(member.value, where, saved); !fault.empty()) return fault;
+                table[index++] = saved;
             }
+            ++position;
         }
-        return table;
+        return {};
     }
 }

@@ -1,12 +1,12 @@
 #include "serialization/json_reader.h"
-#include "serialization/bookkeeping_keys.h"
 #include "serialization/floating_point.h"
 #include "serialization/logger.h"
 #include "serialization/value_codec.h"
-#include "serialization/world_load.h"
+#include "serialization/variant_unwrap.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/filereadstream.h>
+#include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +18,10 @@
 #include <limits>
 #include <memory>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane::serial
 {
@@ -45,15 +49,50 @@ namespace corvane::serial
 
         void ReportMismatch(std::string_view what, const rttr::type& type, const rapidjson::Value& json)
         {
+            if (!TakeWarning()) return;
             const auto type_name = type.get_name();
             Logger().warn("JSON member \"{}\" not read: {} does not fit {}", what, KindName(json),
                 std::string_view{type_name.data(), type_name.size()});
         }
 
-        rttr::variant Unwrapped(const rttr::variant& value)
+        // Builds the document from the parser's events, refusing values nested past max_depth:
+        // the parse itself is iterative, but a document that deep would still break any code
+        // that walks it recursively.
+        struct depth_limit
         {
-            return value.get_type().is_wrapper() ? value.extract_wrapped_value() : value;
-        }
+            using Ch = char;
+            rapidjson::Document& document;
+            unsigned depth = 0;
+            bool too_deep = false;
+
+            bool Enter()
+            {
+                if (++depth <= json_reader::max_depth) return true;
+                too_deep = true;
+                return false;
+            }
+
+            bool Null() { return document.Null(); }
+            bool Bool(bool b) { return document.Bool(b); }
+            bool Int(int i) { return document.Int(i); }
+            bool Uint(unsigned i) { return document.Uint(i); }
+            bool Int64(std::int64_t i) { return document.Int64(i); }
+            bool Uint64(std::uint64_t i) { return document.Uint64(i); }
+            bool Double(double d) { return document.Double(d); }
+            bool RawNumber(const Ch* text, rapidjson::SizeType length, bool copy) { return document.RawNumber(text, length, copy); }
+            bool String(const Ch* text, rapidjson::SizeType length, bool copy) { return document.String(text, length, copy); }
+            bool Key(const Ch* text, rapidjson::SizeType length, bool copy) { return document.Key(text, length, copy); }
+            bool StartObject() { return Enter() && document.StartObject(); }
+            bool EndObject(rapidjson::SizeType count) { --depth; return document.EndObject(count); }
+            bool StartArray() { return Enter() && document.StartArray(); }
+            bool EndArray(rapidjson::SizeType count) { --depth; return document.EndArray(count); }
+        };
+
+        struct fd_closer
+        {
+            int fd;
+            ~fd_closer() { if (fd >= 0) ::close(fd); }
+        };
 
         // Conversions of a basic value to a member type. Only values that the writer would have
         // produced for that type are taken: a string is no number, a negative or fractional number
@@ -242,7 +281,7 @@ namespace corvane::serial
                     // Reflection gives no way to store into an enumeration member whose type is
                     // only known at run time; such members must be registered by value.
                     const auto type_name = wrapped.get_name();
-                    Logger().warn("JSON member \"{}\" not read: {} is held by reference", what,
+                    Warn("JSON member \"{}\" not read: {} is held by reference", what,
                         std::string_view{type_name.data(), type_name.size()});
                     return false;
                 }
@@ -268,22 +307,63 @@ namespace corvane::serial
     }
 
     json_reader::json_reader(std::string path)
+        : m_warnings("\"" + path + "\"")
     {
-        const std::unique_ptr<std::FILE, file_closer> file{std::fopen(path.c_str(), "rb")};
+        if (path.find('\0') != std::string::npos)
+        {
+            Logger().error("Cannot read \"{}\": the path holds a NUL character", path);
+            return;
+        }
+        // Opened without blocking, so a FIFO does not hang the program before it is refused.
+        fd_closer descriptor{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+        struct stat status{};
+        if (descriptor.fd < 0 || ::fstat(descriptor.fd, &status) != 0)
+        {
+            const int error = errno;
+            Logger().error("Cannot read \"{}\": {}", path, std::strerror(error));
+            return;
+        }
+        if (!S_ISREG(status.st_mode))
+        {
+            Logger().error("Cannot read \"{}\": it is not a regular file", path);
+            return;
+        }
+        if (static_cast<std::uint64_t>(status.st_size) > max_file_size)
+        {
+            Logger().error("Cannot read \"{}\": it holds {} bytes, files above {} are refused", path,
+                GroupedCount(static_cast<std::size_t>(status.st_size)), GroupedCount(max_file_size));
+            return;
+        }
+        const int flags = ::fcntl(descriptor.fd, F_GETFL);
+        if (flags >= 0) ::fcntl(descriptor.fd, F_SETFL, flags & ~O_NONBLOCK);
+        const std::unique_ptr<std::FILE, file_closer> file{::fdopen(descriptor.fd, "rb")};
         if (!file)
         {
             const int error = errno;
             Logger().error("Cannot read \"{}\": {}", path, std::strerror(error));
             return;
         }
+        descriptor.fd = -1; // the stream closes it now
+
         const auto buffer = std::make_unique<char[]>(buffer_size);
         rapidjson::FileReadStream stream(file.get(), buffer.get(), buffer_size);
-        document.ParseStream(stream);
+        depth_limit handler{document};
+        rapidjson::ParseResult result;
+        auto parse = [&](rapidjson::Document&) {
+            rapidjson::Reader reader;
+            result = reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(stream, handler);
+            return !result.IsError();
+        };
+        document.Populate(parse);
 
-        if (document.HasParseError())
+        if (handler.too_deep)
         {
-            Logger().error("Cannot read \"{}\": {} (at byte {})", path,
-                rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset());
+            Logger().error("Cannot read \"{}\": values nest deeper than {} levels (at byte {})", path, max_depth, result.Offset());
+            document.SetNull();
+        }
+        else if (result.IsError())
+        {
+            Logger().error("Cannot read \"{}\": {} (at byte {})", path, rapidjson::GetParseError_En(result.Code()), result.Offset());
             document.SetNull();
         }
         else if (std::ferror(file.get()))
@@ -306,32 +386,13 @@ namespace corvane::serial
         return member == document.MemberEnd() ? nullptr : &member->value;
     }
 
-    json_reader& json_reader::ReadSection(std::string_view key, world_load& load)
-    {
-        struct section_loader
-        {
-            std::string_view key;
-            bool (world_load::*Load)(const rapidjson::Value& section);
-        };
-        static constexpr section_loader loaders[] = {
-            {keys::entities, &world_load::LoadEntities},
-            {keys::all_entity_info, &world_load::LoadEntityInfo},
-            {keys::prefabs, &world_load::LoadPrefabs},
-        };
-        const auto loader = std::find_if(std::begin(loaders), std::end(loaders),
-            [key](const section_loader& candidate) { return candidate.key == key; });
-        if (loader == std::end(loaders)) return *this;
-        if (const rapidjson::Value* section = FindSection(key)) (load.*(loader->Load))(*section);
-        return *this;
-    }
-
     rttr::variant ReadBasicValue(const rapidjson::Value& value)
     {
         switch (value.GetType())
         {
         case rapidjson::kFalseType:
         case rapidjson::kTrueType: return value.GetBool();
-        case rapidjson::kStringType: return std::string{value.GetString()};
+        case rapidjson::kStringType: return std::string{value.GetString(), value.GetStringLength()};
         case rapidjson::kNumberType:
             if (value.IsInt()) return value.GetInt();
             if (value.IsDouble()) return value.GetDouble();

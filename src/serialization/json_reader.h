@@ -1,4 +1,6 @@
 #pragma once
+#include "serialization/logger.h"
+
 #include <rapidjson/document.h>
 #include <rttr/type>
 
@@ -8,15 +10,22 @@
 
 namespace corvane::serial
 {
-    class world_load;
-
     // One JSON file, opened and parsed completely at construction. A file that cannot be opened,
     // does not parse or whose root is not an object leaves `document` null, with a message in the
     // log: every section and member looked up in it is then missing, so nothing is read.
+    //
+    // Only regular files are opened (a FIFO or device would block or never end), files above
+    // max_file_size are refused before they are read, the text must be valid UTF-8, and values
+    // may nest at most max_depth deep; parsing itself never recurses. Warnings about the file
+    // are summed up after the first few while the reader lives.
     class json_reader
     {
     public:
         static constexpr std::size_t buffer_size = 65536;
+        // The largest scene the engine writes (4999 entities) is about 11 MB.
+        static constexpr std::size_t max_file_size = std::size_t{64} << 20;
+        // The engine's files nest about ten deep.
+        static constexpr unsigned max_depth = 128;
 
         explicit json_reader(std::string path);
 
@@ -28,11 +37,6 @@ namespace corvane::serial
         // The value of the first root member named `key`; null when there is none.
         const rapidjson::Value* FindSection(std::string_view key) const;
 
-        // Hands the first root member named `key` to the loader of that key: "Entities" and
-        // "Prefabs" to the archetype loader, "All Entity Info" to the entity-table loader. Any other
-        // key, or a key the file lacks, reads nothing.
-        json_reader& ReadSection(std::string_view key, world_load& load);
-
         // Hands the first root member named `key` to `load`, when there is one.
         template <class Loader>
         json_reader& ReadSection(std::string_view key, Loader&& load)
@@ -42,14 +46,17 @@ namespace corvane::serial
         }
 
         rapidjson::Document document;
+
+    private:
+        warning_budget m_warnings;
     };
 
     // Fills the properties of `object` from the members of `value` named like them; a property
     // without a member, or whose member does not fit its type, keeps its value.
     void ReadObject(rttr::instance object, const rapidjson::Value& value);
 
-    // A bool, std::string, int, double, unsigned int, int64 or uint64 variant; empty for null,
-    // objects and arrays.
+    // A bool, std::string (all of it, embedded NUL characters included), int, double, unsigned
+    // int, int64 or uint64 variant; empty for null, objects and arrays.
     rttr::variant ReadBasicValue(const rapidjson::Value& value);
 
     // A value of `type` made from `value`; empty when it does not fit.

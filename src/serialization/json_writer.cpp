@@ -1,7 +1,10 @@
 #include "serialization/json_writer.h"
+
+#include <rapidjson/memorystream.h>
 #include "serialization/floating_point.h"
 #include "serialization/logger.h"
 #include "serialization/value_codec.h"
+#include "serialization/variant_unwrap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +16,32 @@ namespace corvane::serial
         : file(std::move(path))
         , writer(file)
     {
+    }
+
+    namespace
+    {
+        struct discard
+        {
+            using Ch = char;
+            void Put(char) {}
+        };
+
+        bool IsValidUtf8(const char* text, rapidjson::SizeType length)
+        {
+            rapidjson::MemoryStream bytes(text, length);
+            discard out;
+            while (bytes.Tell() < length)
+                if (!rapidjson::UTF8<>::Validate(bytes, out)) return false;
+            return true;
+        }
+    }
+
+    bool pretty_writer::Checked(const char* text, rapidjson::SizeType length)
+    {
+        if (IsValidUtf8(text, length)) return true;
+        if (m_file.IsGood()) Logger().error("Cannot save \"{}\": it would hold a text that is not valid UTF-8", m_file.TargetPath());
+        m_file.Fail();
+        return false;
     }
 
     bool json_writer::Complete()
@@ -38,11 +67,6 @@ namespace corvane::serial
 
     namespace
     {
-        rttr::variant Unwrapped(const rttr::variant& value)
-        {
-            return value.get_type().is_wrapper() ? value.extract_wrapped_value() : value;
-        }
-
         bool IsAtomicType(const rttr::type& type)
         {
             return type.is_arithmetic() || type.is_enumeration() || type == rttr::type::get<std::string>();

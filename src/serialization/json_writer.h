@@ -4,11 +4,47 @@
 #include <rapidjson/prettywriter.h>
 #include <rttr/type>
 
+#include <cstring>
 #include <string>
 
 namespace corvane::serial
 {
-    using pretty_writer = rapidjson::PrettyWriter<safe_file>;
+    // RapidJSON's pretty writer into a safe file, refusing text that is not valid UTF-8: written
+    // raw it would make a file that this engine's reader, and every other JSON tool, rejects. Such
+    // a text fails the file, so the save keeps the old one.
+    class pretty_writer : public rapidjson::PrettyWriter<safe_file>
+    {
+        using base = rapidjson::PrettyWriter<safe_file>;
+
+    public:
+        explicit pretty_writer(safe_file& file)
+            : base(file)
+            , m_file(file)
+        {
+        }
+
+        // A refused text is written as "" so the document keeps its shape; the file is failed.
+        bool String(const char* text, rapidjson::SizeType length, bool copy = false)
+        {
+            if (!Checked(text, length)) return base::String("", 0) && false;
+            return base::String(text, length, copy);
+        }
+        bool String(const char* text) { return String(text, static_cast<rapidjson::SizeType>(std::strlen(text))); }
+        bool String(const std::string& text) { return String(text.data(), static_cast<rapidjson::SizeType>(text.size())); }
+        bool Key(const char* text, rapidjson::SizeType length, bool copy = false)
+        {
+            if (!Checked(text, length)) return base::Key("", 0) && false;
+            return base::Key(text, length, copy);
+        }
+        bool Key(const char* text) { return Key(text, static_cast<rapidjson::SizeType>(std::strlen(text))); }
+        bool Key(const std::string& text) { return Key(text.data(), static_cast<rapidjson::SizeType>(text.size())); }
+
+    private:
+        // False, with the file failed, when the text is not valid UTF-8.
+        bool Checked(const char* text, rapidjson::SizeType length);
+
+        safe_file& m_file;
+    };
 
     // One JSON file being written. Nothing reaches `path` until Close() succeeds: a writer that is
     // destroyed unclosed, or whose document is incomplete, leaves the old file untouched.

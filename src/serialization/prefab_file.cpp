@@ -101,15 +101,16 @@ namespace corvane::serial
 
     bool LoadPrefabs(coordinator::instance& world, const std::string& path)
     {
+        RecoverInterruptedSaves(path);
         json_reader file(path);
         if (!file.IsLoaded()) return false;
-        if (!file.FindSection(keys::prefabs))
+        const rapidjson::Value* prefabs = file.FindSection(keys::prefabs);
+        if (!prefabs)
         {
             Logger().error("Cannot read \"{}\": it has no \"{}\"", path, keys::prefabs);
             return false;
         }
         world_load load(world);
-        file.ReadSection(keys::prefabs, load);
-        return load.PrefabsLoaded();
+        return load.LoadPrefabs(*prefabs);
     }
 }

@@ -31,20 +31,35 @@ namespace corvane::serial
         for (const loaded_entity& entity : loaded)
         {
             const entity::info& record = entities[entity.global_index];
-            const archetype::instance& archetype = *record.archetype;
-            const vm::PoolDetails row = record.PoolDetails;
-
-            if (::parent* links = archetype.FindComponent<::parent>(row))
+            const vm::instance& pool = record.archetype->Pool(record.PoolDetails.PoolKey);
+            const u32 row = record.PoolDetails.PoolIndex;
+            // The component types say which of their fields name entities.
+            for (u32 column = 0; column < pool.ColumnCount(); ++column)
             {
-                std::unordered_set<u32> children;
-                for (const u32 child : links->ChildrenGID)
-                    if (const u32 now = remap(child); now != entity::invalid_index) children.insert(now);
-                links->ChildrenGID = std::move(children);
+                void* element = pool.ElementAt(column, row);
+                switch (pool.InfoAt(column).link)
+                {
+                case component::link_kind::children:
+                {
+                    auto& links = static_cast<::parent*>(element)->ChildrenGID;
+                    std::unordered_set<u32> children;
+                    for (const u32 child : links)
+                        if (const u32 now = remap(child); now != entity::invalid_index) children.insert(now);
+                    links = std::move(children);
+                    break;
+                }
+                case component::link_kind::parent: static_cast<::child*>(element)->ParentGID = remap(static_cast<::child*>(element)->ParentGID); break;
+                case component::link_kind::prefab:
+                    static_cast<::reference_prefab*>(element)->PrefabGID = remap(static_cast<::reference_prefab*>(element)->PrefabGID);
+                    break;
+                case component::link_kind::spawned_prefab:
+                    static_cast<::spawner_details*>(element)->PrefabGID = remap(static_cast<::spawner_details*>(element)->PrefabGID);
+                    break;
+                case component::link_kind::instances: static_cast<::prefab*>(element)->PrefabInstancesGID.clear(); break;
+                case component::link_kind::none:
+                case component::link_kind::self: break;
+                }
             }
-            if (::child* link = archetype.FindComponent<::child>(row)) link->ParentGID = remap(link->ParentGID);
-            if (::reference_prefab* link = archetype.FindComponent<::reference_prefab>(row)) link->PrefabGID = remap(link->PrefabGID);
-            if (::spawner_details* link = archetype.FindComponent<::spawner_details>(row)) link->PrefabGID = remap(link->PrefabGID);
-            if (::prefab* instances = archetype.FindComponent<::prefab>(row)) instances->PrefabInstancesGID.clear();
         }
         if (dropped != 0)
             Logger().warn("Prefab file: {} links named entities the file does not carry; they were dropped", dropped);

@@ -1,4 +1,6 @@
 #include "serialization/safe_file.h"
+
+#include "serialization/file_ops.h"
 #include "serialization/logger.h"
 
 #include <atomic>
@@ -18,10 +20,9 @@ namespace corvane::serial
 
         int CreateTemp(const std::string& target, std::string& temp_path)
         {
-            static std::atomic<unsigned> counter = 0;
             for (int attempt = 0; attempt < temp_name_attempts; ++attempt)
             {
-                temp_path = target + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+                temp_path = side_file::PathFor(target, side_file::temp);
                 const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
                 if (fd >= 0 || errno != EEXIST) return fd;
             }
@@ -30,10 +31,20 @@ namespace corvane::serial
         }
     }
 
+    namespace side_file
+    {
+        std::string PathFor(const std::string& target, std::string_view suffix)
+        {
+            static std::atomic<unsigned> counter = 0;
+            return target + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + std::string(suffix);
+        }
+    }
+
     safe_file::safe_file(std::string target)
         : target_path(std::move(target))
         , buffer(std::make_unique<char[]>(buffer_size))
     {
+        RecoverInterruptedSaves(target_path);
         const int fd = CreateTemp(target_path, temp_path);
         if (fd < 0)
         {
@@ -90,7 +101,7 @@ namespace corvane::serial
             failed = true;
             return false;
         }
-        if (!failed && (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0))
+        if (!failed && (std::fflush(file) != 0 || FileOps().Fsync(::fileno(file)) != 0))
         {
             const int error = errno;
             Logger().error("Cannot save \"{}\": flush failed: {}", target_path, std::strerror(error));
@@ -109,7 +120,7 @@ namespace corvane::serial
 
     bool safe_file::ReplaceTarget()
     {
-        if (std::rename(temp_path.c_str(), target_path.c_str()) != 0)
+        if (FileOps().Rename(temp_path.c_str(), target_path.c_str()) != 0)
         {
             const int error = errno;
             Logger().error("Cannot save \"{}\": rename failed: {}", target_path, std::strerror(error));
@@ -118,6 +129,8 @@ namespace corvane::serial
             return false;
         }
         temp_path.clear();
+        // The rename is only durable once the folder is.
+        SyncFolderOf(target_path);
         return true;
     }
 
@@ -131,7 +144,7 @@ namespace corvane::serial
         closed = true;
         if (!temp_path.empty())
         {
-            std::remove(temp_path.c_str());
+            FileOps().Unlink(temp_path.c_str());
             temp_path.clear();
         }
     }
@@ -144,23 +157,5 @@ namespace corvane::serial
             return false;
         }
         return ReplaceTarget();
-    }
-
-    bool CommitTogether(safe_file& first, safe_file& second)
-    {
-        const bool first_written = first.Finish();
-        const bool second_written = second.Finish();
-        if (!first_written || !second_written)
-        {
-            first.Discard();
-            second.Discard();
-            return false;
-        }
-        if (!first.ReplaceTarget())
-        {
-            second.Discard();
-            return false;
-        }
-        return second.ReplaceTarget();
     }
 }

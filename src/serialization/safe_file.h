@@ -10,6 +10,9 @@ namespace corvane::serial
     // A file written beside its target under a temporary name and renamed over the target only
     // once every byte, the flush and the close succeeded: a failed save never destroys the file
     // that was there before. It is also a buffered output stream for RapidJSON's writers.
+    //
+    // Before it writes, it finishes or undoes any save of the same target that a killed process
+    // left half done, and removes the temporary files such saves left behind.
     class safe_file
     {
     public:
@@ -40,11 +43,14 @@ namespace corvane::serial
         // temporary file is removed and the target is left as it was.
         bool Commit();
 
-        // Replaces both targets only when both files were written completely. The renames
-        // themselves are two steps: should the second one fail, the first target is already new.
+        // Replaces both targets only when both files were written completely, and then both or
+        // neither: a failure part-way undoes what was done, and a process killed part-way leaves
+        // a journal from which the next load or save of the first target finishes the commit.
         friend bool CommitTogether(safe_file& first, safe_file& second);
 
     private:
+        friend class group_commit;
+
         void Drain();
         bool Finish();
         bool ReplaceTarget();
@@ -60,4 +66,21 @@ namespace corvane::serial
     };
 
     bool CommitTogether(safe_file& first, safe_file& second);
+
+    // Names of the files a save puts beside its target: "<target>.<pid>.<n><suffix>".
+    namespace side_file
+    {
+        constexpr std::string_view temp = ".tmp";
+        constexpr std::string_view backup = ".old";
+        constexpr std::string_view journal = ".commit";
+        constexpr std::string_view journal_temp = ".commit.tmp";
+
+        // A new name of that kind for `target`, unique within this process.
+        std::string PathFor(const std::string& target, std::string_view suffix);
+    }
+
+    // Finishes (or, where it cannot, undoes) every save of `target` that a killed process left
+    // half done, then removes the files that such saves left beside it. Saves of processes still
+    // running are left alone. Loads and saves call it before they touch the target.
+    void RecoverInterruptedSaves(const std::string& target);
 }

@@ -7,6 +7,7 @@
 #include "serialization/entity_info_file.h"
 #include "serialization/json_reader.h"
 #include "serialization/logger.h"
+#include "serialization/safe_file.h"
 #include "serialization/world_load.h"
 
 #include <vector>
@@ -51,17 +52,21 @@ namespace corvane::serial
 
     bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file)
     {
+        // A save of this pair that a killed process left half done is finished (or undone) first.
+        RecoverInterruptedSaves(scene_file);
+        RecoverInterruptedSaves(entity_info_file);
+
         world_load load(world);
         {
             json_reader scene(scene_file);
             if (!scene.IsLoaded()) return false;
-            if (!scene.FindSection(keys::entities))
+            const rapidjson::Value* entities = scene.FindSection(keys::entities);
+            if (!entities)
             {
                 Logger().error("Cannot read \"{}\": it has no \"{}\"", scene_file, keys::entities);
                 return false;
             }
-            scene.ReadSection(keys::entities, load);
-            if (!load.EntitiesLoaded())
+            if (!load.LoadEntities(*entities))
             {
                 Logger().error("Scene \"{}\" not loaded", scene_file);
                 return false;
@@ -69,7 +74,10 @@ namespace corvane::serial
         }
 
         json_reader entity_info(entity_info_file);
-        entity_info.ReadSection(keys::all_entity_info, load);
+        if (const rapidjson::Value* table = entity_info.FindSection(keys::all_entity_info))
+            load.LoadEntityInfo(*table);
+        else if (entity_info.IsLoaded())
+            Logger().error("Cannot read \"{}\": it has no \"{}\"", entity_info_file, keys::all_entity_info);
         if (!load.TableAdopted())
         {
             Logger().error("The entity table of \"{}\" was rebuilt from its rows: \"{}\" gave no table that matches them",

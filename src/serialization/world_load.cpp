@@ -7,6 +7,8 @@
 #include "serialization/logger.h"
 #include "serialization/prefab_links.h"
 
+#include <memory>
+
 namespace corvane::serial
 {
     namespace
@@ -22,21 +24,23 @@ namespace corvane::serial
 
     bool world_load::LoadEntities(const rapidjson::Value& section)
     {
-        if (const std::string fault = CheckArchetypeSection(section, section_kind::scene); !fault.empty())
+        archetype_section read;
+        if (const std::string fault = ReadArchetypeSection(section, section_kind::scene, read); !fault.empty())
         {
             Logger().error("\"{}\" not loaded: {}", keys::entities, fault);
             return false;
         }
-        const archetype_section_result result = LoadArchetypeSection(m_world, section, section_kind::scene);
+        LoadArchetypeSection(m_world, read, section_kind::scene);
         RebuildEntityTable(m_world.archetype_manager);
-        m_saved_head = result.saved_head;
+        m_saved_head = read.saved_head;
         m_entities_loaded = true;
         return true;
     }
 
     bool world_load::LoadEntityInfo(const rapidjson::Value& section)
     {
-        if (const std::string fault = CheckEntityInfoSection(section); !fault.empty())
+        const auto saved = std::make_unique<saved_table>();
+        if (const std::string fault = ReadEntityInfo(section, *saved); !fault.empty())
         {
             Logger().error("\"{}\" not loaded: {}; the entity table is rebuilt from the rows", keys::all_entity_info, fault);
             return false;
@@ -47,7 +51,6 @@ namespace corvane::serial
                 keys::all_entity_info, keys::archetype_manager, keys::entity_head);
             return false;
         }
-        const auto saved = ReadEntityInfo(section);
         if (const std::string fault = CompareSavedTable(m_world.archetype_manager, *saved, *m_saved_head); !fault.empty())
         {
             Logger().error("\"{}\" disagrees with the scene ({}); the entity table is rebuilt from the rows", keys::all_entity_info, fault);
@@ -60,22 +63,23 @@ namespace corvane::serial
 
     bool world_load::LoadPrefabs(const rapidjson::Value& section)
     {
-        if (const std::string fault = CheckArchetypeSection(section, section_kind::prefab); !fault.empty())
+        archetype_section read;
+        if (const std::string fault = ReadArchetypeSection(section, section_kind::prefab, read); !fault.empty())
         {
             Logger().error("\"{}\" not loaded: {}", keys::prefabs, fault);
             return false;
         }
         // All or nothing: a part of a prefab (a parent without its children) is no use.
-        const u32 wanted = CountEntityObjects(section);
+        const u32 wanted = read.entity_count;
         const u32 free = FreeRecordCount(m_world.archetype_manager.Entities());
         if (wanted > free)
         {
             Logger().error("\"{}\" not loaded: {} entities, but only {} entity records are free", keys::prefabs, wanted, free);
             return false;
         }
-        const archetype_section_result result = LoadArchetypeSection(m_world, section, section_kind::prefab);
-        RemapPrefabLinks(m_world, result.entities);
-        m_prefabs.insert(m_prefabs.end(), result.entities.begin(), result.entities.end());
+        const std::vector<loaded_entity> loaded = LoadArchetypeSection(m_world, read, section_kind::prefab);
+        RemapPrefabLinks(m_world, loaded);
+        m_prefabs.insert(m_prefabs.end(), loaded.begin(), loaded.end());
         m_prefabs_loaded = true;
         return true;
     }

@@ -11,8 +11,7 @@
 
 namespace corvane::serial
 {
-    // One load of scene or prefab files into a world; json_reader::ReadSection hands it the
-    // sections by key. A section that does not have the expected shape changes nothing, and the
+    // One load of scene or prefab files into a world; the file readers hand it their sections. A section that does not have the expected shape changes nothing, and the
     // world's entity table matches its rows after every section.
     class world_load
     {

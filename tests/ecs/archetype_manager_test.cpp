@@ -345,21 +345,4 @@ namespace
         EXPECT_EQ(parents_deleted, 0);
         EXPECT_EQ(live_counter::live, 0);
     }
-
-    TEST(ComponentRegistry, RefusesTypesPastTheUidTable)
-    {
-        EXPECT_EXIT(
-            {
-                component::manager registry;
-                const auto wide = RegisterWide(registry, std::make_integer_sequence<u32, component::max_types + 2>{});
-                int refused = 0;
-                for (const info* type : wide)
-                {
-                    if (type->uid == component::unregistered_uid) ++refused;
-                    else if (type->uid >= component::max_types) std::exit(2);
-                }
-                std::exit(refused >= 2 ? 0 : 1);
-            },
-            ::testing::ExitedWithCode(0), "");
-    }
 }

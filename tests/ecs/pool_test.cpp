@@ -1,3 +1,4 @@
+#include "mapping_limit.h"
 #include "world_fixture.h"
 
 #include "platform/virtual_memory.h"
@@ -182,5 +183,36 @@ namespace
         EXPECT_EQ(archetype.FindComponent<test_named>(Record(e).PoolDetails), nullptr);
         EXPECT_EQ(archetype.Pool(1).ColumnCount(), archetype.Pool(0).ColumnCount());
         EXPECT_EQ(archetype.Pool(1).RowCount(), 0u);
+    }
+
+    // Each pool is one reservation, committed page by page; a world of many archetypes can run
+    // the process out of mappings. A row or an archetype the system refuses memory for is
+    // refused, with nothing written to memory that is not there.
+    TEST(PoolMemory, RowsAndArchetypesWithoutMemoryAreRefused)
+    {
+        auto run_out = [] {
+            coordinator::instance world;
+            RegisterTestComponents(world.component_manager);
+            world.archetype_manager.ThreadFreeList();
+            const auto wide = Infos<test_position, test_velocity, test_raw, test_named>();
+            archetype::instance* before = world.archetype_manager.GetOrCreateArchetype(wide);
+            if (!before) std::_Exit(2);
+
+            const auto other = Infos<test_page, test_straddle>();
+            std::vector<void*> pages = UseUpMappings(0);
+            const bool row_made = before->CreateEntity().has_value();
+            const bool archetype_made = world.archetype_manager.GetOrCreateArchetype(other) != nullptr;
+            // Room again for the heap, before anything else allocates.
+            GiveBackMappings(pages, 64);
+            if (row_made || before->Pool(0).RowCount() != 0) std::_Exit(3);
+            if (archetype_made) std::_Exit(5);
+            if (!WorldIsConsistent(world)) std::_Exit(6);
+
+            if (!before->CreateEntity()) std::_Exit(7);
+            archetype::instance* after = world.archetype_manager.GetOrCreateArchetype(other);
+            if (!after || !after->CreateEntity()) std::_Exit(8);
+            std::_Exit(WorldIsConsistent(world) ? 0 : 9);
+        };
+        EXPECT_EXIT(run_out(), ::testing::ExitedWithCode(0), "");
     }
 }

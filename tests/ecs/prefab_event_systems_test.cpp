@@ -228,7 +228,7 @@ namespace
         EXPECT_TRUE(WorldIsConsistent(world));
     }
 
-    TEST_F(instance_deletion, DeletingAPrefabKeepsItsInstances)
+    TEST_F(instance_deletion, DeletingAPrefabTurnsItsInstancesIntoOrdinaryEntities)
     {
         archetype::instance& prefabs = Archetype<::prefab, ::parent, ::name>();
         archetype::instance& parts = Archetype<::prefab, ::child, ::name>();
@@ -238,23 +238,60 @@ namespace
         const u32 made = Instantiate(source);
         const u32 made_part = *Get<::parent>(made).ChildrenGID.begin();
 
-        // The prefab's own child prefab goes with it; the instances stay, children and all.
+        // The prefab's own child prefab goes with it; the instances stay, children and all, but
+        // name no prefab any more.
         Delete(source);
         EXPECT_FALSE(Alive(source));
         EXPECT_FALSE(Alive(part));
-        EXPECT_TRUE(Alive(made));
-        EXPECT_TRUE(Alive(made_part));
+        for (const u32 kept : {made, made_part})
+        {
+            EXPECT_TRUE(Alive(kept));
+            EXPECT_FALSE(Has<::reference_prefab>(kept));
+        }
         EXPECT_EQ(NameOf(made), "source");
+        EXPECT_EQ(Get<::parent>(made).ChildrenGID, (index_set{made_part}));
         EXPECT_TRUE(WorldIsConsistent(world));
 
-        // Its record reused by an entity that is no prefab: deleting the instance touches nothing.
-        archetype::instance& plain = Archetype<::name>();
-        const u32 newcomer = Create(plain, "newcomer");
+        // A new prefab takes the freed record: the former instances are not its instances, and a
+        // clone of one joins no prefab.
+        const u32 newcomer = Create(prefabs, "newcomer");
         ASSERT_EQ(newcomer, source);
-        Delete(made);
-        EXPECT_FALSE(Alive(made_part));
-        EXPECT_TRUE(Alive(newcomer));
-        EXPECT_EQ(LiveCount(), 1u);
+        const u32 clone = Clone(made);
+        EXPECT_TRUE(Get<::prefab>(newcomer).PrefabInstancesGID.empty());
+        EXPECT_FALSE(Has<::reference_prefab>(clone));
+        Delete(newcomer);
+        EXPECT_TRUE(Alive(made));
+        EXPECT_TRUE(Alive(clone));
+        EXPECT_TRUE(WorldIsConsistent(world));
+    }
+
+    // An instance listed by a prefab it does not name belongs to another prefab: it stays one.
+    TEST_F(instance_deletion, DeletingAPrefabLeavesInstancesOfOtherPrefabs)
+    {
+        archetype::instance& prefabs = Archetype<::prefab, ::name>();
+        const u32 kept_source = Create(prefabs, "kept");
+        const u32 deleted_source = Create(prefabs, "deleted");
+        const u32 made = Instantiate(kept_source);
+        Get<::prefab>(deleted_source).PrefabInstancesGID.insert(made);
+
+        Delete(deleted_source);
+        ASSERT_TRUE(Has<::reference_prefab>(made));
+        EXPECT_EQ(Get<::reference_prefab>(made).PrefabGID, kept_source);
+        EXPECT_TRUE(WorldIsConsistent(world));
+    }
+
+    // Scene changes delete every entity: instances moved out of their archetype by their prefab's
+    // deletion must not survive in an archetype the walk has passed.
+    TEST_F(instance_deletion, DestroyingEveryEntityTakesTheFormerInstancesToo)
+    {
+        archetype::instance& plain = Archetype<::name>();
+        archetype::instance& prefabs = Archetype<::prefab, ::name>();
+        Create(plain, "first archetype, walked first");
+        const u32 source = Create(prefabs, "source");
+        for (int i = 0; i < 3; ++i) Instantiate(source);
+
+        world.archetype_manager.DestroyAllEntities();
+        EXPECT_EQ(LiveCount(), 0u);
         EXPECT_TRUE(WorldIsConsistent(world));
     }
 }

@@ -142,4 +142,35 @@ namespace
         for (const u32 made : instances) EXPECT_FALSE(Has<::transform>(made)) << made;
         EXPECT_TRUE(WorldIsConsistent(world));
     }
+
+    // Files restore instance sets unchecked: an entity that is both a prefab and an instance may
+    // list itself, or two may list each other. A change then reaches each of them once.
+    TEST_F(prefab_propagation, InstanceSetsThatLoopChangeEachEntityOnce)
+    {
+        archetype::instance& both = Archetype<::prefab, ::reference_prefab, ::name, ::transform>();
+        const u32 self = Create(both, "lists itself");
+        Get<::prefab>(self).PrefabInstancesGID = {self};
+        Get<::reference_prefab>(self).PrefabGID = self;
+
+        const u32 a = Create(both, "a");
+        const u32 b = Create(both, "b");
+        Get<::prefab>(a).PrefabInstancesGID = {b};
+        Get<::reference_prefab>(a).PrefabGID = b;
+        Get<::prefab>(b).PrefabInstancesGID = {a};
+        Get<::reference_prefab>(b).PrefabGID = a;
+
+        const std::vector<const component::info*> transform_only{&info_v<::transform>};
+        for (const u32 changed : {self, a})
+        {
+            const component::entity moved = world.archetype_manager.AddOrRemoveComponents(changed, {}, transform_only);
+            EXPECT_EQ(moved.GlobalIndex, changed);
+            ASSERT_TRUE(WorldIsConsistent(world));
+        }
+        for (const u32 changed : {self, a, b})
+        {
+            EXPECT_FALSE(Has<::transform>(changed)) << NameOf(changed);
+            EXPECT_TRUE(Has<::name>(changed)) << NameOf(changed);
+        }
+        EXPECT_EQ(both.Pool(0).RowCount(), 0u);
+    }
 }

@@ -24,47 +24,6 @@ namespace
         void OnSceneChangeRequest() { hook_log.push_back("request"); }
     };
 
-    std::string WriteList(const std::string& text)
-    {
-        static int counter = 0;
-        auto path = std::filesystem::temp_directory_path() / ("corvane_scene_list_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".json");
-        std::ofstream(path) << text;
-        return path.string();
-    }
-
-    struct list_case
-    {
-        const char* label;
-        const char* text;
-        std::vector<std::string> names;
-    };
-
-    class SceneListReading : public ::testing::TestWithParam<list_case> {};
-
-    TEST_P(SceneListReading, GivesTheCompleteScenesInFileOrder)
-    {
-        const auto path = WriteList(GetParam().text);
-        std::vector<std::string> names;
-        for (const auto& scene : scene::ReadSceneList(path)) names.push_back(scene.name);
-        EXPECT_EQ(names, GetParam().names);
-        std::filesystem::remove(path);
-    }
-
-    INSTANTIATE_TEST_SUITE_P(Files, SceneListReading, ::testing::Values(
-        list_case{"two", R"({"A":"a.json","A":"a_info.json","A":"a.texture","B":"b.json","B":"b_info.json","B":"b.texture"})", {"A", "B"}},
-        list_case{"trailing", R"({"A":"a.json","A":"a_info.json","A":"a.texture","B":"b.json"})", {"A"}},
-        list_case{"blanks_in_paths", R"({"A":"my a.json","A":"a info.json","A":"a.texture","B":"b.json","B":"b_info.json","B":"b.texture"})", {"A", "B"}},
-        list_case{"root_array", R"(["A","B"])", {}},
-        list_case{"not_json", R"({"A": )", {}},
-        list_case{"number_value", R"({"A":"a.json","A":3,"A":"a.texture"})", {}},
-        list_case{"empty", "", {}}),
-        [](const auto& info) { return std::string(info.param.label); });
-
-    TEST(SceneList, MissingFileGivesNoScenes)
-    {
-        EXPECT_TRUE(scene::ReadSceneList("/nonexistent/StateList.json").empty());
-    }
-
     struct scene_fixture : ::testing::Test
     {
         void SetUp() override

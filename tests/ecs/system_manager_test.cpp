@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,44 @@ namespace
         EXPECT_TRUE(system::info_v<first_system>.query.Matches(prefab_row));
         prefab_row.SetBit(prefab_uid);
         EXPECT_FALSE(system::info_v<first_system>.query.Matches(prefab_row));
+    }
+
+    // A query that lost a component would match the wrong entities: the system is refused
+    // before it is made, with a message naming what is missing.
+    TEST(SystemRegistry, ASystemWhoseComponentIsNotRegisteredIsRefused)
+    {
+        journal.clear();
+        coordinator::instance world;
+        try
+        {
+            world.system_manager.RegisterSystem<first_system>(world, world.component_manager);
+            ADD_FAILURE() << "registered without its component";
+        }
+        catch (const std::logic_error& error)
+        {
+            EXPECT_NE(std::string(error.what()).find("FakePosition"), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(world.GetSystem<first_system>(), nullptr);
+        EXPECT_EQ(world.system_manager.SystemCount(), 0u);
+        EXPECT_TRUE(world.system_manager.OnUpdate.delegates.empty());
+        EXPECT_TRUE(journal.empty()) << "no system object was made";
+    }
+
+    // Each manager keeps the query it built against its own world's uids.
+    TEST_F(world_fixture, EachWorldKeepsItsOwnQuery)
+    {
+        coordinator::instance other;
+        other.component_manager.RegisterComponent<fake_position>();
+        other.component_manager.RegisterComponent<fake_prefab>();
+        world->system_manager.RegisterSystem<first_system>(*world, world->component_manager);
+        other.system_manager.RegisterSystem<first_system>(other, other.component_manager);
+
+        const query::instance here = world->system_manager.QueryOf<first_system>();
+        const query::instance there = other.system_manager.QueryOf<first_system>();
+        EXPECT_TRUE(here.all_of.GetBit(world->component_manager.UidOf<fake_position>()));
+        EXPECT_TRUE(there.all_of.GetBit(other.component_manager.UidOf<fake_position>()));
+        EXPECT_NE(here.all_of, there.all_of);
+        EXPECT_EQ(world->system_manager.RecordAt(0).query.all_of, here.all_of);
     }
 
     TEST_F(world_fixture, SystemsAreDestroyedInReverseOrder)

@@ -61,21 +61,25 @@ namespace corvane::test
         static constexpr auto typedef_v = component::type::data{.guid = 0x7e57000000000007, .name = "TestStraddle"};
         unsigned char bytes[3000];
     };
-    // Carry the guids whose deletion the pool announces.
+    // Carry the links whose deletion the pool announces (the stand-ins for parent, child and
+    // reference_prefab; their handler below knows these layouts).
     struct test_parent
     {
         static constexpr auto typedef_v = component::type::data{.guid = vm::parent_guid, .name = "TestParent"};
+        static constexpr auto link_v = component::link_kind::children;
         std::vector<u32> children;
         live_counter counter;
     };
     struct test_child
     {
         static constexpr auto typedef_v = component::type::data{.guid = vm::child_guid, .name = "TestChild"};
+        static constexpr auto link_v = component::link_kind::parent;
         u32 parent = 0xffffffff;
     };
     struct test_reference_prefab
     {
         static constexpr auto typedef_v = component::type::data{.guid = vm::reference_prefab_guid, .name = "TestReferencePrefab"};
+        static constexpr auto link_v = component::link_kind::prefab;
         u32 prefab = 0xffffffff;
     };
     // Stand in for the world-level types the blank prefab and ray loops are defined over.

@@ -12,11 +12,22 @@ string(REPLACE
         std::conditional_t<sizeof...(A) == 0, variant, void> create(A...) const
         { return create(std::vector<std::conditional_t<sizeof...(A) == 0, argument, void>>{}); }"
     type_header "${type_header}")
-file(WRITE ${shim}/type.h "${type_header}")
+# Written only when the text changes: a header rewritten at every configure would make every
+# engine source out of date, and each fuzz run would rebuild the whole engine.
+function(corvane_write_if_changed path text)
+    if(EXISTS ${path})
+        file(READ ${path} old)
+        if(old STREQUAL text)
+            return()
+        endif()
+    endif()
+    file(WRITE ${path} "${text}")
+endfunction()
+corvane_write_if_changed(${shim}/type.h "${type_header}")
 # These include type.h by a relative name, which would find the original beside them.
 foreach(header type registration)
     file(READ ${CORVANE_RTTR_INCLUDE}/rttr/${header} text)
     string(REGEX REPLACE "#include \"([a-z_./]+)\"" "#include <rttr/\\1>" text "${text}")
-    file(WRITE ${shim}/${header} "${text}")
+    corvane_write_if_changed(${shim}/${header} "${text}")
 endforeach()
 include_directories(BEFORE ${CMAKE_BINARY_DIR}/rttr_shim)

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -53,6 +57,12 @@ namespace
             {"trailing comma", "{\"Signed\": 1,}"},
             {"not json", "Signed = 1"},
             {"bytes", std::string("\0\xff\xfe{", 4)},
+            // A recursive parse of this overflowed the stack.
+            {"unclosed nesting", std::string(200000, '[')},
+            {"closed nesting too deep", "{\"Guids\": " + std::string(json_reader::max_depth, '[') + std::string(json_reader::max_depth, ']') + "}"},
+            // Taken raw, it would be written back raw, and other JSON tools reject such files.
+            {"invalid UTF-8", "{\"Pushing Or Pulling?\": \"\xc3\x28\"}"},
+            {"UTF-8 cut short", "{\"Pushing Or Pulling?\": \"ab\xe2\x82\"}"},
         };
         for (const auto& test : cases)
         {
@@ -200,10 +210,72 @@ namespace
         EXPECT_EQ(record.value, 42u);
     }
 
-    TEST(JsonReader, StringWithEscapedNulIsReadUpToIt)
+    // Cut at the NUL, "LevelOne.json\u0000junk" would quietly become "LevelOne.json".
+    TEST(JsonReader, StringWithEscapedNulIsReadWhole)
     {
         const auto object = ReadJson<sample_values>(R"({"Pushing Or Pulling?": "ab\u0000cd"})");
-        EXPECT_EQ(object.text, "ab");
+        EXPECT_EQ(object.text, std::string("ab\0cd", 5));
+    }
+
+    TEST(JsonReader, NestingUpToTheLimitIsRead)
+    {
+        temp_folder folder;
+        const std::string path = folder.File("deep.json");
+        const unsigned depth = json_reader::max_depth - 1; // the root object is one level
+        WriteText(path, "{\"Deep\": " + std::string(depth, '[') + std::string(depth, ']') + "}");
+        json_reader file(path);
+        EXPECT_TRUE(file.IsLoaded());
+    }
+
+    // Anything but a regular file (a FIFO would block the open for ever, a device never ends) and
+    // files above the size limit are refused before a byte is read.
+    TEST(JsonReader, OnlyRegularFilesUpToTheSizeLimitAreRead)
+    {
+        temp_folder folder;
+        const std::string fifo = folder.File("fifo.json");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const std::string huge = folder.File("huge.json");
+        std::filesystem::resize_file((WriteText(huge, "{}"), huge), json_reader::max_file_size + 1); // sparse: nothing is written
+        const std::string just_fits = folder.File("fits.json");
+        WriteText(just_fits, "{}");
+        std::filesystem::resize_file(just_fits, json_reader::max_file_size);
+
+        const std::pair<std::string, std::string> refused[] = {
+            {fifo, "not a regular file"},
+            {folder.path.string(), "not a regular file"},
+            {huge, "files above"},
+        };
+        for (const auto& [path, reason] : refused)
+        {
+            log_capture log;
+            json_reader file(path);
+            EXPECT_FALSE(file.IsLoaded()) << path;
+            EXPECT_NE(log.Text().find(reason), std::string::npos) << log.Text();
+        }
+        EXPECT_TRUE(json_reader(just_fits).IsLoaded());
+    }
+
+    // Two thousand bad elements give ten lines and a count, not two thousand lines.
+    TEST(JsonReader, RepeatedWarningsAboutAFileAreSummedUp)
+    {
+        temp_folder folder;
+        const std::string path = folder.File("noisy.json");
+        std::string elements;
+        for (int i = 0; i < 2000; ++i) elements += std::string(i ? "," : "") + "\"x\"";
+        WriteText(path, "{\"Guids\": [" + elements + "], \"Signed\": 5}");
+
+        log_capture log;
+        {
+            json_reader file(path);
+            auto object = Live<sample_values>();
+            ReadObject(object, file.document);
+            EXPECT_EQ(object.signed_number, 5);
+        }
+        const std::string text = log.Text();
+        std::size_t lines = 0;
+        for (std::size_t at = text.find("not read"); at != std::string::npos; at = text.find("not read", at + 1)) ++lines;
+        EXPECT_EQ(lines, warning_budget::default_shown);
+        EXPECT_NE(text.find("… and 1,990 more warnings about \"" + path + "\""), std::string::npos) << text;
     }
 
     TEST(JsonReader, BasicValueKinds)

@@ -1,12 +1,21 @@
+#include "ecs/mapping_limit.h"
 #include "log_capture.h"
 #include "scene_world.h"
 #include "temp_folder.h"
 
+#include "components/core.h"
 #include "components/rendering.h"
 #include "serialization/bookkeeping_keys.h"
+#include "serialization/file_ops.h"
 #include "serialization/scene_file.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <string_view>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -116,6 +125,74 @@ namespace
         EXPECT_EQ(text.find("\"\": {"), std::string::npos) << "no component may be written without its name";
     }
 
+    // Written raw, such a text would make a file that this engine, and every JSON tool, rejects.
+    TEST_F(SceneFile, TextThatIsNotUtf8IsNotSaved)
+    {
+        scene_world w;
+        const u32 e = w.Create(w.Archetype({archetype::name_guid}, "Named"));
+        w.Find<::name>(e)->Name = "bad \xff byte";
+        WriteText(Scene(), "old scene");
+        WriteText(Info(), "old info");
+        log_capture log;
+        EXPECT_FALSE(w.world.SaveScene(Scene(), Info()));
+        EXPECT_NE(log.Text().find("not valid UTF-8"), std::string::npos) << log.Text();
+        EXPECT_EQ(ReadText(Scene()), "old scene");
+        EXPECT_EQ(ReadText(Info()), "old info");
+        EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"info.json", "scene.json"}));
+    }
+
+    // A save killed between its two renames leaves a new scene beside an old table; the next load
+    // finishes the save from its journal and reads the new pair.
+    TEST_F(SceneFile, TheNextLoadFinishesASaveKilledBetweenItsRenames)
+    {
+        scene_world old_world;
+        old_world.Fill(old_world.Create(old_world.Archetype({archetype::name_guid}, "Old")));
+        ASSERT_TRUE(old_world.world.SaveScene(Scene(), Info()));
+        scene_world new_world;
+        Populate(new_world);
+
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            // Dies as the entity-info file is about to take its place.
+            serial::FileOps().Rename = [](const char* from, const char* to) {
+                if (std::string_view(to).ends_with("info.json") && std::string_view(from).ends_with(".tmp")) ::raise(SIGKILL);
+                return std::rename(from, to);
+            };
+            new_world.world.SaveScene(Scene(), Info());
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        scene_world loaded;
+        ASSERT_TRUE(serial::LoadScene(loaded.world, Scene(), Info()));
+        EXPECT_EQ(WorldDifference(new_world.world, loaded.world), "");
+        EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"info.json", "scene.json"}));
+    }
+
+    // A scene of many archetypes can run the process out of memory mappings part-way through the
+    // load: what could not be given memory is refused, and nothing is written where there is none.
+    TEST_F(SceneFile, ArchetypesThatRunOutOfMappingsAreRefused)
+    {
+        {
+            scene_world many;
+            for (u32 first = 1; first + 8 <= 76; first += 2)
+                many.Fill(many.Create(many.UidRange(first, first + 8, "Nine components from " + std::to_string(first))));
+            ASSERT_TRUE(many.world.SaveScene(Scene(), Info()));
+        }
+        auto load_short_of_mappings = [this] {
+            scene_world w;
+            // Room for the parse (the sanitizers' allocator maps memory of its own), not for every
+            // pool. Without its table, so nothing is parsed once the pools have taken the rest.
+            corvane::test::UseUpMappings(300);
+            serial::LoadScene(w.world, Scene(), folder.File("no_table.json"));
+            std::_Exit(WorldIsConsistent(w.world) && w.LiveCount() > 0 && w.LiveCount() < 34 ? 0 : 1);
+        };
+        EXPECT_EXIT(load_short_of_mappings(), ::testing::ExitedWithCode(0), "");
+    }
+
     // The loaders read the bookkeeping records by key; those keys must stay the registered names.
     TEST(SceneFileKeys, AreTheRegisteredNames)
     {
@@ -141,6 +218,7 @@ namespace
         void (*Break)(const std::string& scene, const std::string& info);
         bool loads;   // LoadScene's answer
         u32 live;     // entities afterwards
+        const char* logged = nullptr; // a part of what the log must say
     };
 
     void Truncate(const std::string& path)
@@ -187,7 +265,11 @@ namespace
         }, false, 0},
         {"GlobalIndexOutOfRange", [](const std::string& scene, const std::string&) {
             EditJson(scene, [](rapidjson::Document& d) { Props(d)[1]["Entity"]["Global Index"].SetUint(entity::max_live_entities); });
-        }, false, base_live - 1},
+        }, false, base_live - 1, "indices end at"},
+        // The largest index is out of range, not missing.
+        {"GlobalIndexIsTheLargestNumber", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) { Props(d)[1]["Entity"]["Global Index"].SetUint(0xffffffffu); });
+        }, false, base_live - 1, "entity 4294967295 is skipped: indices end at"},
         {"GlobalIndexTwice", [](const std::string& scene, const std::string&) {
             EditJson(scene, [](rapidjson::Document& d) {
                 const u32 first = Props(d)[1]["Entity"]["Global Index"].GetUint();
@@ -196,13 +278,20 @@ namespace
         }, false, base_live - 1},
         {"EntityWithoutIndex", [](const std::string& scene, const std::string&) {
             EditJson(scene, [](rapidjson::Document& d) { Props(d)[3].RemoveMember("Entity"); });
-        }, false, base_live - 1},
+        }, false, base_live - 1, "without \"Entity\" \"Global Index\""},
+        // The archetype has no column for it, so it cannot be kept; it must not go unmentioned.
+        {"ComponentTheGuidListLacks", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) {
+                rapidjson::Value mesh(rapidjson::kObjectType);
+                Props(d)[1].AddMember("Mesh", mesh, d.GetAllocator());
+            });
+        }, true, base_live, "member \"Mesh\" is skipped"},
         {"UnknownComponentGuid", [](const std::string& scene, const std::string&) {
             EditJson(scene, [](rapidjson::Document& d) { Props(d)[0]["Guid"].PushBack(u64{0x1234}, d.GetAllocator()); });
-        }, true, base_live},
+        }, true, base_live, "names no registered type"},
         {"PropertyOfWrongType", [](const std::string& scene, const std::string&) {
             EditJson(scene, [](rapidjson::Document& d) { Props(d)[1]["Name"]["Name"].SetInt(5); });
-        }, true, base_live},
+        }, true, base_live, "not read"},
         {"InfoMissing", [](const std::string&, const std::string& info) { std::remove(info.c_str()); }, false, base_live},
         {"InfoTruncated", [](const std::string&, const std::string& info) { Truncate(info); }, false, base_live},
         {"InfoRootIsArray", [](const std::string&, const std::string& info) { WriteText(info, "[]"); }, false, base_live},
@@ -229,10 +318,24 @@ namespace
         {"InfoZombieValidation", [](const std::string&, const std::string& info) {
             EditJson(info, [](rapidjson::Document& d) { Record(d, 1)["Validation"]["Validation ID"].SetUint(0x80000005u); });
         }, false, base_live},
-        {"InfoHasTooFewRecords", [](const std::string&, const std::string& info) {
+        // Hand-written and older files list fewer records: the rest are free, in ascending order.
+        {"InfoHasFewerRecords", [](const std::string&, const std::string& info) {
             EditJson(info, [](rapidjson::Document& d) {
                 rapidjson::Value& records = d["All Entity Info"][0];
                 records.EraseMember(records.MemberBegin() + 10, records.MemberEnd());
+            });
+        }, true, base_live},
+        {"InfoListsOnlyTheLiveRecords", [](const std::string&, const std::string& info) {
+            EditJson(info, [](rapidjson::Document& d) {
+                rapidjson::Value& records = d["All Entity Info"][0];
+                records.EraseMember(records.MemberBegin() + base_live, records.MemberEnd());
+            });
+        }, true, base_live},
+        {"InfoWithFewerRecordsThatDisagree", [](const std::string&, const std::string& info) {
+            EditJson(info, [](rapidjson::Document& d) {
+                rapidjson::Value& records = d["All Entity Info"][0];
+                records.EraseMember(records.MemberBegin() + base_live, records.MemberEnd());
+                Record(d, 1)["PoolDetails"]["Pool Index"].SetUint(0);
             });
         }, false, base_live},
         {"EntityHeadOutOfRange", [](const std::string& scene, const std::string&) {
@@ -263,6 +366,8 @@ namespace
         EXPECT_EQ(w.LiveCount(), c.live);
         EXPECT_TRUE(WorldIsConsistent(w.world));
         if (!c.loads) EXPECT_NE(log.Text(), "") << "a refusal must be logged";
+        if (c.loads && !c.logged) EXPECT_EQ(log.Text(), "");
+        if (c.logged) EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
 
         // The free list must not hand out an index that a loaded row holds.
         auto& props = w.Archetype({archetype::transform_guid, archetype::name_guid}, "Props");

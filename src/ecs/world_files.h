@@ -1,0 +1,33 @@
+#pragma once
+#include "ecs/fwd.h"
+#include "ecs/types.h"
+
+#include <string>
+#include <vector>
+
+namespace corvane::scene
+{
+    struct instance;
+
+    // The files a world is loaded from and saved to. The storage knows only this interface: the
+    // persistence layer implements it for the engine's JSON files, and the coordinator is given
+    // that implementation when it is built (a test may give it another).
+    class world_files
+    {
+    public:
+        virtual ~world_files() = default;
+
+        // The scenes of a scene list file; none when it cannot be read.
+        virtual std::vector<instance> ReadSceneList(const std::string& path) = 0;
+        // Fills an emptied world from a scene file and its entity-info file.
+        virtual bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file) = 0;
+        virtual bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file) = 0;
+        virtual bool SavePrefabs(const coordinator::instance& world, const std::string& path) = 0;
+        virtual bool SavePrefab(const coordinator::instance& world, const std::string& path, const archetype::instance& archetype, u32 row) = 0;
+        virtual bool LoadPrefabs(coordinator::instance& world, const std::string& path) = 0;
+    };
+
+    // The engine's own files, defined by the persistence layer; usable during static
+    // initialisation, since the world is built then.
+    world_files& DefaultWorldFiles();
+}

@@ -1,0 +1,483 @@
+#include "serialization/file_ops.h"
+#include "serialization/logger.h"
+#include "serialization/safe_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Several files that must be replaced together (a scene and its entity table) are committed
+// through a journal:
+//   1. every new file is complete and synced under its temporary name;
+//   2. every target that exists gets a backup (a second link to its old contents);
+//   3. a marker naming the journal is put beside every target but the first, then the journal
+//      itself beside the first target: from the moment the journal exists the commit happens;
+//   4. the temporary files are renamed over their targets;
+//   5. markers, journal and backups are removed.
+// A failure in step 4 undoes it from the backups. A process killed at any point leaves either
+// no journal (the targets are untouched; its temporary files are stale) or a journal, from
+// which the next load or save of a target renames what is left (or, should that fail, restores
+// the backups). Folders are synced after each step, so the order survives a crash too.
+namespace corvane::serial
+{
+    namespace
+    {
+        namespace fs = std::filesystem;
+
+        struct journal_entry
+        {
+            std::string temp;
+            std::string target;
+            std::string backup; // empty when the target did not exist
+        };
+
+        struct journal
+        {
+            bool forward = true;
+            std::vector<journal_entry> entries;
+            std::vector<std::string> markers;
+        };
+
+        constexpr std::string_view journal_header = "corvane commit journal 1";
+
+        bool Exists(const std::string& path)
+        {
+            struct stat status{};
+            return ::lstat(path.c_str(), &status) == 0;
+        }
+
+        std::string Relative(const std::string& path, const fs::path& folder)
+        {
+            return fs::absolute(path).lexically_normal().lexically_relative(folder).string();
+        }
+
+        fs::path FolderOf(const std::string& path)
+        {
+            const fs::path parent = fs::absolute(path).lexically_normal().parent_path();
+            return parent;
+        }
+
+        // Paths are written with their length in front, so any byte may appear in them.
+        void PutPath(std::ostringstream& out, const std::string& path)
+        {
+            out << path.size() << ':' << path << '\n';
+        }
+
+        bool GetPath(std::string_view& text, std::string& path)
+        {
+            const std::size_t colon = text.find(':');
+            if (colon == std::string_view::npos) return false;
+            std::size_t length = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + colon, length);
+            if (error != std::errc{} || end != text.data() + colon || colon + 1 + length + 1 > text.size()) return false;
+            path.assign(text.substr(colon + 1, length));
+            if (text[colon + 1 + length] != '\n') return false;
+            text.remove_prefix(colon + 1 + length + 1);
+            return true;
+        }
+
+        bool GetLine(std::string_view& text, std::string_view& line)
+        {
+            const std::size_t end = text.find('\n');
+            if (end == std::string_view::npos) return false;
+            line = text.substr(0, end);
+            text.remove_prefix(end + 1);
+            return true;
+        }
+
+        // The journal's paths are relative to its folder, so a moved tree still recovers.
+        std::string Encode(const journal& commit, const fs::path& folder)
+        {
+            std::ostringstream out;
+            out << journal_header << '\n' << (commit.forward ? "forward" : "back") << '\n';
+            out << commit.entries.size() << '\n';
+            for (const journal_entry& entry : commit.entries)
+            {
+                PutPath(out, Relative(entry.temp, folder));
+                PutPath(out, Relative(entry.target, folder));
+                PutPath(out, entry.backup.empty() ? std::string{} : Relative(entry.backup, folder));
+            }
+            out << commit.markers.size() << '\n';
+            for (const std::string& marker : commit.markers) PutPath(out, Relative(marker, folder));
+            return out.str();
+        }
+
+        std::optional<journal> Decode(std::string_view text, const fs::path& folder)
+        {
+            journal commit;
+            std::string_view line;
+            if (!GetLine(text, line) || line != journal_header) return std::nullopt;
+            if (!GetLine(text, line) || (line != "forward" && line != "back")) return std::nullopt;
+            commit.forward = line == "forward";
+            auto count = [&](std::size_t& value) {
+                return GetLine(text, line) && std::from_chars(line.data(), line.data() + line.size(), value).ec == std::errc{};
+            };
+            auto resolve = [&](std::string& path) {
+                if (!path.empty()) path = (folder / path).lexically_normal().string();
+            };
+            std::size_t entries = 0;
+            if (!count(entries) || entries > 16) return std::nullopt;
+            for (std::size_t i = 0; i < entries; ++i)
+            {
+                journal_entry entry;
+                if (!GetPath(text, entry.temp) || !GetPath(text, entry.target) || !GetPath(text, entry.backup)) return std::nullopt;
+                resolve(entry.temp);
+                resolve(entry.target);
+                resolve(entry.backup);
+                commit.entries.push_back(std::move(entry));
+            }
+            std::size_t markers = 0;
+            if (!count(markers) || markers > 16) return std::nullopt;
+            for (std::size_t i = 0; i < markers; ++i)
+            {
+                std::string marker;
+                if (!GetPath(text, marker)) return std::nullopt;
+                resolve(marker);
+                commit.markers.push_back(std::move(marker));
+            }
+            return commit;
+        }
+
+        std::optional<std::string> ReadWhole(const std::string& path)
+        {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) return std::nullopt;
+            std::ostringstream text;
+            text << in.rdbuf();
+            return text.str();
+        }
+
+        // Written under a temporary name and renamed into place, so a journal is never seen
+        // half written.
+        bool WriteSynced(const std::string& path, const std::string& text)
+        {
+            const std::string temp = path + ".tmp";
+            const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd < 0) return false;
+            bool written = true;
+            for (std::size_t done = 0; written && done < text.size();)
+            {
+                const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                written = n > 0;
+                if (written) done += static_cast<std::size_t>(n);
+            }
+            written = written && FileOps().Fsync(fd) == 0;
+            written = ::close(fd) == 0 && written;
+            if (!written || FileOps().Rename(temp.c_str(), path.c_str()) != 0)
+            {
+                FileOps().Unlink(temp.c_str());
+                return false;
+            }
+            return SyncFolderOf(path);
+        }
+
+        // A second link to the target's contents; a copy where the file system has no links.
+        bool MakeBackup(const std::string& target, const std::string& backup)
+        {
+            if (FileOps().Link(target.c_str(), backup.c_str()) == 0) return true;
+            if (errno != EPERM && errno != EXDEV && errno != EOPNOTSUPP && errno != EMLINK && errno != ENOSYS) return false;
+            struct stat status{};
+            if (::stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+            const std::optional<std::string> contents = ReadWhole(target);
+            if (!contents) return false;
+            const int fd = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) return false;
+            const bool written = ::write(fd, contents->data(), contents->size()) == static_cast<ssize_t>(contents->size()) && FileOps().Fsync(fd) == 0;
+            ::close(fd);
+            if (!written) FileOps().Unlink(backup.c_str());
+            return written;
+        }
+
+        void SyncFolders(const journal& commit)
+        {
+            std::set<fs::path> folders;
+            for (const journal_entry& entry : commit.entries) folders.insert(FolderOf(entry.target));
+            for (const fs::path& folder : folders) SyncFolderOf((folder / "x").string());
+        }
+
+        // Renames what is still waiting; false when a rename fails.
+        bool RollForward(const journal& commit)
+        {
+            for (const journal_entry& entry : commit.entries)
+            {
+                if (!Exists(entry.temp)) continue; // renamed before
+                if (FileOps().Rename(entry.temp.c_str(), entry.target.c_str()) != 0)
+                {
+                    const int error = errno;
+                    Logger().error("Cannot finish saving \"{}\": rename failed: {}", entry.target, std::strerror(error));
+                    return false;
+                }
+            }
+            SyncFolders(commit);
+            return true;
+        }
+
+        // Puts every target back as it was. A temporary file still there means its target was
+        // never replaced; one gone means it was, and its backup (or, for a new target, its
+        // absence) is restored. Safe to repeat after a crash part-way.
+        bool RollBack(const journal& commit)
+        {
+            bool restored = true;
+            for (const journal_entry& entry : commit.entries)
+            {
+                if (Exists(entry.temp))
+                {
+                    FileOps().Unlink(entry.temp.c_str());
+                    continue;
+                }
+                if (entry.backup.empty())
+                {
+                    if (FileOps().Unlink(entry.target.c_str()) != 0 && errno != ENOENT) restored = false;
+                }
+                else if (Exists(entry.backup) && FileOps().Rename(entry.backup.c_str(), entry.target.c_str()) != 0)
+                {
+                    const int error = errno;
+                    Logger().critical("Cannot restore \"{}\" from \"{}\": {}", entry.target, entry.backup, std::strerror(error));
+                    restored = false;
+                }
+            }
+            SyncFolders(commit);
+            return restored;
+        }
+
+        // The last step of a commit, finished or undone: markers, then the journal, then the
+        // backups, which nothing needs once the journal is gone.
+        void Retire(const journal& commit, const std::string& journal_path)
+        {
+            for (const std::string& marker : commit.markers) FileOps().Unlink(marker.c_str());
+            FileOps().Unlink(journal_path.c_str());
+            SyncFolderOf(journal_path);
+            for (const journal_entry& entry : commit.entries)
+                if (!entry.backup.empty()) FileOps().Unlink(entry.backup.c_str());
+        }
+
+        // Carries a journal left behind to its end: forward when it can, otherwise back.
+        void Resume(const std::string& journal_path)
+        {
+            const std::optional<std::string> text = ReadWhole(journal_path);
+            if (!text) return;
+            const std::optional<journal> found = Decode(*text, FolderOf(journal_path));
+            if (!found)
+            {
+                Logger().error("Cannot finish an interrupted save: \"{}\" is not a commit journal; it is left alone", journal_path);
+                return;
+            }
+            journal commit = *found;
+            if (commit.forward && RollForward(commit))
+            {
+                Logger().warn("Finished an interrupted save of \"{}\"", commit.entries.empty() ? journal_path : commit.entries.front().target);
+                Retire(commit, journal_path);
+                return;
+            }
+            if (commit.forward)
+            {
+                commit.forward = false;
+                if (!WriteSynced(journal_path, Encode(commit, FolderOf(journal_path)))) return;
+            }
+            if (RollBack(commit))
+            {
+                Logger().warn("Undid an interrupted save of \"{}\"", commit.entries.empty() ? journal_path : commit.entries.front().target);
+                Retire(commit, journal_path);
+            }
+        }
+
+        struct side_name
+        {
+            long pid;
+            std::string_view suffix;
+        };
+
+        // "<target name>.<pid>.<n><suffix>" split up; nothing for any other name.
+        std::optional<side_name> ParseSideName(std::string_view name, std::string_view target_name)
+        {
+            if (name.size() <= target_name.size() + 1 || name.substr(0, target_name.size()) != target_name || name[target_name.size()] != '.')
+                return std::nullopt;
+            std::string_view rest = name.substr(target_name.size() + 1);
+            long pid = 0;
+            auto [after_pid, pid_error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+            if (pid_error != std::errc{} || after_pid == rest.data() || after_pid == rest.data() + rest.size() || *after_pid != '.') return std::nullopt;
+            rest.remove_prefix(static_cast<std::size_t>(after_pid - rest.data()) + 1);
+            unsigned long counter = 0;
+            auto [after_counter, counter_error] = std::from_chars(rest.data(), rest.data() + rest.size(), counter);
+            if (counter_error != std::errc{} || after_counter == rest.data()) return std::nullopt;
+            rest.remove_prefix(static_cast<std::size_t>(after_counter - rest.data()));
+            for (const std::string_view suffix : {side_file::temp, side_file::backup, side_file::journal, side_file::journal_temp})
+                if (rest == suffix) return side_name{pid, suffix};
+            return std::nullopt;
+        }
+
+        bool IsRunning(long pid)
+        {
+            if (pid <= 0) return false;
+            return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+        }
+    }
+
+    // Saves run on the main thread, so a journal of this very process is never one in progress:
+    // it is left from a save whose undoing failed, and is carried on like a dead process's.
+    void RecoverInterruptedSaves(const std::string& target)
+    {
+        const fs::path path = fs::absolute(target).lexically_normal();
+        const std::string target_name = path.filename().string();
+        std::error_code error;
+        fs::directory_iterator listing(path.parent_path(), error);
+        if (error) return;
+
+        const long self = static_cast<long>(::getpid());
+        std::vector<std::pair<std::string, side_name>> found;
+        for (const fs::directory_entry& entry : listing)
+        {
+            const std::string name = entry.path().filename().string();
+            if (const std::optional<side_name> side = ParseSideName(name, target_name))
+                if (side->pid == self || !IsRunning(side->pid)) found.emplace_back(entry.path().string(), *side);
+        }
+        if (found.empty()) return;
+
+        for (const auto& [file, side] : found)
+        {
+            if (side.suffix != side_file::journal) continue;
+            // A marker beside a later target names the journal beside the first one.
+            const std::optional<std::string> text = ReadWhole(file);
+            std::string_view rest = text ? std::string_view(*text) : std::string_view{};
+            std::string_view line;
+            std::string primary;
+            if (text && GetLine(rest, line) && line == "marker" && GetPath(rest, primary))
+            {
+                const std::string journal_path = (FolderOf(file) / primary).lexically_normal().string();
+                if (Exists(journal_path)) Resume(journal_path);
+                // Kept while its journal is, so the files it guards are not swept.
+                if (!Exists(journal_path)) FileOps().Unlink(file.c_str());
+                continue;
+            }
+            Resume(file);
+        }
+
+        // What is left of dead processes is stale: temporary files of saves that never reached
+        // their journal, and backups and journal drafts of finished ones. A process whose journal
+        // could not be carried to its end keeps everything.
+        std::set<long> unfinished;
+        for (const auto& [file, side] : found)
+            if (side.suffix == side_file::journal && Exists(file)) unfinished.insert(side.pid);
+        for (const auto& [file, side] : found)
+        {
+            if (side.pid == self || unfinished.contains(side.pid) || !Exists(file)) continue;
+            FileOps().Unlink(file.c_str());
+        }
+    }
+
+    // One commit of several complete temporary files over their targets.
+    class group_commit
+    {
+    public:
+        explicit group_commit(std::vector<safe_file*> files)
+            : m_files(std::move(files))
+        {
+        }
+
+        bool Run()
+        {
+            for (safe_file* file : m_files)
+            {
+                journal_entry entry{file->temp_path, file->target_path, {}};
+                if (Exists(file->target_path))
+                {
+                    entry.backup = side_file::PathFor(file->target_path, side_file::backup);
+                    if (!MakeBackup(file->target_path, entry.backup))
+                    {
+                        const int error = errno;
+                        Logger().error("Cannot save \"{}\": cannot keep its old contents while the files are replaced: {}", file->target_path,
+                                       std::strerror(error));
+                        return Abandon();
+                    }
+                }
+                m_commit.entries.push_back(std::move(entry));
+            }
+
+            const std::string& first = m_files.front()->target_path;
+            m_journal_path = side_file::PathFor(first, side_file::journal);
+            for (std::size_t i = 1; i < m_files.size(); ++i)
+            {
+                const std::string marker = side_file::PathFor(m_files[i]->target_path, side_file::journal);
+                std::ostringstream text;
+                text << "marker\n";
+                PutPath(text, Relative(m_journal_path, FolderOf(marker)));
+                m_commit.markers.push_back(marker);
+                if (!WriteSynced(marker, text.str())) return Abandon();
+            }
+            if (!WriteSynced(m_journal_path, Encode(m_commit, FolderOf(m_journal_path)))) return Abandon();
+            SyncFolders(m_commit);
+
+            // Committed: from here the journal finishes the job even if this process dies.
+            for (std::size_t i = 0; i < m_files.size(); ++i)
+            {
+                if (FileOps().Rename(m_files[i]->temp_path.c_str(), m_files[i]->target_path.c_str()) == 0)
+                {
+                    m_files[i]->temp_path.clear();
+                    continue;
+                }
+                const int error = errno;
+                Logger().error("Cannot save \"{}\": rename failed: {}; the files saved with it are put back as they were",
+                               m_files[i]->target_path, std::strerror(error));
+                m_commit.forward = false;
+                if (!WriteSynced(m_journal_path, Encode(m_commit, FolderOf(m_journal_path))) || !RollBack(m_commit))
+                {
+                    Logger().critical("Cannot put \"{}\" back as it was; the next load or save finishes the job", first);
+                    Forget();
+                    return false;
+                }
+                Retire(m_commit, m_journal_path);
+                Forget();
+                return false;
+            }
+            SyncFolders(m_commit);
+            Retire(m_commit, m_journal_path);
+            return true;
+        }
+
+    private:
+        // Nothing was committed: the targets are untouched, and every file this commit made goes.
+        bool Abandon()
+        {
+            for (const std::string& marker : m_commit.markers) FileOps().Unlink(marker.c_str());
+            for (const journal_entry& entry : m_commit.entries)
+                if (!entry.backup.empty()) FileOps().Unlink(entry.backup.c_str());
+            for (safe_file* file : m_files) file->Discard();
+            return false;
+        }
+
+        // The journal owns what is left; the files must not remove their temporaries.
+        void Forget()
+        {
+            for (safe_file* file : m_files) file->temp_path.clear();
+        }
+
+        std::vector<safe_file*> m_files;
+        journal m_commit;
+        std::string m_journal_path;
+    };
+
+    bool CommitTogether(safe_file& first, safe_file& second)
+    {
+        const bool first_written = first.Finish();
+        const bool second_written = second.Finish();
+        if (!first_written || !second_written)
+        {
+            first.Discard();
+            second.Discard();
+            return false;
+        }
+        return group_commit({&first, &second}).Run();
+    }
+}
