@@ -19,10 +19,35 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
 namespace
 {
     namespace archetype = corvane::archetype;
     namespace component = corvane::component;
+
+    // A folder of this run's own, so two runs on one machine never share files; removed at exit.
+    struct bench_folder
+    {
+        std::filesystem::path path;
+
+        bench_folder()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "corvane_scene_bench_XXXXXX").string();
+            if (::mkdtemp(pattern.data())) path = pattern;
+        }
+        ~bench_folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+
+    const std::filesystem::path& Folder()
+    {
+        static const bench_folder folder;
+        return folder.path;
+    }
 
     // A world shaped like a level: props, moving bodies and lights, each with a name.
     struct bench_world
@@ -33,9 +58,9 @@ namespace
 
         explicit bench_world(int entities)
         {
-            const auto folder = std::filesystem::temp_directory_path();
-            scene_path = (folder / ("corvane_scene_bench_" + std::to_string(entities) + ".json")).string();
-            info_path = (folder / ("corvane_info_bench_" + std::to_string(entities) + ".json")).string();
+            const auto& folder = Folder();
+            scene_path = (folder / ("scene_" + std::to_string(entities) + ".json")).string();
+            info_path = (folder / ("info_" + std::to_string(entities) + ".json")).string();
 
             world->component_manager.RegisterComponents();
             world->archetype_manager.ThreadFreeList();
@@ -92,6 +117,16 @@ namespace
         state.SetItemsProcessed(state.iterations() * state.range(0));
     }
 
+    void Parse(const std::string& path, std::vector<char>& buffer)
+    {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        rapidjson::FileReadStream stream(file, buffer.data(), buffer.size());
+        rapidjson::Document document;
+        document.ParseStream(stream);
+        benchmark::DoNotOptimize(document.IsObject());
+        std::fclose(file);
+    }
+
     // The floor for loading: RapidJSON parsing the same two files through the same buffer size,
     // building nothing from them.
     void BareParse(benchmark::State& state)
@@ -100,20 +135,24 @@ namespace
         std::vector<char> buffer(corvane::serial::json_reader::buffer_size);
         for (auto _ : state)
         {
-            for (const std::string* path : {&w.scene_path, &w.info_path})
-            {
-                std::FILE* file = std::fopen(path->c_str(), "rb");
-                rapidjson::FileReadStream stream(file, buffer.data(), buffer.size());
-                rapidjson::Document document;
-                document.ParseStream(stream);
-                benchmark::DoNotOptimize(document.IsObject());
-                std::fclose(file);
-            }
+            Parse(w.scene_path, buffer);
+            Parse(w.info_path, buffer);
         }
+        state.SetItemsProcessed(state.iterations() * state.range(0));
+    }
+
+    // The entity-info file alone: it always holds all 5000 records, so at small scenes it is
+    // most of what a load parses.
+    void BareParseEntityInfo(benchmark::State& state)
+    {
+        bench_world& w = World(static_cast<int>(state.range(0)));
+        std::vector<char> buffer(corvane::serial::json_reader::buffer_size);
+        for (auto _ : state) Parse(w.info_path, buffer);
         state.SetItemsProcessed(state.iterations() * state.range(0));
     }
 
     BENCHMARK(SaveScene)->Arg(100)->Arg(1000)->Arg(4999)->Unit(benchmark::kMillisecond);
     BENCHMARK(LoadScene)->Arg(100)->Arg(1000)->Arg(4999)->Unit(benchmark::kMillisecond);
     BENCHMARK(BareParse)->Arg(100)->Arg(1000)->Arg(4999)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BareParseEntityInfo)->Arg(100)->Arg(1000)->Arg(4999)->Unit(benchmark::kMillisecond);
 }

@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
     struct bench_position
@@ -55,9 +57,10 @@ namespace
         return scene;
     }
 
+    // Unique per run, so two runs on one machine never share the file.
     std::string BenchPath()
     {
-        return (std::filesystem::temp_directory_path() / "corvane_serialization_bench.json").string();
+        return (std::filesystem::temp_directory_path() / ("corvane_serialization_bench_" + std::to_string(::getpid()) + ".json")).string();
     }
 
     void WriteScene(benchmark::State& state)
