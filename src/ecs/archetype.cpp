@@ -47,7 +47,15 @@ namespace corvane::archetype
         m_guid = GuidOf(signature);
         for (u32 key = 0; key < pool_count; ++key)
             if (!m_pools[key].Initialize(*this, key, m_infos.data(), m_info_count)) return false;
+        m_prefab_column = m_pools[0].FindColumn(prefab_guid);
         return true;
+    }
+
+    const instance::edge& instance::AddEdge(u32 uid, bool add, instance& target)
+    {
+        auto made = std::make_unique<edge>(edge{uid, add, &target, {}});
+        vm::instance::MapColumns(m_pools[0], target.m_pools[0], made->columns);
+        return *m_edges.emplace_back(std::move(made));
     }
 
     std::optional<component::entity> instance::CreateEntity() noexcept
@@ -123,12 +131,14 @@ namespace corvane::archetype
         m_flushing = false;
     }
 
-    component::entity instance::MoveInEntity(u32 global_index)
+    component::entity instance::MoveInEntity(u32 global_index, const vm::column_map* columns)
     {
         entity::info& record = m_coordinator.archetype_manager.Entities()[global_index];
         instance& source = *record.archetype;
         vm::instance& pool = m_pools[m_current_pool];
-        const u32 row = pool.MoveEntityFrom(record.PoolDetails, source.m_pools[record.PoolDetails.PoolKey]);
+        // An idle source loses the row at once; a locked or flushing one keeps it until its flush.
+        const bool remove_now = source.m_lock == 0 && !source.m_flushing;
+        const u32 row = pool.MoveEntityFrom(record.PoolDetails, source.m_pools[record.PoolDetails.PoolKey], columns, remove_now);
         if (row == vm::invalid_row)
         {
             if (pool.RowCount() >= vm::max_rows)
@@ -142,7 +152,7 @@ namespace corvane::archetype
         // row before the source is flushed (it may be locked and flush much later).
         record.archetype = this;
         record.PoolDetails = {m_current_pool, row};
-        source.UpdateStructuralChanges();
+        if (!remove_now) source.UpdateStructuralChanges();
         return pool.EntityAt(row);
     }
 }

@@ -6,6 +6,8 @@
 #include "ecs/pool.h"
 
 #include <array>
+#include <memory>
+#include <vector>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,7 +46,27 @@ namespace corvane::archetype
         void DeleteEntity(u32 global_index);
         void UpdateStructuralChanges();
         // Moves an entity of another archetype here; {invalid, 0} (logged) when this pool is full.
-        component::entity MoveInEntity(u32 global_index);
+        // `columns`, when given, maps this archetype's columns to the source archetype's.
+        component::entity MoveInEntity(u32 global_index, const vm::column_map* columns = nullptr);
+
+        // Where adding or removing one component type leads, with the column map of the move;
+        // cached per archetype so a structural change neither builds a signature nor searches.
+        struct edge
+        {
+            u32 uid;
+            bool add;
+            instance* target;
+            vm::column_map columns;
+        };
+        const edge* FindEdge(u32 uid, bool add) const noexcept
+        {
+            for (const auto& e : m_edges)
+                if (e->uid == uid && e->add == add) return e.get();
+            return nullptr;
+        }
+        const edge& AddEdge(u32 uid, bool add, instance& target);
+        // The prefab column's index, or -1: most archetypes hold no prefabs.
+        int PrefabColumn() const noexcept { return m_prefab_column; }
 
         // The iteration protocol: lock around every walk over the rows.
         void Lock() noexcept { ++m_lock; }
@@ -107,6 +129,8 @@ namespace corvane::archetype
         // Only pool 0 ever receives rows; pool 1 exists so files and walks see two pools.
         u32 m_current_pool = 0;
         u32 m_lock = 0;
+        int m_prefab_column = -1;
+        std::vector<std::unique_ptr<edge>> m_edges;
         // A deletion event may delete further entities of this archetype; they join the
         // lists the running flush is draining instead of starting a flush of their own.
         bool m_flushing = false;

@@ -129,6 +129,16 @@ namespace corvane::archetype
 
     component::entity manager::AddOrRemoveComponents(u32 global_index, std::span<const component::info* const> adds, std::span<const component::info* const> removes)
     {
+        // The common change, one registered type, goes without building lists or messages.
+        if (adds.size() + removes.size() == 1)
+        {
+            const bool add = !adds.empty();
+            if (const component::info* own = m_coordinator.component_manager.Resolve(add ? adds[0] : removes[0]))
+            {
+                const std::span<const component::info* const> one{&own, 1};
+                return ChangeComponents(global_index, add ? one : std::span<const component::info* const>{}, add ? std::span<const component::info* const>{} : one, nullptr);
+            }
+        }
         std::vector<const component::info*> own_adds;
         std::vector<const component::info*> own_removes;
         const std::string what = fmt::format("Components of entity {}", global_index);
@@ -151,6 +161,19 @@ namespace corvane::archetype
         }
 
         instance& current = *record.archetype;
+        // Instances change first; only archetypes holding prefabs can have any.
+        if (current.PrefabColumn() >= 0) ChangeInstances(global_index, adds, removes, reached);
+
+        // One type added or removed follows the archetype's cached edge.
+        const bool single = adds.size() + removes.size() == 1 && (adds.empty() ? removes[0] : adds[0])->uid != 0;
+        if (single)
+        {
+            const bool add = !adds.empty();
+            const u32 uid = (add ? adds[0] : removes[0])->uid;
+            if (const instance::edge* cached = current.FindEdge(uid, add))
+                return cached->target == &current ? unchanged_entity : cached->target->MoveInEntity(global_index, &cached->columns);
+        }
+
         tools::bits signature = current.Bits();
         for (const component::info* type : adds)
             if (type->uid != 0) signature.SetBit(type->uid);
@@ -158,9 +181,6 @@ namespace corvane::archetype
             if (type->uid != 0) signature.ClearBit(type->uid);
 
         instance* target = FindArchetype(signature);
-        ChangeInstances(global_index, adds, removes, reached);
-        if (target == &current) return unchanged_entity;
-
         if (!target)
         {
             std::vector<const component::info*> infos;
@@ -171,6 +191,13 @@ namespace corvane::archetype
             target = CreateArchetype(infos, signature, current.Name());
             if (!target) return unchanged_entity;
         }
+        if (single)
+        {
+            const bool add = !adds.empty();
+            const instance::edge& made = current.AddEdge((add ? adds[0] : removes[0])->uid, add, *target);
+            return target == &current ? unchanged_entity : target->MoveInEntity(global_index, &made.columns);
+        }
+        if (target == &current) return unchanged_entity;
         return target->MoveInEntity(global_index);
     }
 
@@ -186,7 +213,7 @@ namespace corvane::archetype
     void manager::ChangeInstances(u32 prefab_index, std::span<const component::info* const> adds, std::span<const component::info* const> removes, std::unordered_set<u32>* reached)
     {
         const entity::info& record = m_entities[prefab_index];
-        if (!record.archetype) return;
+        if (!record.archetype || record.archetype->PrefabColumn() < 0) return;
         const ::prefab* source = record.archetype->FindComponent<::prefab>(record.PoolDetails);
         if (!source || source->PrefabInstancesGID.empty()) return;
 
@@ -241,8 +268,17 @@ namespace corvane::archetype
                             archetype.DeleteEntity(pool.EntityAt(row).GlobalIndex);
                         continue;
                     }
+                    if (pool.HasPlainDeletion() && !pool.HasPendingChanges())
+                    {
+                        // No events and no destructors: the rows go in one sweep, their
+                        // records freed in the order one-by-one deletion would free them.
+                        pool.ClearPlainRows([&](u32 global_index) { m_entities.FreeRecord(global_index); });
+                        continue;
+                    }
                     // Always the current last row: deleting a parent may take its children
                     // out of this pool too, so a count read up front would run past the end.
+                    // The pool's memory goes back once, when it is empty.
+                    pool.PauseShrinking(true);
                     while (pool.RowCount() > 0)
                     {
                         const u32 rows = pool.RowCount();
@@ -250,9 +286,16 @@ namespace corvane::archetype
                         if (pool.RowCount() >= rows) break; // already pending in a flush under way
                         again = true;
                     }
+                    pool.PauseShrinking(false);
                 }
             }
         }
+    }
+
+    void manager::ReleaseUnusedPages() noexcept
+    {
+        for (const auto& archetype : m_archetypes)
+            for (u32 key = 0; key < pool_count; ++key) archetype->Pool(key).ReleaseUnusedPages();
     }
 
     std::vector<instance*> manager::Search(const query::instance& query) const

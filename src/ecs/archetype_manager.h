@@ -58,7 +58,11 @@ namespace corvane::archetype
         // types from their overrides. Nothing for an entity that is not a prefab.
         void AddOrRemovePrefabInstanceComponents(entity::info& record, std::span<const component::info* const> adds, std::span<const component::info* const> removes);
 
+        // Deletes every entity. The pools keep their committed pages for whatever is made next
+        // (a scene load refills them at once); ReleaseUnusedPages gives them back.
         void DestroyAllEntities();
+        // Gives back every page above the live rows of every pool; the scene change does it.
+        void ReleaseUnusedPages() noexcept;
 
         // Archetypes matching the query with at least one row, in creation order.
         std::vector<instance*> Search(const query::instance& query) const;

@@ -56,6 +56,9 @@ namespace corvane::component
     {
         if (!type) return nullptr;
         if (Owns(type)) return type;
+        // A static record carries the uid the engine's fixed registration order gave it; when
+        // this world agrees, no look-up by guid is needed.
+        if (type->uid < m_count && m_records[type->uid].guid == type->guid) return &m_records[type->uid];
         return FindInfo(type->guid);
     }
 }

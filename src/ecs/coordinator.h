@@ -63,10 +63,12 @@ namespace corvane::coordinator
         std::vector<archetype::instance*> Search(const query::instance& query) const { return archetype_manager.Search(query); }
         template <typename F>
         void ForEach(std::span<const u32> global_indices, F&& fn) { archetype_manager.ForEach(global_indices, std::forward<F>(fn)); }
-        // Before every scene load: empties the archetypes, keeps them.
+        // Before every scene load: empties the archetypes, keeps them, and gives their memory back.
         void ResetAllEntities()
         {
-            if (!archetype_manager.Archetypes().empty()) archetype_manager.DestroyAllEntities();
+            if (archetype_manager.Archetypes().empty()) return;
+            archetype_manager.DestroyAllEntities();
+            archetype_manager.ReleaseUnusedPages();
         }
 
         scene::manager scene_manager;

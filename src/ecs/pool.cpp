@@ -5,6 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,14 +13,52 @@ namespace corvane::vm
 {
     namespace
     {
-        constexpr u32 page_shift = 12;
-        static_assert((u32{1} << page_shift) == platform::page_size);
+        // The first mark: a few pages for most columns, and a single one for narrow pools.
+        constexpr u32 first_mark = 256;
 
-        // Page holding the last byte of `rows` elements; for 0 rows it is 0xfffff, which no
-        // real page index equals, so the first row always commits and the last decommits.
-        constexpr u32 LastPage(u32 rows, u32 size) noexcept { return (rows * size - 1) >> page_shift; }
+        constexpr std::size_t PagesFor(u32 rows, u32 size) noexcept
+        {
+            return (std::size_t{rows} * size + platform::page_size - 1) / platform::page_size;
+        }
 
-        std::byte* PageAddress(std::byte* base, u32 page) noexcept { return base + std::size_t{page} * platform::page_size; }
+        std::byte* PageAddress(std::byte* base, std::size_t page) noexcept { return base + page * platform::page_size; }
+
+        // Element copies of the common sizes compile to a few moves instead of a libc call.
+        inline void CopyBytes(void* destination, const void* source, u32 size) noexcept
+        {
+            switch (size)
+            {
+            case 4: std::memcpy(destination, source, 4); break;
+            case 8: std::memcpy(destination, source, 8); break;
+            case 12: std::memcpy(destination, source, 12); break;
+            case 16: std::memcpy(destination, source, 16); break;
+            case 24: std::memcpy(destination, source, 24); break;
+            case 32: std::memcpy(destination, source, 32); break;
+            default: std::memcpy(destination, source, size); break;
+            }
+        }
+
+        inline void ZeroBytes(void* destination, u32 size) noexcept
+        {
+            switch (size)
+            {
+            case 4: std::memset(destination, 0, 4); break;
+            case 8: std::memset(destination, 0, 8); break;
+            case 12: std::memset(destination, 0, 12); break;
+            case 16: std::memset(destination, 0, 16); break;
+            default: std::memset(destination, 0, size); break;
+            }
+        }
+
+        inline void ZeroAndConstruct(const component::info& type, void* element) noexcept
+        {
+            // A reused row would otherwise hand the previous occupant's bytes to types
+            // that have no Constructor.
+            ZeroBytes(element, type.size);
+            if (type.Constructor) type.Constructor(element);
+        }
+
+        constexpr bool IsTag(const component::info& type) noexcept { return type.kind == component::type_kind::tag; }
     }
 
     instance::~instance()
@@ -56,45 +95,73 @@ namespace corvane::vm
         {
             m_columns[c] = m_base + offset;
             offset += ReservedBytes(c);
+            // Links fire deletion events (the entity component's own link fires none).
+            if (infos[c]->Destructor || (c > 0 && infos[c]->link != component::link_kind::none)) m_plain_deletion = false;
         }
         return true;
     }
 
-    u32 instance::Append() noexcept
+    bool instance::Grow(u32 rows) noexcept
     {
-        if (m_row_count >= max_rows) return invalid_row;
-
-        const u32 row = m_row_count;
-        // Every page first: a row is made whole or not at all, and nothing is written to a page
-        // the system refused to commit.
+        const u32 mark = std::min(max_rows, std::max({rows, m_committed_rows * 2, first_mark}));
         for (u32 c = 0; c < m_column_count; ++c)
         {
-            const u32 page = LastPage(row + 1, m_infos[c]->size);
-            if (page == LastPage(row, m_infos[c]->size)) continue;
-            if (platform::Commit(PageAddress(m_columns[c], page), platform::page_size)) continue;
+            const u32 size = m_infos[c]->size;
+            const std::size_t from = PagesFor(m_committed_rows, size);
+            const std::size_t to = PagesFor(mark, size);
+            if (to == from || platform::Commit(PageAddress(m_columns[c], from), (to - from) * platform::page_size)) continue;
 
             const int error = errno;
             for (u32 undo = 0; undo < c; ++undo)
             {
-                const u32 committed = LastPage(row + 1, m_infos[undo]->size);
-                if (committed != LastPage(row, m_infos[undo]->size))
-                    platform::Decommit(PageAddress(m_columns[undo], committed), platform::page_size);
+                const std::size_t undo_from = PagesFor(m_committed_rows, m_infos[undo]->size);
+                const std::size_t undo_to = PagesFor(mark, m_infos[undo]->size);
+                if (undo_to != undo_from) platform::Decommit(PageAddress(m_columns[undo], undo_from), (undo_to - undo_from) * platform::page_size);
             }
             spdlog::error("No row added to a pool of \"{}\": memory for its \"{}\" column could not be committed: {}",
                           m_owner ? m_owner->Name() : std::string{}, m_infos[c]->name, std::strerror(error));
-            return invalid_row;
+            return false;
         }
+        m_committed_rows = mark;
+        return true;
+    }
 
+    void instance::ShrinkTo(u32 rows) noexcept
+    {
+        if (rows == 0)
+        {
+            // Two calls for the whole pool, however many columns it has.
+            if (m_committed_rows != 0) platform::Decommit(m_base, m_reserved);
+            m_committed_rows = 0;
+            return;
+        }
+        for (u32 c = 0; c < m_column_count; ++c)
+        {
+            const u32 size = m_infos[c]->size;
+            const std::size_t from = PagesFor(rows, size);
+            const std::size_t to = PagesFor(m_committed_rows, size);
+            if (to > from) platform::Decommit(PageAddress(m_columns[c], from), (to - from) * platform::page_size);
+        }
+        m_committed_rows = rows;
+    }
+
+    u32 instance::AppendUninitialised() noexcept
+    {
+        if (m_row_count >= max_rows) return invalid_row;
+        // A row is made whole or not at all: nothing is written to a page the system refused.
+        if (m_row_count >= m_committed_rows && !Grow(m_row_count + 1)) return invalid_row;
+        return m_row_count++;
+    }
+
+    u32 instance::Append() noexcept
+    {
+        const u32 row = AppendUninitialised();
+        if (row == invalid_row) return invalid_row;
         for (u32 c = 0; c < m_column_count; ++c)
         {
             const component::info& type = *m_infos[c];
-            // A reused row would otherwise hand the previous occupant's bytes to types
-            // that have no Constructor.
-            void* element = ElementAt(c, row);
-            std::memset(element, 0, type.size);
-            if (type.Constructor) type.Constructor(element);
+            ZeroAndConstruct(type, ElementAt(c, row));
         }
-        m_row_count = row + 1;
         return row;
     }
 
@@ -130,17 +197,17 @@ namespace corvane::vm
     u32 instance::Delete(u32 row)
     {
         FireDeletionEvents(row);
-        return RemoveRow(row);
+        return RemoveRow(row, true);
     }
 
     bool instance::DeleteMoved(u32 row) noexcept
     {
         if (row >= m_row_count) return false;
-        RemoveRow(row);
+        RemoveRow(row, false);
         return true;
     }
 
-    u32 instance::RemoveRow(u32 row) noexcept
+    u32 instance::RemoveRow(u32 row, bool deleted) noexcept
     {
         const u32 last = --m_row_count;
         for (u32 c = 0; c < m_column_count; ++c)
@@ -157,14 +224,17 @@ namespace corvane::vm
                 type.Move(hole, tail);
                 if (type.Destructor) type.Destructor(tail);
             }
-            else
+            else if (!IsTag(type))
             {
-                std::memcpy(hole, tail, type.size);
+                CopyBytes(hole, tail, type.size);
             }
-
-            const u32 page = LastPage(last + 1, type.size);
-            if (page != LastPage(last, type.size))
-                platform::Decommit(PageAddress(m_columns[c], page), platform::page_size);
+        }
+        if (deleted && !m_shrink_paused)
+        {
+            if (m_row_count == 0)
+                ShrinkTo(0);
+            else if (m_row_count < m_committed_rows / 4 && m_committed_rows > first_mark)
+                ShrinkTo(std::max(first_mark, m_committed_rows / 2));
         }
 
         if (row >= last) return entity::invalid_index;
@@ -186,31 +256,67 @@ namespace corvane::vm
             if (pending == from) pending = to;
     }
 
-    u32 instance::MoveEntityFrom(PoolDetails source, instance& source_pool)
+    void instance::MapColumns(const instance& source, const instance& destination, column_map& columns) noexcept
     {
-        // The only step that can throw comes first, before anything has changed.
-        source_pool.m_moved_out_rows.reserve(source_pool.m_moved_out_rows.size() + 1);
-        const u32 row = Append();
-        if (row == invalid_row) return invalid_row;
-
-        const u32 from = source.PoolIndex;
-        for (u32 i = 0, j = 0; i < source_pool.m_column_count && j < m_column_count;)
+        columns.fill(no_column);
+        for (u32 i = 0, j = 0; i < source.m_column_count && j < destination.m_column_count;)
         {
-            const component::info& source_type = *source_pool.m_infos[i];
-            const component::info& type = *m_infos[j];
+            const component::info& source_type = *source.m_infos[i];
+            const component::info& type = *destination.m_infos[j];
             if (source_type.guid == type.guid)
             {
-                void* destination = ElementAt(j, row);
-                void* element = source_pool.ElementAt(i, from);
-                if (type.Move) type.Move(destination, element);
-                else std::memcpy(destination, element, type.size);
+                columns[j] = static_cast<u8>(i);
                 ++i;
                 ++j;
             }
             else if (source_type.uid < type.uid) ++i;
             else ++j;
         }
+    }
 
+    u32 instance::MoveEntityFrom(PoolDetails source, instance& source_pool, const column_map* columns, bool remove_source_now)
+    {
+        // The only step that can throw comes first, before anything has changed.
+        if (!remove_source_now) source_pool.m_moved_out_rows.reserve(source_pool.m_moved_out_rows.size() + 1);
+        column_map built;
+        if (!columns)
+        {
+            MapColumns(source_pool, *this, built);
+            columns = &built;
+        }
+        const u32 row = AppendUninitialised();
+        if (row == invalid_row) return invalid_row;
+
+        const u32 from = source.PoolIndex;
+        for (u32 c = 0; c < m_column_count; ++c)
+        {
+            const component::info& type = *m_infos[c];
+            if (IsTag(type)) continue; // nothing to carry, nothing to clear
+            void* destination = ElementAt(c, row);
+            const u8 source_column = (*columns)[c];
+            if (source_column == no_column)
+            {
+                ZeroAndConstruct(type, destination);
+                continue;
+            }
+            void* element = source_pool.ElementAt(source_column, from);
+            if (type.Move)
+            {
+                // Owning types are assigned to, so the row must hold a live value first.
+                ZeroAndConstruct(type, destination);
+                type.Move(destination, element);
+            }
+            else
+            {
+                CopyBytes(destination, element, type.size);
+            }
+        }
+
+        if (remove_source_now)
+        {
+            source_pool.RemoveRow(from, false);
+            return row;
+        }
         source_pool.EntityAt(from).validation.Value |= component::entity::Validation::zombie_bit;
         source_pool.m_moved_out_rows.push_back(from);
         return row;
@@ -292,6 +398,7 @@ namespace corvane::vm
                 type.Destructor(ElementAt(c, row));
         }
         m_row_count = 0;
+        m_committed_rows = 0;
         m_moved_out_rows.clear();
         m_delete_head = component::entity::Validation::list_end;
     }

@@ -23,9 +23,24 @@ namespace corvane::vm
     constexpr u32 max_rows = entity::max_live_entities;
     constexpr u32 invalid_row = 0xffffffff;
 
+    // For each column of a destination pool, the column of a source pool holding the same
+    // type, or no_column. Built once per pair of archetypes and kept on their edge.
+    constexpr u8 no_column = 0xff;
+    using column_map = std::array<u8, max_columns>;
+
     // Up to 64 component columns of at most 4999 dense rows. Each column reserves room for
-    // the whole entity table up front and commits pages only under live rows, so a column
-    // never moves and references stay valid until rows are removed.
+    // the whole entity table up front, so a column never moves and references stay valid until
+    // rows are removed.
+    //
+    // Pages are committed with hysteresis, never row by row: every column keeps pages for the
+    // same number of rows (the mark), which doubles when a row is added past it. Deleting
+    // entities gives memory back: all of it when the pool empties, half of the mark when the
+    // rows fall under a quarter of it. Rows moving out to another archetype give nothing back,
+    // so entities that go back and forth between two archetypes never call the system, and
+    // neither does the world deleting every entity: pools emptied that way keep their pages
+    // until ReleaseUnusedPages, which every scene change calls. Pages above the mark stay
+    // reserved and inaccessible, so a stray write past them still faults, and a page committed
+    // again reads as zeros.
     class instance
     {
     public:
@@ -64,10 +79,15 @@ namespace corvane::vm
         u32 Delete(u32 row);
         // Removes a row whose values were moved to another pool; no events.
         bool DeleteMoved(u32 row) noexcept;
-        // Appends a row here, moves the shared components of `source` into it and leaves the
-        // source row pending on the source pool's moved-out rows. invalid_row when no row could
-        // be added. Throws only std::bad_alloc, before anything has changed.
-        u32 MoveEntityFrom(PoolDetails source, instance& source_pool);
+        // Appends a row here and moves the shared components of `source` into it; the columns
+        // the source lacks are zero-filled and constructed, tags are neither. The source row is
+        // removed at once when `remove_source_now`, else left pending on the source pool's
+        // moved-out rows (its archetype is locked or flushing). `columns` maps this pool's
+        // columns to the source's (MapColumns); null builds it here. invalid_row when no row
+        // could be added. Throws only std::bad_alloc, before anything has changed.
+        u32 MoveEntityFrom(PoolDetails source, instance& source_pool, const column_map* columns = nullptr, bool remove_source_now = false);
+        // Fills `columns` for moves from `source` into `destination`.
+        static void MapColumns(const instance& source, const instance& destination, column_map& columns) noexcept;
 
         // The copying steps of cloning and prefab instancing. Which links are copied is decided
         // by each column's link kind; the new entity is linked in by the caller.
@@ -90,6 +110,24 @@ namespace corvane::vm
         const component::info& InfoAt(u32 column) const noexcept { return *m_infos[column]; }
         std::byte* ColumnBase(u32 column) const noexcept { return m_columns[column]; }
         std::size_t ReservedBytes(u32 column) const noexcept;
+        // Rows every column has committed pages for (the mark); at least the row count.
+        u32 CommittedRows() const noexcept { return m_committed_rows; }
+        // While the world deletes every entity the mark is not halved on the way down: the
+        // memory goes back at once when the pool is empty.
+        void PauseShrinking(bool paused) noexcept { m_shrink_paused = paused; }
+        // Gives back every page above the live rows (all of them for an empty pool).
+        void ReleaseUnusedPages() noexcept { ShrinkTo(m_row_count); }
+        // Removes every row without events; only for pools whose columns have no deletion
+        // events and no destructors (HasPlainDeletion). Returns the removed entities' global
+        // indices through `removed`, last row first, the order in which deleting them one by one
+        // frees their records.
+        bool HasPlainDeletion() const noexcept { return m_plain_deletion; }
+        template <typename F>
+        void ClearPlainRows(F&& removed) noexcept
+        {
+            for (u32 row = m_row_count; row-- > 0;) removed(EntityAt(row).GlobalIndex);
+            m_row_count = 0;
+        }
 
         // Column holding `guid`, or -1. A scan: pools are narrow and the order is by uid.
         int FindColumn(u64 guid) const noexcept
@@ -126,9 +164,17 @@ namespace corvane::vm
         }
 
     private:
+        // Commits pages so every column holds at least `rows`; false (logged) when the system
+        // refuses, with nothing committed by this call left behind.
+        bool Grow(u32 rows) noexcept;
+        // Gives back the pages above `rows` in every column.
+        void ShrinkTo(u32 rows) noexcept;
         void FireDeletionEvents(u32 row);
-        // Fills the hole at `row` with the last row; returns who moved in, if anyone.
-        u32 RemoveRow(u32 row) noexcept;
+        // Grows the pages if needed and counts a new row, leaving its bytes as they are.
+        u32 AppendUninitialised() noexcept;
+        // Fills the hole at `row` with the last row; returns who moved in, if anyone. Only a
+        // deletion gives memory back.
+        u32 RemoveRow(u32 row, bool deleted) noexcept;
         // Keeps whoever tracks the moved row (its record, or a pending moved-out slot) pointing at it.
         void RowMoved(u32 global_index, u32 from, u32 to) noexcept;
         // Destroys every row without events: at tear-down the subscribers may already be gone.
@@ -143,6 +189,10 @@ namespace corvane::vm
         const component::info* const* m_infos = nullptr;
         u32 m_column_count = 0;
         u32 m_row_count = 0;
+        u32 m_committed_rows = 0;
+        bool m_shrink_paused = false;
+        // No column fires deletion events or needs its destructor run.
+        bool m_plain_deletion = true;
         u32 m_delete_head = component::entity::Validation::list_end;
         // Rows whose entity now lives in another pool. Kept by row, not through the entity's
         // record, because the record already names the new row while this one waits.

@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <cerrno>
+
 namespace corvane::platform
 {
     void* Reserve(std::size_t bytes) noexcept
@@ -13,7 +15,15 @@ namespace corvane::platform
 
     bool Commit(void* address, std::size_t bytes) noexcept
     {
-        return mprotect(address, RoundUpToPages(bytes), PROT_READ | PROT_WRITE) == 0;
+        const std::size_t length = RoundUpToPages(bytes);
+        if (mprotect(address, length, PROT_READ | PROT_WRITE) != 0) return false;
+        // Fault the pages in now, in one call, rather than one trap per page on first touch
+        // (costly under virtualisation). Kernels without it fault them in lazily as before.
+        if (madvise(address, length, MADV_POPULATE_WRITE) == 0 || errno == EINVAL) return true;
+        const int error = errno;
+        mprotect(address, length, PROT_NONE);
+        errno = error;
+        return false;
     }
 
     bool Decommit(void* address, std::size_t bytes) noexcept

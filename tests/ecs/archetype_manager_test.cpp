@@ -96,6 +96,64 @@ namespace
         EXPECT_TRUE(WorldIsConsistent(world));
     }
 
+    // Single-type changes go along edges cached on the archetype, with their column maps. A
+    // row reused in the target still holds its previous occupant's bytes (moving out gives
+    // no memory back), so the columns the entity brings no value for must be built afresh.
+    TEST_F(archetype_manager_test, CachedEdgesCarryValuesAndBuildWhatIsNew)
+    {
+        archetype::instance& home = Archetype<test_position, test_named, test_tag>();
+        std::vector<u32> e;
+        for (int i = 0; i < 3; ++i)
+        {
+            e.push_back(Create(home));
+            Get<test_position>(e.back()) = {float(i), 2, 3};
+            Get<test_named>(e.back()).text = "entity " + std::to_string(i) + " keeps a text long enough for the heap";
+        }
+        for (int round = 0; round < 3; ++round)
+        {
+            for (const u32 entity : e)
+            {
+                const component::entity moved = Change(entity, {&info_v<test_velocity>}, {});
+                ASSERT_EQ(moved.GlobalIndex, entity);
+                EXPECT_EQ(Get<test_velocity>(entity).dx, 0.5f) << "round " << round;
+                Get<test_velocity>(entity).dx = 99; // left behind in the row when it moves out
+            }
+            for (const u32 entity : e) ASSERT_EQ(Change(entity, {}, {&info_v<test_velocity>}).GlobalIndex, entity);
+            EXPECT_TRUE(WorldIsConsistent(world));
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(Record(e[i]).archetype, &home);
+            EXPECT_EQ(Get<test_position>(e[i]).x, float(i));
+            EXPECT_EQ(Get<test_named>(e[i]).text, "entity " + std::to_string(i) + " keeps a text long enough for the heap");
+        }
+        EXPECT_EQ(live_counter::live, 3);
+        EXPECT_EQ(manager.Archetypes().size(), 2u);
+    }
+
+    // Deleting every entity frees their records in one order whether the rows go one by one
+    // (types with destructors or links) or in one sweep (plain bytes): the order new entities
+    // get their indices in must not depend on which.
+    TEST_F(archetype_manager_test, DeletingEverythingFreesRecordsInRowOrder)
+    {
+        for (archetype::instance* archetype : {&Archetype<test_raw>(), &Archetype<test_named>()})
+        {
+            std::vector<u32> e;
+            for (int i = 0; i < 5; ++i) e.push_back(Create(*archetype));
+            archetype->DeleteEntity(e[1]); // the last row fills the hole: rows are 0, 4, 2, 3
+            std::vector<u32> rows;
+            for (u32 row = 0; row < archetype->Pool(0).RowCount(); ++row) rows.push_back(archetype->Pool(0).EntityAt(row).GlobalIndex);
+            ASSERT_EQ(rows, (std::vector<u32>{e[0], e[4], e[2], e[3]}));
+
+            manager.DestroyAllEntities();
+            std::vector<u32> reused;
+            for (int i = 0; i < 4; ++i) reused.push_back(Create(*archetype));
+            EXPECT_EQ(reused, rows) << archetype->Infos()[1]->name;
+            manager.DestroyAllEntities();
+            EXPECT_TRUE(WorldIsConsistent(world));
+        }
+    }
+
     TEST_F(archetype_manager_test, AChangeThatChangesNothingMovesNothing)
     {
         archetype::instance& home = Archetype<test_position>();

@@ -36,53 +36,159 @@ namespace
 
     std::size_t PagesFor(u32 rows, u32 size) { return platform::RoundUpToPages(std::size_t{rows} * size); }
 
+    // Bytes committed in every column of a pool, against what its mark promises.
+    ::testing::AssertionResult CommittedAsMarked(const vm::instance& pool)
+    {
+        if (pool.CommittedRows() < pool.RowCount())
+            return ::testing::AssertionFailure() << pool.RowCount() << " live rows but pages for only " << pool.CommittedRows();
+        for (u32 c = 0; c < pool.ColumnCount(); ++c)
+        {
+            const std::size_t committed = CommittedBytes(pool.ColumnBase(c), pool.ReservedBytes(c));
+            const std::size_t expected = PagesFor(pool.CommittedRows(), pool.InfoAt(c).size);
+            if (committed != expected)
+                return ::testing::AssertionFailure() << "column \"" << pool.InfoAt(c).name << "\" has " << committed << " bytes committed, its mark of "
+                                                     << pool.CommittedRows() << " rows needs " << expected;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     struct paging_case
     {
         const char* name;
         const info* type;
-        std::vector<u32> rows; // row counts to pass through, up then down again
     };
 
     void PrintTo(const paging_case& c, std::ostream* out) { *out << c.name; }
 
     class pool_paging : public world_fixture, public ::testing::WithParamInterface<paging_case>
     {
+    protected:
+        archetype::instance& Make()
+        {
+            const std::vector<const info*> infos{&info_v<component::entity>, GetParam().type};
+            return *world.archetype_manager.GetOrCreateArchetype(infos);
+        }
     };
 
-    // Exactly the pages under live rows are committed, whatever the element size.
-    TEST_P(pool_paging, CommitsAndDecommitsAtRowBoundaries)
+    // Pages are committed in chunks: the mark starts at 256 rows and doubles, so the system is
+    // called a handful of times on the way up, and every live row always has its pages.
+    TEST_P(pool_paging, LiveRowsAreCommittedInDoublingChunks)
     {
-        const paging_case& c = GetParam();
-        const std::vector<const info*> infos{&info_v<component::entity>, c.type};
-        archetype::instance& archetype = *world.archetype_manager.GetOrCreateArchetype(infos);
+        archetype::instance& archetype = Make();
         vm::instance& pool = archetype.Pool(0);
-        ASSERT_EQ(pool.InfoAt(1).guid, c.type->guid);
-        const std::byte* column = pool.ColumnBase(1);
-        const std::size_t reserved = pool.ReservedBytes(1);
-        EXPECT_EQ(CommittedBytes(column, reserved), 0u);
+        EXPECT_EQ(pool.CommittedRows(), 0u);
+        EXPECT_TRUE(CommittedAsMarked(pool));
 
-        auto check = [&](u32 rows) {
-            while (pool.RowCount() < rows) ASSERT_NE(pool.Append(), vm::invalid_row);
-            while (pool.RowCount() > rows) pool.DeleteMoved(pool.RowCount() - 1);
-            EXPECT_EQ(CommittedBytes(column, reserved), PagesFor(rows, c.type->size)) << c.name << " at " << rows << " rows";
-            EXPECT_EQ(CommittedBytes(pool.ColumnBase(0), pool.ReservedBytes(0)), PagesFor(rows, 8)) << "entity column at " << rows << " rows";
+        std::vector<u32> marks;
+        for (u32 i = 0; i < 1100; ++i)
+        {
+            Create(archetype);
+            if (marks.empty() || marks.back() != pool.CommittedRows()) marks.push_back(pool.CommittedRows());
+            ASSERT_TRUE(CommittedAsMarked(pool)) << GetParam().name << " at " << pool.RowCount() << " rows";
+        }
+        EXPECT_EQ(marks, (std::vector<u32>{256, 512, 1024, 2048}));
+        for (u32 i = 1100; i < vm::max_rows; ++i) Create(archetype);
+        EXPECT_EQ(pool.CommittedRows(), vm::max_rows) << "the last chunk stops at the row limit";
+        EXPECT_TRUE(CommittedAsMarked(pool));
+    }
+
+    // Deleting gives memory back with hysteresis: half the mark once the rows fall under a
+    // quarter of it, everything when the pool empties; never on the way up and down a boundary.
+    TEST_P(pool_paging, DeletionsGiveBackUnderAQuarterAndWhenEmpty)
+    {
+        archetype::instance& archetype = Make();
+        vm::instance& pool = archetype.Pool(0);
+        std::vector<u32> entities;
+        for (u32 i = 0; i < 1100; ++i) entities.push_back(Create(archetype));
+        ASSERT_EQ(pool.CommittedRows(), 2048u);
+
+        auto delete_down_to = [&](u32 rows) {
+            while (pool.RowCount() > rows)
+            {
+                archetype.DeleteEntity(entities.back());
+                entities.pop_back();
+            }
         };
-        for (const u32 rows : c.rows) check(rows);
-        for (auto it = c.rows.rbegin(); it != c.rows.rend(); ++it) check(*it);
-        check(0);
+        delete_down_to(512);
+        EXPECT_EQ(pool.CommittedRows(), 2048u) << "a quarter of the mark is not under it";
+        delete_down_to(511);
+        EXPECT_EQ(pool.CommittedRows(), 1024u);
+        EXPECT_TRUE(CommittedAsMarked(pool));
+
+        // Back and forth over the boundary: no chunk comes or goes.
+        for (int i = 0; i < 3; ++i)
+        {
+            entities.push_back(Create(archetype));
+            delete_down_to(511);
+        }
+        EXPECT_EQ(pool.CommittedRows(), 1024u);
+
+        delete_down_to(255);
+        EXPECT_EQ(pool.CommittedRows(), 512u);
+        delete_down_to(1);
+        EXPECT_EQ(pool.CommittedRows(), 256u) << "the first chunk stays while a row lives";
+        delete_down_to(0);
+        EXPECT_EQ(pool.CommittedRows(), 0u);
+        EXPECT_TRUE(CommittedAsMarked(pool));
+        EXPECT_TRUE(WorldIsConsistent(world));
     }
 
     INSTANTIATE_TEST_SUITE_P(ElementSizes, pool_paging,
         ::testing::Values(
-            paging_case{"8 bytes", &info_v<test_raw>, {1, 511, 512, 513, 1023, 1024, 1025}},
-            paging_case{"4096 bytes", &info_v<test_page>, {1, 2, 3, 4}},
-            paging_case{"3000 bytes", &info_v<test_straddle>, {1, 2, 3, 4, 5, 6}},
-            paging_case{"a tag", &info_v<test_tag>, {1, 4096, 4097}}),
+            paging_case{"8 bytes", &info_v<test_raw>},
+            paging_case{"4096 bytes", &info_v<test_page>},
+            paging_case{"3000 bytes", &info_v<test_straddle>},
+            paging_case{"a tag", &info_v<test_tag>}),
         [](const auto& info) {
             std::string name = info.param.name;
             for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
             return name;
         });
+
+    using pool_memory = world_fixture;
+
+    // Entities going back and forth between two archetypes never call the system: a pool
+    // emptied by moves keeps its pages, and so does one emptied by deleting every entity,
+    // until the scene change gives them back.
+    TEST_F(pool_memory, MovesAndDeletingEverythingKeepPagesUntilTheSceneChanges)
+    {
+        archetype::instance& home = Archetype<test_raw>();
+        archetype::instance& tagged = Archetype<test_raw, test_tag>();
+        std::vector<u32> entities;
+        for (u32 i = 0; i < 300; ++i) entities.push_back(Create(home));
+        for (const u32 e : entities) world.archetype_manager.AddOrRemoveComponents(e, Infos<test_tag>(), {});
+        EXPECT_EQ(home.Pool(0).RowCount(), 0u);
+        EXPECT_EQ(home.Pool(0).CommittedRows(), 512u);
+        EXPECT_EQ(tagged.Pool(0).CommittedRows(), 512u);
+
+        world.archetype_manager.DestroyAllEntities();
+        EXPECT_EQ(tagged.Pool(0).RowCount(), 0u);
+        EXPECT_EQ(tagged.Pool(0).CommittedRows(), 512u);
+        EXPECT_TRUE(WorldIsConsistent(world));
+
+        world.ResetAllEntities();
+        for (const vm::instance* pool : {&home.Pool(0), &tagged.Pool(0)})
+        {
+            EXPECT_EQ(pool->CommittedRows(), 0u);
+            EXPECT_TRUE(CommittedAsMarked(*pool));
+        }
+    }
+
+    // A page given back and committed again holds zeros, not what was written before, even in
+    // the rows past the live ones that nothing has initialised since.
+    TEST_F(pool_memory, ReturnedPagesReadAsZeros)
+    {
+        archetype::instance& archetype = Archetype<test_raw>();
+        vm::instance& pool = archetype.Pool(0);
+        const u32 first = Create(archetype);
+        auto raw_at = [&](u32 row) { return static_cast<test_raw*>(pool.ElementAt(1, row))->value; };
+        for (u32 row = 0; row < pool.CommittedRows(); ++row) static_cast<test_raw*>(pool.ElementAt(1, row))->value = 0xdeadbeef;
+
+        archetype.DeleteEntity(first);
+        ASSERT_EQ(pool.CommittedRows(), 0u);
+        Create(archetype);
+        for (const u32 row : {0u, 1u, 100u, 255u}) EXPECT_EQ(raw_at(row), 0u) << "row " << row;
+    }
 
     using pool_rows = world_fixture;
 

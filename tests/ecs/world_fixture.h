@@ -223,6 +223,8 @@ namespace corvane::test
             for (u32 key = 0; key < archetype::pool_count; ++key)
             {
                 const vm::instance& pool = archetype->Pool(key);
+                if (pool.CommittedRows() < pool.RowCount())
+                    return ::testing::AssertionFailure() << "\"" << archetype->Name() << "\" has pages for " << pool.CommittedRows() << " of its " << pool.RowCount() << " rows";
                 if (archetype->LockCount() == 0 && pool.HasPendingChanges())
                     return ::testing::AssertionFailure() << "\"" << archetype->Name() << "\" is unlocked with changes pending";
                 for (u32 row = 0; row < pool.RowCount(); ++row)
