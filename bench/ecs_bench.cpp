@@ -87,6 +87,21 @@ namespace
     }
     BENCHMARK(CreateDelete_Ecs);
 
+    // The same with the scene change's reset, which also gives every page back to the system:
+    // the cost of mapping the memory in again on each cycle.
+    void CreateReset_Ecs(benchmark::State& state)
+    {
+        bench_world w;
+        archetype::instance& archetype = w.Archetype({&component::info_v<bench_position>, &component::info_v<bench_velocity>, &component::info_v<bench_health>});
+        for (auto _ : state)
+        {
+            for (u32 i = 0; i < entity_count; ++i) benchmark::DoNotOptimize(archetype.CreateEntity());
+            w.world->ResetAllEntities();
+        }
+        state.SetItemsProcessed(state.iterations() * entity_count);
+    }
+    BENCHMARK(CreateReset_Ecs);
+
     void CreateDelete_Vector(benchmark::State& state)
     {
         std::vector<plain_entity> entities;

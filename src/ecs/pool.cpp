@@ -97,6 +97,9 @@ namespace corvane::vm
             offset += ReservedBytes(c);
             // Links fire deletion events (the entity component's own link fires none).
             if (infos[c]->Destructor || (c > 0 && infos[c]->link != component::link_kind::none)) m_plain_deletion = false;
+            if (infos[c]->Move || infos[c]->Destructor) m_plain_rows = false;
+            m_sizes[c] = infos[c]->size;
+            if (!IsTag(*infos[c])) m_value_columns[m_value_column_count++] = static_cast<u8>(c);
         }
         return true;
     }
@@ -210,7 +213,19 @@ namespace corvane::vm
     u32 instance::RemoveRow(u32 row, bool deleted) noexcept
     {
         const u32 last = --m_row_count;
-        for (u32 c = 0; c < m_column_count; ++c)
+        if (m_plain_rows)
+        {
+            if (row != last)
+            {
+                for (u32 k = 0; k < m_value_column_count; ++k)
+                {
+                    const u32 c = m_value_columns[k];
+                    const u32 size = m_sizes[c];
+                    CopyBytes(m_columns[c] + row * size, m_columns[c] + last * size, size);
+                }
+            }
+        }
+        else for (u32 c = 0; c < m_column_count; ++c)
         {
             const component::info& type = *m_infos[c];
             void* hole = ElementAt(c, row);
@@ -288,28 +303,28 @@ namespace corvane::vm
         if (row == invalid_row) return invalid_row;
 
         const u32 from = source.PoolIndex;
-        for (u32 c = 0; c < m_column_count; ++c)
+        // Tags are not in the list: they carry nothing and need no clearing.
+        for (u32 k = 0; k < m_value_column_count; ++k)
         {
-            const component::info& type = *m_infos[c];
-            if (IsTag(type)) continue; // nothing to carry, nothing to clear
-            void* destination = ElementAt(c, row);
+            const u32 c = m_value_columns[k];
+            const u32 size = m_sizes[c];
+            std::byte* destination = m_columns[c] + row * size;
             const u8 source_column = (*columns)[c];
             if (source_column == no_column)
             {
-                ZeroAndConstruct(type, destination);
+                ZeroAndConstruct(*m_infos[c], destination);
                 continue;
             }
-            void* element = source_pool.ElementAt(source_column, from);
-            if (type.Move)
+            std::byte* element = source_pool.m_columns[source_column] + from * size;
+            if (m_plain_rows || !m_infos[c]->Move)
             {
-                // Owning types are assigned to, so the row must hold a live value first.
-                ZeroAndConstruct(type, destination);
-                type.Move(destination, element);
+                CopyBytes(destination, element, size);
+                continue;
             }
-            else
-            {
-                CopyBytes(destination, element, type.size);
-            }
+            // Owning types are assigned to, so the row must hold a live value first.
+            const component::info& type = *m_infos[c];
+            ZeroAndConstruct(type, destination);
+            type.Move(destination, element);
         }
 
         if (remove_source_now)

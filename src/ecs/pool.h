@@ -193,6 +193,12 @@ namespace corvane::vm
         bool m_shrink_paused = false;
         // No column fires deletion events or needs its destructor run.
         bool m_plain_deletion = true;
+        // Every column is plain bytes (or a tag): rows move with whole-element copies of the
+        // columns listed here, read without going through the infos.
+        bool m_plain_rows = true;
+        u32 m_value_column_count = 0;
+        std::array<u8, max_columns> m_value_columns{};
+        std::array<u32, max_columns> m_sizes{};
         u32 m_delete_head = component::entity::Validation::list_end;
         // Rows whose entity now lives in another pool. Kept by row, not through the entity's
         // record, because the record already names the new row while this one waits.
