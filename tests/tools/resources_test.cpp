@@ -69,7 +69,9 @@ namespace
         EXPECT_TRUE(names.count("Jumper"));
         EXPECT_TRUE(names.count("Pusher"));
         EXPECT_TRUE(names.count("Ground"));
-        EXPECT_EQ(names.size(), 12u);
+        EXPECT_TRUE(names.count("ButtonHoverSFX"));
+        EXPECT_TRUE(names.count("ButtonClickSFX"));
+        EXPECT_EQ(names.size(), 17u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)

@@ -1,5 +1,7 @@
 #include "levels.h"
 
+#include "scene_sounds.h"
+
 #include "components/collision.h"
 #include "components/core.h"
 #include "components/physics.h"
@@ -82,5 +84,7 @@ namespace corvane::authoring
         glow.Ambient = {0.3f, 0.3f, 0.35f};
         glow.Diffuse = {0.9f, 0.85f, 0.8f};
         glow.Specular = {0.5f, 0.5f, 0.5f};
+
+        AddSceneSounds(build, "LevelOne", {"VO_Level1-A_1", "VO_Level1-A_2", "VO_Level1-A_3", "VO_Level1-A_4"});
     }
 }
