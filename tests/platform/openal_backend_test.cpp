@@ -19,7 +19,10 @@ namespace
     // be given, with no sound card.
     struct openal_loopback : ::testing::Test
     {
-        audio_test::tone_bank bank{{{.name = "Tone", .loop = true}, {.name = "Placed", .loop = true, .is_3d = true}}};
+        audio_test::tone_bank bank{{{.name = "Tone", .loop = true},
+                                    {.name = "Placed", .loop = true, .is_3d = true},
+                                    {.name = "Quiet", .loop = true, .amplitude = 0.1},
+                                    {.name = "Amplified", .loop = true, .gain = 3.0f, .amplitude = 0.1}}};
         openal_backend* output = nullptr;
         std::unique_ptr<studio_system> studio;
 
@@ -69,6 +72,17 @@ namespace
 
         tone.Stop(stop_mode::immediate);
         EXPECT_LT(Loudness(), 1e-4);
+    }
+
+    TEST_F(openal_loopback, BankGainAboveOneAmplifies)
+    {
+        event_instance quiet = Make("Quiet");
+        quiet.Start();
+        const double plain = Loudness();
+        quiet.Stop(stop_mode::immediate);
+        event_instance amplified = Make("Amplified");
+        amplified.Start();
+        EXPECT_NEAR(Loudness() / plain, 3.0, 0.2);
     }
 
     TEST_F(openal_loopback, PlacedEventFadesWithItsDistanceFromTheListener)

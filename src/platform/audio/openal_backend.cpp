@@ -27,6 +27,8 @@ namespace corvane::audio
 
     namespace
     {
+        constexpr float max_voice_gain = 16.0f;
+
         void SetupListenerSpace()
         {
             alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
@@ -139,6 +141,8 @@ namespace corvane::audio
         alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
         alSourcei(source, AL_LOOPING, settings.loop ? AL_TRUE : AL_FALSE);
         alSourcef(source, AL_GAIN, 1.0f);
+        // Events may be louder than their files (bank gains above 1), so the source may be too.
+        alSourcef(source, AL_MAX_GAIN, max_voice_gain);
         alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
         alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
         if (settings.positional)
