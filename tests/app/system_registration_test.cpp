@@ -93,7 +93,7 @@ namespace
         EXPECT_EQ(systems.OnFrameEnd.delegates.size(), 3u);
         EXPECT_EQ(systems.OnTerminate.delegates.size(), 4u);
         EXPECT_EQ(systems.OnSceneLoadBegin.delegates.size(), 7u);
-        EXPECT_EQ(systems.OnSceneLoadEnd.delegates.size(), 5u);
+        EXPECT_EQ(systems.OnSceneLoadEnd.delegates.size(), 6u);
         EXPECT_EQ(systems.OnSceneChangeRequest.delegates.size(), 1u);
         EXPECT_EQ(systems.OnPause.delegates.size(), 11u);
     }
