@@ -91,8 +91,8 @@ namespace corvane::authoring
                 const int arm = side > 0 ? bone_arm_left : bone_arm_right;
                 mesh.Cylinder(0.045f, 0.09f, Part(dark, leg, At({side * 0.09f, -0.33f, 0.0f})), 16);
                 mesh.Ellipsoid({0.075f, 0.045f, 0.1f}, Part(white, leg, At({side * 0.09f, -0.455f, 0.03f})), 16, 10);
-                mesh.Cylinder(0.038f, 0.08f, Part(main, arm, At({side * 0.225f, -0.03f, 0.0f})), 16);
-                mesh.Ellipsoid(vec3(0.055f), Part(white, arm, At({side * 0.23f, -0.14f, 0.0f})), 16, 10);
+                mesh.Cylinder(0.038f, 0.08f, Part(main, arm, At({side * 0.21f, -0.03f, 0.0f})), 16);
+                mesh.Ellipsoid(vec3(0.055f), Part(white, arm, At({side * 0.215f, -0.14f, 0.0f})), 16, 10);
                 mesh.Ellipsoid({0.045f, 0.055f, 0.03f}, Part(white, bone_head, At({side * 0.065f, 0.27f, 0.135f})), 16, 10);
                 mesh.Ellipsoid({0.022f, 0.03f, 0.02f}, Part(black, bone_head, At({side * 0.068f, 0.265f, 0.16f})), 12, 8);
                 mesh.Ellipsoid({0.03f, 0.02f, 0.012f}, Part(cheek, bone_head, At({side * 0.11f, 0.205f, 0.125f})), 12, 8);

@@ -62,7 +62,7 @@ namespace corvane::authoring
                 const f32 u = static_cast<f32>(column) / columns;
                 const f32 v = static_cast<f32>(row) / rows;
                 const surface_point point = at(u, v);
-                Add(point.position, point.normal, {u, v}, where);
+                Add(point.position, point.normal, point.uv.value_or(glm::vec2(u, v)), where);
             }
         const auto index = [&](int column, int row) { return first + static_cast<u32>(row * (columns + 1) + column); };
         for (int row = 0; row < rows; ++row)
@@ -143,12 +143,14 @@ namespace corvane::authoring
         {
             const int right_axis = AxisOf(face.right), up_axis = AxisOf(face.up), normal_axis = AxisOf(face.normal);
             Surface(segments, segments, [&](f32 u, f32 v) {
-                const glm::vec3 on_box = face.normal * half[normal_axis] + face.right * warp(u, half[right_axis]) +
-                                         face.up * -warp(v, half[up_axis]);
+                const f32 across = warp(u, half[right_axis]), down = warp(v, half[up_axis]);
+                const glm::vec3 on_box = face.normal * half[normal_axis] + face.right * across + face.up * -down;
                 const glm::vec3 inner = glm::clamp(on_box, -core, core);
                 const glm::vec3 offset = on_box - inner;
                 const glm::vec3 n = glm::length(offset) > 0.0f ? glm::normalize(offset) : face.normal;
-                return surface_point{inner + n * r, n};
+                // The texture lies flat across the face, undistorted by the dense rim.
+                const glm::vec2 uv(0.5f + 0.5f * across / half[right_axis], 0.5f + 0.5f * down / half[up_axis]);
+                return surface_point{inner + n * r, n, uv};
             }, where);
         }
     }
@@ -173,7 +175,8 @@ namespace corvane::authoring
             Surface(segments, 1, [&](f32 u, f32 v) {
                 const f32 around = 2.0f * pi * u;
                 const glm::vec3 out(std::sin(around), 0.0f, std::cos(around));
-                return surface_point{out * radius * v + glm::vec3(0, half_height * side, 0), glm::vec3(0, side, 0)};
+                const glm::vec2 flat(0.5f + 0.5f * out.x * v, 0.5f + 0.5f * out.z * v);
+                return surface_point{out * radius * v + glm::vec3(0, half_height * side, 0), glm::vec3(0, side, 0), flat};
             }, where);
     }
 
@@ -189,7 +192,8 @@ namespace corvane::authoring
         Surface(segments, 1, [&](f32 u, f32 v) {
             const f32 around = 2.0f * pi * u;
             const glm::vec3 out(std::sin(around), 0.0f, std::cos(around));
-            return surface_point{out * radius * v + glm::vec3(0, -half_height, 0), glm::vec3(0, -1, 0)};
+            const glm::vec2 flat(0.5f + 0.5f * out.x * v, 0.5f + 0.5f * out.z * v);
+            return surface_point{out * radius * v + glm::vec3(0, -half_height, 0), glm::vec3(0, -1, 0), flat};
         }, where);
     }
 
@@ -221,7 +225,8 @@ namespace corvane::authoring
             Surface(segments, 1, [&](f32 u, f32 v) {
                 const f32 angle = pi * u;
                 const glm::vec3 out(std::cos(angle), std::sin(angle), 0.0f);
-                return surface_point{out * radius * v + glm::vec3(0, 0, half_depth * side), glm::vec3(0, 0, side)};
+                const glm::vec2 flat(0.5f + 0.5f * out.x * v, 1.0f - out.y * v);
+                return surface_point{out * radius * v + glm::vec3(0, 0, half_depth * side), glm::vec3(0, 0, side), flat};
             }, where);
         Quad({-radius, 0, half_depth}, {radius, 0, half_depth}, {radius, 0, -half_depth}, {-radius, 0, -half_depth}, where);
     }

@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 
 #include <functional>
+#include <optional>
 
 namespace corvane::authoring
 {
@@ -25,11 +26,13 @@ namespace corvane::authoring
         int bone = -1;
     };
 
-    // A point of a parametric surface.
+    // A point of a parametric surface; its texture coordinates are its grid place (u, v)
+    // unless given.
     struct surface_point
     {
         glm::vec3 position;
         glm::vec3 normal;
+        std::optional<glm::vec2> uv;
     };
 
     // Builds one mesh from simple shapes. Triangles face the way their normals point (counter-
