@@ -269,7 +269,7 @@ namespace corvane::authoring
                 case bone_leg_left:
                 case bone_leg_right:
                     return {{}, {-direction * Side(bone) * 0.38f * s - direction * 0.12f, 0.0f, 0.0f}};
-                case bone_key: return {{}, {0.0f, 0.0f, 1.5f * phase}};
+                case bone_key: return {{}, {0.0f, 0.0f, phase}};
                 default: return {};
                 }
             };

@@ -1,5 +1,6 @@
 #include "mesh_builder.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/mat3x3.hpp>
@@ -31,7 +32,7 @@ namespace corvane::authoring
         const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(where.transform)));
         const glm::vec3 n = normal_matrix * normal;
         vertex.normal = glm::length(n) > 0.0f ? glm::normalize(n) : glm::vec3(0, 1, 0);
-        vertex.uv = where.uv.min + uv * (where.uv.max - where.uv.min);
+        vertex.uv = where.uv.min + glm::clamp(uv, 0.0f, 1.0f) * (where.uv.max - where.uv.min);
         if (where.bone >= 0)
         {
             vertex.bone_ids = glm::ivec4(where.bone, 0, 0, 0);

@@ -16,22 +16,6 @@ namespace corvane::authoring
         using glm::vec3;
         using glm::vec4;
 
-        // The direction a cube map texel looks in: s runs along the face's rows and t down its
-        // rows in file order (the first row is t = 0), as GL addresses cube faces.
-        vec3 FaceDirection(int face, f32 s, f32 t)
-        {
-            const f32 sc = 2.0f * s - 1.0f, tc = 2.0f * t - 1.0f;
-            switch (face)
-            {
-            case 0: return {1.0f, -tc, -sc};
-            case 1: return {-1.0f, -tc, sc};
-            case 2: return {sc, 1.0f, tc};
-            case 3: return {sc, -1.0f, -tc};
-            case 4: return {sc, -tc, 1.0f};
-            default: return {-sc, -tc, -1.0f};
-            }
-        }
-
         const vec3 moon_direction = glm::normalize(vec3(0.45f, 0.42f, 0.79f));
 
         // Stars live on a grid over the directions: each cell may hold one, at a place and
@@ -83,12 +67,26 @@ namespace corvane::authoring
         }
     }
 
+    glm::vec3 CubeFaceDirection(int face, f32 s, f32 t)
+    {
+        const f32 sc = 2.0f * s - 1.0f, tc = 2.0f * t - 1.0f;
+        switch (face)
+        {
+        case 0: return {1.0f, -tc, -sc};
+        case 1: return {-1.0f, -tc, sc};
+        case 2: return {sc, 1.0f, tc};
+        case 3: return {sc, -1.0f, -tc};
+        case 4: return {sc, -tc, 1.0f};
+        default: return {-sc, -tc, -1.0f};
+        }
+    }
+
     rgba_image PaintSkyboxFace(int face, u32 size)
     {
         // About how wide one texel is seen from the centre: the face spans a quarter turn.
         const f32 texel_angle = 1.5707964f / size;
         return paint::Fill(size, size, [&](vec2 p) {
-            return NightSky(glm::normalize(FaceDirection(face, p.x / size, p.y / size)), texel_angle);
+            return NightSky(glm::normalize(CubeFaceDirection(face, p.x / size, p.y / size)), texel_angle);
         });
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "dds_writer.h"
 
+#include <glm/vec3.hpp>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -38,6 +40,9 @@ namespace corvane::authoring
     // The sky box: the six faces the renderer reads, in the order +x, -x, +y, -y, +z, -z.
     inline constexpr const char* skybox_faces[6] = {"right", "left", "top", "bottom", "front", "back"};
     inline constexpr u32 skybox_size = 512;
+    // The direction a texel of a cube face looks in: s runs along the face's rows and t down
+    // them in file order (the first row is t = 0), as GL addresses cube faces.
+    glm::vec3 CubeFaceDirection(int face, f32 s, f32 t);
     // One face of the night sky, painted from the direction each texel looks in, so the
     // faces meet without seams.
     rgba_image PaintSkyboxFace(int face, u32 size);
