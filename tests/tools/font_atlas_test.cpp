@@ -14,8 +14,8 @@ namespace
     using namespace corvane::authoring;
 
     // The fonts come from Debian packages that scripts/install-deps installs.
-    const char* const sans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-    const char* const rounded = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+    const char* const sans = game_fonts[0].source;
+    const char* const rounded = game_fonts[1].source;
 
     std::vector<u8> ReadFile(const std::filesystem::path& path)
     {
@@ -120,6 +120,15 @@ namespace
         const std::vector<u8> text = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't', '.', '.', '.', '.'};
         EXPECT_FALSE(BakeFont(text, 32.0f).has_value());
         EXPECT_FALSE(BakeFont({}, 32.0f).has_value());
+    }
+
+    TEST(FontBaker, GameFontsFitTheirAtlasAtTheirSize)
+    {
+        for (const game_font& font : game_fonts)
+        {
+            if (!std::filesystem::exists(font.source)) GTEST_SKIP() << font.source << " is not installed";
+            EXPECT_TRUE(BakeGameFont(font).has_value()) << font.key;
+        }
     }
 
     TEST(FontBaker, WritesAnUncompressedAtlasBesideItsTable)

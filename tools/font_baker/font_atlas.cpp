@@ -13,6 +13,8 @@
 #include <stb/stb_truetype.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 namespace corvane::authoring
 {
@@ -113,5 +115,31 @@ namespace corvane::authoring
         picture += ".dds";
         table += ".json";
         return SaveFile(picture, *image) && SaveFile(table, GlyphTableJson(atlas));
+    }
+}
+
+namespace corvane::authoring
+{
+    std::optional<font_atlas> BakeGameFont(const game_font& font)
+    {
+        std::ifstream file(font.source, std::ios::binary);
+        if (!file)
+        {
+            spdlog::error("The font for \"{}\", \"{}\", is not installed: run scripts/install-deps", font.key, font.source);
+            return std::nullopt;
+        }
+        const std::vector<u8> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        return BakeFont(bytes, font.pixel_height);
+    }
+
+    bool WriteFonts(const std::filesystem::path& resources)
+    {
+        bool written = true;
+        for (const game_font& font : game_fonts)
+        {
+            const auto atlas = BakeGameFont(font);
+            written = atlas && WriteFontAtlas(resources / "fonts" / font.key, *atlas) && written;
+        }
+        return written;
     }
 }

@@ -45,4 +45,23 @@ namespace corvane::authoring
     // Writes the picture (the path followed by ".dds", uncompressed BGRA, one level) and the
     // glyph table (the path followed by ".json").
     bool WriteFontAtlas(const std::filesystem::path& path_without_extension, const font_atlas& atlas);
+
+    // The game's fonts: the key the renderer loads each under (also its file name in the
+    // fonts folder), the installed TrueType file drawn in its place and the size it is drawn at.
+    struct game_font
+    {
+        const char* key;
+        const char* source;
+        f32 pixel_height;
+    };
+    inline constexpr game_font game_fonts[] = {
+        {"arial", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 40.0f}, // body text and dialogue
+        {"FredokaOne", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", 48.0f},      // titles and buttons
+    };
+
+    std::optional<font_atlas> BakeGameFont(const game_font& font);
+
+    // Bakes every game font into the fonts folder below a resources folder; a font that is not
+    // installed is logged with the package to install, and makes the result false.
+    bool WriteFonts(const std::filesystem::path& resources);
 }
