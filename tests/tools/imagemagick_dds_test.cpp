@@ -2,6 +2,8 @@
 #include "byte_reader.h"
 #include "dds_writer.h"
 
+#include "assets/dds_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,6 +38,7 @@ namespace
         const char* compression;
         const char* four_cc;
         dds_format format;
+        u32 dxgi_format;
     };
 
     class DDSFromImageMagick : public ::testing::TestWithParam<other_tool_case>
@@ -43,9 +46,9 @@ namespace
     };
 
     // A file another tool wrote, with its own header habits (its name in the reserved words,
-    // its own flags), must still be a legacy DXT file whose levels fill it exactly, read top
-    // row first: a vertical gradient from red to blue shows red in its first block.
-    TEST_P(DDSFromImageMagick, IsALegacyBlockFileWithEveryLevel)
+    // its own flags), loads like ours, top row first: a vertical gradient from red to blue
+    // shows red in its first block.
+    TEST_P(DDSFromImageMagick, LoadsWithEveryLevel)
     {
         if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed (scripts/install-deps installs it)";
         const other_tool_case& c = GetParam();
@@ -59,28 +62,28 @@ namespace
 
         const checks::byte_reader in{bytes};
         ASSERT_GT(bytes.size(), 128u);
-        EXPECT_EQ(in.Text(0, 4), "DDS ");
-        EXPECT_EQ(in.U32(4), 124u);
-        EXPECT_EQ(in.U32(76), 32u);
-        EXPECT_EQ(in.U32(80) & 0x4, 0x4u);
         EXPECT_EQ(in.Text(84, 4), c.four_cc);
-        EXPECT_EQ(in.U32(12), 32u);
-        EXPECT_EQ(in.U32(16), 64u);
-        const u32 levels = in.U32(28);
-        EXPECT_EQ(levels, 7u);
-        std::size_t size = 128;
-        for (u32 level = 0, w = 64, h = 32; level < levels; ++level, w = std::max(1u, w / 2), h = std::max(1u, h / 2))
-            size += DDSLevelSize(c.format, w, h);
-        EXPECT_EQ(bytes.size(), size);
 
-        const u8* first = &bytes[128 + (c.format == dds_format::bc3 ? 8 : 0)];
+        // The engine's reader takes it as it takes ours: 2-D, every level in place.
+        corvane::dds_reader reader;
+        ASSERT_EQ(reader.Parse(bytes), corvane::dds_result::loaded);
+        EXPECT_EQ(reader.format, c.dxgi_format);
+        EXPECT_EQ(reader.dimension, corvane::dds_reader::dimension_2d);
+        EXPECT_EQ(reader.width, 64u);
+        EXPECT_EQ(reader.height, 32u);
+        EXPECT_EQ(reader.mip_count, 7u);
+        ASSERT_EQ(reader.images.size(), 7u);
+        EXPECT_EQ(reader.images.back().width, 1u);
+        EXPECT_EQ(reader.images.back().data + reader.images.back().slice_size, reader.bytes.data() + reader.bytes.size());
+
+        const u8* first = reader.images[0].data + (c.format == dds_format::bc3 ? 8 : 0);
         const glm::ivec4 top_left = checks::DecodeColourBlock(first)[0];
         EXPECT_GT(top_left.r, 200);
         EXPECT_LT(top_left.b, 60);
     }
 
     INSTANTIATE_TEST_SUITE_P(Compressions, DDSFromImageMagick,
-                             ::testing::Values(other_tool_case{"gradient:red-blue", "dxt1", "DXT1", dds_format::bc1},
-                                               other_tool_case{"'gradient:rgba(255,0,0,1)-rgba(0,0,255,0.2)'", "dxt5", "DXT5", dds_format::bc3}),
+                             ::testing::Values(other_tool_case{"gradient:red-blue", "dxt1", "DXT1", dds_format::bc1, corvane::dxgi::bc1_unorm},
+                                               other_tool_case{"'gradient:rgba(255,0,0,1)-rgba(0,0,255,0.2)'", "dxt5", "DXT5", dds_format::bc3, corvane::dxgi::bc3_unorm}),
                              [](const auto& info) { return std::string(info.param.four_cc); });
 }
