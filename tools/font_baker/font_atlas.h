@@ -55,8 +55,8 @@ namespace corvane::authoring
         f32 pixel_height;
     };
     inline constexpr game_font game_fonts[] = {
-        {"arial", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 40.0f}, // body text and dialogue
-        {"FredokaOne", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", 48.0f},      // titles and buttons
+        {"arial", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 48.0f}, // body text and dialogue
+        {"FredokaOne", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", 64.0f},      // titles and buttons
     };
 
     std::optional<font_atlas> BakeGameFont(const game_font& font);
