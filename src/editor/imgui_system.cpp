@@ -240,6 +240,7 @@ void imgui_system::OnUpdate()
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    if (input_hook) input_hook(ImGui::GetIO());
     ImGui::NewFrame();
 
     if (host_window_open)

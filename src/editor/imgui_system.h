@@ -170,6 +170,9 @@ struct imgui_system : corvane::system::instance
 
     // Keys as the editor reads them: down now? The window's keyboard unless a test replaces it.
     std::function<bool(int key)> key_down;
+    // Called every editor frame after the backends have read the window's input and before
+    // ImGui's frame begins: tests drive the editor's widgets through it.
+    std::function<void(struct ImGuiIO&)> input_hook;
     corvane::editor::panel_layout layout{};
 
     std::unique_ptr<corvane::editor::console> console;
