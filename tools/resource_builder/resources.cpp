@@ -27,11 +27,13 @@ namespace corvane::authoring
             std::vector<std::string> textures;
         };
 
-        // The first scene of the list is the one the game opens.
+        // The first scene of the list is the one the game opens. "Editor" turns the editor on;
+        // it starts empty and levels are opened into it, so it comes last and is never played.
         std::vector<scene_recipe> Scenes()
         {
             return {
                 {"LevelOne", BuildLevelOne, {"Crate", "Ground", "Player", "Wall"}},
+                {"Editor", [](world_builder&) {}, {}},
             };
         }
 
