@@ -2,6 +2,7 @@
 #include "components/core.h"
 #include "components/rendering.h"
 #include "editor/imgui_system.h"
+#include "platform/window_system.h"
 #include "serialization/scene_world.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,12 @@ namespace editor_test
         serial_test::temp_folder folder;
         imgui_system* editor = nullptr;
 
-        editor_world()
+        // With a window, the editor draws into it as it would into the window system's.
+        explicit editor_world(GLFWwindow* window = nullptr)
         {
             world.scene_manager.scenes = {{"Editor", folder.File("editor.json"), folder.File("editor_info.json"), folder.File("editor.texture")}};
             world.scene_manager.current = 0;
+            if (window) world.system_manager.RegisterSystem<window_system>(world, world.component_manager)->window = window;
             editor = world.system_manager.RegisterSystem<imgui_system>(world, world.component_manager);
             editor->resources_root = folder.path;
         }
