@@ -365,6 +365,7 @@ void imgui_system::DrawPanels()
     }
     if (editor_font) ImGui::PopFont();
     m_layout_dirty = false;
+    m_panels_drawn = true;
 }
 
 void imgui_system::OnTerminate()

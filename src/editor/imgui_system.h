@@ -193,5 +193,6 @@ private:
     bool m_open_dialog_shown = false;
     bool m_save_dialog_shown = false;
     bool m_layout_dirty = true;
+    bool m_panels_drawn = false;
     ImVec2 m_last_work_size{0.0f, 0.0f};
 };

@@ -74,18 +74,21 @@ void imgui_system::ShowSceneDialogs()
         if (cancelled) prefab_load = prefab_save = selected_prefab_only = false;
     };
 
-    if (open_scene_request) ImGui::OpenPopup(open_scene_label);
+    // ImGui cannot put a window it has never drawn behind an open modal, so requests made
+    // before the panels' first frame wait one frame.
+    const bool may_open = m_panels_drawn;
+    if (open_scene_request && may_open) ImGui::OpenPopup(open_scene_label);
     const bool opened = dialog.ShowFileDialog(open_scene_label, editor::file_dialog::open_mode, ImVec2(700.0f, 310.0f), "*.*");
-    if (!opened) open_scene_request = false;
+    if (!opened && may_open) open_scene_request = false;
     const std::string open_path = dialog.selected_path;
     const std::string open_name = dialog.selected_file_name;
     closed_without_choice(m_open_dialog_shown, open_scene_label, opened);
     if (opened && !open_path.empty()) LoadFile(open_path, open_name);
 
-    if (save_scene_request) ImGui::OpenPopup(save_scene_label);
+    if (save_scene_request && may_open) ImGui::OpenPopup(save_scene_label);
     const bool saved = dialog.ShowFileDialog(save_scene_label, editor::file_dialog::save_mode, ImVec2(700.0f, 310.0f), "*.*",
                                              prefab_save ? prefab_extension : scene_extension);
-    if (!saved) save_scene_request = false;
+    if (!saved && may_open) save_scene_request = false;
     const std::string save_path = dialog.selected_path;
     const std::string save_name = dialog.selected_file_name;
     closed_without_choice(m_save_dialog_shown, save_scene_label, saved);
@@ -242,7 +245,8 @@ bool imgui_system::SaveCurrentScene()
 
 void imgui_system::ShowConfirmPopup()
 {
-    if (confirm_request)
+    const bool may_open = m_panels_drawn;
+    if (confirm_request && may_open)
     {
         ImGui::OpenPopup(confirm_popup);
         ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
@@ -270,7 +274,7 @@ void imgui_system::ShowConfirmPopup()
         }
         ImGui::EndPopup();
     }
-    confirm_request = false;
+    if (may_open) confirm_request = false;
 }
 
 void imgui_system::AnswerConfirmation(editor::confirm_choice choice)

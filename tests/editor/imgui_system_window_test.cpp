@@ -14,6 +14,7 @@
 #include <stb/stb_image_write.h>
 
 #include <deque>
+#include <set>
 #include <functional>
 #include <string>
 #include <vector>
@@ -178,6 +179,57 @@ namespace
         ASSERT_TRUE(corvane::serial::LoadScene(loaded.world, w->Path("Synthetic.json"), w->Path("Synthetic/Synthetic_EntityInfo.json")));
         EXPECT_EQ(serial_test::WorldDifference(w->world, loaded.world), "");
         SaveScreenshot(Frame(), "editor_after_save.png");
+    }
+
+    TEST_F(editor_window, ANameThatGainsItsExtensionStillAsksBeforeReplacing)
+    {
+        w->Named("new");
+        serial_test::WriteText(w->Path("Existing.json"), "old");
+        ed->dialog.current_path = w->folder.path.string() + "/";
+        ed->save_scene_request = true;
+        Frames(4); // a popup settles where it stays on its second frame
+        Click([this] { return ImVec2(ed->dialog.input_position.x + 20.0f, ed->dialog.input_position.y - ImGui::GetFrameHeight() / 2.0f); });
+        script.push_back([](ImGuiIO& io) { io.AddInputCharactersUTF8("Existing"); });
+        script.push_back([](ImGuiIO&) {});
+        script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_ENTER] = true; });
+        Play();
+        SaveScreenshot(Frame(), "editor_replace_file.png");
+        ASSERT_NE(Window("Replace File?"), nullptr);
+        EXPECT_TRUE(Window("Replace File?")->WasActive);
+        EXPECT_EQ(serial_test::ReadText(w->Path("Existing.json")), "old");
+    }
+
+    TEST_F(editor_window, TypingInTheConsoleNeitherMovesTheCameraNorClosesIt)
+    {
+        std::set<int> keys;
+        ed->key_down = [&keys](int key) { return keys.contains(key); };
+        Frames(2);
+        Click([] {
+            const ImGuiWindow* console = Window("Console");
+            return ImVec2(console->Pos.x + console->Size.x / 2.0f,
+                          console->Pos.y + console->Size.y - ImGui::GetStyle().WindowPadding.y - ImGui::GetFrameHeight() / 2.0f);
+        });
+        Play();
+        ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+
+        keys = {46}; // period
+        Frame();
+        keys = {};
+        script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_ESCAPE] = true; });
+        script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_ESCAPE] = false; });
+        Play();
+        EXPECT_EQ(*ed->camera_speed, 1.0f);
+        EXPECT_TRUE(Window("Console")->WasActive);
+        EXPECT_TRUE(ed->FindPanel<ConsoleTerminal>()->terminal_alive);
+
+        // Out of the text field, the same key steps the camera again.
+        Click([] { return ImVec2(width / 2.0f, height / 3.0f); });
+        Play();
+        keys = {46};
+        Frame();
+        keys = {};
+        Frame();
+        EXPECT_FLOAT_EQ(*ed->camera_speed, 1.5f);
     }
 
     TEST_F(editor_window, CancellingThePrefabSaveDialogDropsThePrefabRequest)
