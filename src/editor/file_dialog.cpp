@@ -36,7 +36,7 @@ namespace corvane::editor
             std::string out;
             for (std::size_t i = 0; i < text.size(); ++i)
             {
-                if (text[i] == '\\' && i + 3 < text.size() + 0 && std::isdigit(static_cast<unsigned char>(text[i + 1])) &&
+                if (text[i] == '\\' && i + 3 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])) &&
                     std::isdigit(static_cast<unsigned char>(text[i + 2])) && std::isdigit(static_cast<unsigned char>(text[i + 3])))
                 {
                     out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
@@ -108,8 +108,9 @@ namespace corvane::editor
             point = UnescapeMount(point);
             if (point.empty() || point[0] != '/') continue;
             // Run-time and system folders hold nothing a designer saves into.
-            if (point.starts_with("/proc") || point.starts_with("/sys") || point.starts_with("/dev") || point.starts_with("/run/") ||
-                point == "/run")
+            // (Removable media mounted under /run/media stay.)
+            if (point.starts_with("/proc") || point.starts_with("/sys") || point.starts_with("/dev") ||
+                ((point.starts_with("/run/") || point == "/run") && !point.starts_with("/run/media/")))
                 continue;
             if (std::find(points.begin(), points.end(), point) == points.end()) points.push_back(point);
         }

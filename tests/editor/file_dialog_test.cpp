@@ -179,9 +179,10 @@ namespace
                                  "/dev/sdb1 /media/usb\\040stick vfat rw 0 0\n"
                                  "tmpfs /tmp tmpfs rw 0 0\n"
                                  "tmpfs /run/lock tmpfs rw 0 0\n"
+                                 "/dev/sdc1 /run/media/me/CARD vfat rw 0 0\n"
                                  "/dev/sda2 /work ext4 rw 0 0\n"
                                  "broken line\n";
-        EXPECT_EQ(corvane::editor::ParseMountPoints(text), (Names{"/", "/media/usb stick", "/tmp", "/work"}));
+        EXPECT_EQ(corvane::editor::ParseMountPoints(text), (Names{"/", "/media/usb stick", "/run/media/me/CARD", "/tmp", "/work"}));
     }
 
     struct filter_case
