@@ -261,7 +261,10 @@ namespace corvane::editor::term
         }
         ImGui::SameLine();
         ImGui::TextUnformatted(texts.log_level.c_str());
+        // The filter goes on its own line when the window is too narrow for it.
+        constexpr float min_filter_width = 120.0f;
         ImGui::SameLine();
+        if (ImGui::GetContentRegionAvail().x < min_filter_width) ImGui::NewLine();
 
         const optional_colour& hint = theme[theme_item::filter_hint];
         if (hint.set) ImGui::PushStyleColor(ImGuiCol_TextDisabled, ToImGui(hint));
@@ -275,6 +278,7 @@ namespace corvane::editor::term
     {
         // Room for the input line, and for the suggestions when they are shown.
         const float lines = completion == completion_position::disable ? 1.0f : 2.0f;
+        // (The settings bar above may have wrapped; the child takes what is left either way.)
         const float input_height = ImGui::GetFrameHeightWithSpacing() * lines;
         const optional_colour& panel = theme[theme_item::message_panel];
         if (panel.set) ImGui::PushStyleColor(ImGuiCol_ChildBg, ToImGui(panel));
