@@ -174,7 +174,7 @@ namespace
 }
 
 terminal_commands::terminal_commands(custom_command_struct& value)
-    : m_name("ImTerm Terminal")
+    : m_name("Editor Terminal")
     , m_value(value)
 {
     Insert({"clear", "clears the terminal screen", &clear, &no_completion});
