@@ -11,4 +11,7 @@ struct render_system : corvane::system::instance
     void OnSystemCreated() {}
     void OnUpdate() {}
     void OnPostUpdate() {}
+
+    // How far the editor camera moves per key step while the world is paused.
+    f32 camera_speed = 1.0f;
 };

@@ -28,13 +28,15 @@ namespace corvane::authoring
             std::vector<std::string> textures;
         };
 
-        // The first scene of the list is the one the game opens.
+        // The first scene of the list is the one the game opens. "Editor" turns the editor on;
+        // it starts empty and levels are opened into it, so it comes last and is never played.
         std::vector<scene_recipe> Scenes()
         {
             return {
                 // The textures its meshes show, and the dialogue boxes its dialogue shows.
                 {"LevelOne", BuildLevelOne,
                  {"Block_Yellow", "Crate", "Ground", "JumpToy", "JumpToy_DialogueBox", "StrongToy", "StrongToy_DialogueBox", "Wall"}},
+                {"Editor", [](world_builder&) {}, {}},
             };
         }
 
