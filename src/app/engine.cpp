@@ -1,8 +1,13 @@
 #include "app/engine.h"
 
+#include "app/action_registration.h"
 #include "ecs/coordinator.h"
 #include "platform/console.h"
 #include "platform/core_kit.h"
+#include "platform/window_system.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 
 #include <csignal>
 #include <thread>
@@ -30,6 +35,10 @@ namespace corvane
         world.system_manager.RegisterSystems(world);
         world.system_manager.RegisterEventSystems(world);
         world.script_manager.RegisterScripts();
+        RegisterInputActions(world);
+        // The first frame then switches the maximised window to full screen.
+        if (const window_system* windows = world.GetSystem<window_system>(); windows && windows->window)
+            glfwMaximizeWindow(windows->window);
         world.scene_manager.ChangeScene({});
     }
 
