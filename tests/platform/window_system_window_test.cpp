@@ -2,6 +2,7 @@
 #include "ecs/coordinator.h"
 #include "platform/cursor_position.h"
 #include "platform/window_system.h"
+#include "renderer/free_camera.h"
 #include "renderer/mouse_picking.h"
 #include "subprocess.h"
 
@@ -44,6 +45,8 @@ namespace
             run = root / "build" / "bin";
             fs::create_directories(run);
             fs::create_directories(root / "resources" / "assetloading");
+            fs::create_directories(root / "resources" / "stateloading");
+            std::ofstream(root / "resources" / "stateloading" / "StateList.json") << "{}";
             if (config) std::ofstream(root / "resources" / "assetloading" / "config.json") << *config;
         }
         ~scratch_tree()
@@ -361,19 +364,35 @@ namespace
     TEST(WindowSystem, CursorIsReadFromTheWindow)
     {
         window_world w;
-        glfwSetCursorPos(w.windows->window, 320.0, 540.0);
+        // The pointer belongs to the whole X server and other test programs may move it, so
+        // each reading is taken between two equal readings of the window's own cursor.
+        const auto steady = [&](auto read) {
+            for (int attempt = 0; attempt < 50; ++attempt)
+            {
+                glm::dvec2 before{}, after{};
+                glfwSetCursorPos(w.windows->window, 320.0, 540.0);
+                glfwGetCursorPos(w.windows->window, &before.x, &before.y);
+                const auto value = read();
+                glfwGetCursorPos(w.windows->window, &after.x, &after.y);
+                if (before == after) return std::make_pair(before, value);
+            }
+            ADD_FAILURE() << "the cursor never held still";
+            return std::make_pair(glm::dvec2{}, read());
+        };
 
-        const glm::vec2 ndc = input::GetMousePositionNDC(*w.world);
-        EXPECT_FLOAT_EQ(ndc.x, -0.5f);
-        EXPECT_FLOAT_EQ(ndc.y, -0.5f);
+        const auto [at, ndc] = steady([&] { return input::GetMousePositionNDC(*w.world); });
+        EXPECT_EQ(ndc, input::CursorToNDC(at.x, at.y, 1280, 720));
+        if (at == glm::dvec2(320.0, 540.0)) EXPECT_EQ(ndc, glm::vec2(-0.5f, -0.5f));
 
-        const Vector3f outside = input::GetMouseWorldPosition(*w.world, {0, 0}, {100, 100});
-        EXPECT_EQ(outside, Vector3f{});
-        const Vector3f through = input::GetMouseWorldPosition(*w.world, {0, 0}, {640, 1080});
-        EXPECT_NE(through, Vector3f{});
+        const auto [seen_at, cursor] = steady([&] {
+            w.WindowedFrame();
+            return w.world->input_manager.mouse->current_cursor;
+        });
+        EXPECT_EQ(cursor, glm::vec2(seen_at));
 
-        w.WindowedFrame();
-        EXPECT_EQ(w.world->input_manager.mouse->current_cursor, glm::vec2(320.0f, 540.0f));
+        const auto [ray_at, ray] = steady([&] { return input::GetMouseWorldPosition(*w.world, {0, 0}, {640, 1080}); });
+        EXPECT_EQ(ray, input::CursorRay(ray_at, {0, 0}, {640, 1080}, free_camera::GetInstance()));
+        EXPECT_EQ(input::GetMouseWorldPosition(*w.world, {2000, 2000}, {2100, 2100}), Vector3f{}) << "outside the rectangle";
     }
 
     // The program itself, against its own resources tree.
