@@ -1,6 +1,7 @@
 #include "app/engine.h"
 
 #include "app/action_registration.h"
+#include "assets/texture_manager.h"
 #include "ecs/coordinator.h"
 #include "platform/console.h"
 #include "platform/core_kit.h"
@@ -39,6 +40,8 @@ namespace corvane
         // The first frame then switches the maximised window to full screen.
         if (const window_system* windows = world.GetSystem<window_system>(); windows && windows->window)
             glfwMaximizeWindow(windows->window);
+        // Every scene but the editor's loads its textures through the texture manager.
+        world.scene_manager.texture_list_loader = LoadSceneTextureList;
         world.scene_manager.ChangeScene({});
     }
 
