@@ -53,6 +53,14 @@ namespace corvane::coordinator
         template <typename T>
         T* GetSystem() const { return system_manager.GetSystem<T>(); }
 
+        // Input actions are registered and bound once, at start-up.
+        template <typename T>
+        u64 RegisterAction() { return input_manager.RegisterAction<T>(); }
+        void BindAction(u64 guid, i32 index, u64 device, u64 kind, u64 slot) { input_manager.BindAction(guid, index, device, kind, slot); }
+        bool IsGamepadButtonPressDown(i32 button) const { return input_manager.IsGamepadButtonPressDown(button); }
+        bool IsMousePress(i32 button) const { return input_manager.IsMousePress(button); }
+        bool IsMouseDown(i32 button) const { return input_manager.IsMouseDown(button); }
+
         archetype::instance* GetOrCreateArchetypeFromBits(const tools::bits& signature, std::string name)
         {
             return archetype_manager.GetOrCreateArchetypeFromBits(signature, std::move(name));

@@ -2,6 +2,7 @@
 #include "ecs/system.h"
 #include "components/collision.h"
 #include "components/spatial.h"
+#include "ecs/debug_hot_keys.h"
 #include "ecs/entity.h"
 
 // Draws collider outlines and debug lines.
@@ -15,5 +16,5 @@ struct debug_system : corvane::system::instance
 
     void OnSystemCreated() {}
     void OnUpdate() {}
-    void OnFrameEnd() {}
+    void OnFrameEnd() { corvane::scene::DebugHotKeys(coordinator); }
 };
