@@ -9,6 +9,8 @@
 #include "ecs/coordinator.h"
 #include "systems/component_query.h"
 
+#include <algorithm>
+
 namespace
 {
     using corvane::Vector3f;
@@ -136,6 +138,29 @@ void collision_system::CheckBoxMover(collider& mover)
         collider partner = ColliderAt(archetype->Pool(record.PoolDetails.PoolKey), record.PoolDetails.PoolIndex);
         CheckPair(mover, partner);
         archetype->Unlock();
+    }
+
+    // A partner that left in one jump (a teleport, a deleted entity) is no longer near enough
+    // for the tree to return it, but its contact still has to end.
+    if (mover.self.validation.IsZombie()) return;
+    m_lost.clear();
+    for (const auto& [other, touching] : mover.box->Contacts)
+        if (touching && std::find(m_candidates.begin(), m_candidates.end(), other) == m_candidates.end()) m_lost.push_back(other);
+    for (const u32 other : m_lost)
+    {
+        corvane::archetype::instance* archetype = other < corvane::entity::max_entities ? entities[other].archetype : nullptr;
+        if (archetype && !entities[other].Validation.IsZombie() && m_partners->Matches(archetype->Bits()))
+        {
+            const corvane::entity::info& record = entities[other];
+            archetype->Lock();
+            collider partner = ColliderAt(archetype->Pool(record.PoolDetails.PoolKey), record.PoolDetails.PoolIndex);
+            CheckPair(mover, partner);
+            archetype->Unlock();
+            continue;
+        }
+        // Gone: only the mover is left to hear of it.
+        mover.box->Contacts[other] = false;
+        Call(mover.self.GlobalIndex, script_call::exit, other);
     }
 }
 

@@ -102,4 +102,5 @@ private:
     std::optional<corvane::query::instance> m_all_spheres;
     u32 m_player_interaction = 0xffffffffu;
     std::vector<u32> m_candidates;
+    std::vector<u32> m_lost;
 };
