@@ -69,7 +69,7 @@ namespace
         EXPECT_TRUE(names.count("Jumper"));
         EXPECT_TRUE(names.count("Pusher"));
         EXPECT_TRUE(names.count("Ground"));
-        EXPECT_EQ(names.size(), 12u);
+        EXPECT_EQ(names.size(), 14u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)
