@@ -22,25 +22,24 @@ namespace corvane
 
         Vector3f Add(const Vector3f& a, const Vector3f& b) noexcept { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
-        Vector3f Midpoint(const aabb_tree::box& b) noexcept
-        {
-            return {(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, (b.min.z + b.max.z) * 0.5f};
-        }
+        // Both drop a NaN operand, so one corrupt leaf cannot spread NaN through its ancestors'
+        // boxes and hide whole subtrees from queries. (std::fmin does the same through a call.)
+        f32 Min(f32 a, f32 b) noexcept { return (b < a || a != a) ? b : a; }
+        f32 Max(f32 a, f32 b) noexcept { return (b > a || a != a) ? b : a; }
 
-        // fmin/fmax drop a NaN operand, so one corrupt leaf cannot spread NaN through its
-        // ancestors' boxes and hide whole subtrees from queries.
         aabb_tree::box Union(const aabb_tree::box& a, const aabb_tree::box& b) noexcept
         {
-            return {{std::fmin(a.min.x, b.min.x), std::fmin(a.min.y, b.min.y), std::fmin(a.min.z, b.min.z)},
-                    {std::fmax(a.max.x, b.max.x), std::fmax(a.max.y, b.max.y), std::fmax(a.max.z, b.max.z)}};
+            return {{Min(a.min.x, b.min.x), Min(a.min.y, b.min.y), Min(a.min.z, b.min.z)},
+                    {Max(a.max.x, b.max.x), Max(a.max.y, b.max.y), Max(a.max.z, b.max.z)}};
         }
 
-        // Touching boxes overlap.
+        // Touching boxes overlap. All six tests are made, joined without short cuts: one
+        // well-predicted branch instead of six poorly predicted ones in the query walks.
         bool Apart(const aabb_tree::box& a, const aabb_tree::box& b) noexcept
         {
-            return a.min.x > b.max.x || b.min.x > a.max.x
-                || a.min.y > b.max.y || b.min.y > a.max.y
-                || a.min.z > b.max.z || b.min.z > a.max.z;
+            return (a.min.x > b.max.x) | (b.min.x > a.max.x)
+                 | (a.min.y > b.max.y) | (b.min.y > a.max.y)
+                 | (a.min.z > b.max.z) | (b.min.z > a.max.z);
         }
 
         // Written so that a NaN coordinate counts as outside.
@@ -63,36 +62,47 @@ namespace corvane
             f32 leave;
         };
 
-        // Where the line start + t (end - start) enters and leaves the box. On an axis the
-        // line runs parallel to, the slab is everything or nothing: dividing by a zero
-        // direction there would give 0 * inf = NaN for a start on the slab's plane.
-        slab_interval Slabs(const aabb_tree::box& target, const Vector3f& start, const Vector3f& end) noexcept
+        // The line start + t (end - start), prepared for many slab tests. On an axis the line
+        // runs parallel to, the slab is everything or nothing: dividing by a zero direction
+        // there would give 0 * inf = NaN for a start on the slab's plane.
+        struct line
         {
-            f32 enter = -infinity;
-            f32 leave = infinity;
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                const f32 origin = At(start, axis);
-                const f32 low = At(target.min, axis);
-                const f32 high = At(target.max, axis);
-                const f32 inverse = 1.0f / (At(end, axis) - origin);
-                if (!std::isfinite(inverse))
-                {
-                    if (origin < low || origin > high) return {infinity, -infinity};
-                    continue;
-                }
-                const f32 t1 = (low - origin) * inverse;
-                const f32 t2 = (high - origin) * inverse;
-                enter = std::max(enter, std::min(t1, t2));
-                leave = std::min(leave, std::max(t1, t2));
-            }
-            return {enter, leave};
-        }
+            std::array<f32, 3> origin;
+            std::array<f32, 3> inverse;
+            std::array<bool, 3> parallel;
 
-        aabb_tree::box Shrunk(const aabb_tree::box& b, f32 margin) noexcept
-        {
-            return {{b.min.x + margin, b.min.y + margin, b.min.z + margin}, {b.max.x - margin, b.max.y - margin, b.max.z - margin}};
-        }
+            line(const Vector3f& start, const Vector3f& end) noexcept
+            {
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    origin[axis] = At(start, axis);
+                    inverse[axis] = 1.0f / (At(end, axis) - origin[axis]);
+                    parallel[axis] = !std::isfinite(inverse[axis]);
+                }
+            }
+
+            // Where the line enters and leaves the box, shrunk by `shrink` on every side.
+            slab_interval Through(const aabb_tree::box& target, f32 shrink = 0.0f) const noexcept
+            {
+                f32 enter = -infinity;
+                f32 leave = infinity;
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    const f32 low = At(target.min, axis) + shrink;
+                    const f32 high = At(target.max, axis) - shrink;
+                    if (parallel[axis])
+                    {
+                        if (origin[axis] < low || origin[axis] > high) return {infinity, -infinity};
+                        continue;
+                    }
+                    const f32 t1 = (low - origin[axis]) * inverse[axis];
+                    const f32 t2 = (high - origin[axis]) * inverse[axis];
+                    enter = std::max(enter, std::min(t1, t2));
+                    leave = std::min(leave, std::max(t1, t2));
+                }
+                return {enter, leave};
+            }
+        };
 
         bool Contains(std::span<const u32> list, u32 value) noexcept
         {
@@ -101,41 +111,48 @@ namespace corvane
 
         // A depth-first walk's stack: a few dozen entries cover any balanced tree, the vector
         // only takes over for a tree that is not.
-        class node_stack
+        template <typename T>
+        class walk_stack
         {
         public:
-            void Push(u32 index)
+            void Push(T entry)
             {
                 if (m_size < m_local.size())
-                    m_local[m_size++] = index;
+                    m_local[m_size++] = entry;
                 else
-                    m_more.push_back(index);
+                    m_more.push_back(entry);
             }
             bool Empty() const noexcept { return m_size == 0 && m_more.empty(); }
-            u32 Pop()
+            T Pop()
             {
                 if (!m_more.empty())
                 {
-                    const u32 index = m_more.back();
+                    const T entry = m_more.back();
                     m_more.pop_back();
-                    return index;
+                    return entry;
                 }
                 return m_local[--m_size];
             }
 
         private:
-            std::array<u32, 64> m_local;
+            std::array<T, 64> m_local;
             std::size_t m_size = 0;
-            std::vector<u32> m_more;
+            std::vector<T> m_more;
+        };
+
+        // A node waiting in a ray walk, with where the ray enters it.
+        struct ray_step
+        {
+            u32 index;
+            f32 enter;
         };
     }
 
     aabb_tree::aabb_tree(coordinator::instance& world) : m_coordinator(world) {}
 
-    void aabb_tree::MergeBoxes(box& out, Vector3f& centre, const box& a, const box& b) noexcept
+    aabb_tree::box aabb_tree::MergeBoxes(const box& a, const box& b) noexcept
     {
-        out = Union(a, b);
-        centre = Midpoint(out);
+        return Union(a, b);
     }
 
     aabb_tree::box aabb_tree::MakeFatBox(const boundingbox& source, const Vector3f& position, f32 margin) noexcept
@@ -147,13 +164,16 @@ namespace corvane
 
     aabb_tree::slab_result aabb_tree::RayVsBox(const box& target, const Vector3f& start, const Vector3f& end) noexcept
     {
-        const slab_interval slab = Slabs(target, start, end);
+        const slab_interval slab = line(start, end).Through(target);
         return {slab.enter < 0.0f ? no_hit : slab.enter, slab.leave > slab.enter};
     }
 
     f32 aabb_tree::Area(const box& b) noexcept
     {
-        return std::fabs(b.max.x) * std::fabs(b.min.x) + std::fabs(b.max.y) * std::fabs(b.min.y) + std::fabs(b.max.z) * std::fabs(b.min.z);
+        const f32 dx = b.max.x - b.min.x;
+        const f32 dy = b.max.y - b.min.y;
+        const f32 dz = b.max.z - b.min.z;
+        return 2.0f * (dx * dy + dy * dz + dz * dx);
     }
 
     void aabb_tree::Reset()
@@ -259,7 +279,7 @@ namespace corvane
         const u32 old_parent = sibling_node.parent;
         joined.parent = old_parent;
         joined.height = sibling_node.height + 1;
-        MergeBoxes(joined.fat, joined.centre, leaf_node.fat, sibling_node.fat);
+        joined.fat = Union(leaf_node.fat, sibling_node.fat);
 
         if (old_parent == null_node)
         {
@@ -284,14 +304,25 @@ namespace corvane
 
     void aabb_tree::FixUpwards(u32 index)
     {
+        bool first_step = true;
         while (index != null_node)
         {
+            const u32 before = index;
             index = Balance(index);
+            // A rotation has already rewritten what it moved, so its result is no measure.
+            if (index != before) first_step = true;
             node& current = m_nodes[index];
             const node& first = m_nodes[current.child1];
             const node& second = m_nodes[current.child2];
-            current.height = 1 + std::max(first.height, second.height);
-            MergeBoxes(current.fat, current.centre, first.fat, second.fat);
+            const i32 height = 1 + std::max(first.height, second.height);
+            const box merged = Union(first.fat, second.fat);
+            // Above a node whose height and box did not change nothing changes either. The
+            // starting node is always passed on: its caller may have set it already.
+            const bool unchanged = height == current.height && merged.min == current.fat.min && merged.max == current.fat.max;
+            if (unchanged && !first_step) return;
+            first_step = false;
+            current.height = height;
+            current.fat = merged;
             index = current.parent;
         }
     }
@@ -342,8 +373,8 @@ namespace corvane
             c.child2 = kept;
             a.child2 = moved;
             m_nodes[moved].parent = index_a;
-            MergeBoxes(a.fat, a.centre, b.fat, m_nodes[moved].fat);
-            MergeBoxes(c.fat, c.centre, a.fat, m_nodes[kept].fat);
+            a.fat = Union(b.fat, m_nodes[moved].fat);
+            c.fat = Union(a.fat, m_nodes[kept].fat);
             a.height = 1 + std::max(b.height, m_nodes[moved].height);
             c.height = 1 + std::max(a.height, m_nodes[kept].height);
             return index_c;
@@ -364,8 +395,8 @@ namespace corvane
             b.child2 = kept;
             a.child1 = moved;
             m_nodes[moved].parent = index_a;
-            MergeBoxes(a.fat, a.centre, c.fat, m_nodes[moved].fat);
-            MergeBoxes(b.fat, b.centre, a.fat, m_nodes[kept].fat);
+            a.fat = Union(c.fat, m_nodes[moved].fat);
+            b.fat = Union(a.fat, m_nodes[kept].fat);
             a.height = 1 + std::max(c.height, m_nodes[moved].height);
             b.height = 1 + std::max(a.height, m_nodes[kept].height);
             return index_b;
@@ -415,7 +446,6 @@ namespace corvane
         }
         node& made = m_nodes[leaf];
         made.fat = MakeFatBox(local_box, Origin(place), fat_margin);
-        made.centre = Midpoint(made.fat);
         made.child1 = entity.GlobalIndex;
         made.child2 = entity.validation.Value;
         made.height = 0;
@@ -458,7 +488,6 @@ namespace corvane
         Detach(leaf);
         node& moved = m_nodes[leaf];
         moved.fat = MakeFatBox(local_box, origin, fat_margin);
-        moved.centre = Midpoint(moved.fat);
         // Detaching freed a node, so putting the leaf back cannot run out of them.
         InsertLeaf(leaf);
         return true;
@@ -544,50 +573,70 @@ namespace corvane
     void aabb_tree::QueryOverlaps(const boundingbox& local_box, const transform& place, f32 margin, std::vector<u32>& out) const
     {
         out.clear();
+        if (m_root == null_node) return;
         const box query = MakeFatBox(local_box, Origin(place), margin);
-        node_stack pending;
-        pending.Push(m_root);
-        while (!pending.Empty())
+        std::vector<u32>& pending = m_walk;
+        pending.clear();
+        pending.push_back(m_root);
+        while (!pending.empty())
         {
-            const u32 index = pending.Pop();
-            if (index == null_node) continue;
-            const node& current = m_nodes[index];
+            const node& current = m_nodes[pending.back()];
+            pending.pop_back();
             if (Apart(query, current.fat)) continue;
             if (current.height == 0)
             {
                 if (LeafAnswers(current)) out.push_back(current.child1);
                 continue;
             }
-            pending.Push(current.child1);
-            pending.Push(current.child2);
+            pending.push_back(current.child1);
+            pending.push_back(current.child2);
         }
     }
 
     void aabb_tree::RayQuery(const segment& ray, ray_filter& filter) const
     {
-        node_stack pending;
-        pending.Push(m_root);
+        if (m_root == null_node) return;
+        const line path(ray.start, ray.end);
+
+        // Node boxes are tested shrunk back by the leaf margin. Children lie inside their
+        // parent, so the ray enters them no earlier: a subtree wholly behind the start, or
+        // entered no nearer than the best hit so far, cannot hold a hit the filter would take.
+        // Visiting the nearer child first finds the best hit early, so most of the tree is
+        // never entered.
+        auto reachable = [&](const slab_interval& slab) {
+            return slab.leave > slab.enter && slab.leave > 0.0f && !(slab.enter >= 0.0f && slab.enter >= filter.best.distance);
+        };
+
+        walk_stack<ray_step> pending;
+        const slab_interval root_slab = path.Through(m_nodes[m_root].fat, fat_margin);
+        if (reachable(root_slab)) pending.Push({m_root, root_slab.enter});
         while (!pending.Empty())
         {
-            const u32 index = pending.Pop();
-            if (index == null_node) continue;
-            const node& current = m_nodes[index];
-            const slab_interval slab = Slabs(Shrunk(current.fat, fat_margin), ray.start, ray.end);
-            if (!(slab.leave > slab.enter)) continue;
-            // Children lie inside their parent, so they are entered no earlier. A subtree
-            // wholly behind the start, or entered no nearer than the best hit, cannot give a
-            // hit the filter would take: skipping it changes no result.
-            if (slab.leave <= 0.0f || (slab.enter >= 0.0f && slab.enter >= filter.best.distance)) continue;
+            const ray_step step = pending.Pop();
+            if (step.enter >= 0.0f && step.enter >= filter.best.distance) continue;
+            const node& current = m_nodes[step.index];
 
             if (current.height == 0)
             {
-                if (slab.enter < 0.0f || !LeafAnswers(current) || !LeafIsCurrent(current)) continue;
-                filter.candidate = {current.child1, slab.enter};
+                // A start inside the box is no hit the filter would take.
+                if (step.enter < 0.0f || !LeafAnswers(current) || !LeafIsCurrent(current)) continue;
+                filter.candidate = {current.child1, step.enter};
                 RayHitFilter(filter);
                 continue;
             }
-            pending.Push(current.child1);
-            pending.Push(current.child2);
+
+            const slab_interval first = path.Through(m_nodes[current.child1].fat, fat_margin);
+            const slab_interval second = path.Through(m_nodes[current.child2].fat, fat_margin);
+            const bool take_first = reachable(first);
+            const bool take_second = reachable(second);
+            if (take_first && take_second && first.enter <= second.enter)
+            {
+                pending.Push({current.child2, second.enter});
+                pending.Push({current.child1, first.enter});
+                continue;
+            }
+            if (take_first) pending.Push({current.child1, first.enter});
+            if (take_second) pending.Push({current.child2, second.enter});
         }
     }
 

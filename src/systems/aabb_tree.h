@@ -41,14 +41,14 @@ namespace corvane
             Vector3f max;
         };
 
+        // 40 bytes, what a walk reads first: the box, the children, the height.
         struct node
         {
+            box fat;                // leaf: the entity's grown world box; internal: union of the children
             u32 child1 = null_node; // internal: first child. Leaf: the entity's global index
             u32 child2 = null_node; // internal: second child. Leaf: the entity's validation word
-            u32 parent = null_node; // the root's is null_node. Free: the next free node
-            box fat;                // leaf: the entity's grown world box; internal: union of the children
-            Vector3f centre;        // midpoint of `fat`
             i32 height = -1;        // -1 free, 0 leaf, else 1 + the taller child's height
+            u32 parent = null_node; // the root's is null_node. Free: the next free node
         };
 
         // A ray segment. Hit distances are the entry parameter t along it: 0 at the start,
@@ -84,8 +84,8 @@ namespace corvane
 
         explicit aabb_tree(coordinator::instance& world);
 
-        // Union of two boxes and its midpoint.
-        static void MergeBoxes(box& out, Vector3f& centre, const box& a, const box& b) noexcept;
+        // The smallest box holding both.
+        static box MergeBoxes(const box& a, const box& b) noexcept;
         // The entity-relative box placed at `position` and grown by |margin| on every side.
         static box MakeFatBox(const boundingbox& source, const Vector3f& position, f32 margin) noexcept;
         // Slab test of the line through start and end. A start inside the box is a hit at
@@ -160,6 +160,9 @@ namespace corvane
         void NearestRayHit(std::span<const segment> segments, std::span<const u32> excluded, ray_hit& best, u32 global_index, const transform& place, const boundingbox& local_box) const;
 
         std::vector<node> m_nodes;
+        // The box query's walk, kept between calls so a query allocates nothing. Queries run on
+        // the main thread and never inside one another.
+        mutable std::vector<u32> m_walk;
         std::unordered_map<u32, u32> m_leaves; // entity global index -> leaf node
         u32 m_node_count = 0;                 // nodes handed out and not given back
         u32 m_root = null_node;

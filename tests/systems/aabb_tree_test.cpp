@@ -149,7 +149,7 @@ namespace
         u32 expected_child; // 1, 2, or 0 for the root itself
     };
 
-    // Children at x in [-3, -2] and [2, 3]; y and z in [0, 1] cost nothing under the measure.
+    // Children at x in [-3, -2] and [2, 3], y and z in [0, 1]; the new box lies between them.
     const sibling_case sibling_cases[] = {
         {"equal costs go to the second child", {{-0.5f, 0, 0}, {0.5f, 1, 1}}, 2},
         {"nearer the first child", {{-2.5f, 0, 0}, {-2.2f, 1, 1}}, 1},
@@ -204,7 +204,7 @@ namespace
             tree.Node(first).parent = index;
             tree.Node(second).parent = index;
             n.height = 1 + std::max(tree.Node(first).height, tree.Node(second).height);
-            tree_t::MergeBoxes(n.fat, n.centre, tree.Node(first).fat, tree.Node(second).fat);
+            n.fat = tree_t::MergeBoxes(tree.Node(first).fat, tree.Node(second).fat);
             return index;
         }
 
