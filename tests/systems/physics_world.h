@@ -113,8 +113,10 @@ namespace corvane::test
                 && outer.max.x >= inner.max.x && outer.max.y >= inner.max.y && outer.max.z >= inner.max.z;
         };
 
-        std::set<u32> reached;
-        std::set<u32> leaves;
+        // Marks per node: 1 reached from the root, 2 on the free list.
+        std::vector<u8> mark(tree.Capacity(), 0);
+        u32 reached = 0;
+        u32 leaves = 0;
         if (tree.Root() != null && tree.Node(tree.Root()).parent != null)
             return ::testing::AssertionFailure() << "the root has a parent";
         std::vector<u32> pending;
@@ -124,12 +126,14 @@ namespace corvane::test
             const u32 index = pending.back();
             pending.pop_back();
             if (index >= tree.Capacity()) return ::testing::AssertionFailure() << "node " << index << " is past the pool";
-            if (!reached.insert(index).second) return ::testing::AssertionFailure() << "node " << index << " is reached twice";
+            if (mark[index]) return ::testing::AssertionFailure() << "node " << index << " is reached twice";
+            mark[index] = 1;
+            ++reached;
             const aabb_tree::node& n = tree.Node(index);
             if (n.height < 0) return ::testing::AssertionFailure() << "node " << index << " in the tree is free";
             if (n.height == 0)
             {
-                leaves.insert(index);
+                ++leaves;
                 if (tree.LeafOf(n.child1) != index)
                     return ::testing::AssertionFailure() << "leaf " << index << " of entity " << n.child1 << " is not that entity's leaf";
                 continue;
@@ -147,21 +151,23 @@ namespace corvane::test
             if (n.height != expected)
                 return ::testing::AssertionFailure() << "node " << index << " has height " << n.height << ", not " << expected;
         }
-        if (leaves.size() != tree.LeafCount())
-            return ::testing::AssertionFailure() << leaves.size() << " leaves in the tree, " << tree.LeafCount() << " mapped";
-        if (reached.size() != tree.NodeCount())
-            return ::testing::AssertionFailure() << reached.size() << " nodes in the tree, count says " << tree.NodeCount();
+        if (leaves != tree.LeafCount())
+            return ::testing::AssertionFailure() << leaves << " leaves in the tree, " << tree.LeafCount() << " mapped";
+        if (reached != tree.NodeCount())
+            return ::testing::AssertionFailure() << reached << " nodes in the tree, count says " << tree.NodeCount();
 
-        std::set<u32> free;
+        u32 free = 0;
         for (u32 index = tree.FreeHead(); index != null; index = tree.Node(index).parent)
         {
             if (index >= tree.Capacity()) return ::testing::AssertionFailure() << "free list leaves the pool";
-            if (!free.insert(index).second) return ::testing::AssertionFailure() << "free list loops at " << index;
-            if (reached.contains(index)) return ::testing::AssertionFailure() << "node " << index << " is free and in the tree";
+            if (mark[index] == 2) return ::testing::AssertionFailure() << "free list loops at " << index;
+            if (mark[index] == 1) return ::testing::AssertionFailure() << "node " << index << " is free and in the tree";
             if (tree.Node(index).height != -1) return ::testing::AssertionFailure() << "free node " << index << " has a height";
+            mark[index] = 2;
+            ++free;
         }
-        if (free.size() + reached.size() != tree.Capacity())
-            return ::testing::AssertionFailure() << free.size() << " free and " << reached.size() << " used nodes in a pool of " << tree.Capacity();
+        if (free + reached != tree.Capacity())
+            return ::testing::AssertionFailure() << free << " free and " << reached << " used nodes in a pool of " << tree.Capacity();
         return ::testing::AssertionSuccess();
     }
 }
