@@ -1,5 +1,6 @@
 #include "levels.h"
 
+#include "components/animation.h"
 #include "components/collision.h"
 #include "components/core.h"
 #include "components/physics.h"
@@ -15,7 +16,7 @@ namespace corvane::authoring
         // never moves itself.
         const auto scenery = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, mass>("Scenery");
         const auto ramp = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, mass, slope>("Ramp");
-        const auto player_unit = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, player_controller, camera, mass>("Player");
+        const auto player_unit = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, player_controller, camera, mass, animator>("Player");
         const auto crate = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, pushable, mass>("Crate");
         const auto lamp = Kind<transform, light, name>("Light");
 
@@ -44,10 +45,14 @@ namespace corvane::authoring
             build.Get<rigidforce>(entity).CollisionAffected = true;
         }
 
-        u32 AddPlayer(world_builder& build, const char* label, Vector3f position, f32 jump_force, bool active)
+        // The toy models stand one unit tall in the unit box: twice that makes a unit two tall,
+        // its box narrower than its arms.
+        u32 AddPlayer(world_builder& build, const char* label, Vector3f position, f32 jump_force, bool active, const char* toy, const char* idle)
         {
             const u32 unit = build.Spawn(player_unit);
-            Place(build, unit, label, position, {1, 2, 1}, "Cube", "Player");
+            Place(build, unit, label, position, {1, 2, 1}, toy, toy);
+            build.Get<scale>(unit).Scale = {2, 2, 2};
+            build.Get<animator>(unit).CurrentAnimation = idle;
             AddBody(build, unit, unit_mass);
             auto& control = build.Get<player_controller>(unit);
             control.JumpForce = jump_force;
@@ -65,22 +70,23 @@ namespace corvane::authoring
 
     void BuildLevelOne(world_builder& build)
     {
-        Place(build, build.Spawn(scenery), "Ground", {0, -0.5f, 0}, {40, 1, 40}, "Cube", "Ground");
-        Place(build, build.Spawn(scenery), "North Wall", {0, 2, -20}, {40, 4, 1}, "Cube", "Wall");
-        Place(build, build.Spawn(scenery), "South Wall", {0, 2, 20}, {40, 4, 1}, "Cube", "Wall");
-        Place(build, build.Spawn(scenery), "East Wall", {20, 2, 0}, {1, 4, 40}, "Cube", "Wall");
-        Place(build, build.Spawn(scenery), "West Wall", {-20, 2, 0}, {1, 4, 40}, "Cube", "Wall");
-        Place(build, build.Spawn(scenery), "Ledge", {8, 1, -8}, {6, 2, 6}, "Cube", "Wall");
+        Place(build, build.Spawn(scenery), "Ground", {0, -0.5f, 0}, {40, 1, 40}, "FloorTile", "Ground");
+        Place(build, build.Spawn(scenery), "North Wall", {0, 2, -20}, {40, 4, 1}, "WallSegment1", "Wall");
+        Place(build, build.Spawn(scenery), "South Wall", {0, 2, 20}, {40, 4, 1}, "WallSegment1", "Wall");
+        Place(build, build.Spawn(scenery), "East Wall", {20, 2, 0}, {1, 4, 40}, "WallSegment1", "Wall");
+        Place(build, build.Spawn(scenery), "West Wall", {-20, 2, 0}, {1, 4, 40}, "WallSegment1", "Wall");
+        Place(build, build.Spawn(scenery), "Ledge", {8, 1, -8}, {6, 2, 6}, "FlatRectangleBlock_Yellow", "Block_Yellow");
 
         // Up to the ledge: rises toward -z from the ground at z = -1 to the ledge at z = -5.
         // A body stands on the surface height under its centre, so the ramp ends 0.4 above the
         // ledge: a unit 1 deep reaches the ledge's edge with its bottom above the ledge's top.
+        // The wedge model rises toward -z as the ramp does.
         const u32 slope_up = build.Spawn(ramp);
-        Place(build, slope_up, "Ramp", {8, 1.2f, -3}, {3, 2.4f, 4}, "Ramp", "Wall");
+        Place(build, slope_up, "Ramp", {8, 1.2f, -3}, {3, 2.4f, 4}, "TriangleBlock_Yellow", "Block_Yellow");
         build.Get<slope>(slope_up).South = true;
 
-        AddPlayer(build, "Jumper", {-4, 1.5f, 4}, 6.0f, true);
-        AddPlayer(build, "Pusher", {4, 1.5f, 4}, 0.0f, false);
+        AddPlayer(build, "Jumper", {-4, 1.5f, 4}, 6.0f, true, "JumpToy", "Armature|Idle");
+        AddPlayer(build, "Pusher", {4, 1.5f, 4}, 0.0f, false, "StrongToy", "StrongToy_Armature|Idle");
 
         // Dropped from above: they fall, land and rest, the last one on top of the first.
         const Vector3f crate_spots[] = {{0, 2, -4}, {3, 3, -6}, {-6, 2.5f, -2}, {0, 5, -4}};
@@ -89,7 +95,7 @@ namespace corvane::authoring
         {
             const u32 box = build.Spawn(crate);
             const std::string label = "Crate " + std::to_string(number++);
-            Place(build, box, label.c_str(), spot, {1.5f, 1.5f, 1.5f}, "Cube", "Crate");
+            Place(build, box, label.c_str(), spot, {1.5f, 1.5f, 1.5f}, "CardboardBoxWithFlaps", "Crate");
             AddBody(build, box, crate_mass);
         }
 
