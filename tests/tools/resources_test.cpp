@@ -71,7 +71,7 @@ namespace
         EXPECT_TRUE(names.count("Ground"));
         EXPECT_TRUE(names.count("ButtonHoverSFX"));
         EXPECT_TRUE(names.count("ButtonClickSFX"));
-        EXPECT_EQ(names.size(), 17u);
+        EXPECT_EQ(names.size(), 19u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)
