@@ -3,6 +3,7 @@
 #include "ecs/coordinator.h"
 #include "platform/console.h"
 #include "platform/core_kit.h"
+#include "scripting/host.h"
 
 #include <csignal>
 #include <thread>
@@ -56,6 +57,8 @@ namespace corvane
         kit_context->scheduler.Start(WorkerCount());
 
         world.archetype_manager.ThreadFreeList();
+        // The game runs C# scripts: the runtime starts when the scripting system is created.
+        mono::host::Configure({});
         Initialize(world);
 
         RunMainLoop(world);
