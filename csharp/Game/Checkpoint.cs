@@ -1,13 +1,11 @@
 namespace CSScript
 {
-    // A trigger box that saves progress: a unit that enters it takes its checkpoint id, and a
-    // checkpoint reset brings both units back to the last checkpoint reached.
+    // A trigger box that saves progress: when either unit enters it, both units take its
+    // checkpoint id, and a checkpoint reset brings both back to the checkpoint they hold.
+    // The ids live in the units' components, so nothing outlives the scene.
     public class Checkpoint
     {
         public static Checkpoint getInst() { return new Checkpoint(); }
-
-        // The last checkpoint reached in this scene; scripts are bound afresh with every scene.
-        static Checkpoint reached;
 
         // Units stand side by side above the checkpoint when they come back.
         static readonly Vector3 JumpUnitSpot = new Vector3(-1.0f, 1.5f, 0);
@@ -15,10 +13,12 @@ namespace CSScript
 
         uint entity;
 
+        // The checkpoint's own entity index is its id: unique within the scene.
+        int Id { get { return (int)entity; } }
+
         public void Start(uint id)
         {
             entity = id;
-            if (reached != null && reached.entity == id) reached = null;
         }
 
         public void PreUpdate(float dt)
@@ -33,20 +33,24 @@ namespace CSScript
 
         public void OnCollisionEnter(uint other)
         {
-            if (other != Player.GetJumpUnitID() && other != Player.GetPushUnitID()) return;
-            // The checkpoint's own entity index is its id: unique within the scene.
-            if (PlayerController.GetCheckpointID(other) == (int)entity) return;
-            PlayerController.SetCheckpointID(other, (int)entity);
-            reached = this;
+            uint jumper = Player.GetJumpUnitID();
+            uint pusher = Player.GetPushUnitID();
+            if (other != jumper && other != pusher) return;
+            if (PlayerController.GetCheckpointID(other) == Id) return;
+            PlayerController.SetCheckpointID(jumper, Id);
+            PlayerController.SetCheckpointID(pusher, Id);
             Debug.Log("Checkpoint " + entity + " reached");
         }
 
         public void Reset()
         {
-            if (reached != this) return;
+            uint jumper = Player.GetJumpUnitID();
+            uint pusher = Player.GetPushUnitID();
+            uint holder = jumper != Player.None ? jumper : pusher;
+            if (holder == Player.None || PlayerController.GetCheckpointID(holder) != Id) return;
             Vector3 here = Transform.GetPosition(entity);
-            Return(Player.GetJumpUnitID(), here + JumpUnitSpot);
-            Return(Player.GetPushUnitID(), here + PushUnitSpot);
+            Return(jumper, here + JumpUnitSpot);
+            Return(pusher, here + PushUnitSpot);
         }
 
         static void Return(uint unit, Vector3 spot)

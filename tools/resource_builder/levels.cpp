@@ -15,6 +15,14 @@ namespace corvane::authoring
         const auto player_unit = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, player_controller, camera, mass>("Player");
         const auto crate = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, pushable, mass>("Crate");
         const auto lamp = Kind<transform, light, name>("Light");
+        const auto platform = Kind<transform, rotation, scale, mesh, name, boundingbox, entityscript>("Moving Platform");
+        // A trigger: its box finds the units without pushing them, and its script hears them enter.
+        const auto checkpoint = Kind<transform, scale, name, boundingbox, rigidforce, bounding_volume, entityscript>("Checkpoint");
+
+        void AttachScript(world_builder& build, u32 entity, const char* script)
+        {
+            build.Get<entityscript>(entity).ScriptIDs.push_back({script});
+        }
 
         void Place(world_builder& build, u32 entity, const char* label, Vector3f position, Vector3f size, const char* model, const char* texture)
         {
@@ -62,8 +70,8 @@ namespace corvane::authoring
         Place(build, build.Spawn(scenery), "West Wall", {-20, 2, 0}, {1, 4, 40}, "Cube", "Wall");
         Place(build, build.Spawn(scenery), "Ledge", {8, 1, -8}, {6, 2, 6}, "Cube", "Wall");
 
-        AddPlayer(build, "Jumper", {-4, 1, 4}, 6.0f, true);
-        AddPlayer(build, "Pusher", {4, 1, 4}, 0.0f, false);
+        AddPlayer(build, "Jump Unit", {-4, 1, 4}, 6.0f, true);
+        AddPlayer(build, "Push Unit", {4, 1, 4}, 0.0f, false);
 
         const Vector3f crate_spots[] = {{0, 0.75f, -4}, {3, 0.75f, -6}, {-6, 0.75f, -2}};
         int number = 1;
@@ -74,6 +82,21 @@ namespace corvane::authoring
             Place(build, box, label.c_str(), spot, {1.5f, 1.5f, 1.5f}, "Cube", "Crate");
             AddBody(build, box, 4.0f);
         }
+
+        // Rides between the ledge side of the room and the far wall; its script moves it.
+        const u32 lift = build.Spawn(platform);
+        Place(build, lift, "Moving Platform", {-10, 0.25f, -14}, {3, 0.5f, 3}, "Cube", "Wall");
+        AttachScript(build, lift, "MovingPlatform");
+
+        const u32 save = build.Spawn(checkpoint);
+        build.Get<name>(save).Name = "Checkpoint 1";
+        build.Get<transform>(save).Position = {0, 1, 10};
+        build.Get<scale>(save).Scale = {3, 2, 3};
+        auto& zone = build.Get<boundingbox>(save);
+        zone.MinPoint = {-1.5f, -1, -1.5f};
+        zone.MaxPoint = {1.5f, 1, 1.5f};
+        build.Get<rigidforce>(save).GravityAffected = false;
+        AttachScript(build, save, "Checkpoint");
 
         const u32 sun = build.Spawn(lamp);
         build.Get<name>(sun).Name = "Sun";
