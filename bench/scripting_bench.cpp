@@ -5,7 +5,7 @@
 #include "scripting/scripting_system.h"
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/assembly.h>
+#include <spdlog/spdlog.h>
 
 #include <cmath>
 #include <filesystem>
@@ -27,8 +27,10 @@ namespace
     {
         namespace fs = std::filesystem;
         std::error_code error;
-        const char* root = mono_assembly_getrootdir();
-        if (!root || !fs::exists(fs::path(root) / "mono" / "4.5" / "mscorlib.dll", error)) return "the C# runtime's system assemblies are not installed";
+        // The runtime's core library, bundled beside the program or where Debian installs it.
+        const bool has_core_library = fs::exists("Dependencies/mono/lib/mono/4.5/mscorlib.dll", error) ||
+                                      fs::exists("/usr/lib/mono/4.5/mscorlib.dll", error);
+        if (!has_core_library) return "the C# runtime's system assemblies are not installed";
         if (!fs::exists(script_library, error)) return "Dependencies/Scriptlib.dll is not built";
         return nullptr;
     }
@@ -38,7 +40,11 @@ namespace
         static mono::host* runtime = [] {
             if (MissingRuntimePart()) return static_cast<mono::host*>(nullptr);
             mono::host::Configure({});
+            // The start-up notice would land in the benchmark's own output.
+            const spdlog::level::level_enum level = spdlog::default_logger()->level();
+            spdlog::default_logger()->set_level(spdlog::level::warn);
             mono::host& started = mono::host::GetInstance();
+            spdlog::default_logger()->set_level(level);
             return started.IsRunning() ? &started : nullptr;
         }();
         return runtime;

@@ -75,3 +75,22 @@ namespace
         EXPECT_FALSE(RunRebuildScript(folder.File("missing.sh")));
     }
 }
+
+namespace
+{
+    // The script the build writes beside the program compiles the game's scripts into the
+    // assembly a hot reload loads.
+    TEST(GameRebuildScript, CompilesTheReloadAssembly)
+    {
+        const fs::path target = "Dependencies/ScriptRuntimelib.dll";
+        std::error_code ignored;
+        const auto before = fs::last_write_time(target, ignored);
+        serial_test::log_capture log;
+
+        ASSERT_TRUE(RunRebuildScript("./mcs_ScriptRuntimelib.sh")) << log.Text();
+
+        EXPECT_GT(fs::file_size(target, ignored), 0u);
+        EXPECT_GE(fs::last_write_time(target, ignored), before);
+        EXPECT_FALSE(fs::exists("Dependencies/ScriptRuntimelib.dll.partial"));
+    }
+}
