@@ -1,5 +1,6 @@
 #include "app/engine.h"
 
+#include "assets/texture_manager.h"
 #include "ecs/coordinator.h"
 #include "platform/console.h"
 #include "platform/core_kit.h"
@@ -31,6 +32,8 @@ namespace corvane
         world.system_manager.RegisterSystems(world);
         world.system_manager.RegisterEventSystems(world);
         world.script_manager.RegisterScripts();
+        // Every scene but the editor's loads its textures through the texture manager.
+        world.scene_manager.texture_list_loader = LoadSceneTextureList;
         world.scene_manager.ChangeScene({});
     }
 

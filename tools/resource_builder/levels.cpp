@@ -1,5 +1,6 @@
 #include "levels.h"
 
+#include "components/animation.h"
 #include "components/collision.h"
 #include "components/core.h"
 #include "components/physics.h"
@@ -12,7 +13,7 @@ namespace corvane::authoring
     namespace
     {
         const auto scenery = Kind<transform, rotation, scale, mesh, name, boundingbox>("Scenery");
-        const auto player_unit = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, player_controller, camera, mass>("Player");
+        const auto player_unit = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, player_controller, camera, mass, animator>("Player");
         const auto crate = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, pushable, mass>("Crate");
         const auto lamp = Kind<transform, light, name>("Light");
         const auto platform = Kind<transform, rotation, scale, mesh, name, boundingbox, entityscript>("Moving Platform");
@@ -42,10 +43,14 @@ namespace corvane::authoring
             build.Get<mass>(entity) = {weight, 1.0f / weight};
         }
 
-        u32 AddPlayer(world_builder& build, const char* label, Vector3f position, f32 jump_force, bool active)
+        // The toy models stand one unit tall in the unit box: twice that makes a unit two tall,
+        // its box narrower than its arms.
+        u32 AddPlayer(world_builder& build, const char* label, Vector3f position, f32 jump_force, bool active, const char* toy, const char* idle)
         {
             const u32 unit = build.Spawn(player_unit);
-            Place(build, unit, label, position, {1, 2, 1}, "Cube", "Player");
+            Place(build, unit, label, position, {1, 2, 1}, toy, toy);
+            build.Get<scale>(unit).Scale = {2, 2, 2};
+            build.Get<animator>(unit).CurrentAnimation = idle;
             AddBody(build, unit, 1.0f);
             auto& control = build.Get<player_controller>(unit);
             control.JumpForce = jump_force;
@@ -63,15 +68,15 @@ namespace corvane::authoring
 
     void BuildLevelOne(world_builder& build)
     {
-        Place(build, build.Spawn(scenery), "Ground", {0, -0.5f, 0}, {40, 1, 40}, "Cube", "Ground");
-        Place(build, build.Spawn(scenery), "North Wall", {0, 2, -20}, {40, 4, 1}, "Cube", "Wall");
-        Place(build, build.Spawn(scenery), "South Wall", {0, 2, 20}, {40, 4, 1}, "Cube", "Wall");
-        Place(build, build.Spawn(scenery), "East Wall", {20, 2, 0}, {1, 4, 40}, "Cube", "Wall");
-        Place(build, build.Spawn(scenery), "West Wall", {-20, 2, 0}, {1, 4, 40}, "Cube", "Wall");
-        Place(build, build.Spawn(scenery), "Ledge", {8, 1, -8}, {6, 2, 6}, "Cube", "Wall");
+        Place(build, build.Spawn(scenery), "Ground", {0, -0.5f, 0}, {40, 1, 40}, "FloorTile", "Ground");
+        Place(build, build.Spawn(scenery), "North Wall", {0, 2, -20}, {40, 4, 1}, "WallSegment1", "Wall");
+        Place(build, build.Spawn(scenery), "South Wall", {0, 2, 20}, {40, 4, 1}, "WallSegment1", "Wall");
+        Place(build, build.Spawn(scenery), "East Wall", {20, 2, 0}, {1, 4, 40}, "WallSegment1", "Wall");
+        Place(build, build.Spawn(scenery), "West Wall", {-20, 2, 0}, {1, 4, 40}, "WallSegment1", "Wall");
+        Place(build, build.Spawn(scenery), "Ledge", {8, 1, -8}, {6, 2, 6}, "FlatRectangleBlock_Yellow", "Block_Yellow");
 
-        AddPlayer(build, "Jump Unit", {-4, 1, 4}, 6.0f, true);
-        AddPlayer(build, "Push Unit", {4, 1, 4}, 0.0f, false);
+        AddPlayer(build, "Jump Unit", {-4, 1, 4}, 6.0f, true, "JumpToy", "Armature|Idle");
+        AddPlayer(build, "Push Unit", {4, 1, 4}, 0.0f, false, "StrongToy", "StrongToy_Armature|Idle");
 
         const Vector3f crate_spots[] = {{0, 0.75f, -4}, {3, 0.75f, -6}, {-6, 0.75f, -2}};
         int number = 1;
@@ -79,13 +84,13 @@ namespace corvane::authoring
         {
             const u32 box = build.Spawn(crate);
             const std::string label = "Crate " + std::to_string(number++);
-            Place(build, box, label.c_str(), spot, {1.5f, 1.5f, 1.5f}, "Cube", "Crate");
+            Place(build, box, label.c_str(), spot, {1.5f, 1.5f, 1.5f}, "CardboardBoxWithFlaps", "Crate");
             AddBody(build, box, 4.0f);
         }
 
         // Rides between the ledge side of the room and the far wall; its script moves it.
         const u32 lift = build.Spawn(platform);
-        Place(build, lift, "Moving Platform", {-10, 0.25f, -14}, {3, 0.5f, 3}, "Cube", "Wall");
+        Place(build, lift, "Moving Platform", {-10, 0.25f, -14}, {3, 0.5f, 3}, "FlatRectangleBlock_Yellow", "Block_Yellow");
         AttachScript(build, lift, "MovingPlatform");
 
         const u32 save = build.Spawn(checkpoint);

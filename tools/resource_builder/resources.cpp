@@ -1,6 +1,7 @@
 #include "resources.h"
 
 #include "levels.h"
+#include "texture_catalogue.h"
 #include "world_builder.h"
 
 #include "components/engine_config.h"
@@ -31,7 +32,9 @@ namespace corvane::authoring
         std::vector<scene_recipe> Scenes()
         {
             return {
-                {"LevelOne", BuildLevelOne, {"Crate", "Ground", "Player", "Wall"}},
+                // The textures its meshes show, and the dialogue boxes its dialogue shows.
+                {"LevelOne", BuildLevelOne,
+                 {"Block_Yellow", "Crate", "Ground", "JumpToy", "JumpToy_DialogueBox", "StrongToy", "StrongToy_DialogueBox", "Wall"}},
             };
         }
 
@@ -55,8 +58,14 @@ namespace corvane::authoring
             out.writer.StartObject();
             for (const std::string& texture : scene.textures)
             {
+                const texture_recipe* recipe = FindTexture(texture);
+                if (!recipe)
+                {
+                    spdlog::error("The texture list of {} names \"{}\", which no texture recipe paints", scene.name, texture);
+                    return false;
+                }
                 out.writer.Key(texture.c_str());
-                const std::string value = std::string(game_root) + "textures/" + texture + ".dds 1";
+                const std::string value = GameTexturePath(*recipe) + (recipe->space == colour_space::srgb ? " 1" : " 0");
                 out.writer.String(value.c_str());
             }
             out.writer.EndObject();
