@@ -58,6 +58,28 @@ namespace
         EXPECT_GT(named, 0u);
     }
 
+    TEST_F(game_scripts_test, TheFirstLevelRunsItsScriptsEveryFrame)
+    {
+        world.scene_manager.ChangeScene("LevelOne");
+        u32 lift = entity::invalid_index;
+        for (const auto& archetype : world.archetype_manager.Archetypes())
+            for (u32 row = 0; row < archetype->Pool(0).RowCount(); ++row)
+                if (const name* label = archetype->Pool(0).FindComponent<name>(row); label && label->Name == "Moving Platform")
+                    lift = archetype->Pool(0).EntityAt(row).GlobalIndex;
+        ASSERT_NE(lift, entity::invalid_index);
+        ASSERT_NE(scripts->FindScripts(lift), nullptr);
+        const Vector3f start = Get<transform>(lift).Position;
+
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            world.system_manager.Run();
+            const auto [issued, reported] = Counters();
+            EXPECT_GE(issued, 2u) << "the platform and the checkpoint";
+            EXPECT_EQ(issued, reported);
+        }
+        EXPECT_GT(Get<transform>(lift).Position.z, start.z) << "the platform has set off";
+    }
+
     TEST_F(game_scripts_test, MovingPlatformEasesToTheFarEndAndBackAndResets)
     {
         const u32 lift = WithScript(Create<name, transform, entityscript>(), "MovingPlatform");
