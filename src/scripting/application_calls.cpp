@@ -39,10 +39,34 @@ void MONO_APPLICATION::TriggerGroupTaggedSound(MonoString* tag)
     if (sound_system* sounds = Sounds()) sounds->TriggerGroupTaggedSound(FromManaged(tag));
 }
 
-void MONO_APPLICATION::Trigger3DTaggedSound(MonoString* tag, f32, f32, f32, f32, f32, f32, u32)
+void MONO_APPLICATION::Trigger3DTaggedSound(MonoString* tag, f32 px, f32 py, f32 pz, f32 vx, f32 vy, f32 vz, u32)
 {
     const std::string wanted = FromManaged(tag);
-    (void)wanted;
+    sound_system* sounds = Sounds();
+    if (!sounds) return;
+    for (sound_system::playing_event& record : sounds->records)
+    {
+        if (record.released || record.tag != wanted) continue;
+        if (!record.is_3d) return;
+        // A playing sound follows the script; one that has stopped or is running out starts
+        // again at the next sound update; one that is starting is left to start.
+        switch (record.instance.GetPlaybackState())
+        {
+        case corvane::audio::playback_state::playing:
+        {
+            corvane::audio::attributes_3d placed;
+            sound_system::Make3DAttributes(placed, {px, py, pz}, {vx, vy, vz});
+            record.instance.Set3DAttributes(placed);
+            break;
+        }
+        case corvane::audio::playback_state::starting:
+            break;
+        default:
+            record.start_requested = true;
+            break;
+        }
+        return;
+    }
 }
 
 void MONO_APPLICATION::StopTaggedSound(MonoString* tag)
@@ -50,8 +74,13 @@ void MONO_APPLICATION::StopTaggedSound(MonoString* tag)
     if (sound_system* sounds = Sounds()) sounds->StopTaggedSound(FromManaged(tag));
 }
 
-void MONO_APPLICATION::StopTaggedSoundComp(u32)
+void MONO_APPLICATION::StopTaggedSoundComp(u32 sound_event_id)
 {
+    // Ids are what a sound component keeps in its 64-bit event id, so the script's 32 bits are
+    // widened with zeros: an id above 0x7fffffff still names its own record.
+    sound_system* sounds = Sounds();
+    if (!sounds) return;
+    if (sound_system::playing_event* record = sounds->FindEvent(u64{sound_event_id})) record->stop_requested = true;
 }
 
 void MONO_APPLICATION::NotifyDone()

@@ -1,6 +1,9 @@
 #include "mono_fixture.h"
 
+#include "platform/audio/silent_backend.h"
+#include "platform/audio_test_bank.h"
 #include "scripting/engine_calls.h"
+#include "systems/sound_system.h"
 #include "scripting/managed_string.h"
 #include "scripting/script_world.h"
 #include "serialization/log_capture.h"
@@ -137,5 +140,94 @@ namespace
         MONO_APPLICATION::TriggerTaggedSound(ToManaged("SFX_Shoot"));
         EXPECT_TRUE(world.running);
         mono::SetScriptWorld(&world);
+    }
+
+    // Scripts place and stop sounds the sound system already holds.
+    class sound_calls_test : public scripted_world
+    {
+    protected:
+        sound_calls_test()
+        {
+            sounds = world.system_manager.RegisterSystem<sound_system>(world, world.component_manager);
+            auto silent = std::make_unique<audio::silent_backend>(audio::silent_backend::clock_kind::manual);
+            output = silent.get();
+            sounds->StartAudio(std::move(silent), {bank.path});
+            // The tests hold references to records while making more.
+            sounds->records.reserve(8);
+        }
+        ~sound_calls_test() override { sounds->OnTerminate(); }
+
+        // A tagged record of the looping tone, started or only made.
+        sound_system::playing_event& Tagged(const char* tag, bool is_3d, bool started)
+        {
+            EXPECT_TRUE(sounds->PlaySoundEvent(audio_test::EventPath("Loop"), !started));
+            sound_system::playing_event& record = sounds->records.back();
+            record.tagged = true;
+            record.tag = tag;
+            record.is_3d = is_3d;
+            return record;
+        }
+
+        void Frame()
+        {
+            sounds->OnUpdate();
+            sounds->OnFrameEnd();
+            output->Advance(1.0 / 60.0);
+        }
+
+        audio_test::tone_bank bank{{{.name = "Loop", .loop = true, .is_3d = true}}};
+        sound_system* sounds = nullptr;
+        audio::silent_backend* output = nullptr;
+    };
+
+    TEST_F(sound_calls_test, A3DTaggedSoundFollowsTheScriptOrIsAskedToStart)
+    {
+        sound_system::playing_event& playing = Tagged("Engine", true, true);
+        Frame();
+        ASSERT_EQ(playing.instance.GetPlaybackState(), audio::playback_state::playing);
+        sound_system::playing_event& starting = Tagged("Horn", true, true);
+        sound_system::playing_event& stopped = Tagged("Bell", true, false);
+        sound_system::playing_event& flat = Tagged("Music", false, false);
+        ASSERT_EQ(starting.instance.GetPlaybackState(), audio::playback_state::starting);
+
+        for (const char* tag : {"Engine", "Horn", "Bell", "Music", "Nobody"})
+            MONO_APPLICATION::Trigger3DTaggedSound(ToManaged(tag), 1, 2, 3, 0, 0, -1, 77);
+
+        bool placed = false;
+        for (const audio::voice_id voice : output->Voices())
+            if (output->Voice(voice)->placement.position == audio::vector3{1, 2, 3}) placed = true;
+        EXPECT_TRUE(placed) << "the playing sound moved where the script put it";
+        EXPECT_FALSE(playing.start_requested);
+        EXPECT_FALSE(starting.start_requested) << "a starting sound is left to start";
+        EXPECT_TRUE(stopped.start_requested);
+        EXPECT_FALSE(flat.start_requested) << "only 3-D sounds are placed or restarted";
+    }
+
+    TEST_F(sound_calls_test, StoppingByIdReadsTheIdAsUnsigned)
+    {
+        sound_system::playing_event& small = Tagged("One", false, true);
+        sound_system::playing_event& large = Tagged("Two", false, true);
+        large.id = 0x80000001u;
+
+        MONO_APPLICATION::StopTaggedSoundComp(0);
+        EXPECT_FALSE(small.stop_requested);
+        EXPECT_FALSE(large.stop_requested);
+
+        MONO_APPLICATION::StopTaggedSoundComp(static_cast<u32>(small.id));
+        MONO_APPLICATION::StopTaggedSoundComp(0x80000001u);
+        EXPECT_TRUE(small.stop_requested);
+        EXPECT_TRUE(large.stop_requested) << "an id above 0x7fffffff still names its record";
+    }
+
+    TEST_F(sound_calls_test, TaggedSoundsAreStartedAndStoppedByName)
+    {
+        sound_system::playing_event& music = Tagged("Music", false, false);
+        MONO_APPLICATION::TriggerTaggedSound(ToManaged("Music"));
+        EXPECT_TRUE(music.start_requested);
+        MONO_APPLICATION::StopTaggedSound(ToManaged("Music"));
+        EXPECT_TRUE(music.stop_requested);
+        music.start_requested = false;
+        MONO_APPLICATION::TriggerGroupTaggedSound(ToManaged("Music"));
+        EXPECT_TRUE(music.start_requested);
     }
 }
