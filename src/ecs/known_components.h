@@ -17,4 +17,6 @@ namespace corvane::vm
     constexpr u64 parent_guid = 0xb5e76e0205659bf0;
     constexpr u64 child_guid = 0x117bd09782bce9af;
     constexpr u64 reference_prefab_guid = 0xd28e865df4fbb4a2;
+    // Scripts are kept per entity outside the pools; their owner hears when such an entity goes.
+    constexpr u64 entityscript_guid = 0xc72972f279228f86;
 }

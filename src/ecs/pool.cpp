@@ -96,7 +96,8 @@ namespace corvane::vm
             m_columns[c] = m_base + offset;
             offset += ReservedBytes(c);
             // Links fire deletion events (the entity component's own link fires none).
-            if (infos[c]->Destructor || (c > 0 && infos[c]->link != component::link_kind::none)) m_plain_deletion = false;
+            if (infos[c]->Destructor || (c > 0 && infos[c]->link != component::link_kind::none) || infos[c]->guid == entityscript_guid)
+                m_plain_deletion = false;
             if (infos[c]->Move || infos[c]->Destructor) m_plain_rows = false;
             m_sizes[c] = infos[c]->size;
             if (!IsTag(*infos[c])) m_value_columns[m_value_column_count++] = static_cast<u8>(c);
@@ -192,7 +193,10 @@ namespace corvane::vm
             case component::link_kind::instances:
                 events.BroadcastEvent<OnEvent_PrefabDeleted>(*static_cast<const ::prefab*>(element), global_index);
                 break;
-            default: break;
+            default:
+                // Scripts live outside the pools; their owner is told when such an entity goes.
+                if (m_infos[c]->guid == entityscript_guid) events.BroadcastEvent<OnEvent_EntityScriptDeleted>(global_index);
+                break;
             }
         }
     }

@@ -61,6 +61,11 @@ namespace corvane::vm
         {
             static constexpr event::type::info typedef_v{0x3c1f6e8a52d94b07};
         };
+        // An entity with scripts attached is being deleted (not moved); its global index.
+        struct OnEvent_EntityScriptDeleted : event::instance<const u32&>
+        {
+            static constexpr event::type::info typedef_v{0x3c0a5e1b9d27f468};
+        };
 
         explicit instance(coordinator::instance& world) noexcept : m_coordinator(world) {}
         ~instance();

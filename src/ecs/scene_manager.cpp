@@ -7,18 +7,20 @@
 
 namespace corvane::scene
 {
-    void instance::Load(coordinator::instance& world) const
+    bool instance::Load(coordinator::instance& world) const
     {
-        if (scene_file.empty() || entity_info_file.empty() || texture_list_file.empty()) return;
+        if (scene_file.empty() || entity_info_file.empty() || texture_list_file.empty()) return false;
 
         world.system_manager.OnSceneLoadBegin.Fire();
         world.archetype_manager.ThreadFreeList();
-        if (!world.scene_manager.Files().LoadScene(world, scene_file, entity_info_file))
+        const bool loaded = world.scene_manager.Files().LoadScene(world, scene_file, entity_info_file);
+        if (!loaded)
             spdlog::error("Scene \"{}\" did not load from \"{}\" and \"{}\"", name, scene_file, entity_info_file);
         world.system_manager.OnSceneLoadEnd.Fire();
 
         if (name != editor_scene && world.scene_manager.texture_list_loader)
             world.scene_manager.texture_list_loader(texture_list_file);
+        return loaded;
     }
 
     manager::manager(coordinator::instance& world, world_files& files, const std::string& list_path)
@@ -35,10 +37,11 @@ namespace corvane::scene
         return false;
     }
 
-    void manager::ReloadCurrent()
+    bool manager::ReloadCurrent()
     {
         m_coordinator.ResetAllEntities();
-        if (const instance* scene = Current()) scene->Load(m_coordinator);
+        const instance* scene = Current();
+        return scene && scene->Load(m_coordinator);
     }
 
     void manager::ChangeScene(const std::string& name)
@@ -59,15 +62,15 @@ namespace corvane::scene
         }
     }
 
-    void manager::LoadSceneFiles(const std::string& scene_file, const std::string& entity_info_file)
+    bool manager::LoadSceneFiles(const std::string& scene_file, const std::string& entity_info_file)
     {
         if (scenes.empty())
         {
             spdlog::error("No scene to load \"{}\" into: the scene list is empty", scene_file);
-            return;
+            return false;
         }
         scenes[current].scene_file = scene_file;
         if (!entity_info_file.empty()) scenes[current].entity_info_file = entity_info_file;
-        ReloadCurrent();
+        return ReloadCurrent();
     }
 }

@@ -21,8 +21,9 @@ namespace corvane::scene
         std::string entity_info_file;
         std::string texture_list_file;
 
-        // Loads the files into the (already emptied) world, between the load hooks.
-        void Load(coordinator::instance& world) const;
+        // Loads the files into the (already emptied) world, between the load hooks. False when
+        // the files did not load completely (logged).
+        bool Load(coordinator::instance& world) const;
     };
 
     class world_files;
@@ -36,8 +37,8 @@ namespace corvane::scene
 
         // Switches to the named scene, or reloads the current one for an empty name.
         void ChangeScene(const std::string& name);
-        // Points the current scene at other files and reloads it.
-        void LoadSceneFiles(const std::string& scene_file, const std::string& entity_info_file);
+        // Points the current scene at other files and reloads it; false when they did not load.
+        bool LoadSceneFiles(const std::string& scene_file, const std::string& entity_info_file);
 
         bool HasScene(const std::string& name) const;
         world_files& Files() const noexcept { return m_files; }
@@ -51,7 +52,7 @@ namespace corvane::scene
         std::function<void(const std::string& texture_list_path)> texture_list_loader;
 
     private:
-        void ReloadCurrent();
+        bool ReloadCurrent();
 
         coordinator::instance& m_coordinator;
         world_files& m_files;

@@ -1,16 +1,198 @@
 #pragma once
 #include "ecs/system.h"
+#include "editor/editor_layout.h"
+#include "editor/editor_panel.h"
+#include "editor/file_dialog.h"
 
-// The in-process level editor.
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct GLFWwindow;
+struct ImFont;
+struct ImGuiContext;
+
+namespace corvane::editor
+{
+    struct console;
+
+    // One texture of the editor's catalogue, as a scene's texture list names it.
+    struct texture_entry
+    {
+        std::string name;
+        std::string path;
+        u8 srgb = 0;
+        u8 written = 0;
+    };
+
+    // A folder on the asset browser's trail.
+    struct folder_record
+    {
+        std::string name;
+        std::filesystem::path path;
+    };
+
+    // What the editor asks the world to do next; set by the menu and the panels, carried out
+    // by the editor system in its own frame.
+    enum pending_action : i32
+    {
+        no_action = 0,
+        new_scene_action = 1,
+        open_scene_action = 2,
+        open_browsed_scene_action = 3,
+        save_all_prefabs_action = 4,
+        save_selected_prefab_action = 5,
+        load_prefabs_action = 6,
+        load_browsed_prefab_action = 7,
+        play_action = 8,
+        stop_action = 9,
+        exit_action = 10,
+    };
+
+    enum class confirm_choice { yes, no, cancel };
+
+    // Kinds of the files that sit in a saved scene's own folder.
+    enum scene_path_kind : i32 { entity_info_kind = 11, texture_list_kind = 12, mesh_kind = 13 };
+}
+
+// The in-process level editor: active in the scene named "Editor", it draws the menu bar, the
+// panels, the file dialogs and the console over the frame, and opens, saves, plays and stops
+// scenes. Requests from the menu and the panels wait in `pending` until its frame runs them.
 struct imgui_system : corvane::system::instance
 {
     static constexpr auto typedef_v = corvane::system::type::update{.guid = 0x4757944a35aed743, .name = "imgui_system"};
 
-    using corvane::system::instance::instance;
+    static constexpr const char* open_scene_label = "Open Scene";
+    static constexpr const char* save_scene_label = "Save Scene As";
 
-    void OnSystemCreated() {}
-    void OnFrameStart() {}
-    void OnUpdate() {}
-    void OnTerminate() {}
-    void OnSceneLoadBegin() {}
+    explicit imgui_system(corvane::coordinator::instance& world);
+    ~imgui_system();
+    imgui_system(const imgui_system&) = delete;
+    imgui_system& operator=(const imgui_system&) = delete;
+
+    void OnSystemCreated();
+    void OnFrameStart();
+    void OnUpdate();
+    void OnTerminate();
+    void OnSceneLoadBegin();
+
+    void RegisterPanels();
+
+    // Scene commands.
+    void ShowSceneDialogs();
+    void ShowConfirmPopup();
+    void AnswerConfirmation(corvane::editor::confirm_choice choice);
+    void CarryOutPrefabActions();
+    void PlayStop();
+    bool LoadFile(const std::string& path, const std::string& file_name);
+    bool SaveAs(const std::string& path, const std::string& file_name);
+    // Menu "Save": in place when the scene's files are known, else asks for a name.
+    bool SaveCurrentScene();
+    void ResetEditorWorld();
+    bool SaveSceneTextureList(const std::string& path);
+    static std::string MakeScenePath(const std::string& folder, const std::string& file_name, i32 kind);
+
+    // The play snapshot, under the resources root.
+    std::string TempScenePath() const;
+    std::string TempEntityInfoPath() const;
+
+    void TogglePanel(u64 guid);
+    template <typename T>
+    T* FindPanel() const
+    {
+        auto found = panel_map.find(corvane::editor::info_v<T>.guid);
+        return found == panel_map.end() ? nullptr : static_cast<T*>(found->second);
+    }
+
+    // The frame-rate text of the menu bar; 0 while no frame time has been measured.
+    static int FramesPerSecond(f32 frame_time) noexcept;
+    // Keeps the editor camera's speed where it stays usable.
+    static f32 ClampCameraSpeed(f32 speed) noexcept;
+    // Reads the editor's hot keys (stop, show/hide, camera speed) for this frame.
+    void ReadEditorKeys();
+
+    bool IsEditorScene() const;
+    bool IsImGuiReady() const noexcept { return imgui_context != nullptr; }
+    corvane::editor::console& Console() const noexcept { return *console; }
+
+    using panel_owner = std::unique_ptr<corvane::editor::panel, void (*)(corvane::editor::panel*)>;
+
+    std::unordered_map<u64, corvane::editor::panel*> panel_map;
+    std::vector<std::pair<const corvane::editor::type::info*, panel_owner>> panel_list;
+    GLFWwindow* window = nullptr;
+    ImFont* editor_font = nullptr;
+
+    // Shared with the prefab list and the property inspector.
+    corvane::archetype::instance* prefab_archetype = nullptr;
+    std::vector<std::pair<void*, u64>> selected_components;
+    std::vector<std::string> component_names;
+
+    std::string current_scene_path;
+    std::string current_scene_name;
+    std::string current_entity_info_path;
+    std::string browsed_prefab_path;
+    std::string browsed_prefab_name;
+    std::string current_texture_list_path;
+
+    corvane::archetype::instance* selected_archetype = nullptr;
+    u32 selected_row = 0xFFFFFFFF;
+
+    std::deque<corvane::editor::folder_record> asset_folders;
+    i32 selected_point = -1;
+    corvane::editor::file_dialog dialog;
+    std::filesystem::path resources_root = "../../resources";
+    i32 pending = corvane::editor::no_action;
+
+    bool host_window_open = true;
+    bool full_screen = true;
+    bool editor_visible = true;
+    bool open_scene_request = false;
+    bool save_scene_request = false;
+    bool confirm_request = false;
+    bool prefab_load = false;
+    bool prefab_save = false;
+    bool selected_prefab_only = false;
+    bool edit_mode_requested = true;
+    bool edit_mode_applied = true;
+
+    // The editor's texture catalogue: the one the texture manager keeps once it is attached,
+    // the editor's own (empty) list until then.
+    std::vector<corvane::editor::texture_entry>* textures = &own_textures;
+    std::vector<corvane::editor::texture_entry> own_textures;
+    // The render system's editor-camera speed, or the editor's own while there is none.
+    f32* camera_speed = &own_camera_speed;
+    f32 own_camera_speed = 1.0f;
+
+    // Keys as the editor reads them: down now? The window's keyboard unless a test replaces it.
+    std::function<bool(int key)> key_down;
+    // Called every editor frame after the backends have read the window's input and before
+    // ImGui's frame begins: tests drive the editor's widgets through it.
+    std::function<void(struct ImGuiIO&)> input_hook;
+    corvane::editor::panel_layout layout{};
+
+    std::unique_ptr<corvane::editor::console> console;
+    ImGuiContext* imgui_context = nullptr;
+
+private:
+    void BeginHostWindow();
+    void DrawMenuBar();
+    void DrawPanels();
+    void LoadFonts();
+    void ApplyLayout(const corvane::editor::type::info& type);
+    bool KeyHeld(int key) const;
+    bool KeyReleased(int key) const;
+
+    static constexpr int watched_keys[] = {256, 300, 70, 46, 44};
+    bool m_keys_now[std::size(watched_keys)]{};
+    bool m_keys_before[std::size(watched_keys)]{};
+    bool m_open_dialog_shown = false;
+    bool m_save_dialog_shown = false;
+    bool m_layout_dirty = true;
+    bool m_panels_drawn = false;
+    ImVec2 m_last_work_size{0.0f, 0.0f};
 };

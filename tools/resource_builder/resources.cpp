@@ -1,6 +1,7 @@
 #include "resources.h"
 
 #include "levels.h"
+#include "texture_catalogue.h"
 #include "world_builder.h"
 
 #include "components/engine_config.h"
@@ -27,11 +28,15 @@ namespace corvane::authoring
             std::vector<std::string> textures;
         };
 
-        // The first scene of the list is the one the game opens.
+        // The first scene of the list is the one the game opens. "Editor" turns the editor on;
+        // it starts empty and levels are opened into it, so it comes last and is never played.
         std::vector<scene_recipe> Scenes()
         {
             return {
-                {"LevelOne", BuildLevelOne, {"Crate", "Ground", "Player", "Wall"}},
+                // The textures its meshes show, and the dialogue boxes its dialogue shows.
+                {"LevelOne", BuildLevelOne,
+                 {"Block_Yellow", "Crate", "Ground", "JumpToy", "JumpToy_DialogueBox", "StrongToy", "StrongToy_DialogueBox", "Wall"}},
+                {"Editor", [](world_builder&) {}, {}},
             };
         }
 
@@ -55,8 +60,14 @@ namespace corvane::authoring
             out.writer.StartObject();
             for (const std::string& texture : scene.textures)
             {
+                const texture_recipe* recipe = FindTexture(texture);
+                if (!recipe)
+                {
+                    spdlog::error("The texture list of {} names \"{}\", which no texture recipe paints", scene.name, texture);
+                    return false;
+                }
                 out.writer.Key(texture.c_str());
-                const std::string value = std::string(game_root) + "textures/" + texture + ".dds 1";
+                const std::string value = GameTexturePath(*recipe) + (recipe->space == colour_space::srgb ? " 1" : " 0");
                 out.writer.String(value.c_str());
             }
             out.writer.EndObject();

@@ -1,0 +1,94 @@
+#include "assets/texture_list.h"
+
+#include "serialization/logger.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <charconv>
+
+namespace corvane::assets
+{
+    namespace
+    {
+        constexpr std::string_view blanks = " \t";
+
+        std::string_view Trim(std::string_view text)
+        {
+            const auto first = text.find_first_not_of(blanks);
+            if (first == std::string_view::npos) return {};
+            return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+        }
+
+        // "path flag": the flag is the last word when that is a number.
+        texture_entry ReadEntry(std::string name, std::string_view value, std::string_view file_name)
+        {
+            texture_entry entry{std::move(name)};
+            value = Trim(value);
+            const auto blank = value.find_last_of(blanks);
+            if (blank != std::string_view::npos)
+            {
+                const std::string_view word = value.substr(blank + 1);
+                long long flag = 0;
+                const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), flag);
+                if (error == std::errc{} && end == word.data() + word.size())
+                {
+                    if (flag != 0 && flag != 1)
+                        serial::Logger().warn("Texture list \"{}\": \"{}\" has the flag {}, taken as sRGB", file_name, entry.name, flag);
+                    entry.path = Trim(value.substr(0, blank));
+                    entry.srgb = flag != 0;
+                    return entry;
+                }
+            }
+            serial::Logger().warn("Texture list \"{}\": \"{}\" has no sRGB flag after its path; it loads linear", file_name, entry.name);
+            entry.path = value;
+            return entry;
+        }
+    }
+
+    std::vector<texture_entry> ParseTextureList(std::string_view text, std::string_view file_name)
+    {
+        std::vector<texture_entry> entries;
+        rapidjson::Document document;
+        document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+        if (document.HasParseError())
+        {
+            serial::Logger().warn("Texture list \"{}\" does not parse ({} at offset {}): it lists nothing", file_name,
+                                  rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset());
+            return entries;
+        }
+        if (!document.IsObject())
+        {
+            serial::Logger().warn("Texture list \"{}\" is no JSON object: it lists nothing", file_name);
+            return entries;
+        }
+        // By index: rapidjson's member iterators compare ambiguously under C++20.
+        const auto members = document.MemberBegin();
+        for (rapidjson::SizeType i = 0; i < document.MemberCount(); ++i)
+        {
+            const auto& member = members[i];
+            if (!member.value.IsString()) continue;
+            entries.push_back(ReadEntry({member.name.GetString(), member.name.GetStringLength()},
+                                        {member.value.GetString(), member.value.GetStringLength()}, file_name));
+        }
+        return entries;
+    }
+
+    std::string WriteTextureList(const std::vector<texture_entry>& entries)
+    {
+        rapidjson::StringBuffer buffer;
+        rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+        writer.SetIndent(' ', 4);
+        writer.StartObject();
+        for (const texture_entry& entry : entries)
+        {
+            writer.Key(entry.name.data(), static_cast<rapidjson::SizeType>(entry.name.size()));
+            const std::string value = entry.path + " " + std::to_string(int{entry.srgb});
+            writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+        }
+        writer.EndObject();
+        return {buffer.GetString(), buffer.GetSize()};
+    }
+}

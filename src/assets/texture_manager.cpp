@@ -1,0 +1,137 @@
+#include "assets/texture_manager.h"
+
+#include "assets/asset_manager.h"
+#include "assets/graphics_context.h"
+#include "serialization/logger.h"
+#include "serialization/safe_file.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace corvane
+{
+    namespace fs = std::filesystem;
+
+    namespace
+    {
+        constexpr std::string_view mirrored_mark = "_Mirrored";
+
+        // Folders compare element by element; a trailing separator must not make "a/b/" differ
+        // from "a/b".
+        fs::path Normal(const fs::path& folder)
+        {
+            fs::path normal = folder.lexically_normal();
+            if (!normal.empty() && !normal.has_filename()) normal = normal.parent_path();
+            return normal;
+        }
+    }
+
+    std::string TextureKey(const std::string& name)
+    {
+        if (name.find(mirrored_mark) == std::string::npos) return name;
+        return name.substr(0, name.rfind('_'));
+    }
+
+    std::vector<std::pair<std::string, std::string>> FindTextureFiles(const fs::path& folder)
+    {
+        std::vector<std::pair<std::string, std::string>> found;
+        const fs::path root = Normal(folder);
+        const fs::path skybox = root / texture_manager::skybox_folder_name;
+        std::error_code error;
+        fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
+        for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error))
+        {
+            const fs::path& file = walk->path();
+            std::error_code kind_error;
+            if (!walk->is_regular_file(kind_error) || file.extension() != ".dds") continue;
+            const fs::path parent = Normal(file.parent_path());
+            if (parent == root || parent == skybox) continue;
+            found.emplace_back(file.stem().string(), file.string());
+        }
+        if (error) serial::Logger().error("The textures folder \"{}\" could not be scanned to its end: {}", folder.string(), error.message());
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        return found;
+    }
+
+    texture_manager& texture_manager::GetInstance()
+    {
+        static texture_manager instance(asset_manager::GetInstance());
+        return instance;
+    }
+
+    texture_manager::texture_manager(corvane::asset_manager& assets, fs::path resources)
+        : asset_manager(assets)
+        , catalogue_path(resources / catalogue_file)
+        , textures_folder(resources / textures_folder_name)
+    {
+    }
+
+    void texture_manager::LoadTextureList(const std::string& path, bool editor)
+    {
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+        {
+            serial::Logger().warn("Texture list \"{}\" cannot be opened: no texture is loaded from it", path);
+            return;
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        std::vector<texture_entry>& target = editor ? editor_list : scene_list;
+        for (texture_entry& entry : assets::ParseTextureList(text.str(), path))
+        {
+            // A name already loaded keeps its texture, whatever this list says of it.
+            asset_manager.LoadTexture(entry.name, entry.path, {.sRGB = entry.srgb != 0});
+            target.push_back(std::move(entry));
+        }
+    }
+
+    void texture_manager::LoadAllTextures()
+    {
+        for (const auto& [name, path] : FindTextureFiles(textures_folder)) LoadTexture(name, path);
+        SaveTextureList();
+    }
+
+    void texture_manager::LoadTexture(const std::string& name, const std::string& path)
+    {
+        const std::string key = TextureKey(name);
+        if (asset_manager.textures.contains(key))
+        {
+            // Known from this very file: read it again, and its entry moves to the end.
+            if (!HasEntry(key, path)) return;
+            asset_manager.UnloadTexture(key);
+            RemoveEntry(key);
+        }
+        asset_manager.LoadTexture(key, path, {.sRGB = true});
+        editor_list.push_back({key, path, 1, 0});
+    }
+
+    void texture_manager::SaveTextureList()
+    {
+        if (editor_list.empty()) return;
+        serial::safe_file file(catalogue_path.string());
+        file.Write(assets::WriteTextureList(editor_list));
+        if (!file.Commit()) serial::Logger().error("Texture catalogue \"{}\" could not be written", catalogue_path.string());
+    }
+
+    bool texture_manager::HasEntry(const std::string& name, const std::string& path) const
+    {
+        return std::any_of(editor_list.begin(), editor_list.end(), [&](const texture_entry& e) { return e.name == name && e.path == path; });
+    }
+
+    void texture_manager::RemoveEntry(const std::string& name)
+    {
+        const auto found = std::find_if(editor_list.begin(), editor_list.end(), [&](const texture_entry& e) { return e.name == name; });
+        if (found != editor_list.end()) editor_list.erase(found);
+    }
+
+    void LoadSceneTextureList(const std::string& path)
+    {
+        if (!assets::GraphicsReady())
+        {
+            serial::Logger().error("No graphics context: the scene's texture list \"{}\" is not loaded", path);
+            return;
+        }
+        texture_manager::GetInstance().LoadTextureList(path, false);
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include "assets/texture_list.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvane
+{
+    class asset_manager;
+
+    // Decides which DDS textures are loaded under which names, and keeps the lists that say so:
+    // what each loaded scene's texture list named, the editor's catalogue of every texture it
+    // knows (saved as "textureload.texture" in the resources folder) and the files dropped on
+    // the editor's asset browser. The textures themselves are the asset manager's.
+    class texture_manager
+    {
+    public:
+        using texture_entry = assets::texture_entry;
+
+        static constexpr const char* default_resources = "../../resources";
+        static constexpr const char* catalogue_file = "textureload.texture";
+        static constexpr const char* textures_folder_name = "textures";
+        // Sky-box faces sit here and are loaded as the cube map, never as 2-D textures.
+        static constexpr const char* skybox_folder_name = "Skybox";
+
+        // The one texture manager of the program, over the asset manager's singleton.
+        static texture_manager& GetInstance();
+
+        explicit texture_manager(corvane::asset_manager& assets, std::filesystem::path resources = default_resources);
+
+        // Loads every texture the list names that is not loaded yet, and appends all its entries
+        // to the editor list (`editor`) or the scene list, loaded or not.
+        void LoadTextureList(const std::string& path, bool editor);
+        // Registers every .dds file of the textures folder's sub-folders (the folder itself and
+        // its "Skybox" folder aside), then saves the catalogue.
+        void LoadAllTextures();
+        // Registers one file, as sRGB, under its name ("X_Mirrored" under "X"): loads it when the
+        // key is new, loads it again when the catalogue has it from the same path, and leaves a
+        // key loaded from elsewhere alone.
+        void LoadTexture(const std::string& name, const std::string& path);
+        // Writes the editor list as the catalogue; an empty list leaves the file as it is.
+        void SaveTextureList();
+        bool HasEntry(const std::string& name, const std::string& path) const;
+        // Erases the first editor-list entry of that name.
+        void RemoveEntry(const std::string& name);
+
+        corvane::asset_manager& asset_manager;
+        std::vector<texture_entry> scene_list;
+        std::vector<texture_entry> editor_list;
+        std::vector<texture_entry> pending_list;
+
+        std::filesystem::path catalogue_path;
+        std::filesystem::path textures_folder;
+    };
+
+    // The key a file of this name is loaded under: a name holding "_Mirrored" is keyed by its
+    // text before its last "_".
+    std::string TextureKey(const std::string& name);
+
+    // The (name, path) of every .dds file (extension in lower case) under `folder`, sub-folders
+    // included, except those directly in `folder` or in its "Skybox" folder; in path order, so
+    // catalogues do not change from one scan to the next. A folder that cannot be read ends the
+    // scan with a message, keeping what was found.
+    std::vector<std::pair<std::string, std::string>> FindTextureFiles(const std::filesystem::path& folder);
+
+    // Where the scene manager hands a loaded scene's texture list: to the texture manager's
+    // scene list, once the graphics context exists.
+    void LoadSceneTextureList(const std::string& path);
+}

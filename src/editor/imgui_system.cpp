@@ -1,0 +1,387 @@
+#include "editor/imgui_system.h"
+
+#include "ecs/coordinator.h"
+#include "ecs/scene_manager.h"
+#include "editor/editor_logger.h"
+#include "editor/panels.h"
+#include "editor/terminal/terminal.h"
+#include "editor/terminal_commands.h"
+#include "platform/window_system.h"
+#include "renderer/render_system.h"
+
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    namespace editor = corvane::editor;
+
+    constexpr const char* glsl_version = "#version 450";
+    constexpr float font_pixels = 16.0f;
+    constexpr const char* text_font = "fonts/FredokaOne-Regular.ttf";
+    constexpr const char* icon_font = "fonts/fa-solid-900.ttf";
+    // The icon font's private-use range, which the editor's labels begin with.
+    constexpr ImWchar icon_range[] = {0xE005, 0xF8FF, 0};
+
+    constexpr f32 camera_speed_step = 0.5f;
+    constexpr f32 min_camera_speed = 0.1f;
+    constexpr f32 max_camera_speed = 10.0f;
+
+    enum key_slot : std::size_t { escape_key, f11_key, f_key, period_key, comma_key };
+
+    template <typename T>
+    void Destroy(editor::panel* object)
+    {
+        delete static_cast<T*>(object);
+    }
+
+    template <typename T>
+    imgui_system::panel_owner MakePanel(imgui_system& owner)
+    {
+        T* object = new T{};
+        object->open = false;
+        object->owner = &owner;
+        return imgui_system::panel_owner(object, &Destroy<T>);
+    }
+}
+
+imgui_system::imgui_system(corvane::coordinator::instance& world)
+    : corvane::system::instance(world)
+{
+    if (render_system* renderer = world.GetSystem<render_system>()) camera_speed = &renderer->camera_speed;
+}
+
+imgui_system::~imgui_system() = default;
+
+bool imgui_system::IsEditorScene() const { return coordinator.scene_manager.CurrentName() == corvane::scene::editor_scene; }
+
+void imgui_system::OnSystemCreated()
+{
+    if (window_system* windows = coordinator.GetSystem<window_system>()) window = windows->window;
+    if (!key_down)
+        key_down = [this](int key) { return window != nullptr && glfwGetKey(window, key) == GLFW_PRESS; };
+
+    console = editor::CreateLogger();
+
+    if (window)
+    {
+        IMGUI_CHECKVERSION();
+        imgui_context = ImGui::GetCurrentContext();
+        if (!imgui_context)
+        {
+            imgui_context = ImGui::CreateContext();
+            ImGui::SetCurrentContext(imgui_context);
+        }
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr; // the arrangement comes from the work area, not from a file
+        ImGui::StyleColorsDark();
+        ImGuiStyle& style = ImGui::GetStyle();
+        style.WindowRounding = 0.0f;
+        style.Colors[ImGuiCol_WindowBg].w = 1.0f;
+
+        // The backend keeps the window's own callbacks and calls them after its own.
+        ImGui_ImplGlfw_InitForOpenGL(window, true);
+        ImGui_ImplOpenGL3_Init(glsl_version);
+        LoadFonts();
+    }
+    else
+    {
+        editor::Log().warn("The editor has no window to draw in: it keeps its state but draws nothing");
+    }
+
+    host_window_open = full_screen = editor_visible = true;
+    open_scene_request = save_scene_request = confirm_request = false;
+    prefab_load = prefab_save = selected_prefab_only = false;
+    edit_mode_requested = edit_mode_applied = true;
+
+    asset_folders.push_back({"resources", resources_root});
+    RegisterPanels();
+    editor::Log().info("Editor Loaded");
+}
+
+void imgui_system::LoadFonts()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    const std::string text_path = (resources_root / text_font).string();
+    const std::string icon_path = (resources_root / icon_font).string();
+
+    ImFont* text = nullptr;
+    if (std::filesystem::exists(text_path))
+        text = io.Fonts->AddFontFromFileTTF(text_path.c_str(), font_pixels);
+    if (!text)
+    {
+        editor::Log().warn("Editor font \"{}\" not found: using ImGui's default font", text_path);
+        text = io.Fonts->AddFontDefault();
+    }
+    io.FontDefault = text;
+    editor_font = text;
+
+    if (!std::filesystem::exists(icon_path))
+    {
+        editor::Log().warn("Icon font \"{}\" not found: menu and button icons show as blanks", icon_path);
+        return;
+    }
+    ImFontConfig icons;
+    icons.MergeMode = true;
+    icons.PixelSnapH = true;
+    if (ImFont* merged = io.Fonts->AddFontFromFileTTF(icon_path.c_str(), font_pixels, &icons, icon_range))
+        editor_font = merged;
+    else
+        editor::Log().warn("Icon font \"{}\" could not be read: menu and button icons show as blanks", icon_path);
+}
+
+void imgui_system::RegisterPanels()
+{
+    auto add = [this]<typename T>(T*) {
+        const editor::type::info& type = editor::info_v<T>;
+        panel_list.emplace_back(&type, MakePanel<T>(*this));
+        editor::panel* object = panel_list.back().second.get();
+        type.run(object, editor::open_operation);
+        panel_map.emplace(type.guid, object);
+    };
+    add(static_cast<EntityInspector*>(nullptr));
+    add(static_cast<ArchetypeInspector*>(nullptr));
+    add(static_cast<DetailsWindow*>(nullptr));
+    add(static_cast<EditorViewport*>(nullptr));
+    add(static_cast<WindowSettings*>(nullptr));
+    add(static_cast<AssetBrowser*>(nullptr));
+    add(static_cast<ConsoleTerminal*>(nullptr));
+}
+
+void imgui_system::TogglePanel(u64 guid)
+{
+    auto found = panel_map.find(guid);
+    if (found != panel_map.end()) found->second->open = !found->second->open;
+}
+
+int imgui_system::FramesPerSecond(f32 frame_time) noexcept
+{
+    if (!(frame_time > 0.0f) || !std::isfinite(frame_time)) return 0;
+    const f32 rate = 1.0f / frame_time;
+    return rate >= static_cast<f32>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : static_cast<int>(rate);
+}
+
+f32 imgui_system::ClampCameraSpeed(f32 speed) noexcept
+{
+    if (!std::isfinite(speed)) return 1.0f;
+    return std::clamp(speed, min_camera_speed, max_camera_speed);
+}
+
+bool imgui_system::KeyHeld(int key) const
+{
+    for (std::size_t i = 0; i < std::size(watched_keys); ++i)
+        if (watched_keys[i] == key) return m_keys_now[i] && m_keys_before[i];
+    return false;
+}
+
+bool imgui_system::KeyReleased(int key) const
+{
+    for (std::size_t i = 0; i < std::size(watched_keys); ++i)
+        if (watched_keys[i] == key) return !m_keys_now[i] && m_keys_before[i];
+    return false;
+}
+
+void imgui_system::ReadEditorKeys()
+{
+    if (!IsEditorScene()) return;
+    for (std::size_t i = 0; i < std::size(watched_keys); ++i)
+    {
+        m_keys_before[i] = m_keys_now[i];
+        m_keys_now[i] = key_down && key_down(watched_keys[i]);
+    }
+    // Typing a name or a command must not stop the game or change the camera.
+    if (imgui_context && ImGui::GetCurrentContext() == imgui_context && ImGui::GetIO().WantTextInput) return;
+
+    if (!edit_mode_requested)
+    {
+        if (KeyHeld(watched_keys[escape_key]))
+        {
+            editor_visible = true;
+            pending = editor::stop_action;
+        }
+        if (KeyReleased(watched_keys[f11_key]) || KeyReleased(watched_keys[f_key])) editor_visible = !editor_visible;
+    }
+    if (KeyReleased(watched_keys[period_key])) *camera_speed = ClampCameraSpeed(*camera_speed + camera_speed_step);
+    if (KeyReleased(watched_keys[comma_key])) *camera_speed = ClampCameraSpeed(*camera_speed - camera_speed_step);
+}
+
+void imgui_system::OnFrameStart()
+{
+    if (edit_mode_requested == edit_mode_applied) return;
+    coordinator.SetPaused(edit_mode_requested);
+    edit_mode_applied = edit_mode_requested;
+}
+
+void imgui_system::OnSceneLoadBegin()
+{
+    editor_visible = IsEditorScene();
+    coordinator.SetPaused(editor_visible);
+}
+
+void imgui_system::OnUpdate()
+{
+    ReadEditorKeys();
+    if (!editor_visible || !imgui_context) return;
+    ImGui::SetCurrentContext(imgui_context);
+
+    // The console's quit asks the same question as File > Exit.
+    if (console && console->value->should_close)
+    {
+        console->value->should_close = false;
+        pending = editor::exit_action;
+        confirm_request = true;
+    }
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    if (input_hook) input_hook(ImGui::GetIO());
+    ImGui::NewFrame();
+
+    if (host_window_open)
+    {
+        BeginHostWindow();
+        DrawMenuBar();
+        ShowSceneDialogs();
+        ShowConfirmPopup();
+        CarryOutPrefabActions();
+        PlayStop();
+        DrawPanels();
+        ImGui::End();
+    }
+
+    ImGui::Render();
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void imgui_system::BeginHostWindow()
+{
+    ImGuiWindowFlags flags = ImGuiWindowFlags_MenuBar;
+    const bool full = full_screen;
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    if (full)
+    {
+        ImGui::SetNextWindowPos(viewport->WorkPos);
+        ImGui::SetNextWindowSize(viewport->WorkSize);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+        flags |= ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                 ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNavFocus;
+    }
+    // The frame the renderer drew shows through the host window.
+    flags |= ImGuiWindowFlags_NoBackground;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ImGui::Begin("DockSpace", &host_window_open, flags);
+    ImGui::PopStyleVar();
+    if (full) ImGui::PopStyleVar(2);
+
+    if (viewport->WorkSize.x != m_last_work_size.x || viewport->WorkSize.y != m_last_work_size.y)
+    {
+        m_last_work_size = viewport->WorkSize;
+        m_layout_dirty = true;
+    }
+    layout = editor::ComputeLayout(viewport->WorkPos, viewport->WorkSize, ImGui::GetFrameHeight());
+}
+
+void imgui_system::DrawMenuBar()
+{
+    if (!ImGui::BeginMenuBar()) return;
+    if (editor_font) ImGui::PushFont(editor_font);
+    if (ImGui::BeginMenu("\uF07B File"))
+    {
+        if (ImGui::MenuItem("\uF00D New Scene"))
+        {
+            pending = editor::new_scene_action;
+            confirm_request = true;
+        }
+        if (ImGui::MenuItem("\uF07C Open Scene"))
+        {
+            pending = editor::open_scene_action;
+            confirm_request = true;
+        }
+        if (ImGui::MenuItem("\uF0C7 Save")) SaveCurrentScene();
+        if (ImGui::MenuItem("Save Scene As...")) save_scene_request = true;
+        if (ImGui::MenuItem("\uF011 Exit"))
+        {
+            pending = editor::exit_action;
+            confirm_request = true;
+        }
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("Editor Panels"))
+    {
+        if (ImGui::MenuItem("World Outliner")) TogglePanel(editor::info_v<EntityInspector>.guid);
+        if (ImGui::MenuItem("Archetype/Prefabs")) TogglePanel(editor::info_v<ArchetypeInspector>.guid);
+        if (ImGui::MenuItem("Details Panel")) TogglePanel(editor::info_v<DetailsWindow>.guid);
+        if (ImGui::MenuItem("Viewport")) TogglePanel(editor::info_v<EditorViewport>.guid);
+        ImGui::Separator();
+        if (ImGui::MenuItem("Content Browser")) TogglePanel(editor::info_v<AssetBrowser>.guid);
+        ImGui::Separator();
+        if (ImGui::MenuItem("Console Terminal")) TogglePanel(editor::info_v<ConsoleTerminal>.guid);
+        if (ImGui::MenuItem("Window Settings")) TogglePanel(editor::info_v<WindowSettings>.guid);
+        ImGui::EndMenu();
+    }
+    ImGui::PushItemWidth(100.0f);
+    ImGui::Text("FPS: %d", FramesPerSecond(coordinator.frame_clock.dt));
+    ImGui::PopItemWidth();
+    if (editor_font) ImGui::PopFont();
+    ImGui::EndMenuBar();
+}
+
+void imgui_system::ApplyLayout(const editor::type::info& type)
+{
+    const editor::panel_rect* rect = nullptr;
+    if (type.guid == editor::info_v<EntityInspector>.guid) rect = &layout.outliner;
+    else if (type.guid == editor::info_v<ArchetypeInspector>.guid) rect = &layout.prefabs;
+    else if (type.guid == editor::info_v<DetailsWindow>.guid) rect = &layout.inspector;
+    else if (type.guid == editor::info_v<EditorViewport>.guid) rect = &layout.viewport;
+    else if (type.guid == editor::info_v<WindowSettings>.guid) rect = &layout.window_settings;
+    else if (type.guid == editor::info_v<AssetBrowser>.guid) rect = &layout.asset_browser;
+    else if (type.guid == editor::info_v<ConsoleTerminal>.guid) rect = &layout.console;
+    if (!rect) return;
+    // Laid out again whenever the work area changes; in between the user may move them.
+    const ImGuiCond when = m_layout_dirty ? ImGuiCond_Always : ImGuiCond_FirstUseEver;
+    ImGui::SetNextWindowPos(rect->position, when);
+    ImGui::SetNextWindowSize(rect->size, when);
+}
+
+void imgui_system::DrawPanels()
+{
+    if (editor_font) ImGui::PushFont(editor_font);
+    for (auto& [type, object] : panel_list)
+    {
+        if (!object->open) continue;
+        ApplyLayout(*type);
+        type->run(object.get(), editor::draw_operation);
+    }
+    if (editor_font) ImGui::PopFont();
+    m_layout_dirty = false;
+    m_panels_drawn = true;
+}
+
+void imgui_system::OnTerminate()
+{
+    panel_map.clear();
+    panel_list.clear();
+    if (!imgui_context) return;
+    ImGui::SetCurrentContext(imgui_context);
+    // Should the window already be gone, its callbacks and the GL objects went with it.
+    window_system* windows = coordinator.GetSystem<window_system>();
+    const bool window_alive = window && (!windows || windows->window == window);
+    if (window_alive)
+    {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplGlfw_Shutdown();
+    }
+    ImGui::DestroyContext(imgui_context);
+    imgui_context = nullptr;
+}

@@ -1,0 +1,431 @@
+#include "editor/imgui_system.h"
+
+#include "components/rendering.h"
+#include "ecs/coordinator.h"
+#include "editor/editor_logger.h"
+#include "serialization/json_reader.h"
+#include "serialization/json_writer.h"
+#include "systems/sound_system.h"
+
+#include <imgui.h>
+
+#include <system_error>
+
+namespace
+{
+    namespace editor = corvane::editor;
+    namespace fs = std::filesystem;
+
+    constexpr const char* scene_extension = ".json";
+    constexpr const char* prefab_extension = ".prefab";
+    constexpr const char* confirm_popup = "\uF071 Confirm?";
+
+    // The name up to its first ".json" (all of it when there is none).
+    std::string BaseName(const std::string& file_name)
+    {
+        const auto at = file_name.find(scene_extension);
+        return at == std::string::npos ? file_name : file_name.substr(0, at);
+    }
+
+    // The folder a chosen path lies in, ending with its separator.
+    std::string FolderOf(const std::string& path)
+    {
+        const std::string parent = fs::path(path).parent_path().string();
+        if (parent.empty()) return {};
+        return parent.ends_with('/') ? parent : parent + "/";
+    }
+
+    bool HasSeparator(const std::string& file_name) { return file_name.find('/') != std::string::npos; }
+
+    // A scene's own files lie in a folder named after it; scenes written by the resource
+    // builder keep them beside the scene file instead. The first layout that exists wins.
+    std::string SceneSibling(const std::string& folder, const std::string& file_name, i32 kind)
+    {
+        const std::string base = BaseName(file_name);
+        const std::string own = imgui_system::MakeScenePath(folder + base, file_name, kind);
+        if (fs::exists(own)) return own;
+        const std::string beside = imgui_system::MakeScenePath(folder.empty() ? "." : folder.substr(0, folder.size() - 1), file_name, kind);
+        return fs::exists(beside) ? beside : own;
+    }
+}
+
+std::string imgui_system::MakeScenePath(const std::string& folder, const std::string& file_name, i32 kind)
+{
+    const std::string base = BaseName(file_name);
+    switch (kind)
+    {
+    case editor::entity_info_kind: return folder + "/" + base + "_EntityInfo.json";
+    case editor::texture_list_kind: return folder + "/" + base + ".texture";
+    case editor::mesh_kind: return folder + "/" + base + ".mesh";
+    default: return {};
+    }
+}
+
+std::string imgui_system::TempScenePath() const { return (resources_root / "temp/TempScene.json").string(); }
+std::string imgui_system::TempEntityInfoPath() const { return (resources_root / "temp/TempEntityInfo.json").string(); }
+
+void imgui_system::ShowSceneDialogs()
+{
+    // A dialog that closes without a choice was cancelled: the prefab request it served goes too.
+    auto closed_without_choice = [this](bool& shown, const char* label, bool chose) {
+        const bool open_now = ImGui::IsPopupOpen(label);
+        const bool cancelled = shown && !open_now && !chose;
+        shown = open_now;
+        if (cancelled) prefab_load = prefab_save = selected_prefab_only = false;
+    };
+
+    // ImGui cannot put a window it has never drawn behind an open modal, so requests made
+    // before the panels' first frame wait one frame.
+    const bool may_open = m_panels_drawn;
+    if (open_scene_request && may_open) ImGui::OpenPopup(open_scene_label);
+    const bool opened = dialog.ShowFileDialog(open_scene_label, editor::file_dialog::open_mode, ImVec2(700.0f, 310.0f), "*.*");
+    if (!opened && may_open) open_scene_request = false;
+    const std::string open_path = dialog.selected_path;
+    const std::string open_name = dialog.selected_file_name;
+    closed_without_choice(m_open_dialog_shown, open_scene_label, opened);
+    if (opened && !open_path.empty()) LoadFile(open_path, open_name);
+
+    if (save_scene_request && may_open) ImGui::OpenPopup(save_scene_label);
+    const bool saved = dialog.ShowFileDialog(save_scene_label, editor::file_dialog::save_mode, ImVec2(700.0f, 310.0f), "*.*",
+                                             prefab_save ? prefab_extension : scene_extension);
+    if (!saved && may_open) save_scene_request = false;
+    const std::string save_path = dialog.selected_path;
+    const std::string save_name = dialog.selected_file_name;
+    closed_without_choice(m_save_dialog_shown, save_scene_label, saved);
+    if (saved && !save_path.empty()) SaveAs(save_path, save_name);
+}
+
+bool imgui_system::LoadFile(const std::string& path, const std::string& file_name)
+{
+    if (prefab_load)
+    {
+        if (path.find(prefab_extension) == std::string::npos)
+        {
+            editor::Log().critical("Trying to load a Non Prefab File");
+            return false;
+        }
+        if (!edit_mode_requested)
+        {
+            editor::Log().critical("Unable to load prefab file when there is a active scene running");
+            return false;
+        }
+        const bool loaded = coordinator.LoadPrefabs(path);
+        prefab_load = false;
+        if (!loaded)
+        {
+            editor::Log().error("Prefabs from: {} could not be loaded", file_name);
+            return false;
+        }
+        editor::Log().trace("Prefabs from: {} Loaded", file_name);
+        return true;
+    }
+
+    const std::string folder = FolderOf(path);
+    const std::string entity_info = SceneSibling(folder, file_name, editor::entity_info_kind);
+    const std::string texture_list = SceneSibling(folder, file_name, editor::texture_list_kind);
+    {
+        // The world is only emptied for a file that can fill it again.
+        corvane::serial::json_reader check(path);
+        if (!check.IsLoaded() || !check.FindSection("Entities"))
+        {
+            editor::Log().error("{} is not a scene file: nothing was loaded", file_name);
+            return false;
+        }
+    }
+
+    if (!edit_mode_requested)
+    {
+        edit_mode_requested = true;
+        coordinator.SetPaused(true);
+    }
+    ResetEditorWorld();
+    const bool loaded = coordinator.scene_manager.LoadSceneFiles(path, entity_info);
+    current_scene_path = path;
+    current_scene_name = file_name;
+    current_entity_info_path = entity_info;
+    current_texture_list_path = texture_list;
+    if (!loaded)
+    {
+        editor::Log().error("{} did not load completely from {} and {}", file_name, path, entity_info);
+        return false;
+    }
+    editor::Log().trace("{} Loaded", file_name);
+    return true;
+}
+
+bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& chosen_name)
+{
+    if (chosen_name.empty() || HasSeparator(chosen_name))
+    {
+        editor::Log().critical("Cannot save as \"{}\": a file name cannot be empty or contain \"/\"", chosen_name);
+        prefab_save = selected_prefab_only = false;
+        return false;
+    }
+    std::string path = chosen_path;
+    std::string file_name = chosen_name;
+
+    if (prefab_save)
+    {
+        if (file_name.find(prefab_extension) == std::string::npos)
+        {
+            file_name += prefab_extension;
+            path += prefab_extension;
+        }
+        bool saved = false;
+        if (selected_prefab_only)
+        {
+            if (selected_archetype && selected_row != 0xFFFFFFFF)
+                saved = coordinator.SavePrefab(path, *selected_archetype, selected_row);
+            else
+                editor::Log().critical("No prefab is selected: nothing was saved");
+        }
+        else
+        {
+            saved = coordinator.SavePrefabs(path);
+        }
+        prefab_save = selected_prefab_only = false;
+        if (!saved)
+        {
+            editor::Log().error("{} could not be saved at: {}", file_name, path);
+            return false;
+        }
+        editor::Log().trace("{} Saved at: {}", file_name, path);
+        return true;
+    }
+
+    if (file_name.find(scene_extension) == std::string::npos)
+    {
+        file_name += scene_extension;
+        path += scene_extension;
+    }
+    const std::string scene_folder = FolderOf(path) + BaseName(file_name);
+    std::error_code failure;
+    if (!fs::is_directory(scene_folder, failure)) fs::create_directories(scene_folder, failure);
+    if (failure || !fs::is_directory(scene_folder))
+    {
+        editor::Log().critical("{} was not saved: its folder {} could not be made ({})", file_name, scene_folder,
+                               failure ? failure.message() : "not a folder");
+        return false;
+    }
+
+    const std::string entity_info = MakeScenePath(scene_folder, file_name, editor::entity_info_kind);
+    const std::string texture_list = MakeScenePath(scene_folder, file_name, editor::texture_list_kind);
+    const bool saved = coordinator.SaveScene(path, entity_info) && SaveSceneTextureList(texture_list);
+    if (!saved)
+    {
+        editor::Log().error("{} could not be saved at: {}", file_name, path);
+        return false;
+    }
+    // Later saves go to the same files.
+    current_scene_path = path;
+    current_scene_name = file_name;
+    current_entity_info_path = entity_info;
+    current_texture_list_path = texture_list;
+    editor::Log().trace("{} Saved at: {}", file_name, path);
+    return true;
+}
+
+bool imgui_system::SaveCurrentScene()
+{
+    if (current_scene_path.empty() || current_entity_info_path.empty() || current_texture_list_path.empty())
+    {
+        save_scene_request = true;
+        return false;
+    }
+    const bool saved = coordinator.SaveScene(current_scene_path, current_entity_info_path) &&
+                       SaveSceneTextureList(current_texture_list_path);
+    if (!saved)
+    {
+        editor::Log().error("{} could not be saved at: {}", current_scene_name, current_scene_path);
+        return false;
+    }
+    editor::Log().trace("{} Saved at: {}", current_scene_name, current_scene_path);
+    return true;
+}
+
+void imgui_system::ShowConfirmPopup()
+{
+    const bool may_open = m_panels_drawn;
+    if (confirm_request && may_open)
+    {
+        ImGui::OpenPopup(confirm_popup);
+        ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    }
+    if (ImGui::BeginPopupModal(confirm_popup, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+    {
+        ImGui::TextColored(ImVec4(1.0f, 0.0f, 0.0f, 1.0f), "Have you save whatever you're working on?");
+        if (ImGui::Button("\uF07C Yes"))
+        {
+            const bool stays = pending == editor::open_browsed_scene_action && (current_scene_path.empty() || current_scene_name.empty());
+            AnswerConfirmation(editor::confirm_choice::yes);
+            if (!stays) ImGui::CloseCurrentPopup();
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("\uF0C7 No"))
+        {
+            AnswerConfirmation(editor::confirm_choice::no);
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("\uF00D Cancel"))
+        {
+            AnswerConfirmation(editor::confirm_choice::cancel);
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+    }
+    if (may_open) confirm_request = false;
+}
+
+void imgui_system::AnswerConfirmation(editor::confirm_choice choice)
+{
+    if (choice == editor::confirm_choice::cancel)
+    {
+        pending = editor::no_action;
+        return;
+    }
+    if (choice == editor::confirm_choice::no)
+    {
+        SaveCurrentScene();
+        pending = editor::no_action;
+        return;
+    }
+
+    switch (pending)
+    {
+    case editor::new_scene_action:
+        ResetEditorWorld();
+        coordinator.archetype_manager.ThreadFreeList();
+        // A new scene has no files yet: Save must ask for a name, not overwrite the last scene.
+        current_scene_path.clear();
+        current_scene_name.clear();
+        current_entity_info_path.clear();
+        current_texture_list_path.clear();
+        editor::Log().info("New Scene Created");
+        pending = editor::no_action;
+        break;
+    case editor::open_scene_action:
+        // The world stays as it is until a file has been chosen and loaded.
+        open_scene_request = true;
+        pending = editor::no_action;
+        break;
+    case editor::open_browsed_scene_action:
+        if (current_scene_path.empty() || current_scene_name.empty()) return;
+        LoadFile(current_scene_path, current_scene_name);
+        pending = editor::no_action;
+        break;
+    case editor::exit_action:
+        editor::Log().warn("Shutting Down Editor...");
+        pending = editor::no_action;
+        coordinator.running = false;
+        break;
+    default:
+        pending = editor::no_action;
+        break;
+    }
+}
+
+void imgui_system::CarryOutPrefabActions()
+{
+    switch (pending)
+    {
+    case editor::save_all_prefabs_action:
+        prefab_save = true;
+        save_scene_request = true;
+        pending = editor::no_action;
+        break;
+    case editor::save_selected_prefab_action:
+        prefab_save = true;
+        selected_prefab_only = true;
+        save_scene_request = true;
+        pending = editor::no_action;
+        break;
+    case editor::load_prefabs_action:
+        prefab_load = true;
+        open_scene_request = true;
+        pending = editor::no_action;
+        break;
+    case editor::load_browsed_prefab_action:
+        if (browsed_prefab_path.empty()) break;
+        prefab_load = true;
+        LoadFile(browsed_prefab_path, browsed_prefab_name);
+        pending = editor::no_action;
+        break;
+    default:
+        break;
+    }
+}
+
+void imgui_system::PlayStop()
+{
+    if (pending == editor::play_action)
+    {
+        pending = editor::no_action;
+        // The snapshot must stand before the world is emptied, or play would lose the scene.
+        std::error_code failure;
+        fs::create_directories(fs::path(TempScenePath()).parent_path(), failure);
+        if (failure || !coordinator.SaveScene(TempScenePath(), TempEntityInfoPath()))
+        {
+            editor::Log().critical("Cannot play: the scene could not be saved to {}{}", TempScenePath(),
+                                   failure ? " (" + failure.message() + ")" : std::string{});
+            return;
+        }
+        edit_mode_requested = false;
+        ResetEditorWorld();
+        if (!coordinator.scene_manager.LoadSceneFiles(TempScenePath(), TempEntityInfoPath()))
+            editor::Log().error("The scene did not load completely from {}", TempScenePath());
+        editor::Log().trace("Playing Active Scene...");
+    }
+    else if (pending == editor::stop_action)
+    {
+        pending = editor::no_action;
+        ResetEditorWorld();
+        if (!coordinator.scene_manager.LoadSceneFiles(TempScenePath(), TempEntityInfoPath()))
+            editor::Log().error("The scene did not load completely from {}", TempScenePath());
+        edit_mode_requested = true;
+        if (sound_system* sounds = coordinator.GetSystem<sound_system>())
+        {
+            sounds->StopAllSounds();
+            sounds->ReleaseStoppedEvents();
+            sounds->OnUpdate();
+        }
+        editor::Log().info("Stopped Active Scene...");
+    }
+}
+
+void imgui_system::ResetEditorWorld()
+{
+    selected_archetype = nullptr;
+    selected_row = 0xFFFFFFFF;
+    selected_components.clear();
+    coordinator.ResetAllEntities();
+    for (auto& entry : *textures) entry.written = 0;
+}
+
+bool imgui_system::SaveSceneTextureList(const std::string& path)
+{
+    corvane::serial::json_writer file(path);
+    file.writer.StartObject();
+    for (const auto& archetype : coordinator.archetype_manager.Archetypes())
+    {
+        for (u32 key = 0; key < corvane::archetype::pool_count; ++key)
+        {
+            for (u32 row = 0; row < archetype->Pool(key).RowCount(); ++row)
+            {
+                const mesh* used = archetype->FindComponent<mesh>({key, row});
+                if (!used) break;
+                for (auto& entry : *textures)
+                {
+                    if (entry.name != used->Texture || entry.written) continue;
+                    file.writer.Key(entry.name.c_str());
+                    const std::string value = entry.path + " " + (entry.srgb ? "1" : "0");
+                    file.writer.String(value.c_str());
+                    entry.written = 1;
+                }
+            }
+        }
+    }
+    file.writer.EndObject();
+    for (auto& entry : *textures) entry.written = 0;
+    return file.Close();
+}

@@ -1,0 +1,307 @@
+#include "assets/dds_reader.h"
+
+#include "assets/dds_builder.h"
+#include "serialization/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+    using namespace corvane;
+    using namespace assets_test;
+    using bytes = std::vector<std::uint8_t>;
+
+    dds_result Parse(dds_reader& reader, bytes file) { return reader.Parse(std::move(file)); }
+
+    bytes WithData(const dds_description& d, std::size_t data_bytes)
+    {
+        bytes file = DdsHeader(d);
+        file.resize(file.size() + data_bytes, 0xAB);
+        return file;
+    }
+
+    dds_description Dx10(dx10_header extension, std::uint32_t width = 4, std::uint32_t height = 4)
+    {
+        dds_description d;
+        d.width = width;
+        d.height = height;
+        d.format.four_cc = FourCc("DX10");
+        d.extension = extension;
+        return d;
+    }
+
+    struct result_case
+    {
+        const char* file;
+        std::function<bytes()> make;
+        dds_result expected;
+    };
+
+    const std::vector<result_case> result_cases = {
+        {"no bytes", [] { return bytes{}; }, dds_result::too_short},
+        {"three bytes of magic", [] { return bytes{'D', 'D', 'S'}; }, dds_result::too_short},
+        {"another magic", [] { bytes f = BlockFile(block_format::bc1, 4, 4, 1); f[3] = 'X'; return f; }, dds_result::not_dds},
+        {"a header and no data (128 bytes)", [] { return DdsHeader({}); }, dds_result::too_short},
+        {"an extension and no data (148 bytes)", [] { return DdsHeader(Dx10({})); }, dds_result::too_short},
+        {"header size 123", [] { bytes f = BlockFile(block_format::bc1, 4, 4, 1); f[4] = 123; return f; }, dds_result::bad_header},
+        {"pixel format size 31", [] { bytes f = BlockFile(block_format::bc1, 4, 4, 1); f[76] = 31; return f; }, dds_result::bad_header},
+        {"a legacy format without DXGI match", [] { dds_description d; d.format.four_cc = FourCc("ABCD"); return WithData(d, 8); }, dds_result::not_supported},
+        {"a legacy cube with two faces", [] { dds_description d; d.caps2 = 0x200 | 0x400 | 0x800; return WithData(d, 16); }, dds_result::not_supported},
+        {"a legacy cube with every face", [] { dds_description d; d.caps2 = caps2_all_faces; return WithData(d, 48); }, dds_result::loaded},
+        {"extension array size 0", [] { return WithData(Dx10({71, 3, 0, 0}), 8); }, dds_result::malformed},
+        {"extension format P8 (113)", [] { return WithData(Dx10({113}), 16); }, dds_result::not_supported},
+        {"extension format 0", [] { return WithData(Dx10({0}), 16); }, dds_result::not_supported},
+        {"extension format 116", [] { return WithData(Dx10({116}), 16); }, dds_result::not_supported},
+        {"extension 1-D texture with a height of 4", [] { return WithData(Dx10({71, 2}), 8); }, dds_result::malformed},
+        {"extension 1-D texture, height not flagged",
+         [] { dds_description d = Dx10({71, 2}); d.flags &= ~0x2u; return WithData(d, 8); }, dds_result::loaded},
+        {"extension 3-D texture without the volume flag", [] { return WithData(Dx10({71, 4}), 8); }, dds_result::malformed},
+        {"extension 3-D texture array",
+         [] { dds_description d = Dx10({71, 4, 0, 2}); d.flags |= flag_volume; d.depth = 1; return WithData(d, 16); }, dds_result::not_supported},
+        {"extension dimension 1", [] { return WithData(Dx10({71, 1}), 8); }, dds_result::not_supported},
+        {"extension dimension 5", [] { return WithData(Dx10({71, 5}), 8); }, dds_result::not_supported},
+        {"images one byte short", [] { bytes f = BlockFile(block_format::bc1, 8, 8, 4); f.pop_back(); return f; }, dds_result::malformed},
+        {"images ending at the end", [] { return BlockFile(block_format::bc1, 8, 8, 4); }, dds_result::loaded},
+        {"width 0", [] { dds_description d; d.width = 0; return WithData(d, 64); }, dds_result::malformed},
+        {"height 0", [] { dds_description d; d.height = 0; return WithData(d, 64); }, dds_result::malformed},
+        {"a volume of depth 0", [] { dds_description d; d.flags |= flag_volume; return WithData(d, 64); }, dds_result::malformed},
+        {"a volume of depth 2", [] { dds_description d; d.flags |= flag_volume; d.depth = 2; return WithData(d, 16); }, dds_result::loaded},
+        {"more levels than halvings of 4 x 4", [] { dds_description d; d.mip_count = 4; return WithData(d, 64); }, dds_result::malformed},
+        {"every level of 4 x 4", [] { dds_description d; d.mip_count = 3; return WithData(d, 24); }, dds_result::loaded},
+        {"a level count of 4 billion", [] { dds_description d; d.mip_count = 0xFFFFFFFF; return WithData(d, 64); }, dds_result::malformed},
+        {"a level size past 32 bits", [] { return WithData(Dx10({2}, 0x40000000, 1), 64); }, dds_result::malformed},
+        {"a slice size past 32 bits", [] { return WithData(Dx10({28}, 0x10000, 0x10000), 64); }, dds_result::malformed},
+        {"an array of 3000", [] { return WithData(Dx10({71, 3, 0, 3000}), 8 * 3000); }, dds_result::not_supported},
+        {"an array of 400 cubes", [] { return WithData(Dx10({71, 3, 0x4, 400}), 8 * 2400); }, dds_result::not_supported},
+        {"an array of 4 billion", [] { return WithData(Dx10({71, 3, 0, 0xFFFFFFFF}), 64); }, dds_result::not_supported},
+    };
+
+    TEST(DdsReader, ResultCodes)
+    {
+        for (const result_case& c : result_cases)
+        {
+            dds_reader reader;
+            EXPECT_EQ(Parse(reader, c.make()), c.expected) << c.file;
+        }
+    }
+
+    TEST(DdsReader, LegacyBc1WithLevelsDescribesEveryImage)
+    {
+        dds_reader reader;
+        ASSERT_EQ(Parse(reader, BlockFile(block_format::bc1, 8, 8, 4)), dds_result::loaded);
+        EXPECT_EQ(reader.width, 8u);
+        EXPECT_EQ(reader.height, 8u);
+        EXPECT_EQ(reader.depth, 1u);
+        EXPECT_EQ(reader.mip_count, 4u);
+        EXPECT_EQ(reader.array_size, 1u);
+        EXPECT_EQ(reader.format, dxgi::bc1_unorm);
+        EXPECT_EQ(reader.dimension, dds_reader::dimension_2d);
+        EXPECT_FALSE(reader.cube);
+
+        struct expected_image
+        {
+            std::uint32_t size, row_pitch, slice_size;
+            std::size_t offset;
+        };
+        const expected_image images[] = {{8, 16, 32, 128}, {4, 8, 8, 160}, {2, 8, 8, 168}, {1, 8, 8, 176}};
+        ASSERT_EQ(reader.images.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(reader.images[i].width, images[i].size);
+            EXPECT_EQ(reader.images[i].height, images[i].size);
+            EXPECT_EQ(reader.images[i].row_pitch, images[i].row_pitch);
+            EXPECT_EQ(reader.images[i].slice_size, images[i].slice_size);
+            EXPECT_EQ(reader.images[i].data, reader.bytes.data() + images[i].offset);
+        }
+    }
+
+    TEST(DdsReader, ExtensionCubeListsFacesElementMajor)
+    {
+        dds_reader reader;
+        dds_description d = Dx10({71, 3, 0x4, 1}, 8, 8);
+        d.mip_count = 2;
+        ASSERT_EQ(Parse(reader, WithData(d, 6 * 40)), dds_result::loaded);
+        EXPECT_TRUE(reader.cube);
+        EXPECT_EQ(reader.array_size, 6u);
+        ASSERT_EQ(reader.images.size(), 12u);
+        for (std::size_t face = 0; face < 6; ++face)
+        {
+            EXPECT_EQ(reader.images[face * 2].data, reader.bytes.data() + 148 + face * 40);
+            EXPECT_EQ(reader.images[face * 2 + 1].width, 4u);
+        }
+    }
+
+    TEST(DdsReader, LevelCountZeroIsOneLevel)
+    {
+        bytes file = BlockFile(block_format::bc3, 4, 4, 1);
+        file[28] = 0;
+        dds_reader reader;
+        ASSERT_EQ(Parse(reader, file), dds_result::loaded);
+        EXPECT_EQ(reader.mip_count, 1u);
+        EXPECT_EQ(reader.images.size(), 1u);
+    }
+
+    TEST(DdsReader, BytesAfterTheLastImageAreIgnored)
+    {
+        bytes file = BlockFile(block_format::bc1, 4, 4, 1);
+        file.resize(file.size() + 100, 0);
+        dds_reader reader;
+        EXPECT_EQ(Parse(reader, file), dds_result::loaded);
+    }
+
+    TEST(DdsReader, FailedParseLeavesTheReaderEmpty)
+    {
+        dds_reader reader;
+        ASSERT_EQ(Parse(reader, BlockFile(block_format::bc1, 8, 8, 4)), dds_result::loaded);
+        bytes broken = BlockFile(block_format::bc1, 8, 8, 4);
+        broken.pop_back();
+        ASSERT_EQ(Parse(reader, broken), dds_result::malformed);
+        EXPECT_TRUE(reader.images.empty());
+        EXPECT_TRUE(reader.bytes.empty());
+        EXPECT_EQ(reader.width, 0u);
+        EXPECT_EQ(reader.mip_count, 0u);
+        EXPECT_EQ(reader.format, dxgi::unknown);
+        EXPECT_EQ(reader.dimension, 0u);
+    }
+
+    TEST(DdsReader, EveryTruncationIsRefusedAndLeavesTheReaderEmpty)
+    {
+        for (const bytes& whole : {BlockFile(block_format::bc1, 16, 8, 5), BlockFile(block_format::bc3, 8, 8, 4, {0, 0, 255}, 77)})
+        {
+            for (std::size_t size = 0; size < whole.size(); ++size)
+            {
+                dds_reader reader;
+                EXPECT_NE(Parse(reader, bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size))), dds_result::loaded) << size;
+                EXPECT_TRUE(reader.images.empty());
+            }
+        }
+    }
+
+    TEST(DdsReader, LoadReportsFilesThatCannotBeRead)
+    {
+        serial_test::temp_folder folder;
+        serial_test::WriteText(folder.File("empty.dds"), "");
+        const bytes good = BlockFile(block_format::bc1, 4, 4, 1);
+        serial_test::WriteText(folder.File("good.dds"), std::string(good.begin(), good.end()));
+
+        dds_reader reader;
+        EXPECT_EQ(reader.Load(folder.File("missing.dds")), dds_result::cannot_open);
+        EXPECT_EQ(reader.Load(folder.path.string()), dds_result::cannot_open) << "a folder";
+        EXPECT_EQ(reader.Load(folder.File("empty.dds")), dds_result::read_failed);
+        ASSERT_EQ(reader.Load(folder.File("good.dds")), dds_result::loaded);
+        EXPECT_EQ(reader.bytes, good);
+        EXPECT_EQ(reader.images[0].data, reader.bytes.data() + 128);
+        EXPECT_EQ(reader.Load(folder.File("missing.dds")), dds_result::cannot_open);
+        EXPECT_TRUE(reader.images.empty()) << "a failed load leaves nothing pointing at old bytes";
+    }
+
+    TEST(DdsReader, MovedReaderKeepsItsImagesValid)
+    {
+        dds_reader reader;
+        ASSERT_EQ(Parse(reader, BlockFile(block_format::bc1, 8, 8, 2)), dds_result::loaded);
+        const dds_reader moved = std::move(reader);
+        EXPECT_EQ(moved.images[1].data, moved.bytes.data() + 160);
+    }
+
+    struct format_case
+    {
+        pixel_format format;
+        std::uint32_t dxgi;
+    };
+
+    TEST(DdsReader, LegacyPixelFormats)
+    {
+        const format_case cases[] = {
+            {{pf_rgb, 0, 16, {0x7C00, 0x3E0, 0x1F, 0x8000}}, 86},
+            {{pf_rgb, 0, 16, {0xF800, 0x7E0, 0x1F, 0}}, 85},
+            {{pf_rgb, 0, 16, {0xF00, 0xF0, 0xF, 0xF000}}, 115},
+            {{pf_rgb, 0, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}}, 28},
+            {{pf_rgb, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}}, 87},
+            {{pf_rgb, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0}}, 88},
+            {{pf_rgb, 0, 32, {0xFFFFFFFF, 0, 0, 0}}, 41},
+            {{pf_rgb, 0, 32, {0xFFFF, 0xFFFF0000, 0, 0}}, 35},
+            {{pf_rgb, 0, 24, {0xFF0000, 0xFF00, 0xFF, 0}}, 0},
+            {{pf_luminance, 0, 8, {0xFF, 0, 0, 0}}, 61},
+            {{pf_luminance, 0, 8, {0xFF, 0xFF00, 0, 0}}, 49},
+            {{pf_luminance, 0, 16, {0xFFFF, 0, 0, 0}}, 56},
+            {{pf_luminance, 0, 16, {0xFF, 0xFF00, 0, 0}}, 49},
+            {{pf_alpha, 0, 8, {1, 2, 3, 4}}, 65},
+            {{pf_alpha, 0, 16, {}}, 0},
+            {{pf_signed, 0, 16, {0xFF, 0xFF00, 0, 0}}, 51},
+            {{pf_signed, 0, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}}, 31},
+            {{pf_signed, 0, 32, {0xFFFF, 0xFFFF0000, 0, 0}}, 37},
+            {{pf_four_cc, FourCc("DXT1")}, 71},
+            {{pf_four_cc, FourCc("DXT3")}, 74},
+            {{pf_four_cc, FourCc("DXT4")}, 74},
+            {{pf_four_cc, FourCc("DXT5")}, 77},
+            {{pf_four_cc, FourCc("ATI1")}, 80},
+            {{pf_four_cc, FourCc("BC4U")}, 80},
+            {{pf_four_cc, FourCc("BC4S")}, 81},
+            {{pf_four_cc, FourCc("ATI2")}, 83},
+            {{pf_four_cc, FourCc("BC5U")}, 83},
+            {{pf_four_cc, FourCc("BC5S")}, 84},
+            {{pf_four_cc, FourCc("RGBG")}, 68},
+            {{pf_four_cc, FourCc("GRGB")}, 69},
+            {{pf_four_cc, FourCc("YUY2")}, 107},
+            {{pf_four_cc, 36}, 11},
+            {{pf_four_cc, 110}, 13},
+            {{pf_four_cc, 111}, 54},
+            {{pf_four_cc, 112}, 34},
+            {{pf_four_cc, 113}, 10},
+            {{pf_four_cc, 114}, 41},
+            {{pf_four_cc, 115}, 16},
+            {{pf_four_cc, 116}, 2},
+            {{pf_four_cc, FourCc("DX10")}, 0},
+            // An earlier flag whose masks match nothing leaves the code to decide.
+            {{pf_rgb | pf_four_cc, FourCc("DXT5"), 24, {1, 2, 3, 4}}, 77},
+            // With the signed flag the code is never looked at.
+            {{pf_signed | pf_four_cc, FourCc("DXT1"), 8, {}}, 0},
+            // The first flag that matches wins.
+            {{pf_rgb | pf_four_cc, FourCc("DXT1"), 32, {0xFF0000, 0xFF00, 0xFF, 0}}, 88},
+        };
+        for (const format_case& c : cases)
+        {
+            const dds_pixel_format pf{32, c.format.flags, c.format.four_cc, c.format.bit_count,
+                                      c.format.masks[0], c.format.masks[1], c.format.masks[2], c.format.masks[3]};
+            EXPECT_EQ(dds_reader::FormatFromPixelFormat(pf), c.dxgi) << "flags 0x" << std::hex << c.format.flags << " code 0x" << c.format.four_cc;
+        }
+    }
+
+    TEST(DdsReader, BitsPerPixel)
+    {
+        const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+            {0, 0},   {2, 128}, {6, 96},  {10, 64}, {20, 64}, {28, 32}, {41, 32}, {49, 16}, {61, 8},  {65, 8},
+            {66, 1},  {67, 32}, {68, 32}, {71, 4},  {74, 8},  {77, 8},  {80, 4},  {83, 8},  {85, 16}, {87, 32},
+            {95, 8},  {98, 8},  {100, 32}, {102, 64}, {103, 12}, {104, 24}, {107, 32}, {108, 64}, {110, 12}, {113, 8},
+            {114, 16}, {115, 16}, {116, 0}, {0xFFFFFFFF, 0},
+        };
+        for (const auto& [format, bits] : cases) EXPECT_EQ(dds_reader::BitsPerPixel(format), bits) << format;
+    }
+
+    TEST(DdsReader, RowPitchAndSliceSize)
+    {
+        struct size_case
+        {
+            std::uint32_t format, width, height, row_pitch, slice_size;
+        };
+        const size_case cases[] = {
+            {71, 2, 2, 8, 8},       {71, 0, 0, 0, 0},        {71, 5, 9, 16, 48},      {77, 5, 5, 32, 64},
+            {80, 4, 4, 8, 8},       {83, 1, 1, 16, 16},      {98, 8, 4, 32, 32},      {87, 3, 2, 12, 24},
+            {68, 3, 2, 8, 16},      {107, 4, 1, 8, 8},       {108, 3, 1, 16, 16},     {103, 4, 4, 4, 24},
+            {104, 3, 2, 8, 24},     {66, 9, 1, 2, 2},        {2, 2, 2, 32, 64},       {85, 3, 3, 6, 18},
+        };
+        for (const size_case& c : cases)
+        {
+            std::uint32_t row = 1, slice = 1;
+            EXPECT_TRUE(dds_reader::ImageSize(c.format, c.width, c.height, row, slice));
+            EXPECT_EQ(row, c.row_pitch) << c.format << " " << c.width << "x" << c.height;
+            EXPECT_EQ(slice, c.slice_size) << c.format << " " << c.width << "x" << c.height;
+        }
+        std::uint32_t row = 0, slice = 0;
+        EXPECT_FALSE(dds_reader::ImageSize(2, 0xFFFFFFFF, 1, row, slice));
+        EXPECT_FALSE(dds_reader::ImageSize(71, 0xFFFFFFFF, 0xFFFFFFFF, row, slice));
+    }
+}

@@ -1,0 +1,353 @@
+#include "editor_world.h"
+
+#include "ecs/coordinator.h"
+#include "serialization/scene_file.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+
+namespace
+{
+    namespace editor = corvane::editor;
+    namespace fs = std::filesystem;
+    using editor_test::editor_world;
+    using serial_test::ReadText;
+    using serial_test::WriteText;
+
+    struct scene_commands : ::testing::Test
+    {
+        editor_world w;
+        imgui_system& ed = *w.editor;
+    };
+
+    TEST(ScenePaths, SiblingFilesSitInTheScenesOwnFolder)
+    {
+        const std::tuple<const char*, const char*, i32, const char*> cases[] = {
+            {"Levels/Level1", "Level1.json", editor::entity_info_kind, "Levels/Level1/Level1_EntityInfo.json"},
+            {"Levels/Level1", "Level1.json", editor::texture_list_kind, "Levels/Level1/Level1.texture"},
+            {"Levels/Level1", "Level1.json", editor::mesh_kind, "Levels/Level1/Level1.mesh"},
+            {"f", "a.json.bak", editor::entity_info_kind, "f/a_EntityInfo.json"},
+            {"f", "plain", editor::texture_list_kind, "f/plain.texture"},
+            {"f", "Level1.json", 0, ""},
+        };
+        for (const auto& [folder, name, kind, expected] : cases)
+            EXPECT_EQ(imgui_system::MakeScenePath(folder, name, kind), expected) << name << " " << kind;
+    }
+
+    TEST_F(scene_commands, SaveAsAppendsTheExtensionAndMakesTheSceneFolder)
+    {
+        w.Named("Crate", "Wood");
+        ASSERT_TRUE(ed.SaveAs(w.Path("Level2"), "Level2"));
+        EXPECT_TRUE(w.Exists("Level2.json"));
+        EXPECT_TRUE(w.Exists("Level2/Level2_EntityInfo.json"));
+        EXPECT_TRUE(w.Exists("Level2/Level2.texture"));
+        EXPECT_EQ(ed.current_scene_path, w.Path("Level2.json"));
+        EXPECT_EQ(ed.current_entity_info_path, w.Path("Level2/Level2_EntityInfo.json"));
+        EXPECT_EQ(ed.current_texture_list_path, w.Path("Level2/Level2.texture"));
+    }
+
+    TEST_F(scene_commands, NamesHoldingTheExtensionAnywhereGetNothingAppended)
+    {
+        ASSERT_TRUE(ed.SaveAs(w.Path("a.json.bak"), "a.json.bak"));
+        EXPECT_TRUE(w.Exists("a.json.bak"));
+        EXPECT_TRUE(w.Exists("a/a_EntityInfo.json"));
+        EXPECT_FALSE(w.Exists("a.json.bak.json"));
+    }
+
+    TEST_F(scene_commands, TheSceneFolderIsBesideTheChosenFileEvenWhenItsNameRepeats)
+    {
+        fs::create_directories(w.folder.path / "Level" / "x");
+        ASSERT_TRUE(ed.SaveAs(w.Path("Level/x/Level"), "Level"));
+        EXPECT_TRUE(w.Exists("Level/x/Level.json"));
+        EXPECT_TRUE(w.Exists("Level/x/Level/Level_EntityInfo.json"));
+    }
+
+    TEST_F(scene_commands, NamesWithSeparatorsAreRefused)
+    {
+        EXPECT_FALSE(ed.SaveAs(w.Path("sub/evil"), "sub/evil"));
+        EXPECT_FALSE(w.Exists("sub"));
+        ed.prefab_save = true;
+        EXPECT_FALSE(ed.SaveAs(w.Path("../p"), "../p"));
+        EXPECT_FALSE(ed.prefab_save);
+    }
+
+    TEST_F(scene_commands, AFolderThatCannotBeMadeStopsTheSaveBeforeAnyFile)
+    {
+        // A file where the scene's folder would go.
+        WriteText(w.Path("Blocked"), "not a folder");
+        EXPECT_FALSE(ed.SaveAs(w.Path("Blocked.json"), "Blocked.json"));
+        EXPECT_FALSE(w.Exists("Blocked.json"));
+        EXPECT_EQ(ReadText(w.Path("Blocked")), "not a folder");
+        EXPECT_TRUE(ed.current_scene_path.empty());
+    }
+
+    TEST_F(scene_commands, PrefabsAreSavedWithTheirExtension)
+    {
+        ASSERT_TRUE(w.world.CreateBlankPrefab().has_value());
+        ed.prefab_save = true;
+        ASSERT_TRUE(ed.SaveAs(w.Path("Props"), "Props"));
+        EXPECT_TRUE(w.Exists("Props.prefab"));
+        EXPECT_FALSE(ed.prefab_save);
+
+        ed.prefab_save = true;
+        ASSERT_TRUE(ed.SaveAs(w.Path("x.prefab.old"), "x.prefab.old"));
+        EXPECT_TRUE(w.Exists("x.prefab.old"));
+
+        ed.prefab_save = ed.selected_prefab_only = true;
+        EXPECT_FALSE(ed.SaveAs(w.Path("none"), "none")) << "nothing is selected";
+        EXPECT_FALSE(ed.selected_prefab_only);
+        EXPECT_FALSE(w.Exists("none.prefab"));
+    }
+
+    TEST_F(scene_commands, TextureListNamesEachUsedTextureOnce)
+    {
+        ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0},
+                           {"Stone", "../../resources/textures/Stone.dds", 0, 0},
+                           {"Unused", "../../resources/textures/Unused.dds", 0, 0}};
+        w.Named("a", "Wood");
+        w.Named("b", "Wood");
+        w.Named("c", "Stone");
+        w.Named("d", "Missing");
+        ASSERT_TRUE(ed.SaveSceneTextureList(w.Path("list.texture")));
+        rapidjson::Document list;
+        list.Parse(ReadText(w.Path("list.texture")).c_str());
+        ASSERT_TRUE(list.IsObject());
+        EXPECT_EQ(list.MemberCount(), 2u);
+        EXPECT_STREQ(list["Wood"].GetString(), "../../resources/textures/Wood.dds 1");
+        EXPECT_STREQ(list["Stone"].GetString(), "../../resources/textures/Stone.dds 0");
+        for (const auto& entry : ed.own_textures) EXPECT_EQ(entry.written, 0) << entry.name;
+    }
+
+    TEST_F(scene_commands, OpeningReadsTheEntityTableFromTheScenesFolder)
+    {
+        w.Named("Kept");
+        fs::create_directories(w.folder.path / "Levels");
+        ASSERT_TRUE(ed.SaveAs(w.Path("Levels/Level1.json"), "Level1.json"));
+        ed.current_scene_path.clear();
+        w.Named("Extra");
+
+        ASSERT_TRUE(ed.LoadFile(w.Path("Levels/Level1.json"), "Level1.json"));
+        EXPECT_EQ(w.LiveCount(), 1u);
+        EXPECT_EQ(ed.current_entity_info_path, w.Path("Levels/Level1/Level1_EntityInfo.json"));
+        EXPECT_EQ(w.world.scene_manager.Current()->entity_info_file, w.Path("Levels/Level1/Level1_EntityInfo.json"));
+    }
+
+    TEST_F(scene_commands, OpeningFallsBackToFilesBesideTheScene)
+    {
+        w.Named("Kept");
+        ASSERT_TRUE(w.world.SaveScene(w.Path("Flat.json"), w.Path("Flat_EntityInfo.json")));
+        ASSERT_TRUE(ed.LoadFile(w.Path("Flat.json"), "Flat.json"));
+        EXPECT_EQ(ed.current_entity_info_path, w.Path("Flat_EntityInfo.json"));
+        EXPECT_EQ(w.LiveCount(), 1u);
+    }
+
+    TEST_F(scene_commands, AFileThatIsNoSceneLeavesTheWorldAlone)
+    {
+        w.Named("Kept");
+        WriteText(w.Path("notes.json"), "{\"Prefabs\": []}");
+        WriteText(w.Path("broken.json"), "{\"Entities\": [");
+        for (const char* file : {"notes.json", "broken.json", "missing.json"})
+        {
+            EXPECT_FALSE(ed.LoadFile(w.Path(file), file)) << file;
+            EXPECT_EQ(w.LiveCount(), 1u) << file;
+            EXPECT_TRUE(ed.current_scene_path.empty()) << file;
+        }
+    }
+
+    TEST_F(scene_commands, PrefabLoadsAreRefusedForOtherFilesAndWhilePlaying)
+    {
+        ASSERT_TRUE(w.world.CreateBlankPrefab().has_value());
+        ASSERT_TRUE(w.world.SavePrefabs(w.Path("Props.prefab")));
+
+        ed.prefab_load = true;
+        EXPECT_FALSE(ed.LoadFile(w.Path("Props.json"), "Props.json"));
+        EXPECT_TRUE(ed.prefab_load);
+        ed.edit_mode_requested = false;
+        EXPECT_FALSE(ed.LoadFile(w.Path("Props.prefab"), "Props.prefab"));
+        EXPECT_TRUE(ed.prefab_load);
+        EXPECT_EQ(w.LiveCount(), 1u);
+
+        ed.edit_mode_requested = true;
+        EXPECT_TRUE(ed.LoadFile(w.Path("Props.prefab"), "Props.prefab"));
+        EXPECT_FALSE(ed.prefab_load);
+        EXPECT_EQ(w.LiveCount(), 2u);
+    }
+
+    TEST_F(scene_commands, PlayThenStopRestoresTheWorldExactly)
+    {
+        for (const char* n : {"a", "b", "c"}) w.Fill(w.Named(n));
+        ASSERT_TRUE(w.world.SaveScene(w.Path("before.json"), w.Path("before_info.json")));
+        serial_test::scene_world reference;
+        ASSERT_TRUE(corvane::serial::LoadScene(reference.world, w.Path("before.json"), w.Path("before_info.json")));
+
+        ed.pending = editor::play_action;
+        ed.PlayStop();
+        EXPECT_EQ(ed.pending, editor::no_action);
+        EXPECT_FALSE(ed.edit_mode_requested);
+        EXPECT_TRUE(w.Exists("temp/TempScene.json"));
+        EXPECT_TRUE(w.Exists("temp/TempEntityInfo.json"));
+        EXPECT_EQ(serial_test::WorldDifference(w.world, reference.world), "");
+
+        ed.OnFrameStart();
+        EXPECT_FALSE(w.world.paused) << "playing runs the world from the next frame";
+
+        // What happens while playing is lost on stop.
+        w.Named("made while playing");
+        w.Find<name>(0)->Name = "changed";
+
+        ed.pending = editor::stop_action;
+        ed.PlayStop();
+        EXPECT_TRUE(ed.edit_mode_requested);
+        EXPECT_EQ(serial_test::WorldDifference(w.world, reference.world), "");
+        ed.OnFrameStart();
+        EXPECT_TRUE(w.world.paused);
+    }
+
+    TEST_F(scene_commands, PlayIsAbortedWhenTheSnapshotCannotBeSaved)
+    {
+        w.Named("precious");
+        // A file where the temporary folder would go.
+        WriteText(w.Path("temp"), "");
+        ed.pending = editor::play_action;
+        ed.PlayStop();
+        EXPECT_EQ(ed.pending, editor::no_action);
+        EXPECT_TRUE(ed.edit_mode_requested);
+        ASSERT_EQ(w.LiveCount(), 1u);
+        EXPECT_EQ(w.Find<name>(0)->Name, "precious");
+    }
+
+    TEST_F(scene_commands, SaveInPlaceNeedsKnownFilesElseAsksForAName)
+    {
+        EXPECT_FALSE(ed.SaveCurrentScene());
+        EXPECT_TRUE(ed.save_scene_request);
+
+        ed.save_scene_request = false;
+        ASSERT_TRUE(ed.SaveAs(w.Path("Kept"), "Kept"));
+        w.Named("added");
+        ASSERT_TRUE(ed.SaveCurrentScene());
+        EXPECT_FALSE(ed.save_scene_request);
+        serial_test::scene_world loaded;
+        ASSERT_TRUE(corvane::serial::LoadScene(loaded.world, w.Path("Kept.json"), w.Path("Kept/Kept_EntityInfo.json")));
+        EXPECT_EQ(serial_test::WorldDifference(w.world, loaded.world), "");
+    }
+
+    struct confirm_case
+    {
+        editor::pending_action action;
+        editor::confirm_choice choice;
+        bool world_emptied;
+        bool open_request;
+        bool save_request;
+        bool running;
+        bool paths_cleared;
+    };
+
+    TEST(EditorConfirmation, EachAnswerCarriesOutOrDropsThePendingAction)
+    {
+        using enum editor::confirm_choice;
+        const confirm_case cases[] = {
+            {editor::new_scene_action, yes, true, false, false, true, true},
+            {editor::new_scene_action, cancel, false, false, false, true, false},
+            {editor::open_scene_action, yes, false, true, false, true, false},
+            {editor::open_scene_action, no, false, false, false, true, false},
+            {editor::exit_action, yes, false, false, false, false, false},
+            {editor::exit_action, cancel, false, false, false, true, false},
+            {editor::exit_action, no, false, false, false, true, false},
+        };
+        for (const auto& c : cases)
+        {
+            editor_world w;
+            imgui_system& ed = *w.editor;
+            w.Named("here");
+            ASSERT_TRUE(ed.SaveAs(w.Path("Known"), "Known"));
+
+            ed.pending = c.action;
+            ed.AnswerConfirmation(c.choice);
+            const std::string which = std::to_string(c.action) + " " + std::to_string(static_cast<int>(c.choice));
+            EXPECT_EQ(ed.pending, editor::no_action) << which;
+            EXPECT_EQ(w.LiveCount() == 0, c.world_emptied) << which;
+            EXPECT_EQ(ed.open_scene_request, c.open_request) << which;
+            EXPECT_EQ(ed.save_scene_request, c.save_request) << which;
+            EXPECT_EQ(w.world.running, c.running) << which;
+            EXPECT_EQ(ed.current_scene_path.empty(), c.paths_cleared) << which;
+        }
+    }
+
+    TEST_F(scene_commands, NoSavesTheKnownSceneOrAsksForAName)
+    {
+        ed.pending = editor::new_scene_action;
+        ed.AnswerConfirmation(editor::confirm_choice::no);
+        EXPECT_TRUE(ed.save_scene_request) << "no files yet: Save As is asked for";
+        EXPECT_EQ(ed.pending, editor::no_action);
+
+        ed.save_scene_request = false;
+        ASSERT_TRUE(ed.SaveAs(w.Path("Known"), "Known"));
+        w.Named("after");
+        ed.pending = editor::exit_action;
+        ed.AnswerConfirmation(editor::confirm_choice::no);
+        EXPECT_FALSE(ed.save_scene_request);
+        EXPECT_TRUE(w.world.running);
+        serial_test::scene_world loaded;
+        ASSERT_TRUE(corvane::serial::LoadScene(loaded.world, w.Path("Known.json"), w.Path("Known/Known_EntityInfo.json")));
+        EXPECT_EQ(loaded.LiveCount(), 1u);
+    }
+
+    TEST_F(scene_commands, NewSceneCannotOverwriteThePreviousScene)
+    {
+        w.Named("old");
+        ASSERT_TRUE(ed.SaveAs(w.Path("Old"), "Old"));
+        const std::string saved = ReadText(w.Path("Old.json"));
+        ed.pending = editor::new_scene_action;
+        ed.AnswerConfirmation(editor::confirm_choice::yes);
+        EXPECT_FALSE(ed.SaveCurrentScene());
+        EXPECT_TRUE(ed.save_scene_request);
+        EXPECT_EQ(ReadText(w.Path("Old.json")), saved);
+    }
+
+    TEST_F(scene_commands, BrowsedSceneOpensOnlyOnceItsPathIsKnown)
+    {
+        w.Named("one");
+        ASSERT_TRUE(ed.SaveAs(w.Path("Browsed"), "Browsed"));
+        w.Named("two");
+
+        ed.current_scene_path.clear();
+        ed.pending = editor::open_browsed_scene_action;
+        ed.AnswerConfirmation(editor::confirm_choice::yes);
+        EXPECT_EQ(ed.pending, editor::open_browsed_scene_action) << "the popup stays until there is a path";
+        EXPECT_EQ(w.LiveCount(), 2u);
+
+        ed.current_scene_path = w.Path("Browsed.json");
+        ed.current_scene_name = "Browsed.json";
+        ed.AnswerConfirmation(editor::confirm_choice::yes);
+        EXPECT_EQ(ed.pending, editor::no_action);
+        EXPECT_EQ(w.LiveCount(), 1u);
+    }
+
+    TEST_F(scene_commands, PrefabRequestsTurnIntoDialogRequests)
+    {
+        const std::tuple<editor::pending_action, bool, bool, bool, bool> cases[] = {
+            // action, prefab save, selected only, prefab load, which dialog (true: save)
+            {editor::save_all_prefabs_action, true, false, false, true},
+            {editor::save_selected_prefab_action, true, true, false, true},
+            {editor::load_prefabs_action, false, false, true, false},
+        };
+        for (const auto& [action, save, only, load, save_dialog] : cases)
+        {
+            ed.prefab_save = ed.selected_prefab_only = ed.prefab_load = ed.open_scene_request = ed.save_scene_request = false;
+            ed.pending = action;
+            ed.CarryOutPrefabActions();
+            EXPECT_EQ(ed.pending, editor::no_action);
+            EXPECT_EQ(ed.prefab_save, save);
+            EXPECT_EQ(ed.selected_prefab_only, only);
+            EXPECT_EQ(ed.prefab_load, load);
+            EXPECT_EQ(ed.save_scene_request, save_dialog);
+            EXPECT_EQ(ed.open_scene_request, !save_dialog);
+        }
+
+        ed.pending = editor::load_browsed_prefab_action;
+        ed.CarryOutPrefabActions();
+        EXPECT_EQ(ed.pending, editor::load_browsed_prefab_action) << "waits for the asset browser's path";
+    }
+}

@@ -1,0 +1,27 @@
+#include "fuzz/bank_fuzz.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace
+{
+    // Every input the bank fuzzer was seeded with, or has found and had fixed, is read within
+    // the reader's promises.
+    TEST(BankFuzzCorpus, EveryInputKeepsTheReadersPromises)
+    {
+        const std::filesystem::path corpus = std::filesystem::path(CORVANE_SOURCE_DIR) / "tests/fuzz/bank_corpus";
+        std::size_t replayed = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(corpus))
+        {
+            std::ifstream file(entry.path(), std::ios::binary);
+            const std::vector<std::uint8_t> input{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+            EXPECT_TRUE(corvane::fuzz::FuzzBankManifest(input.data(), input.size())) << entry.path().filename();
+            ++replayed;
+        }
+        EXPECT_GT(replayed, 0u);
+    }
+}
