@@ -27,13 +27,17 @@ namespace corvane::editor
         return filter.IsActive() && !filter.PassFilter(text.c_str());
     }
 
-    bool EntityTreeNode(const std::string& archetype_name, u32 row, u32 running, const std::string& name, bool has_children, bool selected)
+    std::string EntityNodeId(const std::string& archetype_name, u32 row, u32 running, u32 global_index)
+    {
+        return "##" + archetype_name + " [" + std::to_string(row) + std::to_string(running) + "] " + std::to_string(global_index);
+    }
+
+    bool EntityTreeNode(const std::string& node_id, const std::string& name, bool has_children, bool selected)
     {
         ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_SpanAvailWidth | ImGuiTreeNodeFlags_OpenOnArrow;
         flags |= has_children ? ImGuiTreeNodeFlags_DefaultOpen : ImGuiTreeNodeFlags_Leaf;
         if (selected) flags |= ImGuiTreeNodeFlags_Selected;
-        const std::string id = "##" + archetype_name + " [" + std::to_string(row) + std::to_string(running) + "]";
         // The name is user text: drawn as it stands, never as a format.
-        return ImGui::TreeNodeEx(id.c_str(), flags, "%s", name.c_str());
+        return ImGui::TreeNodeEx(node_id.c_str(), flags, "%s", name.c_str());
     }
 }

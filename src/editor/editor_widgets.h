@@ -29,7 +29,10 @@ namespace corvane::editor
     // True when the filter has terms and `text` passes none of them.
     bool FilteredOut(const ImGuiTextFilter& filter, const std::string& text);
 
-    // One entity's node in a tree: hidden id "##<archetype> [<row><running>]", visible name.
-    // True when the node is open (the caller then pops it).
-    bool EntityTreeNode(const std::string& archetype_name, u32 row, u32 running, const std::string& name, bool has_children, bool selected);
+    // One entity's node in a tree: hidden id "##<archetype> [<row><running>] <global index>",
+    // visible name. The index keeps ids apart where archetype names, rows and running numbers
+    // meet again (a child drawn under its parent, "1" "12" against "11" "2"). True when the
+    // node is open (the caller then pops it).
+    std::string EntityNodeId(const std::string& archetype_name, u32 row, u32 running, u32 global_index);
+    bool EntityTreeNode(const std::string& node_id, const std::string& name, bool has_children, bool selected);
 }

@@ -92,7 +92,7 @@ void ArchetypeInspector::PrefabList()
             const std::string text = label ? label->Name : ::name{}.Name;
             if (editor::FilteredOut(*filter, text)) continue;
 
-            const bool node_open = editor::EntityTreeNode(archetype->Name(), row, running, text, links != nullptr, ed.IsSelected(global_index));
+            const bool node_open = editor::EntityTreeNode(editor::EntityNodeId(archetype->Name(), row, running, global_index), text, links != nullptr, ed.IsSelected(global_index));
             PrefabTooltip(*archetype, source);
             if (ImGui::IsItemClicked(ImGuiMouseButton_Left) && edit_mode)
             {

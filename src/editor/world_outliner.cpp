@@ -56,7 +56,7 @@ void imgui_system::DisplayChildEntities(parent& links)
         const ::reference_prefab* as_instance = archetype.FindComponent<::reference_prefab>(record.PoolDetails);
         if (!label) QueueName(*this, child_index);
 
-        const bool node_open = editor::EntityTreeNode(archetype.Name(), record.PoolDetails.PoolIndex, running, label ? label->Name : DefaultName(),
+        const bool node_open = editor::EntityTreeNode(editor::EntityNodeId(archetype.Name(), record.PoolDetails.PoolIndex, running, child_index), label ? label->Name : DefaultName(),
                                                       grand_links != nullptr, IsSelected(child_index));
         if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) SelectEntity(child_index);
         if (ImGui::BeginPopupContextItem())
@@ -130,7 +130,7 @@ void EntityInspector::Draw()
             if (editor::FilteredOut(*filter, text)) continue;
 
             ::parent* links = pool.FindComponent<::parent>(row);
-            const bool node_open = editor::EntityTreeNode(archetype->Name(), row, running, text, links != nullptr, ed.IsSelected(global_index));
+            const bool node_open = editor::EntityTreeNode(editor::EntityNodeId(archetype->Name(), row, running, global_index), text, links != nullptr, ed.IsSelected(global_index));
             if (ImGui::IsItemClicked(ImGuiMouseButton_Left) && edit_mode) ed.SelectEntity(global_index);
 
             bool delete_chosen = false;
