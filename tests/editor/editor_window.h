@@ -8,7 +8,9 @@
 #include <imgui_internal.h>
 #include <stb/stb_image_write.h>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,7 +35,15 @@ namespace editor_test
 
         void SetUp() override
         {
-            ASSERT_TRUE(glfwInit());
+            // A display shared by several test programs now and then refuses a connection for a
+            // moment; only a display that stays closed fails the test.
+            bool started = false;
+            for (int attempt = 0; attempt < 20 && !started; ++attempt)
+            {
+                if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                started = glfwInit();
+            }
+            ASSERT_TRUE(started);
             glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
             glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
             glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
