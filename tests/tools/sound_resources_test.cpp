@@ -70,6 +70,7 @@ namespace
         const std::vector<scene::instance> scenes = world->scene_manager.scenes;
         for (const scene::instance& scene : scenes)
         {
+            if (scene.name == "Editor") continue; // the editor's own scene plays nothing
             world->scene_manager.ChangeScene(scene.name);
             std::set<std::string> tags;
             std::size_t sounds = 0;
