@@ -179,7 +179,16 @@ void EntityInspector::Draw()
 void EntityInspector::DeleteEntityPopup(const std::string& popup_id)
 {
     imgui_system& ed = *owner;
-    if (!ed.selected_archetype) return;
+    if (!ed.selected_archetype)
+    {
+        // Left open, the question would come back for whatever is selected next.
+        if (ImGui::IsPopupOpen(popup_id.c_str()) && ImGui::BeginPopupModal(popup_id.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+        {
+            ImGui::CloseCurrentPopup();
+            ImGui::EndPopup();
+        }
+        return;
+    }
 
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     if (!ImGui::BeginPopupModal(popup_id.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;

@@ -123,9 +123,15 @@ namespace editor_test
         // A window, child windows included, whose name holds `part`.
         static ImGuiWindow* WindowNamed(const std::string& part)
         {
+            // Popups leave their windows behind: the one shown now comes first.
+            ImGuiWindow* found = nullptr;
             for (ImGuiWindow* candidate : ImGui::GetCurrentContext()->Windows)
-                if (std::string(candidate->Name).find(part) != std::string::npos) return candidate;
-            return nullptr;
+            {
+                if (std::string(candidate->Name).find(part) == std::string::npos) continue;
+                if (candidate->WasActive) return candidate;
+                if (!found) found = candidate;
+            }
+            return found;
         }
 
         // The id a widget labelled `label` gets in `window` under the pushed `scopes`.

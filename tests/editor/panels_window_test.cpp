@@ -210,3 +210,132 @@ namespace
         EXPECT_TRUE(corvane::test::WorldIsConsistent(w->world));
     }
 }
+
+namespace
+{
+    using namespace editor_test;
+
+    struct prefabs_window : editor_window
+    {
+        // The prefab's node: its running number counts the archetypes of the list.
+        ImVec2 PrefabNode(u32 prefab_index)
+        {
+            const auto& record = w->world.archetype_manager.Entities()[prefab_index];
+            u32 running = 0;
+            for (const auto& archetype : w->world.archetype_manager.Archetypes())
+            {
+                ++running;
+                if (archetype.get() == record.archetype) break;
+            }
+            const std::string label = corvane::editor::EntityNodeId(record.archetype->Name(), record.PoolDetails.PoolIndex, running, prefab_index);
+            return Locate("Prefabs", [label](const ImGuiWindow* window) { return WidgetId(window, {}, label); }, 40.0f);
+        }
+
+        // Opens the node's menu and chooses an item.
+        void ChooseFromMenu(ImVec2 node, const std::string& item)
+        {
+            ClickAt(node, 1);
+            const ImVec2 at = Locate("##Popup_", [item](const ImGuiWindow* popup) { return WidgetId(popup, {}, item); }, 30.0f);
+            ASSERT_GE(at.x, 0.0f) << item;
+            ClickAt(at);
+        }
+
+        std::vector<u32> InstancesOf(u32 prefab_index)
+        {
+            const prefab* source = w->Find<prefab>(prefab_index);
+            return source ? std::vector<u32>(source->PrefabInstancesGID.begin(), source->PrefabInstancesGID.end()) : std::vector<u32>{};
+        }
+    };
+
+    TEST_F(prefabs_window, BlankPrefabsAreMadeClonedIntoTheSceneAndTurnedBack)
+    {
+        w->world.system_manager.RegisterEventSystems(w->world);
+        Frames(2);
+        // A right click on the empty list offers a blank prefab.
+        const ImGuiWindow* prefabs = Window("Prefabs");
+        ASSERT_NE(prefabs, nullptr);
+        ClickAt({prefabs->Pos.x + prefabs->Size.x / 2.0f, prefabs->Pos.y + prefabs->Size.y - 20.0f}, 1);
+        const ImVec2 add = Locate("##Popup_", [](const ImGuiWindow* popup) { return WidgetId(popup, {}, "Add Blank Prefab"); }, 30.0f);
+        ASSERT_GE(add.x, 0.0f);
+        ClickAt(add);
+        ASSERT_EQ(w->LiveCount(), 1u);
+        u32 source = corvane::entity::invalid_index;
+        for (u32 g = 0; g < corvane::entity::max_entities; ++g)
+            if (w->Find<prefab>(g)) source = g;
+        ASSERT_NE(source, corvane::entity::invalid_index);
+        EXPECT_EQ(corvane::editor::NameOf(w->world, source), "Unnamed Entity");
+
+        const ImVec2 node = PrefabNode(source);
+        ASSERT_GE(node.x, 0.0f);
+        ClickAt(node);
+        EXPECT_TRUE(ed->IsSelected(source));
+        EXPECT_FALSE(ed->component_names.empty()) << "the hovered prefab's tooltip lists its components";
+
+        ChooseFromMenu(node, "\uF0FE Clone Prefab");
+        ChooseFromMenu(node, "\uF0FE Clone Prefab");
+        const std::vector<u32> instances = InstancesOf(source);
+        ASSERT_EQ(instances.size(), 2u);
+        for (const u32 instance : instances) EXPECT_EQ(w->Find<reference_prefab>(instance)->PrefabGID, source);
+        SaveScreenshot(Frame(), "panels_prefabs.png");
+        EXPECT_TRUE(corvane::test::WorldIsConsistent(w->world));
+
+        ChooseFromMenu(node, "Remove Prefab");
+        EXPECT_EQ(w->LiveCount(), 3u);
+        for (const u32 former : {source, instances[0], instances[1]})
+        {
+            EXPECT_EQ(w->Find<prefab>(former), nullptr);
+            EXPECT_EQ(w->Find<reference_prefab>(former), nullptr);
+        }
+        EXPECT_EQ(ed->selected_archetype, nullptr);
+        EXPECT_TRUE(corvane::test::WorldIsConsistent(w->world));
+    }
+
+    TEST_F(prefabs_window, WhilePlayingAPrefabIsNeitherSelectedNorOffersAMenu)
+    {
+        const u32 source = w->world.CreateBlankPrefab()->GlobalIndex;
+        ed->edit_mode_requested = false;
+        Frames(2);
+        const ImVec2 node = PrefabNode(source);
+        ASSERT_GE(node.x, 0.0f);
+        ClickAt(node);
+        EXPECT_FALSE(ed->IsSelected(source));
+        ClickAt(node, 1);
+        const ImGuiWindow* menu = WindowNamed("##Popup_");
+        EXPECT_TRUE(menu == nullptr || !menu->WasActive);
+    }
+
+    TEST_F(prefabs_window, AComponentAddedAndRemovedThroughTheInspectorKeepsTheWorldWhole)
+    {
+        const u32 source = w->world.CreateBlankPrefab()->GlobalIndex;
+        const auto& record = w->world.archetype_manager.Entities()[source];
+        const u32 instance = record.archetype->InstantiatePrefab(record.PoolDetails.PoolIndex);
+        Frames(2);
+        ed->SelectEntity(source);
+        Frames(1);
+
+        const ImGuiWindow* inspector = Window("Property Inspector");
+        ASSERT_NE(inspector, nullptr);
+        const auto combo = [](const char* label) {
+            return [label](const ImGuiWindow* window) { return WidgetId(window, {}, label); };
+        };
+        const auto choose = [&](const char* combo_label, const char* entry) {
+            const ImVec2 at = Locate("Property Inspector", combo(combo_label), std::string(combo_label) == "##AddComponents" ? 30.0f : 160.0f);
+            ASSERT_GE(at.x, 0.0f) << combo_label;
+            ClickAt(at);
+            const ImVec2 item = Locate("##Combo_", [entry](const ImGuiWindow* popup) { return WidgetId(popup, {}, entry); }, 20.0f);
+            ASSERT_GE(item.x, 0.0f) << entry;
+            ClickAt(item);
+        };
+
+        choose("##AddComponents", "Timer");
+        ASSERT_NE(w->Find<timer>(source), nullptr);
+        EXPECT_NE(w->Find<timer>(instance), nullptr) << "the instance follows its prefab";
+        EXPECT_TRUE(ed->IsSelected(source));
+        EXPECT_TRUE(corvane::test::WorldIsConsistent(w->world));
+
+        choose("##RemoveComponent", "Timer");
+        EXPECT_EQ(w->Find<timer>(source), nullptr);
+        EXPECT_EQ(w->Find<timer>(instance), nullptr);
+        EXPECT_TRUE(corvane::test::WorldIsConsistent(w->world));
+    }
+}
