@@ -3,12 +3,17 @@
 #include "components/core.h"
 #include "components/hierarchy.h"
 #include "components/spatial.h"
+#include "assets/asset_manager.h"
+#include "components/path.h"
+#include "components/rendering.h"
+#include "editor/component_editors.h"
 #include "editor/editor_widgets.h"
 #include "editor/entity_edits.h"
 #include "serialization/scene_file.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -337,5 +342,104 @@ namespace
         EXPECT_EQ(w->Find<timer>(source), nullptr);
         EXPECT_EQ(w->Find<timer>(instance), nullptr);
         EXPECT_TRUE(corvane::test::WorldIsConsistent(w->world));
+    }
+}
+
+namespace
+{
+    using namespace editor_test;
+
+    // The choice lists of the component editors, over an asset manager of the test's own.
+    struct editors_window : editor_window
+    {
+        std::unique_ptr<corvane::asset_manager> assets;
+
+        void SetUp() override
+        {
+            editor_window::SetUp();
+            assets = std::make_unique<corvane::asset_manager>();
+            for (const char* model : {"Crate", "Barrel", "Ramp"}) assets->models[model] = {};
+            assets->models["Ramp"].animations["Fold"].bones["Hinge"] = {};
+            assets->textures["Wood"] = 0;
+            ed->assets = assets.get();
+        }
+
+        void TearDown() override
+        {
+            if (ed) ed->assets = nullptr;
+            assets.reset();
+            editor_window::TearDown();
+        }
+
+        // Opens a combo of the inspector and picks the entry at `index` of its list.
+        void Pick(const std::string& section, const char* combo, const std::string& entry, int index)
+        {
+            const ImVec2 at = Locate(inspector_sections, [section, combo](const ImGuiWindow* sections) { return WidgetId(sections, {section}, combo); }, 30.0f);
+            ASSERT_GE(at.x, 0.0f) << combo;
+            ClickAt(at);
+            const ImVec2 item = Locate("##Combo_", [entry, index](const ImGuiWindow* popup) {
+                return ImHashStr(entry.c_str(), entry.size(), ImHashData(&index, sizeof(index), popup->ID));
+            }, 20.0f);
+            ASSERT_GE(item.x, 0.0f) << entry;
+            ClickAt(item);
+        }
+    };
+}
+
+namespace
+{
+    TEST_F(editors_window, PickedModelsAndTexturesReachThePrefabsInstances)
+    {
+        const u32 source = w->world.CreateBlankPrefab()->GlobalIndex;
+        ASSERT_TRUE(corvane::editor::AddComponent(w->world, source, *w->world.component_manager.FindInfo(mesh::typedef_v.guid)));
+        w->Find<mesh>(source)->Model = "Crate";
+        const auto& record = w->world.archetype_manager.Entities()[source];
+        const u32 instance = record.archetype->InstantiatePrefab(record.PoolDetails.PoolIndex);
+        Frames(2);
+        ed->SelectEntity(source);
+        Frames(1);
+
+        // Models in byte order without the current one: the built-in ones, "Barrel", "Ramp".
+        const std::vector<std::string> offered = corvane::editor::SortedNamesExcept(assets->models, "Crate");
+        const int barrel = static_cast<int>(std::find(offered.begin(), offered.end(), "Barrel") - offered.begin());
+        ASSERT_LT(barrel, static_cast<int>(offered.size()));
+        Pick("Mesh", "##ModelMeshes", "Barrel", barrel);
+        EXPECT_EQ(w->Find<mesh>(source)->Model, "Barrel");
+        EXPECT_EQ(w->Find<mesh>(instance)->Model, "Barrel");
+
+        Pick("Mesh", "##ModelTexture", "Wood", 0);
+        EXPECT_EQ(w->Find<mesh>(source)->Texture, "Wood");
+        EXPECT_EQ(w->Find<mesh>(instance)->Texture, "Wood");
+        SaveScreenshot(Frame(), "panels_mesh_picker.png");
+    }
+
+    TEST_F(editors_window, PathPointsAreAddedAfterTheChosenOneAndRemoved)
+    {
+        const u32 route = w->Create(w->Archetype({name::typedef_v.guid, path::typedef_v.guid}, "Routes"));
+        const corvane::Vector3f a{1, 0, 0}, b{2, 0, 0}, c{3, 0, 0}, d{4, 0, 0};
+        w->Find<path>(route)->Points = {a, b, c, d};
+        ed->selected_point = 3;
+        Frames(2);
+        ed->SelectEntity(route);
+        Frames(1);
+
+        // The remove combo stands to the right of the 150-pixel add combo.
+        const auto choose = [&](const char* combo, int index, float x) {
+            const ImVec2 at = Locate(inspector_sections, [combo](const ImGuiWindow* sections) { return WidgetId(sections, {"Path"}, combo); }, x);
+            ASSERT_GE(at.x, 0.0f) << combo;
+            ClickAt(at);
+            const std::string entry = std::to_string(index);
+            const ImVec2 item = Locate("##Combo_", [entry](const ImGuiWindow* popup) { return WidgetId(popup, {}, entry); }, 20.0f);
+            ASSERT_GE(item.x, 0.0f) << combo << " " << entry;
+            ClickAt(item);
+        };
+        choose("##SplinePointCombo", 1, 30.0f);
+        EXPECT_EQ(w->Find<path>(route)->Points, (std::vector<corvane::Vector3f>{a, b, b, c, d}));
+        EXPECT_EQ(ed->selected_point, -1);
+
+        ed->selected_point = 4;
+        choose("##SplinePointComboRemove", 4, 150.0f + ImGui::GetStyle().ItemSpacing.x + 30.0f);
+        EXPECT_EQ(w->Find<path>(route)->Points, (std::vector<corvane::Vector3f>{a, b, b, c}));
+        EXPECT_EQ(ed->selected_point, -1) << "the selected point is gone";
     }
 }
