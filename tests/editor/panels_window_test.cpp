@@ -181,6 +181,59 @@ namespace
         SaveScreenshot(Frame(), "panels_outliner.png");
     }
 
+    TEST_F(panels_window, ContextMenusUnparentCloneAndMakePrefabs)
+    {
+        const u32 holder = Entity("Holder", {parent::typedef_v.guid});
+        const u32 crate = Entity("Crate");
+        ASSERT_TRUE(corvane::editor::AttachChild(w->world, crate, holder));
+        Frames(2);
+        ed->SelectEntity(holder);
+
+        const auto label_of = [this](u32 entity, u32 running) {
+            const auto& record = w->world.archetype_manager.Entities()[entity];
+            return NodeLabel(record.archetype->Name(), record.PoolDetails.PoolIndex, running, entity);
+        };
+        const auto menu_item = [this](const std::string& item) {
+            const ImVec2 at = Locate("##Popup_", [item](const ImGuiWindow* popup) { return WidgetId(popup, {}, item); }, 30.0f);
+            ASSERT_GE(at.x, 0.0f) << item;
+            ClickAt(at);
+        };
+
+        // The holder is the only top-level row: running number 1.
+        const std::string holder_label = label_of(holder, 1);
+        const std::string child_label = label_of(crate, 1);
+        const ImVec2 child_node = Locate(outliner_tree, [&](const ImGuiWindow* tree) { return WidgetId(tree, {holder_label}, child_label); }, 60.0f);
+        ASSERT_GE(child_node.x, 0.0f);
+        ClickAt(child_node, 1);
+        menu_item("\uF1F8UnParent?");
+        EXPECT_EQ(w->Find<child>(crate), nullptr);
+        EXPECT_TRUE(w->Find<parent>(holder)->ChildrenGID.empty());
+        EXPECT_TRUE(ed->IsSelected(crate)) << "the inspector follows the freed child";
+        ASSERT_TRUE(corvane::test::WorldIsConsistent(w->world));
+
+        const auto& crate_record = w->world.archetype_manager.Entities()[crate];
+        u32 running = 0;
+        for (const auto& archetype : w->world.archetype_manager.Archetypes())
+        {
+            if (archetype.get() == crate_record.archetype) break;
+            running += archetype->Pool(0).RowCount();
+        }
+        const ImVec2 crate_node = OutlinerNode(label_of(crate, running + crate_record.PoolDetails.PoolIndex + 1));
+        ASSERT_GE(crate_node.x, 0.0f);
+        ClickAt(crate_node, 1);
+        menu_item("Clone Entity");
+        EXPECT_EQ(w->LiveCount(), 3u);
+        ASSERT_TRUE(corvane::test::WorldIsConsistent(w->world));
+
+        const ImVec2 holder_node = OutlinerNode(label_of(holder, 1));
+        ASSERT_GE(holder_node.x, 0.0f);
+        ClickAt(holder_node, 1);
+        menu_item("Create as Prefab");
+        EXPECT_NE(w->Find<prefab>(holder), nullptr);
+        EXPECT_TRUE(ed->IsSelected(holder));
+        EXPECT_TRUE(corvane::test::WorldIsConsistent(w->world));
+    }
+
     TEST_F(panels_window, DeletingThroughTheConfirmationRemovesTheEntityAndClearsTheSelection)
     {
         w->world.system_manager.RegisterEventSystems(w->world);
