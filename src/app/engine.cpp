@@ -1,9 +1,15 @@
 #include "app/engine.h"
 
+#include "app/action_registration.h"
 #include "assets/texture_manager.h"
 #include "ecs/coordinator.h"
 #include "platform/console.h"
 #include "platform/core_kit.h"
+#include "platform/window_system.h"
+#include "scripting/host.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 
 #include <csignal>
 #include <thread>
@@ -31,6 +37,10 @@ namespace corvane
         world.system_manager.RegisterSystems(world);
         world.system_manager.RegisterEventSystems(world);
         world.script_manager.RegisterScripts();
+        RegisterInputActions(world);
+        // The first frame then switches the maximised window to full screen.
+        if (const window_system* windows = world.GetSystem<window_system>(); windows && windows->window)
+            glfwMaximizeWindow(windows->window);
         // Every scene but the editor's loads its textures through the texture manager.
         world.scene_manager.texture_list_loader = LoadSceneTextureList;
         world.scene_manager.ChangeScene({});
@@ -59,6 +69,8 @@ namespace corvane
         kit_context->scheduler.Start(WorkerCount());
 
         world.archetype_manager.ThreadFreeList();
+        // The game runs C# scripts: the runtime starts when the scripting system is created.
+        mono::host::Configure({});
         Initialize(world);
 
         RunMainLoop(world);

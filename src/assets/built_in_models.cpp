@@ -16,10 +16,10 @@ namespace corvane::assets
             return v;
         }
 
-        mesh Indexed(std::vector<vertex> vertices)
+        mesh Indexed(std::initializer_list<vertex> vertices)
         {
             mesh built;
-            built.vertices = std::move(vertices);
+            built.vertices = vertices;
             for (u16 i = 0; i < built.vertices.size(); ++i) built.indices.push_back(i);
             built.index_count = static_cast<u32>(built.indices.size());
             return built;

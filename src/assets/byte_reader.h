@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -13,30 +14,31 @@ namespace corvane::assets
 {
     static_assert(std::endian::native == std::endian::little, "file records are copied as they are stored: little-endian");
 
-    // Thrown by byte_reader when a read or seek would leave the bytes; the file readers catch
+    // Thrown by byte_reader when a read or seek would leave the input; the file readers catch
     // it and refuse the file.
     struct format_error : std::runtime_error
     {
         using std::runtime_error::runtime_error;
     };
 
-    // A cursor over bytes held elsewhere, for the binary file readers: every read is checked
-    // against the end, so a truncated or hostile file can never be read past.
+    // A cursor over a binary file's bytes, held in memory or read from an open file as needed.
+    // Every read is checked against the end, so a truncated or hostile file can never be read
+    // past. From a file, large reads go straight into their target: a model's vertex and key
+    // arrays are read once, into the arrays that keep them, never through a copy of the file.
     class byte_reader
     {
     public:
-        explicit byte_reader(std::span<const u8> bytes) noexcept
-            : m_bytes(bytes)
-        {
-        }
+        explicit byte_reader(std::span<const u8> bytes) noexcept;
+        // `file` stays open and is not moved for the reader's lifetime; `size` is its length.
+        byte_reader(int file, std::size_t size);
 
         std::size_t Position() const noexcept { return m_position; }
-        std::size_t Size() const noexcept { return m_bytes.size(); }
-        std::size_t Remaining() const noexcept { return m_bytes.size() - m_position; }
+        std::size_t Size() const noexcept { return m_size; }
+        std::size_t Remaining() const noexcept { return m_size - m_position; }
 
         void Seek(std::size_t position)
         {
-            if (position > m_bytes.size()) throw format_error("offset " + std::to_string(position) + " lies past the end");
+            if (position > m_size) throw format_error("offset " + std::to_string(position) + " lies past the end");
             m_position = position;
         }
 
@@ -51,7 +53,9 @@ namespace corvane::assets
         void ReadBytes(void* target, std::size_t count, const char* what)
         {
             Require(count, what);
-            if (count) std::memcpy(target, m_bytes.data() + m_position, count);
+            if (count == 0) return;
+            if (m_memory) std::memcpy(target, m_memory + m_position, count);
+            else ReadFromFile(target, count, what);
             m_position += count;
         }
 
@@ -69,13 +73,24 @@ namespace corvane::assets
         {
             const u16 length = Read<u16>(what);
             Require(length, what);
-            std::string text(reinterpret_cast<const char*>(m_bytes.data() + m_position), length);
-            m_position += length;
+            std::string text(length, '\0');
+            ReadBytes(text.data(), length, what);
             return text;
         }
 
     private:
-        std::span<const u8> m_bytes;
+        static constexpr std::size_t window_size = 256 * 1024;
+
+        void ReadFromFile(void* target, std::size_t count, const char* what);
+        void ReadAt(std::size_t offset, void* target, std::size_t count, const char* what) const;
+
+        const u8* m_memory = nullptr;
+        int m_file = -1;
+        std::size_t m_size = 0;
         std::size_t m_position = 0;
+        // The file bytes from m_window_start on, for the many small reads between the arrays.
+        std::unique_ptr<u8[]> m_window;
+        std::size_t m_window_start = 0;
+        std::size_t m_window_length = 0;
     };
 }

@@ -5,6 +5,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cstddef>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,9 +34,40 @@ namespace corvane::assets
     static_assert(offsetof(vertex, normal) == 12 && offsetof(vertex, tex_coords) == 24 && offsetof(vertex, tangent) == 32 &&
                   offsetof(vertex, bitangent) == 44 && offsetof(vertex, bone_ids) == 56 && offsetof(vertex, bone_weights) == 72);
 
+    // An allocator whose containers grow without zeroing their new elements: arrays read from
+    // files are sized from a byte count and then overwritten whole, so zeroing them first would
+    // only write every byte twice.
+    template <typename T>
+    struct uninitialized_allocator : std::allocator<T>
+    {
+        using value_type = T;
+        template <typename U>
+        struct rebind
+        {
+            using other = uninitialized_allocator<U>;
+        };
+        uninitialized_allocator() = default;
+        template <typename U>
+        uninitialized_allocator(const uninitialized_allocator<U>&) noexcept {}
+
+        template <typename U>
+        void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>)
+        {
+            ::new (static_cast<void*>(place)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* place, Args&&... args)
+        {
+            std::allocator_traits<std::allocator<T>>::construct(static_cast<std::allocator<T>&>(*this), place, std::forward<Args>(args)...);
+        }
+    };
+
+    // A mesh's vertices as read from its file and uploaded.
+    using vertex_array = std::vector<vertex, uninitialized_allocator<vertex>>;
+
     struct mesh
     {
-        std::vector<vertex> vertices;
+        vertex_array vertices;
         std::vector<u16> indices;
         u32 vertex_buffer = 0;
         u32 index_buffer = 0;

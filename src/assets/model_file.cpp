@@ -5,8 +5,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane::assets
 {
@@ -43,26 +48,49 @@ namespace corvane::assets
             return keys;
         }
 
-        void CheckBoneId(u32 id, std::string_view owner)
+        template <typename Owner>
+        void CheckBoneId(u32 id, const char* kind, const Owner& owner)
         {
             if (id >= static_cast<u32>(max_bones))
-                throw format_error(fmt::format("{} has bone id {}, past {}", owner, id, max_bones - 1));
+                throw format_error(fmt::format("{} \"{}\" has bone id {}, past {}", kind, owner, id, max_bones - 1));
+        }
+
+        // -1 (slot unused) to 99 shifted by one is 0 to 100 unsigned: one compare per id, no branch.
+        bool BoneIdOutside(i32 id) { return static_cast<u32>(id - unused_bone_slot) > static_cast<u32>(max_bones); }
+
+        // Reads the vertices in pieces that stay in cache while their bone ids are checked, so
+        // the check costs no second trip through memory. True when some id is outside.
+        bool ReadVertices(byte_reader& in, vertex_array& vertices)
+        {
+            constexpr std::size_t piece = 4096;
+            // One lane per slot, so the four compares of a vertex run side by side.
+            u32 outside[4] = {};
+            for (std::size_t first = 0; first < vertices.size(); first += piece)
+            {
+                const std::size_t count = std::min(piece, vertices.size() - first);
+                in.ReadBytes(vertices.data() + first, count * vertex_bytes, "vertices");
+                for (const vertex& v : std::span(vertices.data() + first, count))
+                    for (int slot = 0; slot < 4; ++slot) outside[slot] |= BoneIdOutside(v.bone_ids[slot]);
+            }
+            return (outside[0] | outside[1] | outside[2] | outside[3]) != 0;
         }
 
         // Why the mesh cannot be drawn safely; nothing when it can.
-        std::optional<std::string> MeshFault(const mesh& read, u32 vertex_byte_count, u32 index_byte_count)
+        std::optional<std::string> MeshFault(const mesh& read, u32 vertex_byte_count, u32 index_byte_count, bool bone_id_outside)
         {
             if (vertex_byte_count % vertex_bytes != 0)
                 return fmt::format("its {} vertex bytes are not whole {}-byte vertices", vertex_byte_count, vertex_bytes);
             if (index_byte_count % sizeof(u16) != 0)
                 return fmt::format("its {} index bytes are not whole 2-byte indices", index_byte_count);
-            for (const u16 index : read.indices)
-                if (index >= read.vertices.size())
-                    return fmt::format("index {} reaches past its {} vertices", index, read.vertices.size());
-            for (const vertex& v : read.vertices)
-                for (int slot = 0; slot < 4; ++slot)
-                    if (v.bone_ids[slot] < unused_bone_slot || v.bone_ids[slot] >= max_bones)
-                        return fmt::format("a vertex names bone id {}, outside -1 to {}", v.bone_ids[slot], max_bones - 1);
+            u32 highest_index = 0;
+            for (const u16 index : read.indices) highest_index = std::max<u32>(highest_index, index);
+            if (!read.indices.empty() && highest_index >= read.vertices.size())
+                return fmt::format("index {} reaches past its {} vertices", highest_index, read.vertices.size());
+            if (bone_id_outside)
+                for (const vertex& v : read.vertices)
+                    for (int slot = 0; slot < 4; ++slot)
+                        if (BoneIdOutside(v.bone_ids[slot]))
+                            return fmt::format("a vertex names bone id {}, outside -1 to {}", v.bone_ids[slot], max_bones - 1);
             return std::nullopt;
         }
 
@@ -73,7 +101,7 @@ namespace corvane::assets
             const u32 vertex_byte_count = in.Read<u32>("vertex byte count");
             in.Require(vertex_byte_count, "vertices");
             read.vertices.resize(vertex_byte_count / vertex_bytes);
-            in.ReadBytes(read.vertices.data(), read.vertices.size() * vertex_bytes, "vertices");
+            const bool bone_id_outside = ReadVertices(in, read.vertices);
             in.Seek(in.Position() + vertex_byte_count % vertex_bytes);
 
             const u32 index_byte_count = in.Read<u32>("index byte count");
@@ -94,7 +122,7 @@ namespace corvane::assets
             textures.specular_key = in.ReadString("specular key");
             textures.specular_path = in.ReadString("specular path");
 
-            if (const auto fault = MeshFault(read, vertex_byte_count, index_byte_count))
+            if (const auto fault = MeshFault(read, vertex_byte_count, index_byte_count, bone_id_outside))
             {
                 serial::Logger().warn("Model file \"{}\": mesh {} is dropped: {}", state.file_name, index, *fault);
                 return false;
@@ -108,7 +136,7 @@ namespace corvane::assets
             std::string name = in.ReadString("bone name");
             const u32 id = in.Read<u32>("bone id");
             const glm::mat4 offset = ReadMatrix(in, "bone offset");
-            CheckBoneId(id, fmt::format("bone \"{}\"", name));
+            CheckBoneId(id, "bone", name);
             bones.try_emplace(std::move(name), bone_info{id, offset});
         }
 
@@ -127,7 +155,7 @@ namespace corvane::assets
             channel.local_transform = ReadMatrix(in, "channel transform");
             channel.name = in.ReadString("channel name");
             channel.id = in.Read<u32>("channel id");
-            CheckBoneId(channel.id, fmt::format("channel \"{}\"", channel.name));
+            CheckBoneId(channel.id, "channel", channel.name);
             return channel;
         }
 
@@ -205,21 +233,44 @@ namespace corvane::assets
             if (contents.primitive_mode != primitive_triangles && contents.primitive_mode != primitive_triangle_strip)
                 throw format_error(fmt::format("primitive mode {} is neither triangles (4) nor a triangle strip (5)", contents.primitive_mode));
         }
+
+        model_file Parse(byte_reader input, std::string_view file_name)
+        {
+            parse_state state{std::move(input), file_name, {}};
+            model_file file;
+            try
+            {
+                ReadModel(state, file);
+            }
+            catch (const format_error& error)
+            {
+                serial::Logger().error("Model file \"{}\" is refused, it loads empty: {}", file_name, error.what());
+                return {};
+            }
+            return file;
+        }
+
+        struct descriptor
+        {
+            int fd;
+            ~descriptor()
+            {
+                if (fd >= 0) ::close(fd);
+            }
+        };
     }
 
-    model_file ParseModelFile(std::span<const u8> bytes, std::string_view file_name)
+    model_file ParseModelFile(std::span<const u8> bytes, std::string_view file_name) { return Parse(byte_reader(bytes), file_name); }
+
+    model_file ParseModelFile(const std::string& path)
     {
-        parse_state state{byte_reader(bytes), file_name, {}};
-        model_file file;
-        try
+        const descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+        struct stat status{};
+        if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
         {
-            ReadModel(state, file);
-        }
-        catch (const format_error& error)
-        {
-            serial::Logger().error("Model file \"{}\" is refused, it loads empty: {}", file_name, error.what());
+            serial::Logger().warn("Model file \"{}\" cannot be read: the model is empty", path);
             return {};
         }
-        return file;
+        return Parse(byte_reader(file.fd, static_cast<std::size_t>(status.st_size)), path);
     }
 }

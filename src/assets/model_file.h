@@ -2,6 +2,7 @@
 #include "assets/model.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,4 +45,7 @@ namespace corvane::assets
     // Reads a model from the bytes of a .nui file. A file that breaks the layout gives an empty
     // model and a message naming `file_name`; a faulty mesh is dropped with a message.
     model_file ParseModelFile(std::span<const u8> bytes, std::string_view file_name);
+    // The same from the file itself, read straight into the model's arrays; a file that cannot be
+    // read gives an empty model and a message.
+    model_file ParseModelFile(const std::string& path);
 }

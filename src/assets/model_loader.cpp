@@ -1,10 +1,8 @@
 #include "assets/model_loader.h"
 
 #include "assets/asset_manager.h"
-#include "assets/file_bytes.h"
 #include "assets/gl_buffer.h"
 #include "assets/model_file.h"
-#include "serialization/logger.h"
 
 namespace corvane
 {
@@ -17,7 +15,7 @@ namespace corvane
             target.index_count = static_cast<u32>(target.indices.size());
         }
 
-        mesh CreateMesh(std::vector<vertex> vertices, std::vector<u16> indices, std::string material_name,
+        mesh CreateMesh(vertex_array vertices, std::vector<u16> indices, std::string material_name,
                         const material_textures& textures, asset_manager& assets)
         {
             mesh made;
@@ -32,13 +30,7 @@ namespace corvane
 
     assets::model ReadModelFile(const std::string& path, asset_manager& assets)
     {
-        std::vector<u8> bytes;
-        if (assets::ReadFileBytes(path, bytes) != assets::file_read::done)
-        {
-            serial::Logger().warn("Model file \"{}\" cannot be read: the model is empty", path);
-            return {};
-        }
-        assets::model_file file = assets::ParseModelFile(bytes, path);
+        assets::model_file file = assets::ParseModelFile(path);
         assets::model& model = file.contents;
         for (std::size_t i = 0; i < model.meshes.size(); ++i)
         {

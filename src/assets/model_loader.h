@@ -13,7 +13,7 @@ namespace corvane
         void UploadMesh(mesh& target);
 
         // A mesh with its GL buffers, and its material loaded into the asset manager.
-        mesh CreateMesh(std::vector<vertex> vertices, std::vector<u16> indices, std::string material_name,
+        mesh CreateMesh(vertex_array vertices, std::vector<u16> indices, std::string material_name,
                         const material_textures& textures, asset_manager& assets);
     }
 

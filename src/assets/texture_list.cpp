@@ -64,8 +64,11 @@ namespace corvane::assets
             serial::Logger().warn("Texture list \"{}\" is no JSON object: it lists nothing", file_name);
             return entries;
         }
-        for (const auto& member : document.GetObject())
+        // By index: rapidjson's member iterators compare ambiguously under C++20.
+        const auto members = document.MemberBegin();
+        for (rapidjson::SizeType i = 0; i < document.MemberCount(); ++i)
         {
+            const auto& member = members[i];
             if (!member.value.IsString()) continue;
             entries.push_back(ReadEntry({member.name.GetString(), member.name.GetStringLength()},
                                         {member.value.GetString(), member.value.GetStringLength()}, file_name));

@@ -10,6 +10,7 @@
 #include "systems/aabb_tree.h"
 #include "systems/particle_manager.h"
 
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,14 @@ namespace corvane::coordinator
         template <typename T>
         T* GetSystem() const { return system_manager.GetSystem<T>(); }
 
+        // Input actions are registered and bound once, at start-up.
+        template <typename T>
+        u64 RegisterAction() { return input_manager.RegisterAction<T>(); }
+        void BindAction(u64 guid, i32 index, u64 device, u64 kind, u64 slot) { input_manager.BindAction(guid, index, device, kind, slot); }
+        bool IsGamepadButtonPressDown(i32 button) const { return input_manager.IsGamepadButtonPressDown(button); }
+        bool IsMousePress(i32 button) const { return input_manager.IsMousePress(button); }
+        bool IsMouseDown(i32 button) const { return input_manager.IsMouseDown(button); }
+
         archetype::instance* GetOrCreateArchetypeFromBits(const tools::bits& signature, std::string name)
         {
             return archetype_manager.GetOrCreateArchetypeFromBits(signature, std::move(name));
@@ -90,6 +99,8 @@ namespace corvane::coordinator
         u32 script_calls_issued = 0;
         u32 script_calls_done = 0;
         std::mutex script_calls_mutex;
+        // Raised with every report, so a waiting pass wakes without polling.
+        std::condition_variable script_calls_signal;
     };
 }
 

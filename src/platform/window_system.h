@@ -1,18 +1,74 @@
 #pragma once
+#include "components/engine_config.h"
 #include "ecs/system.h"
+#include "platform/input_action.h"
+
+#include <functional>
 
 struct GLFWwindow;
 
-// Owns the window and its graphics context and polls input.
+// Owns the one window and its OpenGL 4.5 core context, feeds the window's input into the
+// input devices and polls the window's events once a frame, after the input manager's update.
+// Creating it opens the window, or ends the process with exit code 1 when it cannot.
 struct window_system : corvane::system::instance
 {
     static constexpr auto typedef_v = corvane::system::type::update{.guid = 0x2a989ef1891694b1, .name = "window_system"};
 
+    static constexpr const char* config_path = "../../resources/assetloading/config.json";
+    // The size asked for in full screen; the window takes the nearest the monitor offers.
+    static constexpr u32 fullscreen_width = 1920;
+    static constexpr u32 fullscreen_height = 1080;
+    // A maximised window leaves room for the desktop's task bar.
+    static constexpr i32 taskbar_allowance = 70;
+    static constexpr i32 windowed_position = 250;
+
     using corvane::system::instance::instance;
+    ~window_system();
 
-    void OnSystemCreated() {}
-    void OnUpdate() {}
-    void OnTerminate() {}
+    void OnSystemCreated();
+    void OnUpdate();
+    void OnTerminate();
 
+    // Between a window and full screen on the primary monitor; the configured size follows.
+    void ToggleFullscreen();
+
+    // The window's GLFW callbacks; each finds its window system through the window.
+    static void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
+    static void MouseButtonCallback(GLFWwindow* window, int button, int action, int mods);
+    static void JoystickCallback(int joystick, int event);
+    static void CloseCallback(GLFWwindow* window);
+    static void MaximizeCallback(GLFWwindow* window, int maximized);
+    static void FocusCallback(GLFWwindow* window, int focused);
+
+    bool fullscreen = false;
+    // The size asked for at the last mode switch.
+    u32 screen_width = 0;
+    u32 screen_height = 0;
+    bool first_frame_done = false;
     GLFWwindow* window = nullptr;
+    // Title and size; after start-up the size follows the window.
+    engine config;
+    // Set when a menu lost focus while the game was already paused, so regaining focus
+    // leaves the game paused.
+    bool paused_before_focus_loss = false;
+
+    // Told the new size whenever the window's framebuffer is resized; the renderer sets it to
+    // resize its render targets.
+    std::function<void(u32 width, u32 height)> framebuffer_resizer;
+
+private:
+    void OnMaximize(bool maximized);
+    void OnFocus(bool focused);
+    void ResizeFramebuffers();
+    void FollowRealSize();
+};
+
+// Switches the window between windowed and full screen.
+struct Toggle_Fullscreen : corvane::input::action::instance
+{
+    static constexpr corvane::input::action::type::info typedef_v{.guid = 0xe009e74cb9454afb, .name = "Toggle_Fullscreen"};
+
+    using corvane::input::action::instance::instance;
+
+    void OnAction(const f32& dt);
 };

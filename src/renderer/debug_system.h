@@ -2,6 +2,7 @@
 #include "ecs/system.h"
 #include "components/collision.h"
 #include "components/spatial.h"
+#include "ecs/debug_hot_keys.h"
 #include "ecs/entity.h"
 
 // Draws collider outlines and debug lines.
@@ -15,5 +16,12 @@ struct debug_system : corvane::system::instance
 
     void OnSystemCreated() {}
     void OnUpdate() {}
-    void OnFrameEnd() {}
+    void OnFrameEnd() { corvane::scene::DebugHotKeys(coordinator); }
+
+    // The frame in which directions become angles (corvane::math::DirectionToEulerDegrees):
+    // forward is -z, right +x, up +y. Pi is the rounded value the game's facing was tuned with.
+    corvane::Vector3f reference_forward{0.0f, 0.0f, -1.0f};
+    corvane::Vector3f reference_right{1.0f, 0.0f, 0.0f};
+    corvane::Vector3f reference_up{0.0f, 1.0f, 0.0f};
+    f32 pi = 3.14159f;
 };

@@ -1,6 +1,8 @@
 #pragma once
 #include "ecs/system.h"
 
+struct GLFWwindow;
+
 // Gathers the frame's draw lists and draws them.
 struct render_system : corvane::system::instance
 {
@@ -8,9 +10,12 @@ struct render_system : corvane::system::instance
 
     using corvane::system::instance::instance;
 
-    void OnSystemCreated() {}
-    void OnUpdate() {}
-    void OnPostUpdate() {}
+    void OnSystemCreated();
+    void OnUpdate();
+    void OnPostUpdate();
+
+    // The window system's window, made before this system.
+    GLFWwindow* window = nullptr;
 
     // How far the editor camera moves per key step while the world is paused.
     f32 camera_speed = 1.0f;

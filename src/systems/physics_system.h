@@ -1,27 +1,92 @@
 #pragma once
 #include "ecs/event.h"
+#include "ecs/query.h"
 #include "ecs/system.h"
 
-namespace corvane::component { struct entity; }
+#include <functional>
+#include <optional>
 
-// Integrates rigid bodies under forces and gravity.
+namespace corvane { struct Vector3f; }
+namespace corvane::component { struct entity; }
+struct transform;
+struct rigidforce;
+struct rigidbody;
+struct rotation;
+struct mass;
+struct boundingbox;
+struct offset;
+struct player_controller;
+struct player_interaction;
+struct particle_emitter;
+
+// Moves every body with a rigid force: gravity, forces and momentum with friction, velocity
+// from momentum, the controlled character turning toward where it goes, the rest and falling
+// events, and the body's leaf in the bounding-volume tree. Collisions are resolved after it,
+// by the collision system, on the same fields.
 struct physics_system : corvane::system::instance
 {
     static constexpr auto typedef_v = corvane::system::type::update{.guid = 0x2e2c3a93be3a747f, .name = "physics_system"};
 
     using corvane::system::instance::instance;
 
-    // The player came to rest / is falling.
+    // Raised every frame for every body but the controlled, moving character.
     struct Event_OnStatic : corvane::event::instance<corvane::component::entity&>
     {
         static constexpr corvane::event::type::info typedef_v{0x1f8373228e2ff20d};
     };
+    // Raised every frame the controlled, moving character goes down.
     struct Event_OnFalling : corvane::event::instance<corvane::component::entity&>
     {
         static constexpr corvane::event::type::info typedef_v{0x06f0846ffe1708a4};
     };
 
-    void OnSystemCreated() {}
-    void OnUpdate() { if (paused) return; }
+    static constexpr f32 gravity = -15.8f;
+    // A longer frame is a stall (the first one covers start-up): integrating it whole would
+    // carry bodies through what they stand on.
+    static constexpr f32 max_step = 0.1f;
+    static constexpr f32 max_moment_xz = 10.0f;
+    static constexpr f32 max_moment_y = 25.0f;
+    static constexpr f32 max_speed = 2.6f;
+    // Below this in magnitude a component counts as zero.
+    static constexpr f32 zero_epsilon = 1e-5f;
+    static constexpr f32 turn_rate = 360.0f; // degrees per second
+    static constexpr f32 turn_dead_band = 5.0f;
+    static constexpr f32 falling_speed = -0.01f;
+    static constexpr f32 landing_puff = 0.5f; // emitter lifetime of the dust on landing
+
+    // The row of one body; absent components are null.
+    struct body
+    {
+        corvane::component::entity& entity;
+        transform& place;
+        rigidforce& force;
+        rigidbody* motion = nullptr;
+        rotation* facing = nullptr;
+        const mass* weight = nullptr;
+        const boundingbox* box = nullptr;
+        offset* shift = nullptr;        // moved instead of the position for a child
+        bool is_child = false;
+        player_controller* controller = nullptr;
+        const player_interaction* interaction = nullptr;
+        particle_emitter* emitter = nullptr;
+    };
+
+    void OnSystemCreated();
+    void OnUpdate();
     void OnPause(const bool& pause) { paused = pause; }
+
+    void UpdateEntity(const body& row, f32 dt);
+
+    // Moves each component of v toward zero by `step`; not clamped, so a component smaller
+    // than the step flips sign and keeps trembling around zero by less than the step.
+    static void Damp(corvane::Vector3f& v, f32 step) noexcept;
+
+    // Whether the player is steering: W, A, S or D held, or the left stick pushed. The
+    // input layer answers it; while nothing does, the character never turns.
+    std::function<bool()> steering_held;
+
+private:
+    void Turn(rotation& facing, const corvane::Vector3f& velocity, f32 dt) const;
+
+    std::optional<corvane::query::instance> m_query;
 };

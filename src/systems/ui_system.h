@@ -6,6 +6,8 @@
 #include "components/rendering.h"
 #include "components/spatial.h"
 
+#include <glm/vec2.hpp>
+
 // Hover and click handling of buttons and cards; carries out scene changes.
 struct ui_system : corvane::system::instance
 {
@@ -19,4 +21,13 @@ struct ui_system : corvane::system::instance
     void OnUpdate() {}
     void OnFrameEnd();
     void OnSceneLoadBegin() {}
+
+    // Gamepad menu navigation, run by the navigation actions.
+    void ClickSelectedButton() {}
+    void SelectPreviousButton() {}
+    void SelectNextButton() {}
+    void StepSelectionByStick(f32 /*x*/, f32 /*y*/) {}
+
+    // The cursor in normalised device coordinates of the configured window size.
+    glm::vec2 GetMousePositionNDC() const;
 };

@@ -2,6 +2,7 @@
 
 #include "assets/nui_builder.h"
 #include "serialization/log_capture.h"
+#include "serialization/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -297,5 +298,71 @@ namespace
         const model read = Parse(BuildNui(written)).contents;
         ASSERT_EQ(read.meshes.size(), 1u);
         EXPECT_EQ(read.meshes[0].index_count, 0u);
+    }
+
+    // A model whose vertex array is larger than the file reader's window, so reading it from the
+    // file mixes reads straight into the arrays with reads through the window.
+    test_model LargeModel()
+    {
+        test_model model = SampleModel();
+        test_mesh& big = model.meshes[0];
+        for (int v = 0; v < 5000; ++v) big.vertices.push_back(MakeVertex(float(v), 1, 2, {v % 100, -1, 0, 0}));
+        for (int i = 0; i < 30000; ++i) big.indices.push_back(static_cast<std::uint16_t>(i % 5003));
+        return model;
+    }
+
+    void ExpectSameModel(const model_file& a, const model_file& b)
+    {
+        ASSERT_EQ(a.contents.meshes.size(), b.contents.meshes.size());
+        for (std::size_t m = 0; m < a.contents.meshes.size(); ++m)
+        {
+            const mesh& x = a.contents.meshes[m];
+            const mesh& y = b.contents.meshes[m];
+            ASSERT_EQ(x.vertices.size(), y.vertices.size());
+            EXPECT_EQ(0, std::memcmp(x.vertices.data(), y.vertices.data(), x.vertices.size() * sizeof(vertex)));
+            EXPECT_EQ(x.indices, y.indices);
+            EXPECT_EQ(a.textures[m].specular_path, b.textures[m].specular_path);
+        }
+        EXPECT_EQ(a.contents.bones.size(), b.contents.bones.size());
+        ASSERT_EQ(a.contents.animations.size(), b.contents.animations.size());
+        for (const auto& [name, read] : a.contents.animations)
+        {
+            const animation& other = b.contents.animations.at(name);
+            ASSERT_EQ(read.channels.size(), other.channels.size());
+            for (std::size_t c = 0; c < read.channels.size(); ++c) ExpectSameKeys(read.channels[c], other.channels[c]);
+        }
+    }
+
+    TEST(ModelFile, FileIsReadLikeItsBytes)
+    {
+        serial_test::temp_folder folder;
+        const bytes whole = BuildNui(LargeModel());
+        const std::string path = folder.File("Large.nui");
+        serial_test::WriteText(path, std::string(whole.begin(), whole.end()));
+        const model_file from_file = ParseModelFile(path);
+        ASSERT_EQ(from_file.contents.meshes.size(), 2u);
+        ExpectSameModel(from_file, Parse(whole));
+    }
+
+    TEST(ModelFile, TruncatedFileLoadsEmpty)
+    {
+        serial_test::temp_folder folder;
+        const test_model written = LargeModel();
+        nui_builder builder(written);
+        const bytes whole = builder.Build();
+        // Cuts inside and at the edges of every kind of read: in the large vertex array, in the
+        // small records after it, in the nodes, and one byte short of the end.
+        std::vector<std::size_t> cuts = {0, 1, 2, 5, 6 + 88 * 3000, builder.material_offsets[0] + 1, builder.mesh_offsets[1] + 3,
+                                         builder.channel_offsets[0] + 10, builder.node_offsets[2] + 64, whole.size() - 1};
+        const std::string path = folder.File("Cut.nui");
+        serial_test::log_capture log;
+        for (const std::size_t cut : cuts)
+        {
+            serial_test::WriteText(path, std::string(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+            EXPECT_TRUE(IsEmpty(ParseModelFile(path).contents)) << "cut at " << cut;
+        }
+        EXPECT_TRUE(IsEmpty(ParseModelFile(folder.File("missing.nui")).contents));
+        EXPECT_TRUE(IsEmpty(ParseModelFile(folder.path.string()).contents)) << "a folder";
+        EXPECT_NE(log.Text().find("missing.nui"), std::string::npos);
     }
 }

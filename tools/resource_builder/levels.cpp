@@ -14,10 +14,26 @@ namespace corvane::authoring
 {
     namespace
     {
-        const auto scenery = Kind<transform, rotation, scale, mesh, name, boundingbox>("Scenery");
+        // Scenery is solid: a rigid force with no mass makes a body others collide with that
+        // never moves itself.
+        const auto scenery = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, mass>("Scenery");
+        const auto ramp = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, mass, slope>("Ramp");
         const auto player_unit = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, player_controller, camera, mass, animator>("Player");
         const auto crate = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, pushable, mass>("Crate");
         const auto lamp = Kind<transform, light, name>("Light");
+        const auto platform = Kind<transform, rotation, scale, mesh, name, boundingbox, entityscript>("Moving Platform");
+        // A trigger: its box finds the units without pushing them, and its script hears them enter.
+        const auto checkpoint = Kind<transform, scale, name, boundingbox, rigidforce, bounding_volume, entityscript>("Checkpoint");
+
+        void AttachScript(world_builder& build, u32 entity, const char* script)
+        {
+            build.Get<entityscript>(entity).ScriptIDs.push_back({script});
+        }
+
+        // Gravity adds less than the force dead zone (0.5) in one frame to a light body, which
+        // then never starts to fall: at 60 frames a second a body needs a mass above 1.9.
+        constexpr f32 unit_mass = 4.0f;
+        constexpr f32 crate_mass = 4.0f;
 
         void Place(world_builder& build, u32 entity, const char* label, Vector3f position, Vector3f size, const char* model, const char* texture)
         {
@@ -32,9 +48,11 @@ namespace corvane::authoring
             box.MaxPoint = {size.x / 2, size.y / 2, size.z / 2};
         }
 
+        // A body that falls and collides.
         void AddBody(world_builder& build, u32 entity, f32 weight)
         {
             build.Get<mass>(entity) = {weight, 1.0f / weight};
+            build.Get<rigidforce>(entity).CollisionAffected = true;
         }
 
         // The toy models stand one unit tall in the unit box: twice that makes a unit two tall,
@@ -45,7 +63,7 @@ namespace corvane::authoring
             Place(build, unit, label, position, {1, 2, 1}, toy, toy);
             build.Get<scale>(unit).Scale = {2, 2, 2};
             build.Get<animator>(unit).CurrentAnimation = idle;
-            AddBody(build, unit, 1.0f);
+            AddBody(build, unit, unit_mass);
             auto& control = build.Get<player_controller>(unit);
             control.JumpForce = jump_force;
             control.PlayerActiveStatus = active;
@@ -69,18 +87,42 @@ namespace corvane::authoring
         Place(build, build.Spawn(scenery), "West Wall", {-20, 2, 0}, {1, 4, 40}, "WallSegment1", "Wall");
         Place(build, build.Spawn(scenery), "Ledge", {8, 1, -8}, {6, 2, 6}, "FlatRectangleBlock_Yellow", "Block_Yellow");
 
-        AddPlayer(build, "Jumper", {-4, 1, 4}, 6.0f, true, "JumpToy", "Armature|Idle");
-        AddPlayer(build, "Pusher", {4, 1, 4}, 0.0f, false, "StrongToy", "StrongToy_Armature|Idle");
+        // Up to the ledge: rises toward -z from the ground at z = -1 to the ledge at z = -5.
+        // A body stands on the surface height under its centre, so the ramp ends 0.4 above the
+        // ledge: a unit 1 deep reaches the ledge's edge with its bottom above the ledge's top.
+        // The wedge model rises toward -z as the ramp does.
+        const u32 slope_up = build.Spawn(ramp);
+        Place(build, slope_up, "Ramp", {8, 1.2f, -3}, {3, 2.4f, 4}, "TriangleBlock_Yellow", "Block_Yellow");
+        build.Get<slope>(slope_up).South = true;
 
-        const Vector3f crate_spots[] = {{0, 0.75f, -4}, {3, 0.75f, -6}, {-6, 0.75f, -2}};
+        AddPlayer(build, "Jump Unit", {-4, 1.5f, 4}, 6.0f, true, "JumpToy", "Armature|Idle");
+        AddPlayer(build, "Push Unit", {4, 1.5f, 4}, 0.0f, false, "StrongToy", "StrongToy_Armature|Idle");
+
+        // Dropped from above: they fall, land and rest, the last one on top of the first.
+        const Vector3f crate_spots[] = {{0, 2, -4}, {3, 3, -6}, {-6, 2.5f, -2}, {0, 5, -4}};
         int number = 1;
         for (const Vector3f& spot : crate_spots)
         {
             const u32 box = build.Spawn(crate);
             const std::string label = "Crate " + std::to_string(number++);
             Place(build, box, label.c_str(), spot, {1.5f, 1.5f, 1.5f}, "CardboardBoxWithFlaps", "Crate");
-            AddBody(build, box, 4.0f);
+            AddBody(build, box, crate_mass);
         }
+
+        // Rides between the ledge side of the room and the far wall; its script moves it.
+        const u32 lift = build.Spawn(platform);
+        Place(build, lift, "Moving Platform", {-10, 0.25f, -14}, {3, 0.5f, 3}, "FlatRectangleBlock_Yellow", "Block_Yellow");
+        AttachScript(build, lift, "MovingPlatform");
+
+        const u32 save = build.Spawn(checkpoint);
+        build.Get<name>(save).Name = "Checkpoint 1";
+        build.Get<transform>(save).Position = {0, 1, 10};
+        build.Get<scale>(save).Scale = {3, 2, 3};
+        auto& zone = build.Get<boundingbox>(save);
+        zone.MinPoint = {-1.5f, -1, -1.5f};
+        zone.MaxPoint = {1.5f, 1, 1.5f};
+        build.Get<rigidforce>(save).GravityAffected = false;
+        AttachScript(build, save, "Checkpoint");
 
         const u32 sun = build.Spawn(lamp);
         build.Get<name>(sun).Name = "Sun";

@@ -3,6 +3,7 @@
 
 namespace corvane::authoring
 {
-    // The first level: a walled yard with the two player units and crates to push.
+    // The first level: a walled yard with the two player units, crates that drop in and a
+    // ramp up to a ledge.
     void BuildLevelOne(world_builder& build);
 }

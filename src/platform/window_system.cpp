@@ -1,0 +1,287 @@
+#include "platform/window_system.h"
+
+#include "ecs/coordinator.h"
+#include "serialization/json_reader.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <spdlog/spdlog.h>
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+namespace
+{
+    // GLFW's joystick callback is global and carries no window, so it reaches the window
+    // system that installed it through here.
+    window_system* joystick_owner = nullptr;
+
+    // Losing focus in a level leaves pausing to the game's own pause menu.
+    constexpr std::array<std::string_view, 3> level_scenes{"LevelOne", "LevelTwo", "LevelThree"};
+
+    window_system* OwnerOf(GLFWwindow* window)
+    {
+        return window ? static_cast<window_system*>(glfwGetWindowUserPointer(window)) : nullptr;
+    }
+
+    const char* LastGlfwError()
+    {
+        const char* text = nullptr;
+        glfwGetError(&text);
+        return text ? text : "GLFW gave no reason";
+    }
+
+    [[noreturn]] void EndProcess()
+    {
+        spdlog::default_logger()->flush();
+        std::exit(1);
+    }
+}
+
+window_system::~window_system()
+{
+    // Normally gone with the terminate hook; a window system destroyed without it must not
+    // leave GLFW pointing at it.
+    if (window) OnTerminate();
+}
+
+void window_system::OnSystemCreated()
+{
+    fullscreen = false;
+    first_frame_done = false;
+    config.Coordinator = &coordinator;
+
+    if (!glfwInit())
+    {
+        spdlog::critical("The window system could not start GLFW: {}", LastGlfwError());
+        EndProcess();
+    }
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
+    glfwWindowHint(GLFW_RED_BITS, 8);
+    glfwWindowHint(GLFW_GREEN_BITS, 8);
+    glfwWindowHint(GLFW_BLUE_BITS, 8);
+    glfwWindowHint(GLFW_ALPHA_BITS, 8);
+    glfwWindowHint(GLFW_REFRESH_RATE, GLFW_DONT_CARE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+
+    {
+        corvane::serial::json_reader reader(config_path);
+        if (reader.IsLoaded()) corvane::serial::ReadObject(config, reader.document);
+    }
+
+    // GLFW refuses a window smaller than 1 x 1; say which file is at fault rather than
+    // passing GLFW's less helpful complaint on.
+    if (config.Width < 1 || config.Height < 1)
+    {
+        spdlog::critical("The window cannot open: config.json has no Width/Height ({})", config_path);
+        glfwTerminate();
+        EndProcess();
+    }
+
+    window = glfwCreateWindow(config.Width, config.Height, config.Window.c_str(), nullptr, nullptr);
+    if (!window)
+    {
+        spdlog::critical("The window could not be created: {}", LastGlfwError());
+        glfwTerminate();
+        EndProcess();
+    }
+
+    glfwMakeContextCurrent(window);
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    glfwSetWindowUserPointer(window, this);
+
+    glfwSetKeyCallback(window, KeyCallback);
+    glfwSetMouseButtonCallback(window, MouseButtonCallback);
+    joystick_owner = this;
+    glfwSetJoystickCallback(JoystickCallback);
+    glfwSetWindowCloseCallback(window, CloseCallback);
+    glfwSetWindowMaximizeCallback(window, MaximizeCallback);
+
+    // A gamepad already plugged in is used from the start; later ones arrive by callback.
+    if (auto* gamepad = coordinator.input_manager.gamepad)
+    {
+        for (int joystick = GLFW_JOYSTICK_1; joystick <= GLFW_JOYSTICK_LAST; ++joystick)
+        {
+            if (glfwJoystickPresent(joystick))
+            {
+                gamepad->joystick_id = joystick;
+                break;
+            }
+        }
+    }
+
+    glewExperimental = GL_TRUE;
+    if (const GLenum result = glewInit(); result != GLEW_OK)
+        spdlog::warn("Not every OpenGL function could be loaded: {}", reinterpret_cast<const char*>(glewGetErrorString(result)));
+
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glViewport(0, 0, config.Width, config.Height);
+    screen_width = static_cast<u32>(config.Width);
+    screen_height = static_cast<u32>(config.Height);
+
+    glfwSetWindowFocusCallback(window, FocusCallback);
+}
+
+void window_system::OnUpdate()
+{
+    // Transitions of the events polled last frame become events and actions before this
+    // frame's events arrive.
+    coordinator.input_manager.Update();
+    if (!window) return;
+    glfwPollEvents();
+    if (!first_frame_done)
+    {
+        first_frame_done = true;
+        ToggleFullscreen();
+    }
+}
+
+void window_system::OnTerminate()
+{
+    if (joystick_owner == this)
+    {
+        glfwSetJoystickCallback(nullptr);
+        joystick_owner = nullptr;
+    }
+    window = nullptr;
+    glfwTerminate();
+}
+
+void window_system::ToggleFullscreen()
+{
+    if (!window) return;
+    if (!fullscreen)
+    {
+        fullscreen = true;
+        screen_width = fullscreen_width;
+        screen_height = fullscreen_height;
+        OnMaximize(true);
+        glfwSetWindowMonitor(window, glfwGetPrimaryMonitor(), 0, 0, fullscreen_width, fullscreen_height, GLFW_DONT_CARE);
+        // A monitor without a 1920 x 1080 mode gives another size: the configuration and the
+        // render targets must describe the window as it is.
+        FollowRealSize();
+    }
+    else
+    {
+        fullscreen = false;
+        screen_width = static_cast<u32>(config.Width);
+        screen_height = static_cast<u32>(config.Height);
+        glfwSetWindowMonitor(window, nullptr, windowed_position, windowed_position, config.Width, config.Height, GLFW_DONT_CARE);
+        OnMaximize(true);
+    }
+    glfwSwapInterval(1);
+}
+
+void window_system::OnMaximize(bool maximized)
+{
+    if (!window) return;
+    if (maximized)
+    {
+        if (const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor()))
+        {
+            config.Width = mode->width;
+            config.Height = fullscreen ? mode->height : mode->height - taskbar_allowance;
+        }
+    }
+    else
+    {
+        glfwRestoreWindow(window);
+        glfwGetWindowSize(window, &config.Width, &config.Height);
+    }
+    if (config.Width > 0 && config.Height > 0) glfwSetWindowSize(window, config.Width, config.Height);
+    ResizeFramebuffers();
+}
+
+void window_system::FollowRealSize()
+{
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    if (width < 1 || height < 1) return;
+    if (width == config.Width && height == config.Height) return;
+    config.Width = width;
+    config.Height = height;
+    ResizeFramebuffers();
+}
+
+void window_system::ResizeFramebuffers()
+{
+    if (framebuffer_resizer && config.Width > 0 && config.Height > 0)
+        framebuffer_resizer(static_cast<u32>(config.Width), static_cast<u32>(config.Height));
+}
+
+void window_system::OnFocus(bool focused)
+{
+    const std::string scene = coordinator.scene_manager.CurrentName();
+    bool in_level = false;
+    for (const auto level : level_scenes) in_level = in_level || scene == level;
+
+    if (!focused)
+    {
+        if (in_level)
+        {
+            coordinator.focus_pause_request = true;
+            return;
+        }
+        if (coordinator.paused)
+        {
+            paused_before_focus_loss = true;
+            return;
+        }
+        paused_before_focus_loss = false;
+        coordinator.SetPaused(true);
+        return;
+    }
+    if (in_level || paused_before_focus_loss) return;
+    coordinator.SetPaused(false);
+}
+
+void window_system::KeyCallback(GLFWwindow* window, int key, int, int action, int)
+{
+    window_system* self = OwnerOf(window);
+    if (!self || !self->coordinator.input_manager.keyboard) return;
+    self->coordinator.input_manager.keyboard->SetCurrent(key, action == GLFW_PRESS || action == GLFW_REPEAT);
+}
+
+void window_system::MouseButtonCallback(GLFWwindow* window, int button, int action, int)
+{
+    window_system* self = OwnerOf(window);
+    if (!self || !self->coordinator.input_manager.mouse) return;
+    self->coordinator.input_manager.mouse->SetCurrent(button, action == GLFW_PRESS);
+}
+
+void window_system::JoystickCallback(int joystick, int event)
+{
+    if (!joystick_owner) return;
+    auto* gamepad = joystick_owner->coordinator.input_manager.gamepad;
+    if (!gamepad) return;
+    if (event == GLFW_CONNECTED)
+        gamepad->joystick_id = joystick;
+    else if (event == GLFW_DISCONNECTED && joystick == gamepad->joystick_id)
+        gamepad->Disconnect();
+}
+
+void window_system::CloseCallback(GLFWwindow* window)
+{
+    // The same as the scripts' quit: the main loop ends after this frame and shuts down.
+    if (window_system* self = OwnerOf(window)) self->coordinator.running = false;
+}
+
+void window_system::MaximizeCallback(GLFWwindow* window, int maximized)
+{
+    if (window_system* self = OwnerOf(window)) self->OnMaximize(maximized == GLFW_TRUE);
+}
+
+void window_system::FocusCallback(GLFWwindow* window, int focused)
+{
+    if (window_system* self = OwnerOf(window)) self->OnFocus(focused == GLFW_TRUE);
+}
+
+void Toggle_Fullscreen::OnAction(const f32&)
+{
+    if (window_system* windows = coordinator.GetSystem<window_system>()) windows->ToggleFullscreen();
+}

@@ -1,0 +1,309 @@
+// The physical response to one overlapping pair of boxes: pick the contact axis, push the
+// bodies apart along it, exchange momentum with restitution, and let a body that lands on
+// another stop falling. Ramps lift bodies onto their surface instead.
+#include "systems/collision_system.h"
+
+#include "components/collision.h"
+#include "components/physics.h"
+#include "components/spatial.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    using corvane::Vector3f;
+    using body = collision_system::body;
+
+    constexpr f32 slack = collision_system::separation_slack;
+    constexpr int x_axis = 0;
+    constexpr int y_axis = 1;
+    constexpr int z_axis = 2;
+
+    f32& At(Vector3f& v, int axis) noexcept { return axis == x_axis ? v.x : axis == y_axis ? v.y : v.z; }
+    f32 At(const Vector3f& v, int axis) noexcept { return axis == x_axis ? v.x : axis == y_axis ? v.y : v.z; }
+
+    // What the resolvers know of one body. A static body has m = 0 and no motion; NaN
+    // compares unequal to 0, so a NaN mass counts as dynamic.
+    struct measure
+    {
+        f32 m = 0.0f;
+        Vector3f v; // velocity: momentum per mass
+        Vector3f a; // force per mass
+        Vector3f origin;
+        Vector3f min;
+        Vector3f max;
+        Vector3f extent;
+
+        bool Dynamic() const noexcept { return m != 0.0f; }
+    };
+
+    measure Measure(const body& of)
+    {
+        measure result;
+        // A zero mass is static whatever its flags: dividing by it would put infinities into
+        // the momentum exchange of its partner.
+        if (of.weight && of.force.CollisionAffected && of.weight->Mass != 0.0f)
+        {
+            result.m = of.weight->Mass;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                At(result.v, axis) = At(of.force.Moment, axis) / result.m;
+                At(result.a, axis) = At(of.force.Force, axis) / result.m;
+            }
+        }
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const f32 origin = At(of.place.Offset, axis) + At(of.place.Position, axis);
+            At(result.origin, axis) = origin;
+            At(result.min, axis) = At(of.box.MinPoint, axis) + origin;
+            At(result.max, axis) = At(of.box.MaxPoint, axis) + origin;
+            At(result.extent, axis) = At(result.max, axis) - At(result.min, axis);
+        }
+        return result;
+    }
+
+    // A zero divisor comes from a flat box, whose overlap in that face is zero as well: such a
+    // face is no contact, where the plain division would give NaN.
+    f32 Ratio(f32 numerator, f32 divisor) noexcept { return divisor > 0.0f ? numerator / divisor : 0.0f; }
+
+    struct pair_values
+    {
+        Vector3f side;        // +1 where A's origin is beyond B's, else -1
+        Vector3f penetration; // half the summed extents minus the distance of the origins
+        Vector3f relative;    // |vA - vB|
+        Vector3f score;       // how much each axis looks like the contact normal
+        f32 origin_dy = 0.0f; // A's origin height above B's
+        f32 restitution = 0.0f;
+    };
+
+    pair_values Compare(const measure& p, const measure& q, const body& a, const body& b, bool capped)
+    {
+        pair_values values;
+        Vector3f overlap;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const f32 d = At(p.origin, axis) - At(q.origin, axis);
+            At(values.side, axis) = d > 0.0f ? 1.0f : -1.0f;
+            At(values.penetration, axis) = (At(p.extent, axis) + At(q.extent, axis)) / 2.0f - std::fabs(d);
+            At(values.relative, axis) = std::fabs(At(p.v, axis) - At(q.v, axis));
+            At(overlap, axis) = std::min(At(p.max, axis), At(q.max, axis)) - std::max(At(p.min, axis), At(q.min, axis));
+        }
+        values.origin_dy = p.origin.y - q.origin.y;
+        values.restitution = (a.force.Restitution + b.force.Restitution) / 2.0f;
+
+        // The z score divides by A's x extent and B's y extent squared, not by face areas: the
+        // game's contacts were tuned against exactly this.
+        const Vector3f& ea = p.extent;
+        const Vector3f& eb = q.extent;
+        values.score = {
+            Ratio(std::fabs(overlap.y * overlap.z), std::min(std::fabs(ea.z * ea.y), std::fabs(eb.z * eb.y))),
+            Ratio(std::fabs(overlap.x * overlap.z), std::min(std::fabs(ea.z * ea.x), std::fabs(eb.z * eb.x))),
+            Ratio(std::fabs(overlap.x * overlap.y), std::min(ea.x * ea.x, eb.y * eb.y)),
+        };
+        if (capped)
+        {
+            values.score.x = std::min(values.score.x, 1.0f);
+            values.score.y = std::min(values.score.y, 1.0f);
+            values.score.z = std::min(values.score.z, 1.0f);
+        }
+        return values;
+    }
+
+    // The axis whose score beats both others; -1 when the best score is shared.
+    int ContactAxis(const Vector3f& score) noexcept
+    {
+        if (score.x > score.y && score.x > score.z) return x_axis;
+        if (score.y > score.x && score.y > score.z) return y_axis;
+        if (score.z > score.x && score.z > score.y) return z_axis;
+        return -1;
+    }
+
+    bool Dominates(const Vector3f& score, int axis) noexcept { return ContactAxis(score) == axis; }
+
+    void Move(const body& of, int axis, f32 distance) noexcept { At(of.place.Position, axis) += distance; }
+
+    // A body that meets an immovable one loses the motion and force that carry it further in.
+    // What points away (a jump made while still sunk into the floor) is kept. `side` is +1
+    // when the body lies on the positive side of what it meets along the axis.
+    void Stop(measure& of, int axis, f32 side) noexcept
+    {
+        if (side * At(of.v, axis) < 0.0f) At(of.v, axis) = 0.0f;
+        if (side * At(of.a, axis) < 0.0f) At(of.a, axis) = 0.0f;
+    }
+
+    // A one-dimensional collision with coefficient e along the axis, for velocities and for
+    // forces per mass alike. Bodies that already move apart keep their motion (exchanging it
+    // would pull them back together), and two static bodies (total mass 0) exchange nothing.
+    void Exchange(measure& p, measure& q, f32 side, f32 e, int axis) noexcept
+    {
+        const f32 total = p.m + q.m;
+        if (total == 0.0f || side * (At(p.v, axis) - At(q.v, axis)) > 0.0f) return;
+        for (Vector3f measure::*field : {&measure::v, &measure::a})
+        {
+            const f32 u = At(p.*field, axis);
+            const f32 w = At(q.*field, axis);
+            const f32 shared = p.m * u + q.m * w;
+            At(p.*field, axis) = (shared + q.m * e * (w - u)) / total;
+            At(q.*field, axis) = (shared + p.m * e * (u - w)) / total;
+        }
+    }
+
+    // A static body keeps its fields.
+    void WriteBack(const body& to, const measure& from) noexcept
+    {
+        if (!from.Dynamic()) return;
+        to.force.Moment = {from.m * from.v.x, from.m * from.v.y, from.m * from.v.z};
+        to.force.Force = {from.m * from.a.x, from.m * from.a.y, from.m * from.a.z};
+    }
+
+    enum class ramp_direction { none, north, south, east, west };
+
+    // Exactly one flag makes a ramp; none or several make an ordinary box.
+    ramp_direction DirectionOf(const slope* ramp) noexcept
+    {
+        if (!ramp) return ramp_direction::none;
+        const int flags = ramp->North + ramp->South + ramp->East + ramp->West;
+        if (flags != 1) return ramp_direction::none;
+        if (ramp->North) return ramp_direction::north;
+        if (ramp->South) return ramp_direction::south;
+        if (ramp->East) return ramp_direction::east;
+        return ramp_direction::west;
+    }
+}
+
+bool collision_system::ResolvePair(body a, body b)
+{
+    if (ResolveSlopeCollision(a, b)) return true;
+    return ResolveBoxCollision(body{a.box, a.force, a.place, a.weight, nullptr}, body{b.box, b.force, b.place, b.weight, nullptr});
+}
+
+bool collision_system::ResolveBoxCollision(body a, body b)
+{
+    measure p = Measure(a);
+    measure q = Measure(b);
+    const pair_values values = Compare(p, q, a, b, false);
+    const int axis = ContactAxis(values.score);
+    if (axis < 0) return true;
+
+    const f32 side = At(values.side, axis);
+    const f32 penetration = At(values.penetration, axis);
+    const f32 relative = At(values.relative, axis);
+    const bool rising_a = p.v.y > 0.0f;
+    const bool rising_b = q.v.y > 0.0f;
+    // A body standing still against something beside it is not pushed sideways along x.
+    const bool may_push = axis != x_axis || values.relative.x > 0.0f;
+    if (p.Dynamic() && q.Dynamic())
+    {
+        // Each body backs out by its own share of the closing speed.
+        if (relative > 0.0f && penetration > 0.0f)
+        {
+            Move(a, axis, side * (std::fabs(At(p.v, axis)) / relative * penetration + slack));
+            Move(b, axis, -side * (std::fabs(At(q.v, axis)) / relative * penetration + slack));
+        }
+    }
+    else if (p.Dynamic())
+    {
+        if (may_push) Move(a, axis, side * (penetration + slack));
+        Stop(p, axis, side);
+    }
+    else if (q.Dynamic())
+    {
+        if (may_push) Move(b, axis, -side * (penetration + slack));
+        Stop(q, axis, -side);
+    }
+
+    // The upper body of a vertical contact rests, unless it is on its way up: gravity pauses
+    // for it until the next step, which is how the physics step notices a landing.
+    if (axis == y_axis)
+    {
+        if (values.origin_dy > 0.0f)
+        {
+            if (p.Dynamic() && !rising_a) a.force.GravityActive = false;
+        }
+        else if (q.Dynamic() && !rising_b)
+        {
+            b.force.GravityActive = false;
+        }
+    }
+
+    Exchange(p, q, side, values.restitution, axis);
+    WriteBack(a, p);
+    WriteBack(b, q);
+    return true;
+}
+
+bool collision_system::ResolveSlopeCollision(body a, body b)
+{
+    const ramp_direction a_ramp = DirectionOf(a.ramp);
+    const ramp_direction b_ramp = DirectionOf(b.ramp);
+    if ((a_ramp == ramp_direction::none) == (b_ramp == ramp_direction::none)) return false;
+    if (!a.weight && !b.weight) return false;
+    if (a.weight && b.weight && a.weight->Mass == 0.0f && b.weight->Mass == 0.0f) return false;
+
+    measure p = Measure(a);
+    measure q = Measure(b);
+    const pair_values values = Compare(p, q, a, b, true);
+
+    const bool ramp_is_a = a_ramp != ramp_direction::none;
+    const ramp_direction direction = ramp_is_a ? a_ramp : b_ramp;
+    const measure& ramp = ramp_is_a ? p : q;
+    const measure& rider = ramp_is_a ? q : p;
+    const body& rider_body = ramp_is_a ? b : a;
+
+    const Vector3f centre{(rider.min.x + rider.max.x) / 2.0f, (rider.min.y + rider.max.y) / 2.0f, (rider.min.z + rider.max.z) / 2.0f};
+    const f32 bottom = rider.min.y;
+    const f32 rise = ramp.max.y - ramp.min.y;
+
+    // Height of the ramp's surface above the rider's centre. A ramp without depth along its
+    // run has no surface: it is left to the box resolver.
+    const bool along_z = direction == ramp_direction::north || direction == ramp_direction::south;
+    const int along = along_z ? z_axis : x_axis;
+    const int across = along_z ? x_axis : z_axis;
+    if (At(ramp.max, along) - At(ramp.min, along) == 0.0f) return false;
+    f32 surface = 0.0f;
+    switch (direction)
+    {
+    case ramp_direction::north: surface = ramp.min.y + (centre.z - ramp.min.z) * rise / (ramp.max.z - ramp.min.z); break;
+    case ramp_direction::south: surface = ramp.min.y + (centre.z - ramp.max.z) * rise / (ramp.min.z - ramp.max.z); break;
+    case ramp_direction::west: surface = ramp.min.y + (centre.x - ramp.min.x) * rise / (ramp.max.x - ramp.min.x); break;
+    case ramp_direction::east: surface = ramp.min.y + (centre.x - ramp.max.x) * rise / (ramp.min.x - ramp.max.x); break;
+    case ramp_direction::none: break;
+    }
+    if (!(surface > bottom)) return true;
+
+    if (Dominates(values.score, across))
+    {
+        // Against the ramp's side it is a wall. Across a north or south ramp (along x) only a
+        // moving body is pushed, as the box resolver does.
+        const f32 push = At(values.side, across) * (At(values.penetration, across) + slack);
+        const bool may_push = across == z_axis || values.relative.x > 0.0f;
+        const f32 side = At(values.side, across);
+        if (p.Dynamic() && !q.Dynamic() && !ramp_is_a)
+        {
+            if (may_push) Move(a, across, push);
+            Stop(p, across, side);
+        }
+        else if (q.Dynamic() && !p.Dynamic() && ramp_is_a)
+        {
+            if (may_push) Move(b, across, -push);
+            Stop(q, across, -side);
+        }
+        Exchange(p, q, side, values.restitution, across);
+        WriteBack(a, p);
+        WriteBack(b, q);
+        return true;
+    }
+
+    if (At(ramp.min, along) <= At(centre, along) && At(centre, along) <= At(ramp.max, along))
+    {
+        // On the ramp: the rider's bottom goes onto the surface, whether or not it moves by
+        // itself, and it stops falling; a rider on its way up (jumping) keeps going up.
+        rider_body.place.Position.y += surface + slack - bottom;
+        if (rider_body.force.Moment.y > 0.0f) return true;
+        rider_body.force.Moment.y = 0.0f;
+        if (rider_body.force.Force.y < 0.0f) rider_body.force.Force.y = 0.0f;
+        rider_body.force.GravityActive = false;
+    }
+    return true;
+}

@@ -1,0 +1,447 @@
+#include "app/action_registration.h"
+#include "ecs/coordinator.h"
+#include "platform/cursor_position.h"
+#include "platform/window_system.h"
+#include "renderer/free_camera.h"
+#include "renderer/mouse_picking.h"
+#include "subprocess.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include "x11_input.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// GLFW's X11 handles, declared here because its native-access header pulls in headers of
+// X extensions the tests do not need.
+extern "C" Display* glfwGetX11Display(void);
+extern "C" ::Window glfwGetX11Window(GLFWwindow* window);
+
+namespace
+{
+    using namespace corvane;
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+    namespace x11 = platform_test::x11;
+
+    // A resources tree of its own: the engine reads "../../resources", so the program (or
+    // this test, once it has entered) runs two folders below the tree's root.
+    class scratch_tree
+    {
+    public:
+        explicit scratch_tree(const std::optional<std::string>& config)
+        {
+            std::string pattern = (fs::temp_directory_path() / "corvane_window_XXXXXX").string();
+            if (::mkdtemp(pattern.data())) root = pattern;
+            run = root / "build" / "bin";
+            fs::create_directories(run);
+            fs::create_directories(root / "resources" / "assetloading");
+            fs::create_directories(root / "resources" / "stateloading");
+            std::ofstream(root / "resources" / "stateloading" / "StateList.json") << "{}";
+            if (config) std::ofstream(root / "resources" / "assetloading" / "config.json") << *config;
+        }
+        ~scratch_tree()
+        {
+            if (!previous.empty()) fs::current_path(previous);
+            std::error_code ignored;
+            fs::remove_all(root, ignored);
+        }
+        scratch_tree(const scratch_tree&) = delete;
+        scratch_tree& operator=(const scratch_tree&) = delete;
+
+        void Enter()
+        {
+            previous = fs::current_path();
+            fs::current_path(run);
+        }
+
+        fs::path root;
+        fs::path run;
+
+    private:
+        fs::path previous;
+    };
+
+    constexpr const char* small_config = R"({"Window": "Corvane window test", "Width": 1280, "Height": 720})";
+
+    // Records the pause list and the framebuffer sizes the window asks for.
+    struct pause_probe : system::instance
+    {
+        static constexpr auto typedef_v = system::type::update{.guid = 0x7e57000000000a01, .name = "pause_probe"};
+        using system::instance::instance;
+        std::vector<bool> pauses;
+        void OnPause(const bool& paused) { pauses.push_back(paused); }
+    };
+
+    // A world with a real window made from a scratch configuration.
+    class window_world
+    {
+    public:
+        explicit window_world(const char* config = small_config) : tree(std::string(config))
+        {
+            tree.Enter();
+            world = std::make_unique<coordinator::instance>();
+            probe = world->system_manager.RegisterSystem<pause_probe>(*world, world->component_manager);
+            windows = world->system_manager.RegisterSystem<window_system>(*world, world->component_manager);
+            windows->framebuffer_resizer = [this](u32 width, u32 height) { resizes.push_back({static_cast<i32>(width), static_cast<i32>(height)}); };
+        }
+        ~window_world()
+        {
+            windows->OnTerminate();
+            world.reset();
+        }
+
+        Display* XDisplay() const { return glfwGetX11Display(); }
+        ::Window XWindow() const { return glfwGetX11Window(windows->window); }
+
+        // One window update without the first frame's switch to full screen.
+        void WindowedFrame()
+        {
+            windows->first_frame_done = true;
+            windows->OnUpdate();
+        }
+
+        glm::ivec2 WindowSize() const
+        {
+            glm::ivec2 size{};
+            glfwGetWindowSize(windows->window, &size.x, &size.y);
+            return size;
+        }
+
+        glm::ivec2 MonitorSize() const
+        {
+            const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+            return {mode->width, mode->height};
+        }
+
+        scratch_tree tree;
+        std::unique_ptr<coordinator::instance> world;
+        pause_probe* probe = nullptr;
+        window_system* windows = nullptr;
+        std::vector<glm::ivec2> resizes;
+    };
+
+    TEST(WindowSystem, OpensAtTheConfiguredSizeWithAnOpenGL45CoreContext)
+    {
+        window_world w;
+        ASSERT_NE(w.windows->window, nullptr);
+
+        EXPECT_EQ(w.WindowSize(), glm::ivec2(1280, 720));
+        EXPECT_EQ(w.windows->config.Width, 1280);
+        EXPECT_EQ(w.windows->config.Height, 720);
+        EXPECT_EQ(w.windows->config.Window, "Corvane window test");
+        EXPECT_EQ(x11::Title(w.XDisplay(), w.XWindow()), "Corvane window test");
+        EXPECT_EQ(w.windows->screen_width, 1280u);
+        EXPECT_EQ(w.windows->screen_height, 720u);
+        EXPECT_FALSE(w.windows->fullscreen);
+        EXPECT_FALSE(w.windows->first_frame_done);
+
+        EXPECT_EQ(glfwGetCurrentContext(), w.windows->window);
+        EXPECT_EQ(glfwGetWindowAttrib(w.windows->window, GLFW_OPENGL_PROFILE), GLFW_OPENGL_CORE_PROFILE);
+        GLint major = 0, minor = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        EXPECT_GE(major * 10 + minor, 45);
+        EXPECT_NE(glCreateBuffers, nullptr) << "direct state access is loaded";
+        GLint viewport[4]{};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], 1280);
+        EXPECT_EQ(viewport[3], 720);
+    }
+
+    TEST(WindowSystem, MaximisingTakesTheMonitorWidthAndItsHeightLessTheTaskBar)
+    {
+        window_world w;
+        const glm::ivec2 monitor = w.MonitorSize();
+
+        window_system::MaximizeCallback(w.windows->window, GLFW_TRUE);
+
+        const glm::ivec2 maximised{monitor.x, monitor.y - window_system::taskbar_allowance};
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), maximised);
+        EXPECT_EQ(w.WindowSize(), maximised);
+        EXPECT_EQ(w.resizes, std::vector<glm::ivec2>{maximised});
+
+        glfwSetWindowSize(w.windows->window, 800, 600);
+        w.WindowedFrame();
+        window_system::MaximizeCallback(w.windows->window, GLFW_FALSE);
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(800, 600)) << "restoring reads the window's size";
+        EXPECT_EQ(w.resizes.back(), glm::ivec2(800, 600));
+    }
+
+    TEST(WindowSystem, FirstFrameGoesFullScreenAndTogglingReturnsToAWindow)
+    {
+        window_world w;
+        const glm::ivec2 monitor = w.MonitorSize();
+
+        w.windows->OnUpdate();
+
+        EXPECT_TRUE(w.windows->first_frame_done);
+        EXPECT_TRUE(w.windows->fullscreen);
+        EXPECT_EQ(glfwGetWindowMonitor(w.windows->window), glfwGetPrimaryMonitor());
+        EXPECT_EQ(w.windows->screen_width, 1920u);
+        EXPECT_EQ(w.windows->screen_height, 1080u);
+        int fb_width = 0, fb_height = 0;
+        glfwGetFramebufferSize(w.windows->window, &fb_width, &fb_height);
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(fb_width, fb_height))
+            << "the configuration describes the window as it is";
+        EXPECT_EQ(glm::ivec2(fb_width, fb_height), monitor);
+        ASSERT_FALSE(w.resizes.empty());
+        EXPECT_EQ(w.resizes.back(), glm::ivec2(fb_width, fb_height)) << "the render targets follow";
+
+        w.windows->OnUpdate();
+        EXPECT_TRUE(w.windows->fullscreen) << "only the first frame switches";
+
+        w.windows->ToggleFullscreen();
+        EXPECT_FALSE(w.windows->fullscreen);
+        EXPECT_EQ(glfwGetWindowMonitor(w.windows->window), nullptr);
+        EXPECT_EQ(w.windows->screen_width, static_cast<u32>(monitor.x)) << "the configured size when switching back";
+        int x = 0, y = 0;
+        glfwGetWindowPos(w.windows->window, &x, &y);
+        EXPECT_EQ(glm::ivec2(x, y), glm::ivec2(250, 250));
+        const glm::ivec2 maximised{monitor.x, monitor.y - window_system::taskbar_allowance};
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), maximised);
+        EXPECT_EQ(w.WindowSize(), maximised);
+        EXPECT_EQ(w.resizes.back(), maximised);
+    }
+
+    TEST(WindowSystem, KeyAndMouseEventsReachTheDevicesWhenPolled)
+    {
+        window_world w;
+        w.WindowedFrame();
+        auto& input = w.world->input_manager;
+
+        x11::Key(w.XDisplay(), w.XWindow(), XK_w, true);
+        x11::Button(w.XDisplay(), w.XWindow(), 3, true); // X's right button is GLFW's button 1
+        EXPECT_EQ(input.keyboard->current['W'], 0) << "nothing arrives before the poll";
+        w.WindowedFrame();
+        EXPECT_EQ(input.keyboard->current['W'], 1);
+        EXPECT_TRUE(input.IsKeyPress('W')) << "visible for the rest of the frame that polled it";
+        EXPECT_EQ(input.mouse->current[1], 1);
+        EXPECT_TRUE(w.world->IsMousePress(1));
+
+        w.WindowedFrame();
+        EXPECT_TRUE(input.IsKeyPressDown('W')) << "held from the next frame on";
+
+        x11::Key(w.XDisplay(), w.XWindow(), XK_w, false);
+        x11::Button(w.XDisplay(), w.XWindow(), 3, false);
+        w.WindowedFrame();
+        EXPECT_EQ(input.keyboard->current['W'], 0);
+        EXPECT_TRUE(input.IsKeyPressUp('W'));
+        EXPECT_EQ(input.mouse->current[1], 0);
+    }
+
+    TEST(WindowSystem, KeyCodesOutsideTheKeyboardAreIgnored)
+    {
+        window_world w;
+        auto& keys = *w.world->input_manager.keyboard;
+        const auto before = keys.current;
+
+        window_system::KeyCallback(w.windows->window, GLFW_KEY_UNKNOWN, 0, GLFW_PRESS, 0);
+        window_system::KeyCallback(w.windows->window, GLFW_KEY_LAST + 1, 0, GLFW_PRESS, 0);
+        window_system::MouseButtonCallback(w.windows->window, GLFW_MOUSE_BUTTON_LAST + 1, GLFW_PRESS, 0);
+        EXPECT_EQ(keys.current, before);
+
+        window_system::KeyCallback(w.windows->window, GLFW_KEY_LAST, 0, GLFW_PRESS, 0);
+        EXPECT_EQ(keys.current[GLFW_KEY_LAST], 1) << "the highest key GLFW reports has its slot";
+        window_system::KeyCallback(w.windows->window, 'A', 0, GLFW_REPEAT, 0);
+        EXPECT_EQ(keys.current['A'], 1) << "a repeat keeps the key down";
+        window_system::MouseButtonCallback(w.windows->window, GLFW_MOUSE_BUTTON_LAST, GLFW_PRESS, 0);
+        EXPECT_EQ(w.world->input_manager.mouse->current[GLFW_MOUSE_BUTTON_LAST], 1);
+    }
+
+    TEST(WindowSystem, TheCloseButtonEndsTheMainLoop)
+    {
+        window_world w;
+        w.WindowedFrame();
+        ASSERT_TRUE(w.world->running);
+
+        x11::Close(w.XDisplay(), w.XWindow());
+        w.WindowedFrame();
+
+        EXPECT_FALSE(w.world->running);
+    }
+
+    TEST(WindowSystem, JoysticksComeAndGo)
+    {
+        window_world w;
+        auto& pad = *w.world->input_manager.gamepad;
+        EXPECT_EQ(pad.joystick_id, input::device::no_joystick) << "Xvfb has no joystick";
+
+        window_system::JoystickCallback(3, GLFW_CONNECTED);
+        EXPECT_EQ(pad.joystick_id, 3);
+        window_system::JoystickCallback(5, GLFW_DISCONNECTED);
+        EXPECT_EQ(pad.joystick_id, 3) << "another joystick going leaves the one in use";
+        window_system::JoystickCallback(3, GLFW_DISCONNECTED);
+        EXPECT_EQ(pad.joystick_id, input::device::no_joystick);
+        window_system::JoystickCallback(0, GLFW_CONNECTED);
+        EXPECT_EQ(pad.joystick_id, 0);
+    }
+
+    struct focus_case
+    {
+        const char* label;
+        const char* scene;
+        bool paused_before;
+        std::vector<bool> focus_changes;
+        bool paused_after;
+        bool focus_pause_request;
+        std::vector<bool> pauses;
+        int cursor_mode;
+    };
+
+    class WindowFocus : public ::testing::TestWithParam<focus_case> {};
+
+    TEST_P(WindowFocus, PausesMenusAndLeavesLevelsToTheirPauseMenu)
+    {
+        const auto& c = GetParam();
+        window_world w;
+        w.world->scene_manager.scenes = {{.name = c.scene}};
+        w.world->scene_manager.current = 0;
+        if (c.paused_before)
+        {
+            w.world->SetPaused(true);
+            w.probe->pauses.clear();
+        }
+
+        for (bool focused : c.focus_changes) window_system::FocusCallback(w.windows->window, focused ? GLFW_TRUE : GLFW_FALSE);
+
+        EXPECT_EQ(w.world->paused, c.paused_after);
+        EXPECT_EQ(w.world->focus_pause_request, c.focus_pause_request);
+        EXPECT_EQ(w.probe->pauses, c.pauses);
+        EXPECT_EQ(glfwGetInputMode(w.windows->window, GLFW_CURSOR), c.cursor_mode);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Table, WindowFocus, ::testing::Values(
+        focus_case{"level_loses_focus", "LevelTwo", false, {false}, false, true, {}, GLFW_CURSOR_NORMAL},
+        focus_case{"level_regains_focus", "LevelOne", false, {false, true}, false, true, {}, GLFW_CURSOR_NORMAL},
+        focus_case{"menu_loses_focus", "MainMenu", false, {false}, true, false, {true}, GLFW_CURSOR_NORMAL},
+        focus_case{"menu_regains_focus", "MainMenu", false, {false, true}, false, false, {true, false}, GLFW_CURSOR_DISABLED},
+        focus_case{"paused_menu_stays_paused", "MainMenu", true, {false, true}, true, false, {}, GLFW_CURSOR_NORMAL},
+        focus_case{"third_level", "LevelThree", false, {false}, false, true, {}, GLFW_CURSOR_NORMAL}),
+        [](const auto& info) { return std::string(info.param.label); });
+
+    struct fullscreen_key_case
+    {
+        const char* label;
+        u8 control_previous;
+        u8 control_current;
+        bool toggles;
+    };
+
+    class FullscreenKey : public ::testing::TestWithParam<fullscreen_key_case> {};
+
+    TEST_P(FullscreenKey, NeedsLeftControlHeldSinceThePreviousFrame)
+    {
+        const auto& c = GetParam();
+        window_world w;
+        RegisterInputActions(*w.world);
+        w.WindowedFrame();
+        auto& keys = *w.world->input_manager.keyboard;
+        keys.previous[GLFW_KEY_LEFT_CONTROL] = c.control_previous;
+        keys.current[GLFW_KEY_LEFT_CONTROL] = c.control_current;
+        keys.current[GLFW_KEY_F] = 1;
+
+        w.WindowedFrame();
+
+        EXPECT_EQ(w.windows->fullscreen, c.toggles);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Table, FullscreenKey, ::testing::Values(
+        fullscreen_key_case{"control_held", 1, 1, true},
+        fullscreen_key_case{"control_in_the_same_frame", 0, 1, false},
+        fullscreen_key_case{"f_alone", 0, 0, false}),
+        [](const auto& info) { return std::string(info.param.label); });
+
+    TEST(WindowSystem, CursorIsReadFromTheWindow)
+    {
+        window_world w;
+        // The pointer belongs to the whole X server and other test programs may move it, so
+        // each reading is taken between two equal readings of the window's own cursor.
+        const auto steady = [&](auto read) {
+            for (int attempt = 0; attempt < 50; ++attempt)
+            {
+                glm::dvec2 before{}, after{};
+                glfwSetCursorPos(w.windows->window, 320.0, 540.0);
+                glfwGetCursorPos(w.windows->window, &before.x, &before.y);
+                const auto value = read();
+                glfwGetCursorPos(w.windows->window, &after.x, &after.y);
+                if (before == after) return std::make_pair(before, value);
+            }
+            ADD_FAILURE() << "the cursor never held still";
+            return std::make_pair(glm::dvec2{}, read());
+        };
+
+        const auto [at, ndc] = steady([&] { return input::GetMousePositionNDC(*w.world); });
+        EXPECT_EQ(ndc, input::CursorToNDC(at.x, at.y, 1280, 720));
+        if (at == glm::dvec2(320.0, 540.0)) EXPECT_EQ(ndc, glm::vec2(-0.5f, -0.5f));
+
+        const auto [seen_at, cursor] = steady([&] {
+            w.WindowedFrame();
+            return w.world->input_manager.mouse->current_cursor;
+        });
+        EXPECT_EQ(cursor, glm::vec2(seen_at));
+
+        const auto [ray_at, ray] = steady([&] { return input::GetMouseWorldPosition(*w.world, {0, 0}, {640, 1080}); });
+        EXPECT_EQ(ray, input::CursorRay(ray_at, {0, 0}, {640, 1080}, free_camera::GetInstance()));
+        EXPECT_EQ(input::GetMouseWorldPosition(*w.world, {2000, 2000}, {2100, 2100}), Vector3f{}) << "outside the rectangle";
+    }
+
+    // The program itself, against its own resources tree.
+    struct start_failure_case
+    {
+        const char* label;
+        std::optional<std::string> config;
+        std::vector<std::string> unset;
+        const char* message;
+    };
+
+    class ProgramStart : public ::testing::TestWithParam<start_failure_case> {};
+
+    TEST_P(ProgramStart, EndsWithExitCodeOneAndSaysWhyWhenNoWindowCanOpen)
+    {
+        const auto& c = GetParam();
+        scratch_tree tree(c.config);
+        platform_test::subprocess program(platform_test::ProgramFolder() / "corvane", tree.run, c.unset);
+
+        EXPECT_EQ(program.Wait(30s), 1);
+        EXPECT_NE(program.Output().find(c.message), std::string::npos) << program.Output();
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Table, ProgramStart, ::testing::Values(
+        start_failure_case{"no_width", R"({"Window": "x", "Height": 720})", {}, "config.json has no Width/Height"},
+        start_failure_case{"zero_height", R"({"Window": "x", "Width": 1280, "Height": 0})", {}, "config.json has no Width/Height"},
+        start_failure_case{"no_config_file", std::nullopt, {}, "config.json has no Width/Height"},
+        start_failure_case{"no_display", small_config, {"DISPLAY", "WAYLAND_DISPLAY"}, "DISPLAY"}),
+        [](const auto& info) { return std::string(info.param.label); });
+
+    TEST(ProgramRun, TheCloseButtonEndsTheProgramWithExitCodeZero)
+    {
+        platform_test::subprocess program(platform_test::ProgramFolder() / "corvane", platform_test::ProgramFolder());
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+
+        std::optional<::Window> window;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!window && std::chrono::steady_clock::now() < deadline && !program.Wait(0ms))
+        {
+            window = platform_test::x11::FindWindowOf(display, program.Pid());
+            if (!window) std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(window.has_value()) << program.Output();
+        // Let it run some frames, so the close request meets the running main loop.
+        std::this_thread::sleep_for(500ms);
+        platform_test::x11::Close(display, *window);
+
+        EXPECT_EQ(program.Wait(60s), 0) << program.Output();
+        XCloseDisplay(display);
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// Xlib's None and Bool collide with the test framework's names; 0 says the same here.
+#undef None
+#undef Bool
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+// Synthetic input for a window under a bare X server: what the keyboard, the mouse and the
+// window manager's close button would deliver.
+namespace platform_test::x11
+{
+    inline void Key(Display* display, Window window, KeySym key, bool press)
+    {
+        XEvent event{};
+        event.xkey.type = press ? KeyPress : KeyRelease;
+        event.xkey.display = display;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.time = CurrentTime;
+        event.xkey.same_screen = True;
+        event.xkey.keycode = XKeysymToKeycode(display, key);
+        XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask, &event);
+        XSync(display, False);
+    }
+
+    // X numbers buttons from 1: 1 left, 2 middle, 3 right.
+    inline void Button(Display* display, Window window, unsigned int button, bool press)
+    {
+        XEvent event{};
+        event.xbutton.type = press ? ButtonPress : ButtonRelease;
+        event.xbutton.display = display;
+        event.xbutton.window = window;
+        event.xbutton.root = DefaultRootWindow(display);
+        event.xbutton.time = CurrentTime;
+        event.xbutton.same_screen = True;
+        event.xbutton.button = button;
+        XSendEvent(display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &event);
+        XSync(display, False);
+    }
+
+    // The close button: a window manager asks the window's owner to delete it.
+    inline void Close(Display* display, Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.display = display;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XSync(display, False);
+    }
+
+    inline std::string Title(Display* display, Window window)
+    {
+        char* name = nullptr;
+        if (!XFetchName(display, window, &name) || !name) return {};
+        std::string title = name;
+        XFree(name);
+        return title;
+    }
+
+    // A top-level window whose owner says it is process `pid`.
+    inline std::optional<Window> FindWindowOf(Display* display, pid_t pid)
+    {
+        const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", True);
+        if (pid_atom == 0) return std::nullopt;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return std::nullopt;
+        std::optional<Window> found;
+        for (unsigned int i = 0; i < count && !found; ++i)
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success && data)
+            {
+                if (items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) found = children[i];
+                XFree(data);
+            }
+        }
+        if (children) XFree(children);
+        return found;
+    }
+}

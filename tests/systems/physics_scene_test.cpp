@@ -1,0 +1,161 @@
+// Physics, collision and the tree together, frame by frame, as the main loop runs them.
+#include "physics_world.h"
+#include "renderer/debug_system.h"
+#include "systems/collision_system.h"
+#include "systems/physics_system.h"
+#include "systems/tree_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+    using namespace corvane;
+    using test::V;
+
+    constexpr f32 frame = 1.0f / 60.0f;
+
+    struct rest_counter
+    {
+        std::map<u32, int> statics;
+        void OnEvent(component::entity& e) { ++statics[e.GlobalIndex]; }
+    };
+
+    struct scene_fixture : test::physics_world
+    {
+        scene_fixture()
+        {
+            auto& systems = world.system_manager;
+            systems.RegisterSystem<debug_system>(world, world.component_manager);
+            systems.RegisterSystem<physics_system>(world, world.component_manager);
+            collision = systems.RegisterSystem<collision_system>(world, world.component_manager);
+            systems.RegisterSystem<tree_system>(world, world.component_manager);
+            world.event_manager.Subscribe<physics_system::Event_OnStatic>(rests);
+            world.frame_clock.dt = frame;
+        }
+
+        void Load()
+        {
+            world.system_manager.OnSceneLoadBegin.Fire();
+            world.system_manager.OnSceneLoadEnd.Fire();
+        }
+
+        void Run(int frames)
+        {
+            for (int i = 0; i < frames; ++i) world.system_manager.OnUpdate.Fire();
+        }
+
+        // Solid scenery: found by movers, never moves.
+        u32 Floor(Vector3f position, Vector3f half)
+        {
+            const u32 index = Create<transform, boundingbox, rigidforce, mass>();
+            Shape(index, position, half);
+            Get<mass>(index) = {0, 0};
+            return index;
+        }
+
+        template <typename... T>
+        u32 Body(Vector3f position, f32 m, Vector3f half = {0.5f, 0.5f, 0.5f})
+        {
+            const u32 index = Create<transform, boundingbox, rigidforce, rigidbody, mass, T...>();
+            Shape(index, position, half);
+            Get<mass>(index) = {m, 1.0f / m};
+            Get<rigidforce>(index).CollisionAffected = true;
+            return index;
+        }
+
+        collision_system* collision = nullptr;
+        rest_counter rests;
+    };
+
+    TEST_F(scene_fixture, BodyFallsOntoTheFloorAndComesToRest)
+    {
+        Floor(V(0, -0.5f, 0), V(10, 0.5f, 10));
+        const u32 crate = Body(V(0, 3, 0), 4.0f);
+        Load();
+
+        Run(240);
+        const f32 resting = Get<transform>(crate).Position.y;
+        EXPECT_NEAR(resting, 0.5f, 0.02f);
+        EXPECT_LT(Get<rigidbody>(crate).Velocity.y, 0.05f);
+
+        const int before = rests.statics[crate];
+        Run(120);
+        EXPECT_NEAR(Get<transform>(crate).Position.y, 0.5f, 0.02f) << "it stays there";
+        EXPECT_EQ(rests.statics[crate] - before, 120) << "resting raises the rest event every frame";
+        EXPECT_TRUE(test::TreeIsConsistent(world.tree));
+    }
+
+    TEST_F(scene_fixture, StackedCratesSettle)
+    {
+        Floor(V(0, -0.5f, 0), V(10, 0.5f, 10));
+        const u32 lower = Body(V(0, 1, 0), 4.0f);
+        const u32 upper = Body(V(0, 3, 0), 4.0f);
+        Load();
+        Run(600);
+        EXPECT_NEAR(Get<transform>(lower).Position.y, 0.5f, 0.05f);
+        EXPECT_NEAR(Get<transform>(upper).Position.y, 1.5f, 0.1f);
+        EXPECT_TRUE(std::isfinite(Get<transform>(upper).Position.x));
+    }
+
+    TEST_F(scene_fixture, StallFrameDoesNotCarryABodyThroughTheFloor)
+    {
+        Floor(V(0, -0.5f, 0), V(10, 0.5f, 10));
+        const u32 crate = Body(V(0, 0.6f, 0), 4.0f);
+        Get<rigidforce>(crate).Moment = V(0, -25, 0);
+        Load();
+        world.frame_clock.dt = 3.0f; // the first frame covers start-up
+        Run(1);
+        world.frame_clock.dt = frame;
+        Run(60);
+        EXPECT_GT(Get<transform>(crate).Position.y, 0.4f);
+    }
+
+    TEST_F(scene_fixture, JumpWhileStillSunkIntoTheFloorLeavesIt)
+    {
+        Floor(V(0, -0.5f, 0), V(10, 0.5f, 10));
+        // Sunk 0.1 into the floor, deeper than one frame's climb at full speed.
+        const u32 unit = Body<player_controller>(V(0, 0.4f, 0), 4.0f);
+        Load();
+        Get<rigidforce>(unit).GravityActive = true;
+
+        // What the jump action does.
+        auto& control = Get<player_controller>(unit);
+        control.PlayerOnGroundStatus = false;
+        Get<rigidforce>(unit).Moment.y = 6.0f * 2.0f / 0.3f;
+        Run(10);
+        EXPECT_GT(Get<transform>(unit).Position.y, 0.8f);
+        EXPECT_FALSE(control.PlayerOnGroundStatus) << "it has not landed again yet";
+
+        Run(300);
+        EXPECT_NEAR(Get<transform>(unit).Position.y, 0.5f, 0.02f);
+        EXPECT_TRUE(control.PlayerOnGroundStatus);
+    }
+
+    TEST_F(scene_fixture, UnitWalksUpARamp)
+    {
+        Floor(V(0, -0.5f, 0), V(20, 0.5f, 20));
+        // Rises toward +z, from the floor at z = 2 to a height of 2 at z = 6.
+        const u32 ramp = Create<transform, boundingbox, rigidforce, mass, slope>();
+        Shape(ramp, V(0, 1, 4), V(2, 1, 2));
+        Get<mass>(ramp) = {0, 0};
+        Get<slope>(ramp).North = true;
+
+        const u32 unit = Body(V(0, 0.5f, 0), 4.0f);
+        Get<rigidforce>(unit).DynamicFriction = 0.0f;
+        Load();
+
+        f32 highest = 0.0f;
+        for (int i = 0; i < 240; ++i)
+        {
+            Get<rigidforce>(unit).Moment.z = 12.0f; // walking toward +z
+            Run(1);
+            highest = std::max(highest, Get<transform>(unit).Position.y);
+        }
+        EXPECT_GT(Get<transform>(unit).Position.z, 3.5f);
+        EXPECT_GT(highest, 1.5f) << "it climbed the ramp";
+        EXPECT_TRUE(std::isfinite(Get<transform>(unit).Position.y));
+    }
+}

@@ -1,0 +1,107 @@
+// The first level as committed, run by the systems that move its bodies.
+#include "components/collision.h"
+#include "components/core.h"
+#include "components/physics.h"
+#include "components/spatial.h"
+#include "ecs/coordinator.h"
+#include "renderer/debug_system.h"
+#include "systems/collision_system.h"
+#include "systems/physics_system.h"
+#include "systems/tree_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace
+{
+    using namespace corvane;
+
+    struct level_one : ::testing::Test
+    {
+        level_one()
+        {
+            world->component_manager.RegisterComponents();
+            world->archetype_manager.ThreadFreeList();
+            auto& systems = world->system_manager;
+            systems.RegisterSystem<debug_system>(*world, world->component_manager);
+            systems.RegisterSystem<physics_system>(*world, world->component_manager);
+            systems.RegisterSystem<collision_system>(*world, world->component_manager);
+            systems.RegisterSystem<tree_system>(*world, world->component_manager);
+            world->frame_clock.dt = 1.0f / 60.0f;
+            world->scene_manager.ChangeScene("LevelOne");
+        }
+
+        transform& Place(const std::string& label)
+        {
+            for (const auto& archetype : world->archetype_manager.Archetypes())
+            {
+                const vm::instance& pool = archetype->Pool(0);
+                for (u32 row = 0; row < pool.RowCount(); ++row)
+                {
+                    const ::name* found = pool.FindComponent<::name>(row);
+                    if (found && found->Name == label) return pool.GetComponent<transform>(row);
+                }
+            }
+            ADD_FAILURE() << "no entity named " << label;
+            static transform none;
+            return none;
+        }
+
+        template <typename T>
+        T& Of(const std::string& label)
+        {
+            const transform& place = Place(label);
+            for (const auto& archetype : world->archetype_manager.Archetypes())
+            {
+                const vm::instance& pool = archetype->Pool(0);
+                for (u32 row = 0; row < pool.RowCount(); ++row)
+                    if (&pool.GetComponent<transform>(row) == &place) return pool.GetComponent<T>(row);
+            }
+            static T none;
+            return none;
+        }
+
+        void Run(int frames)
+        {
+            for (int i = 0; i < frames; ++i) world->system_manager.OnUpdate.Fire();
+        }
+
+        std::unique_ptr<coordinator::instance> world = std::make_unique<coordinator::instance>();
+    };
+
+    TEST_F(level_one, CratesAndUnitsFallLandAndRest)
+    {
+        ASSERT_GT(world->tree.LeafCount(), 10u);
+        Run(600);
+        // Ground top at 0; crates are 1.5 high, units 2; Crate 4 was dropped onto Crate 1.
+        EXPECT_NEAR(Place("Crate 1").Position.y, 0.75f, 0.05f);
+        EXPECT_NEAR(Place("Crate 2").Position.y, 0.75f, 0.05f);
+        EXPECT_NEAR(Place("Crate 3").Position.y, 0.75f, 0.05f);
+        EXPECT_NEAR(Place("Crate 4").Position.y, 2.25f, 0.1f);
+        EXPECT_NEAR(Place("Jump Unit").Position.y, 1.0f, 0.05f);
+        EXPECT_NEAR(Place("Push Unit").Position.y, 1.0f, 0.05f);
+
+        const f32 settled = Place("Crate 2").Position.y;
+        Run(120);
+        EXPECT_NEAR(Place("Crate 2").Position.y, settled, 0.01f) << "resting, not sinking or drifting";
+    }
+
+    TEST_F(level_one, UnitWalksUpTheRampOntoTheLedge)
+    {
+        Run(120); // land first
+        transform& jumper = Place("Jump Unit");
+        jumper.Position = {8, 1, 0.5f};
+        rigidforce& push = Of<rigidforce>("Jump Unit");
+        for (int i = 0; i < 200; ++i)
+        {
+            push.Moment.z = -12.0f; // walking toward -z, up the ramp
+            Run(1);
+        }
+        EXPECT_LT(jumper.Position.z, -5.5f) << "past the top of the ramp";
+        EXPECT_NEAR(jumper.Position.y, 3.0f, 0.1f) << "standing on the ledge, 2 high";
+        EXPECT_TRUE(std::isfinite(jumper.Position.x));
+    }
+}
