@@ -1,5 +1,7 @@
 #include "editor/imgui_system.h"
 
+#include "assets/asset_manager.h"
+#include "assets/graphics_context.h"
 #include "ecs/coordinator.h"
 #include "ecs/scene_manager.h"
 #include "editor/editor_logger.h"
@@ -89,6 +91,8 @@ void imgui_system::OnSystemCreated()
         ImGui_ImplGlfw_InitForOpenGL(window, true);
         ImGui_ImplOpenGL3_Init(glsl_version);
         LoadFonts();
+        // The pickers list what the renderer has loaded; a test without one hands its own.
+        if (!assets && coordinator.GetSystem<render_system>() && corvane::assets::GraphicsReady()) assets = &corvane::asset_manager::GetInstance();
     }
     else
     {

@@ -16,6 +16,7 @@
 struct GLFWwindow;
 struct ImFont;
 struct ImGuiContext;
+namespace corvane { class asset_manager; }
 
 namespace corvane::editor
 {
@@ -116,6 +117,21 @@ struct imgui_system : corvane::system::instance
     // Reads the editor's hot keys (stop, show/hide, camera speed) for this frame.
     void ReadEditorKeys();
 
+    // Selection. SelectEntity also lists the entity's components for the inspector; SelectRow
+    // names the entity only. SyncSelection follows the selected entity to wherever structural
+    // changes moved it (and adopts a row set from outside), clearing it once the entity is gone.
+    void SelectEntity(u32 global_index);
+    void SelectRow(u32 global_index);
+    void ClearSelection();
+    void SyncSelection();
+    bool IsSelected(u32 global_index) const { return selected_archetype != nullptr && selected_entity == global_index; }
+    // The child tree below a parent, drawn by the outliner and the prefab list.
+    void DisplayChildEntities(struct parent& links);
+
+    // Structural changes wait here until the walk that asked for them is over.
+    void Defer(std::function<void()> change) { deferred_changes.push_back(std::move(change)); }
+    void RunDeferredChanges();
+
     bool IsEditorScene() const;
     bool IsImGuiReady() const noexcept { return imgui_context != nullptr; }
     corvane::editor::console& Console() const noexcept { return *console; }
@@ -141,6 +157,8 @@ struct imgui_system : corvane::system::instance
 
     corvane::archetype::instance* selected_archetype = nullptr;
     u32 selected_row = 0xFFFFFFFF;
+    // The entity behind the selected row: structural changes move rows, the index stays.
+    u32 selected_entity = 0xFFFFFFFF;
 
     std::deque<corvane::editor::folder_record> asset_folders;
     i32 selected_point = -1;
@@ -175,6 +193,10 @@ struct imgui_system : corvane::system::instance
     std::function<void(struct ImGuiIO&)> input_hook;
     corvane::editor::panel_layout layout{};
 
+    std::vector<std::function<void()>> deferred_changes;
+    // The models and textures the pickers offer; none until the renderer's assets exist.
+    corvane::asset_manager* assets = nullptr;
+
     std::unique_ptr<corvane::editor::console> console;
     ImGuiContext* imgui_context = nullptr;
 
@@ -195,4 +217,9 @@ private:
     bool m_layout_dirty = true;
     bool m_panels_drawn = false;
     ImVec2 m_last_work_size{0.0f, 0.0f};
+    // The selection as it was last synchronised, to tell a move from a new selection.
+    corvane::archetype::instance* m_synced_archetype = nullptr;
+    u32 m_synced_row = 0xFFFFFFFF;
+    // The children being drawn, outermost first.
+    std::vector<u32> m_tree_path;
 };

@@ -17,9 +17,6 @@ namespace
     }
 }
 
-void EntityInspector::Draw() { EmptyWindow(*this); }
-void ArchetypeInspector::Draw() { EmptyWindow(*this); }
-void DetailsWindow::Draw() { EmptyWindow(*this); }
 void EditorViewport::Draw() { EmptyWindow(*this); }
 void AssetBrowser::Draw() { EmptyWindow(*this); }
 

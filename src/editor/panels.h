@@ -2,6 +2,13 @@
 #include "editor/editor_panel.h"
 #include "ecs/types.h"
 
+#include <memory>
+#include <string>
+
+struct ImGuiTextFilter;
+struct prefab;
+namespace corvane::archetype { class instance; }
+
 // The editor's seven panels, in the order they are registered and drawn. Each draws one
 // window named by its display name.
 
@@ -11,6 +18,10 @@ struct EntityInspector : corvane::editor::panel
     static constexpr const char* display_name = "World Outliner";
     void Open() { open = true; }
     void Draw();
+    void DeleteEntityPopup(const std::string& popup_id);
+
+    // Created on the first draw; its text outlives scene changes.
+    std::shared_ptr<ImGuiTextFilter> filter;
 };
 
 struct ArchetypeInspector : corvane::editor::panel
@@ -19,6 +30,10 @@ struct ArchetypeInspector : corvane::editor::panel
     static constexpr const char* display_name = "Prefabs";
     void Open() { open = true; }
     void Draw();
+    void PrefabList();
+    void PrefabTooltip(corvane::archetype::instance& archetype, const ::prefab& source);
+
+    std::shared_ptr<ImGuiTextFilter> filter;
 };
 
 struct DetailsWindow : corvane::editor::panel
@@ -27,8 +42,11 @@ struct DetailsWindow : corvane::editor::panel
     static constexpr const char* display_name = "Property Inspector";
     void Open() { open = true; }
     void Draw();
+    void AddComponentCombo();
+    void RemoveComponentCombo();
 
     u8 state = 0;
+    std::shared_ptr<ImGuiTextFilter> filter;
 };
 
 struct EditorViewport : corvane::editor::panel

@@ -5,6 +5,7 @@
 #include "platform/window_system.h"
 #include "serialization/scene_world.h"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +25,15 @@ namespace editor_test
         {
             world.scene_manager.scenes = {{"Editor", folder.File("editor.json"), folder.File("editor_info.json"), folder.File("editor.texture")}};
             world.scene_manager.current = 0;
-            if (window) world.system_manager.RegisterSystem<window_system>(world, world.component_manager)->window = window;
+            if (window)
+            {
+                // The window system opens a window of its own; the test's takes its place, so
+                // that no second window takes the focus (and with it the editor's pause) away.
+                window_system* windows = world.system_manager.RegisterSystem<window_system>(world, world.component_manager);
+                if (windows->window && windows->window != window) glfwDestroyWindow(windows->window);
+                windows->window = window;
+                glfwMakeContextCurrent(window);
+            }
             editor = world.system_manager.RegisterSystem<imgui_system>(world, world.component_manager);
             editor->resources_root = folder.path;
         }

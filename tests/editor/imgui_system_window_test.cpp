@@ -1,4 +1,4 @@
-#include "editor_world.h"
+#include "editor_window.h"
 
 #include "editor/editor_logger.h"
 #include "editor/panels.h"
@@ -21,109 +21,7 @@
 
 namespace
 {
-    namespace editor = corvane::editor;
-    constexpr int width = 1280;
-    constexpr int height = 720;
-    constexpr unsigned char clear_rgb[3] = {26, 51, 77};
-
-    // A real window with an OpenGL 4.5 core context and an editor drawing into it. Input comes
-    // from a script of per-frame steps run through the editor's frame hook.
-    struct editor_window : ::testing::Test
-    {
-        GLFWwindow* window = nullptr;
-        std::unique_ptr<editor_test::editor_world> w;
-        imgui_system* ed = nullptr;
-        std::deque<std::function<void(ImGuiIO&)>> script;
-        ImVec2 mouse{-1.0f, -1.0f};
-
-        void SetUp() override
-        {
-            ASSERT_TRUE(glfwInit());
-            glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-            glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
-            glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-            window = glfwCreateWindow(width, height, "editor test", nullptr, nullptr);
-            ASSERT_NE(window, nullptr);
-            glfwMakeContextCurrent(window);
-            w = std::make_unique<editor_test::editor_world>(window);
-            ed = w->editor;
-            ASSERT_TRUE(ed->IsImGuiReady());
-            ed->input_hook = [this](ImGuiIO& io) {
-                io.MousePos = mouse;
-                io.MouseDown[0] = false;
-                io.KeysDown[GLFW_KEY_ENTER] = false;
-                if (script.empty()) return;
-                auto step = std::move(script.front());
-                script.pop_front();
-                step(io);
-            };
-        }
-
-        void TearDown() override
-        {
-            if (ed) ed->OnTerminate();
-            w.reset();
-            if (window) glfwDestroyWindow(window);
-            glfwTerminate();
-        }
-
-        // One frame of the world over a cleared back buffer; its pixels, bottom row first.
-        std::vector<unsigned char> Frame()
-        {
-            glClearColor(clear_rgb[0] / 255.0f, clear_rgb[1] / 255.0f, clear_rgb[2] / 255.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            w->world.system_manager.Run();
-            std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-            glfwSwapBuffers(window);
-            glfwPollEvents();
-            return pixels;
-        }
-
-        void Frames(int count)
-        {
-            for (int i = 0; i < count; ++i) Frame();
-        }
-
-        // Runs frames until the script is used up.
-        void Play()
-        {
-            for (int guard = 0; !script.empty() && guard < 500; ++guard) Frame();
-            Frames(2);
-        }
-
-        // Hover, press, release at a point worked out when the step runs.
-        void Click(std::function<ImVec2()> where)
-        {
-            script.push_back([this, where](ImGuiIO& io) { io.MousePos = mouse = where(); });
-            script.push_back([](ImGuiIO& io) { io.MouseDown[0] = true; });
-            script.push_back([](ImGuiIO&) {});
-        }
-
-        static bool IsClearColour(const std::vector<unsigned char>& pixels, int x, int y_from_top)
-        {
-            const std::size_t at = (static_cast<std::size_t>(height - 1 - y_from_top) * width + x) * 3;
-            return pixels[at] == clear_rgb[0] && pixels[at + 1] == clear_rgb[1] && pixels[at + 2] == clear_rgb[2];
-        }
-
-        static void SaveScreenshot(const std::vector<unsigned char>& pixels, const char* file)
-        {
-            stbi_flip_vertically_on_write(1);
-            stbi_write_png((std::string("../") + file).c_str(), width, height, 3, pixels.data(), width * 3);
-        }
-
-        static ImGuiWindow* Window(const char* name) { return ImGui::FindWindowByName(name); }
-
-        static ImVec2 MenuItemCentre(const char* menu, int index)
-        {
-            const ImGuiWindow* popup = Window(menu);
-            if (!popup) return {-1.0f, -1.0f};
-            const ImGuiStyle& style = ImGui::GetStyle();
-            const float line = ImGui::GetTextLineHeight();
-            return {popup->Pos.x + popup->Size.x / 2.0f, popup->Pos.y + style.WindowPadding.y + index * (line + style.ItemSpacing.y) + line / 2.0f};
-        }
-    };
+    using namespace editor_test;
 
     TEST_F(editor_window, EditorSceneShowsTheMenuBarAndThePanels)
     {
