@@ -66,12 +66,15 @@ namespace
             for (u32 row = 0; row < pool.RowCount(); ++row)
                 if (auto* label = pool.FindComponent<name>(row)) names.insert(label->Name);
         }
-        EXPECT_TRUE(names.count("Jumper"));
-        EXPECT_TRUE(names.count("Pusher"));
+        // The C# scripts look the units up by these names.
+        EXPECT_TRUE(names.count("Jump Unit"));
+        EXPECT_TRUE(names.count("Push Unit"));
         EXPECT_TRUE(names.count("Ground"));
         EXPECT_TRUE(names.count("ButtonHoverSFX"));
         EXPECT_TRUE(names.count("ButtonClickSFX"));
-        EXPECT_EQ(names.size(), 19u);
+        EXPECT_TRUE(names.count("Moving Platform"));
+        EXPECT_TRUE(names.count("Checkpoint 1"));
+        EXPECT_EQ(names.size(), 21u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)
