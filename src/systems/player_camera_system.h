@@ -1,14 +1,38 @@
 #pragma once
+#include "ecs/query.h"
 #include "ecs/system.h"
 
-// Follows the active player with its camera.
+#include <optional>
+
+struct camera;
+namespace corvane { struct Vector3f; }
+
+// Keeps scenery from hiding the controlled character: two rays from the character toward
+// its camera, a little to either side, find the nearest box in the way, and the orbit radius
+// eases toward that distance (and back out once the way is clear) at "Zoom Rate" units per
+// second. The camera system places the eye with the new radius in the next frame.
 struct player_camera_system : corvane::system::instance
 {
     static constexpr auto typedef_v = corvane::system::type::update{.guid = 0x9ee64c57f2c2fdaf, .name = "player_camera_system"};
 
+    // The two rays fan out this far about the vertical, in radians (about -16 degrees and
+    // its mirror), so a thin post straight behind the character does not pull the camera in.
+    static constexpr f32 ray_fan = 6.0f;
+    // The radius rests once it is this close to its goal.
+    static constexpr f32 settle_distance = 0.02f;
+
     using corvane::system::instance::instance;
 
-    void OnSystemCreated() {}
-    void OnUpdate() { if (paused) return; }
+    void OnSystemCreated();
+    void OnUpdate();
     void OnPause(const bool& pause) { paused = pause; }
+
+    // The nearest hit of the two rays, as a fraction of "Max Radius" (may exceed 1), or none.
+    std::optional<f32> FindOcclusion(u32 self, const corvane::Vector3f& position, const camera& view) const;
+
+    // Moves the radius one step of `step` toward `max_radius * hit`, within the limits.
+    static void EaseRadius(camera& view, f32 hit, f32 step) noexcept;
+
+private:
+    std::optional<corvane::query::instance> m_query;
 };

@@ -101,7 +101,7 @@ namespace
 
         EXPECT_EQ(systems.OnFrameStart.delegates.size(), 1u);
         EXPECT_EQ(systems.OnEarlyUpdate.delegates.size(), 0u);
-        EXPECT_EQ(systems.OnPreUpdate.delegates.size(), 1u);
+        EXPECT_EQ(systems.OnPreUpdate.delegates.size(), 2u); // the scripts, and the animator's empty hook
         EXPECT_EQ(systems.OnUpdate.delegates.size(), 17u);
         EXPECT_EQ(systems.OnPostUpdate.delegates.size(), 2u);
         EXPECT_EQ(systems.OnFrameEnd.delegates.size(), 3u);

@@ -18,7 +18,7 @@ namespace corvane::authoring::checks
         if (keys.size() == 1) return keys[0].*member;
         std::size_t i = 0;
         while (i + 1 < keys.size() - 1 && !(keys[i + 1].time > t)) ++i;
-        if (!(keys[i + 1].time > t)) i = 0; // past the last key: the engine extrapolates the first two
+        if (!(keys[i + 1].time > t)) return keys.back().*member; // past the last key: the engine holds it
         const f32 factor = (t - keys[i].time) / (keys[i + 1].time - keys[i].time);
         return blend(keys[i].*member, keys[i + 1].*member, factor);
     }

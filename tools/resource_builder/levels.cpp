@@ -10,6 +10,8 @@
 #include "components/rendering.h"
 #include "components/spatial.h"
 
+#include <string_view>
+
 namespace corvane::authoring
 {
     namespace
@@ -19,6 +21,10 @@ namespace corvane::authoring
         const auto scenery = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, mass>("Scenery");
         const auto ramp = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, mass, slope>("Ramp");
         const auto player_unit = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, player_controller, camera, mass, animator>("Player");
+        // The red unit grabs crates: only it has player_interaction, which is also how the game
+        // tells the two units apart.
+        const auto push_unit = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, player_controller, camera, mass, animator,
+                                    player_interaction>("Push Player");
         const auto crate = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, pushable, mass>("Crate");
         const auto lamp = Kind<transform, light, name>("Light");
         const auto platform = Kind<transform, rotation, scale, mesh, name, boundingbox, entityscript>("Moving Platform");
@@ -59,7 +65,8 @@ namespace corvane::authoring
         // its box narrower than its arms.
         u32 AddPlayer(world_builder& build, const char* label, Vector3f position, f32 jump_force, bool active, const char* toy, const char* idle)
         {
-            const u32 unit = build.Spawn(player_unit);
+            const bool pusher = std::string_view(toy) == "StrongToy";
+            const u32 unit = build.Spawn(pusher ? push_unit : player_unit);
             Place(build, unit, label, position, {1, 2, 1}, toy, toy);
             build.Get<scale>(unit).Scale = {2, 2, 2};
             build.Get<animator>(unit).CurrentAnimation = idle;
@@ -73,6 +80,7 @@ namespace corvane::authoring
             view.MinRadius = 3.0f;
             view.MaxRadius = 8.0f;
             view.CameraOffset = {0, 1.5f, 0};
+            view.Theta = 75.0f; // a little above the unit, inside the angles the player may turn to
             view.Active = active;
             return unit;
         }

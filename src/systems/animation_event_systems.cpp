@@ -1,0 +1,58 @@
+#include "systems/animation_event_systems.h"
+
+#include "components/animation.h"
+#include "components/collision.h"
+#include "components/player.h"
+#include "components/spatial.h"
+#include "systems/entity_lookup.h"
+#include "systems/sound_system.h"
+
+#include <span>
+
+void onevent_ResetAnimation::OnEvent(corvane::component::entity& entity)
+{
+    const auto row = corvane::systems::FindEntity(coordinator.archetype_manager, entity.GlobalIndex);
+    if (!row || !row->Has<player_controller>()) return;
+    animator* pose = row->Find<animator>();
+    if (!pose) return;
+
+    const bool red = row->Has<player_interaction>();
+    bool& reset = red ? red_reset : blue_reset;
+    if (reset)
+    {
+        pose->CurrentAnimation = red ? red_idle : blue_idle;
+        if (sound_system* sounds = coordinator.GetSystem<sound_system>()) sounds->StopTaggedSound(red ? red_walk_sound : blue_walk_sound);
+        reset = false;
+    }
+    pose->PlayOnce = false;
+}
+
+void onevent_FallingAnimation::OnEvent(corvane::component::entity& entity)
+{
+    const auto row = corvane::systems::FindEntity(coordinator.archetype_manager, entity.GlobalIndex);
+    if (!row || !row->Has<player_controller>() || !row->Has<corvane::component::entity>()) return;
+    animator* pose = row->Find<animator>();
+    const boundingbox* box = row->Find<boundingbox>();
+    const transform* place = row->Find<transform>();
+    if (!pose || !box || !place) return;
+
+    const corvane::Vector3f& p = place->Position;
+    const f32 drop = probe_reach * box->MinPoint.y;
+    const u32 excluded[] = {entity.GlobalIndex};
+    corvane::aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = std::span<const u32>(excluded), .allow_bounding_volume = false};
+    coordinator.tree.RayQuery({p, {p.x, p.y + drop, p.z}}, filter);
+
+    // The hit parameter is measured against the probe's length in world units: with a box
+    // reaching 0.5 below its centre the probe is 0.9 long, and the ground counts as near
+    // within 0.81. The characters' jumps are tuned to this.
+    const f32 span = -drop;
+    if (span > filter.best.distance) return;
+
+    if (!row->Has<player_interaction>())
+    {
+        pose->CurrentAnimation = blue_falling;
+        pose->CurrentTime = 0.0f;
+        pose->PlayOnce = false;
+    }
+    if (auto* reset = coordinator.GetSystem<onevent_ResetAnimation>()) reset->blue_reset = true;
+}
