@@ -15,4 +15,7 @@ struct scripting_system : corvane::system::instance
     void OnSceneLoadBegin() {}
     void OnSceneLoadEnd() {}
     void OnPause(const bool& pause) { paused = pause; }
+
+    // Restart from the last checkpoint: every bound script starts over.
+    void ResetScripts() {}
 };
