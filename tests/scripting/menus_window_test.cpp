@@ -3,6 +3,7 @@
 #include "ecs/coordinator.h"
 #include "platform/input_binding.h"
 #include "platform/window_system.h"
+#include "scripting/script_interface.h"
 #include "scripting/settings_scripts.h"
 #include "systems/sound_system.h"
 #include "systems/ui_system.h"
@@ -164,5 +165,36 @@ namespace
         g.world->input_manager.RunActions(GLFW_GAMEPAD_BUTTON_A, input::gamepad_device, input::press, &dt);
         g.Frame();
         EXPECT_EQ(g.ShownLayers(), (std::set<i32>{1}));
+    }
+
+    // The two full-screen switches ask for a mode, so pressing one twice does not flip the
+    // window back, and the switch shown always names the mode the window is in.
+    TEST(Menus, FullScreenSwitchesSetTheModeTheyName)
+    {
+        game_window g;
+        g.world->scene_manager.ChangeScene("MainMenu");
+        g.Frame();
+        ASSERT_TRUE(g.windows->fullscreen) << "the first frame goes full screen";
+
+        auto press = [&](u64 guid) {
+            dynamic_cast<script::button_interface*>(g.world->script_manager.FindScript(guid))->OnClick();
+            g.Frame(); // the frame end frees the click latch
+        };
+        const u64 windowed = script::fullscreen_disable_button_mainmenu_script::typedef_v.guid;
+        const u64 fullscreen = script::fullscreen_enable_button_mainmenu_script::typedef_v.guid;
+        const struct
+        {
+            u64 script;
+            bool fullscreen;
+            i32 shown, hidden;
+        } presses[] = {{windowed, false, 19, 18}, {windowed, false, 19, 18}, {fullscreen, true, 18, 19}, {fullscreen, true, 18, 19}};
+        for (const auto& p : presses)
+        {
+            press(p.script);
+            EXPECT_EQ(g.windows->fullscreen, p.fullscreen);
+            EXPECT_EQ(glfwGetWindowMonitor(g.windows->window) != nullptr, p.fullscreen);
+            EXPECT_TRUE(g.ShownLayers().contains(p.shown));
+            EXPECT_FALSE(g.ShownLayers().contains(p.hidden));
+        }
     }
 }
