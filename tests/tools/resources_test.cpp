@@ -87,13 +87,16 @@ namespace
             for (u32 row = 0; row < pool.RowCount(); ++row)
                 if (auto* label = pool.FindComponent<name>(row)) names.insert(label->Name);
         }
-        EXPECT_TRUE(names.count("Jumper"));
-        EXPECT_TRUE(names.count("Pusher"));
+        // The C# scripts look the units up by these names.
+        EXPECT_TRUE(names.count("Jump Unit"));
+        EXPECT_TRUE(names.count("Push Unit"));
         EXPECT_TRUE(names.count("Ground"));
         EXPECT_TRUE(names.count("ButtonHoverSFX"));
         EXPECT_TRUE(names.count("ButtonClickSFX"));
-        // 19 of the level's own, 18 of its pause menu.
-        EXPECT_EQ(names.size(), 37u);
+        EXPECT_TRUE(names.count("Moving Platform"));
+        EXPECT_TRUE(names.count("Checkpoint 1"));
+        // 21 of the level's own, 18 of its pause menu.
+        EXPECT_EQ(names.size(), 39u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)
