@@ -89,7 +89,7 @@ namespace menu_test
             return *record.archetype->FindComponent<T>(record.PoolDetails);
         }
 
-        struct button_spec
+        struct button_setup
         {
             i32 layer = 1;
             u64 script = 0;
@@ -101,18 +101,18 @@ namespace menu_test
         };
 
         // A 200 x 100 quad: the cursor test covers 70 x 35 pixels either side of its centre.
-        u32 Button(const button_spec& spec)
+        u32 Button(const button_setup& setup)
         {
             const u32 entity = Create({&info_v<transform>, &info_v<rotation>, &info_v<scale>, &info_v<mesh>, &info_v<name>, &info_v<button>});
-            Get<transform>(entity).Position = {spec.x, spec.y, 0.0f};
+            Get<transform>(entity).Position = {setup.x, setup.y, 0.0f};
             Get<scale>(entity).Scale = {200.0f, 100.0f, 1.0f};
             auto& b = Get<button>(entity);
-            b.LayerGrouping = spec.layer;
-            b.ScriptGuid = spec.script;
-            b.ButtonIndex = spec.index;
-            b.ActiveStatus = spec.active;
+            b.LayerGrouping = setup.layer;
+            b.ScriptGuid = setup.script;
+            b.ButtonIndex = setup.index;
+            b.ActiveStatus = setup.active;
             b.ButtonTextures = {{"Rest"}, {"Hovered"}};
-            Get<mesh>(entity).Active = spec.active;
+            Get<mesh>(entity).Active = setup.active;
             Get<mesh>(entity).Texture = "Rest";
             return entity;
         }
