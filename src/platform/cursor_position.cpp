@@ -21,6 +21,11 @@ namespace corvane::input
         if (!windows || !windows->window) return {0.0f, 0.0f};
         f64 x = 0.0, y = 0.0;
         glfwGetCursorPos(windows->window, &x, &y);
-        return CursorToNDC(x, y, windows->config.Width, windows->config.Height);
+        // The cursor is in the window's own units; the configured size can differ from the
+        // window's (a window the desktop shrank, full screen at another resolution), and
+        // against it the menus would answer to a point away from the cursor.
+        int width = 0, height = 0;
+        glfwGetWindowSize(windows->window, &width, &height);
+        return CursorToNDC(x, y, width, height);
     }
 }

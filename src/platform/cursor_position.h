@@ -11,7 +11,7 @@ namespace corvane::input
     // below 1 reads 0, so a minimised window gives no infinities.
     glm::vec2 CursorToNDC(f64 x, f64 y, i32 width, i32 height) noexcept;
 
-    // The cursor over the window system's window, against the configured window size;
+    // The cursor over the window system's window, against the window's real size;
     // (0, 0) while there is no window.
     glm::vec2 GetMousePositionNDC(const coordinator::instance& world);
 }

@@ -19,4 +19,7 @@ struct render_system : corvane::system::instance
 
     // How far the editor camera moves per key step while the world is paused.
     f32 camera_speed = 1.0f;
+
+    // The final pass applies gamma 2.2 while set, else 1.0; the settings menu switches it.
+    bool gamma = true;
 };

@@ -5,6 +5,7 @@
 #include "ecs/coordinator.h"
 #include "platform/audio/default_output.h"
 #include "platform/audio/studio_system.h"
+#include "systems/row_walk.h"
 
 #include <spdlog/spdlog.h>
 
@@ -37,26 +38,7 @@ namespace
         return pieces;
     }
 
-    // Calls `visit(pool, row)` for every live row of every archetype the query finds, with the
-    // archetype locked so rows cannot move under the walk.
-    template <typename F>
-    void ForEachRow(corvane::coordinator::instance& world, const corvane::query::instance& query, F&& visit)
-    {
-        for (corvane::archetype::instance* archetype : world.Search(query))
-        {
-            archetype->Lock();
-            for (u32 key = 0; key < corvane::archetype::pool_count; ++key)
-            {
-                corvane::vm::instance& pool = archetype->Pool(key);
-                for (u32 row = 0; row < pool.RowCount(); ++row)
-                {
-                    if (pool.EntityAt(row).validation.IsZombie()) continue;
-                    visit(pool, row);
-                }
-            }
-            archetype->Unlock();
-        }
-    }
+    using corvane::systems::ForEachRow;
 
     template <typename T>
     T* ElementOrNull(T* column, u32 row) noexcept

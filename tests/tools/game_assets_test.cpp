@@ -1,3 +1,4 @@
+#include "assets/built_in_models.h"
 #include "font_atlas.h"
 #include "model_catalogue.h"
 #include "nui_writer.h"
@@ -44,7 +45,7 @@ namespace
         auto world = std::make_unique<coordinator::instance>();
         world->component_manager.RegisterComponents();
         world->archetype_manager.ThreadFreeList();
-        world->scene_manager.ChangeScene({});
+        world->scene_manager.ChangeScene("LevelOne");
         level_content content;
         for (const auto& archetype : world->archetype_manager.Archetypes())
         {
@@ -52,8 +53,10 @@ namespace
             for (u32 row = 0; row < pool.RowCount(); ++row)
                 if (auto* look = pool.FindComponent<mesh>(row))
                 {
-                    content.models.insert(look->Model);
-                    content.textures.insert(look->Texture);
+                    // Interface quads are the engine's own model; a mesh never drawn (the
+                    // pause toggle's button) names no texture.
+                    if (look->Model != assets::quad_model) content.models.insert(look->Model);
+                    if (!look->Texture.empty()) content.textures.insert(look->Texture);
                 }
         }
         return content;

@@ -49,15 +49,36 @@ namespace
         fs::remove_all(fresh);
     }
 
-    TEST(Resources, FirstSceneLoadsIntoAConsistentWorld)
+    // The game opens on the splash screen, which leads to the main menu.
+    TEST(Resources, GameOpensOnTheSplashScreen)
     {
         auto world = std::make_unique<coordinator::instance>();
         world->component_manager.RegisterComponents();
         world->archetype_manager.ThreadFreeList();
-        ASSERT_FALSE(world->scene_manager.scenes.empty());
-        EXPECT_EQ(world->scene_manager.scenes.front().name, "LevelOne");
+        ASSERT_GE(world->scene_manager.scenes.size(), 2u);
+        EXPECT_EQ(world->scene_manager.scenes[0].name, "Splash");
+        EXPECT_EQ(world->scene_manager.scenes[1].name, "MainMenu");
 
         world->scene_manager.ChangeScene({});
+        std::set<std::string> names;
+        for (const auto& archetype : world->archetype_manager.Archetypes())
+        {
+            auto& pool = archetype->Pool(0);
+            for (u32 row = 0; row < pool.RowCount(); ++row)
+                if (auto* label = pool.FindComponent<name>(row)) names.insert(label->Name);
+        }
+        for (const char* expected : {"Backdrop", "Mode", "Screen Wipe", "ButtonHoverSFX", "ButtonClickSFX"})
+            EXPECT_TRUE(names.count(expected)) << expected;
+    }
+
+    TEST(Resources, FirstLevelLoadsIntoAConsistentWorld)
+    {
+        auto world = std::make_unique<coordinator::instance>();
+        world->component_manager.RegisterComponents();
+        world->archetype_manager.ThreadFreeList();
+        ASSERT_TRUE(world->scene_manager.HasScene("LevelOne"));
+
+        world->scene_manager.ChangeScene("LevelOne");
 
         std::set<std::string> names;
         for (const auto& archetype : world->archetype_manager.Archetypes())
@@ -74,7 +95,8 @@ namespace
         EXPECT_TRUE(names.count("ButtonClickSFX"));
         EXPECT_TRUE(names.count("Moving Platform"));
         EXPECT_TRUE(names.count("Checkpoint 1"));
-        EXPECT_EQ(names.size(), 21u);
+        // 21 of the level's own, 18 of its pause menu.
+        EXPECT_EQ(names.size(), 39u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)

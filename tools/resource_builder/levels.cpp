@@ -1,5 +1,6 @@
 #include "levels.h"
 
+#include "menus.h"
 #include "scene_sounds.h"
 
 #include "components/animation.h"
@@ -141,5 +142,6 @@ namespace corvane::authoring
         glow.Specular = {0.5f, 0.5f, 0.5f};
 
         AddSceneSounds(build, "LevelOne", {"VO_Level1-A_1", "VO_Level1-A_2", "VO_Level1-A_3", "VO_Level1-A_4"});
+        AddPauseMenu(build);
     }
 }

@@ -1,6 +1,7 @@
 #include "resources.h"
 
 #include "levels.h"
+#include "menus.h"
 #include "texture_catalogue.h"
 #include "world_builder.h"
 
@@ -28,14 +29,23 @@ namespace corvane::authoring
             std::vector<std::string> textures;
         };
 
+        // A level shows its own textures and those of the pause menu.
+        std::vector<std::string> WithPauseMenu(std::vector<std::string> textures)
+        {
+            for (std::string& texture : PauseMenuTextures()) textures.push_back(std::move(texture));
+            return textures;
+        }
+
         // The first scene of the list is the one the game opens. "Editor" turns the editor on;
         // it starts empty and levels are opened into it, so it comes last and is never played.
         std::vector<scene_recipe> Scenes()
         {
             return {
+                {"Splash", BuildSplash, SplashTextures()},
+                {"MainMenu", BuildMainMenu, MainMenuTextures()},
                 // The textures its meshes show, and the dialogue boxes its dialogue shows.
                 {"LevelOne", BuildLevelOne,
-                 {"Block_Yellow", "Crate", "Ground", "JumpToy", "JumpToy_DialogueBox", "StrongToy", "StrongToy_DialogueBox", "Wall"}},
+                 WithPauseMenu({"Block_Yellow", "Crate", "Ground", "JumpToy", "JumpToy_DialogueBox", "StrongToy", "StrongToy_DialogueBox", "Wall"})},
                 {"Editor", [](world_builder&) {}, {}},
             };
         }

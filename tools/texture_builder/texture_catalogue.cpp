@@ -2,6 +2,7 @@
 
 #include "asset_file.h"
 #include "paint.h"
+#include "menu_textures.h"
 #include "palette.h"
 
 #include <spdlog/spdlog.h>
@@ -214,11 +215,18 @@ namespace corvane::authoring
                 cutout("PauseButton_Hover", "UI", 128, 128, PauseDisc(true)),
             };
         }
+
+        std::vector<texture_recipe> AllRecipes()
+        {
+            std::vector<texture_recipe> recipes = Recipes();
+            for (texture_recipe& menu : MenuTextures()) recipes.push_back(std::move(menu));
+            return recipes;
+        }
     }
 
     const std::vector<texture_recipe>& GameTextures()
     {
-        static const std::vector<texture_recipe> recipes = Recipes();
+        static const std::vector<texture_recipe> recipes = AllRecipes();
         return recipes;
     }
 
