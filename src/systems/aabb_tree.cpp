@@ -28,8 +28,16 @@ namespace corvane
         f32 Min(f32 a, f32 b) noexcept { return (b < a || a != a) ? b : a; }
         f32 Max(f32 a, f32 b) noexcept { return (b > a || a != a) ? b : a; }
 
+        // Refits take a union at every level they climb, so the common case is six plain
+        // minimum and maximum instructions. Those keep a NaN only from `a`; any NaN in the
+        // result (a sum of infinities may raise a false alarm) sends the pair through the
+        // NaN-dropping form, which gives the same box whenever no NaN is involved.
         aabb_tree::box Union(const aabb_tree::box& a, const aabb_tree::box& b) noexcept
         {
+            const aabb_tree::box plain{{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y), std::min(a.min.z, b.min.z)},
+                                       {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z)}};
+            const f32 sum = (plain.min.x + plain.max.x) + (plain.min.y + plain.max.y) + (plain.min.z + plain.max.z);
+            if (sum == sum) [[likely]] return plain;
             return {{Min(a.min.x, b.min.x), Min(a.min.y, b.min.y), Min(a.min.z, b.min.z)},
                     {Max(a.max.x, b.max.x), Max(a.max.y, b.max.y), Max(a.max.z, b.max.z)}};
         }
