@@ -133,6 +133,15 @@ namespace
         engine_world engine(s);
         engine.Build();
         aabb_tree& tree = engine.world->tree;
+        // The physics system walks its rows with the components in hand; look them up once
+        // here too, so the case times the tree and not the entity table.
+        std::vector<transform*> places;
+        std::vector<const boundingbox*> boxes;
+        for (const u32 index : engine.entities)
+        {
+            places.push_back(&engine.Place(index));
+            boxes.push_back(&engine.Box(index));
+        }
         std::vector<u32> found;
         std::size_t pairs = 0;
         int frame = 0;
@@ -142,16 +151,13 @@ namespace
             for (std::size_t i = 0; i < engine.entities.size(); ++i)
             {
                 if (!s.Moves(i, percent)) continue;
-                const u32 index = engine.entities[i];
-                transform& place = engine.Place(index);
-                place.Position = s.At(i, frame);
-                tree.UpdateProxy(engine.Box(index), place, index);
+                places[i]->Position = s.At(i, frame);
+                tree.UpdateProxy(*boxes[i], *places[i], engine.entities[i]);
             }
             for (std::size_t i = 0; i < engine.entities.size(); ++i)
             {
                 if (!s.Moves(i, percent)) continue;
-                const u32 index = engine.entities[i];
-                tree.QueryOverlaps(engine.Box(index), engine.Place(index), 0.0f, found);
+                tree.QueryOverlaps(*boxes[i], *places[i], 0.0f, found);
                 pairs += found.size();
             }
         }

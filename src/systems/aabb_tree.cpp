@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <type_traits>
 
 namespace corvane
 {
@@ -27,10 +28,29 @@ namespace corvane
         f32 Min(f32 a, f32 b) noexcept { return (b < a || a != a) ? b : a; }
         f32 Max(f32 a, f32 b) noexcept { return (b > a || a != a) ? b : a; }
 
+        // Refits take a union at every level they climb, so the common case is six plain
+        // minimum and maximum instructions. Those keep a NaN only from `a`; any NaN in the
+        // result (a sum of infinities may raise a false alarm) sends the pair through the
+        // NaN-dropping form, which gives the same box whenever no NaN is involved.
         aabb_tree::box Union(const aabb_tree::box& a, const aabb_tree::box& b) noexcept
         {
+            const aabb_tree::box plain{{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y), std::min(a.min.z, b.min.z)},
+                                       {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z)}};
+            const f32 sum = (plain.min.x + plain.max.x) + (plain.min.y + plain.max.y) + (plain.min.z + plain.max.z);
+            if (sum == sum) [[likely]] return plain;
             return {{Min(a.min.x, b.min.x), Min(a.min.y, b.min.y), Min(a.min.z, b.min.z)},
                     {Max(a.max.x, b.max.x), Max(a.max.y, b.max.y), Max(a.max.z, b.max.z)}};
+        }
+
+        // The union's area for choosing a sibling, where no box is stored. Plain minimum and
+        // maximum compile to single vector instructions; the NaN-dropping ones above go through
+        // integer registers, and the sibling search takes three unions per level it descends.
+        f32 UnionArea(const aabb_tree::box& a, const aabb_tree::box& b) noexcept
+        {
+            const f32 dx = std::max(a.max.x, b.max.x) - std::min(a.min.x, b.min.x);
+            const f32 dy = std::max(a.max.y, b.max.y) - std::min(a.min.y, b.min.y);
+            const f32 dz = std::max(a.max.z, b.max.z) - std::min(a.min.z, b.min.z);
+            return 2.0f * (dx * dy + dy * dz + dz * dx);
         }
 
         // Touching boxes overlap. All six tests are made, joined without short cuts: one
@@ -71,6 +91,8 @@ namespace corvane
             std::array<f32, 3> inverse;
             std::array<bool, 3> parallel;
 
+            bool any_parallel = false;
+
             line(const Vector3f& start, const Vector3f& end) noexcept
             {
                 for (int axis = 0; axis < 3; ++axis)
@@ -78,10 +100,16 @@ namespace corvane
                     origin[axis] = At(start, axis);
                     inverse[axis] = 1.0f / (At(end, axis) - origin[axis]);
                     parallel[axis] = !std::isfinite(inverse[axis]);
+                    any_parallel |= parallel[axis];
                 }
             }
 
-            // Where the line enters and leaves the box, shrunk by `shrink` on every side.
+            // Where the line enters and leaves the box, shrunk by `shrink` on every side. Walks
+            // pick the variant once per ray: most rays run parallel to no axis, and their slab
+            // test is then straight-line code. A parallel axis whose slab holds the start
+            // changes nothing; one that misses it makes the enter infinite, so leave > enter
+            // fails. Its product, NaN for a start on the plane, is always replaced.
+            template <bool WithParallel = true>
             slab_interval Through(const aabb_tree::box& target, f32 shrink = 0.0f) const noexcept
             {
                 f32 enter = -infinity;
@@ -90,13 +118,17 @@ namespace corvane
                 {
                     const f32 low = At(target.min, axis) + shrink;
                     const f32 high = At(target.max, axis) - shrink;
-                    if (parallel[axis])
+                    f32 t1 = (low - origin[axis]) * inverse[axis];
+                    f32 t2 = (high - origin[axis]) * inverse[axis];
+                    if constexpr (WithParallel)
                     {
-                        if (origin[axis] < low || origin[axis] > high) return {infinity, -infinity};
-                        continue;
+                        if (parallel[axis])
+                        {
+                            const bool within = origin[axis] >= low && origin[axis] <= high;
+                            t1 = within ? -infinity : infinity;
+                            t2 = infinity;
+                        }
                     }
-                    const f32 t1 = (low - origin[axis]) * inverse[axis];
-                    const f32 t2 = (high - origin[axis]) * inverse[axis];
                     enter = std::max(enter, std::min(t1, t2));
                     leave = std::min(leave, std::max(t1, t2));
                 }
@@ -239,14 +271,13 @@ namespace corvane
         {
             const node& current = m_nodes[index];
             const f32 area = Area(current.fat);
-            const box combined = Union(leaf_box, current.fat);
-            const f32 combined_area = Area(combined);
+            const f32 combined_area = UnionArea(leaf_box, current.fat);
             const f32 cost = 2.0f * combined_area;
             const f32 inherited = 2.0f * (combined_area - area);
 
             auto descend_cost = [&](u32 child_index) {
                 const node& child = m_nodes[child_index];
-                f32 child_cost = inherited + Area(Union(leaf_box, child.fat));
+                f32 child_cost = inherited + UnionArea(leaf_box, child.fat);
                 if (child.height != 0) child_cost -= Area(child.fat);
                 return child_cost;
             };
@@ -575,21 +606,22 @@ namespace corvane
         out.clear();
         if (m_root == null_node) return;
         const box query = MakeFatBox(local_box, Origin(place), margin);
+        // Children are tested before they are pushed, so the stack only holds nodes that
+        // overlap; the order of the answers is that of a walk taking the second child first.
         std::vector<u32>& pending = m_walk;
         pending.clear();
-        pending.push_back(m_root);
+        if (!Apart(query, m_nodes[m_root].fat)) pending.push_back(m_root);
         while (!pending.empty())
         {
             const node& current = m_nodes[pending.back()];
             pending.pop_back();
-            if (Apart(query, current.fat)) continue;
             if (current.height == 0)
             {
                 if (LeafAnswers(current)) out.push_back(current.child1);
                 continue;
             }
-            pending.push_back(current.child1);
-            pending.push_back(current.child2);
+            if (!Apart(query, m_nodes[current.child1].fat)) pending.push_back(current.child1);
+            if (!Apart(query, m_nodes[current.child2].fat)) pending.push_back(current.child2);
         }
     }
 
@@ -607,37 +639,44 @@ namespace corvane
             return slab.leave > slab.enter && slab.leave > 0.0f && !(slab.enter >= 0.0f && slab.enter >= filter.best.distance);
         };
 
-        walk_stack<ray_step> pending;
-        const slab_interval root_slab = path.Through(m_nodes[m_root].fat, fat_margin);
-        if (reachable(root_slab)) pending.Push({m_root, root_slab.enter});
-        while (!pending.Empty())
-        {
-            const ray_step step = pending.Pop();
-            if (step.enter >= 0.0f && step.enter >= filter.best.distance) continue;
-            const node& current = m_nodes[step.index];
-
-            if (current.height == 0)
+        auto walk = [&](auto with_parallel) {
+            constexpr bool parallel_axes = decltype(with_parallel)::value;
+            walk_stack<ray_step> pending;
+            const slab_interval root_slab = path.template Through<parallel_axes>(m_nodes[m_root].fat, fat_margin);
+            if (reachable(root_slab)) pending.Push({m_root, root_slab.enter});
+            while (!pending.Empty())
             {
-                // A start inside the box is no hit the filter would take.
-                if (step.enter < 0.0f || !LeafAnswers(current) || !LeafIsCurrent(current)) continue;
-                filter.candidate = {current.child1, step.enter};
-                RayHitFilter(filter);
-                continue;
-            }
+                const ray_step step = pending.Pop();
+                if (step.enter >= 0.0f && step.enter >= filter.best.distance) continue;
+                const node& current = m_nodes[step.index];
 
-            const slab_interval first = path.Through(m_nodes[current.child1].fat, fat_margin);
-            const slab_interval second = path.Through(m_nodes[current.child2].fat, fat_margin);
-            const bool take_first = reachable(first);
-            const bool take_second = reachable(second);
-            if (take_first && take_second && first.enter <= second.enter)
-            {
-                pending.Push({current.child2, second.enter});
-                pending.Push({current.child1, first.enter});
-                continue;
+                if (current.height == 0)
+                {
+                    // A start inside the box is no hit the filter would take.
+                    if (step.enter < 0.0f || !LeafAnswers(current) || !LeafIsCurrent(current)) continue;
+                    filter.candidate = {current.child1, step.enter};
+                    RayHitFilter(filter);
+                    continue;
+                }
+
+                const slab_interval first = path.template Through<parallel_axes>(m_nodes[current.child1].fat, fat_margin);
+                const slab_interval second = path.template Through<parallel_axes>(m_nodes[current.child2].fat, fat_margin);
+                const bool take_first = reachable(first);
+                const bool take_second = reachable(second);
+                if (take_first && take_second && first.enter <= second.enter)
+                {
+                    pending.Push({current.child2, second.enter});
+                    pending.Push({current.child1, first.enter});
+                    continue;
+                }
+                if (take_first) pending.Push({current.child1, first.enter});
+                if (take_second) pending.Push({current.child2, second.enter});
             }
-            if (take_first) pending.Push({current.child1, first.enter});
-            if (take_second) pending.Push({current.child2, second.enter});
-        }
+        };
+        if (path.any_parallel)
+            walk(std::true_type{});
+        else
+            walk(std::false_type{});
     }
 
     void aabb_tree::RayHitFilter(ray_filter& filter) const

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -86,6 +87,39 @@ namespace
         const tree_t::box fat = tree_t::MakeFatBox(local, V(10, 0, 0), -0.5f);
         EXPECT_EQ(fat.min, V(8.5f, -2.5f, -3.5f));
         EXPECT_EQ(fat.max, V(11.5f, 2.5f, 3.5f));
+    }
+
+    // A corrupt leaf must not turn its ancestors' boxes into NaN: a NaN box overlaps nothing
+    // and would hide the whole subtree from every query.
+    TEST(AabbTreeMerge, NaNCoordinateIsDroppedFromEitherSide)
+    {
+        const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+        const tree_t::box good{{-1, -2, -3}, {1, 2, 3}};
+        struct merge_case
+        {
+            const char* name;
+            tree_t::box corrupt;
+        };
+        const merge_case cases[] = {
+            {"NaN minimum", {{nan, -1, -1}, {0, 0, 0}}},
+            {"NaN maximum", {{0, 0, 0}, {1, 1, nan}}},
+            {"all NaN", {{nan, nan, nan}, {nan, nan, nan}}},
+        };
+        for (const merge_case& c : cases)
+        {
+            for (const bool corrupt_first : {true, false})
+            {
+                const tree_t::box merged = corrupt_first ? tree_t::MergeBoxes(c.corrupt, good) : tree_t::MergeBoxes(good, c.corrupt);
+                const std::string label = std::string(c.name) + (corrupt_first ? ", first" : ", second");
+                for (const f32 v : {merged.min.x, merged.min.y, merged.min.z, merged.max.x, merged.max.y, merged.max.z})
+                    EXPECT_FALSE(std::isnan(v)) << label;
+                EXPECT_LE(merged.min.x, good.min.x) << label;
+                EXPECT_GE(merged.max.z, good.max.z) << label;
+            }
+        }
+        const tree_t::box plain = tree_t::MergeBoxes(good, {{-5, 0, 0}, {0, 7, 0}});
+        EXPECT_EQ(plain.min, V(-5, -2, -3));
+        EXPECT_EQ(plain.max, V(1, 7, 3));
     }
 
     // ---- structure --------------------------------------------------------------------------
