@@ -71,7 +71,9 @@ namespace
         EXPECT_TRUE(names.count("Ground"));
         EXPECT_TRUE(names.count("ButtonHoverSFX"));
         EXPECT_TRUE(names.count("ButtonClickSFX"));
-        EXPECT_EQ(names.size(), 19u);
+        EXPECT_TRUE(names.count("Level Title"));
+        EXPECT_TRUE(names.count("Ledge Lamp"));
+        EXPECT_EQ(names.size(), 24u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)
