@@ -7,6 +7,7 @@
 #include "ecs/coordinator.h"
 #include "renderer/free_camera.h"
 #include "renderer/frame_gather.h"
+#include "renderer/render_system.h"
 
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -328,5 +329,48 @@ namespace
                 if (c.r > 0.7f && c.g > 0.7f && c.b < 0.4f) ++yellow;
             }
         EXPECT_GT(yellow, 10) << "the text is drawn over the frame";
+    }
+
+    // The first level as the game ships it, seen from above its front wall: the picture anyone
+    // can open at build/level_one_frame.png.
+    TEST_F(renderer_window, FirstLevelDrawsLitTexturedAndTitled)
+    {
+        constexpr int width = 1280, height = 720;
+        drawing->SetUpFramebuffers(width, height);
+        auto world = std::make_unique<coordinator::instance>();
+        world->component_manager.RegisterComponents();
+        world->archetype_manager.ThreadFreeList();
+        world->scene_manager.ChangeScene("LevelOne");
+        ASSERT_EQ(world->scene_manager.CurrentName(), "LevelOne");
+
+        render_system gathering(*world);
+        gathering.queries = render::BuildGatherQueries(world->component_manager);
+        world->paused = true;
+        free_camera& view = gathering.editor_camera;
+        view.eye = {2, 11, 21};
+        view.target = {0, 1, -4};
+        view.view = glm::lookAtRH(view.eye, view.target, glm::vec3(0, 1, 0));
+        render::frame_lists frame;
+        gathering.Gather(frame);
+        EXPECT_GE(frame.lights.size(), 4u);
+        EXPECT_EQ(frame.texts.count("FredokaOne"), 1u);
+        EXPECT_EQ(frame.meshes.count("JumpToy"), 1u);
+
+        drawing->DrawFrame(frame, {gathering.ui_camera.view, gathering.ui_camera.projection}, gathering.gamma);
+        const image shot = ReadFinal(*drawing);
+        shot.Save("level_one_frame.png");
+
+        // The ground in front of the camera is lit and textured, not black.
+        const rgb ground = shot.Around(Project(frame.camera, {-2, 0, 8}, width, height), 6);
+        EXPECT_GT(ground.Brightness(), 0.15f);
+        // The blue unit stands where the level puts it.
+        const rgb jumper = shot.Around(Project(frame.camera, {-4, 1.6f, 4}, width, height), 2);
+        EXPECT_GT(jumper.b, jumper.r);
+        // The title's first letters, warm white, in the top left corner.
+        int title = 0;
+        for (int y = height - 70; y < height - 20; ++y)
+            for (int x = 40; x < 240; ++x)
+                if (shot.At(x, y).Brightness() > 0.75f) ++title;
+        EXPECT_GT(title, 50);
     }
 }
