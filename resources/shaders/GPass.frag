@@ -30,8 +30,9 @@ const vec3 PLAIN = vec3(0.8);
 
 void main()
 {
+    // No cut-outs: a fragment that may be discarded would keep the rasteriser from testing
+    // depth before shading, and the G-buffer is the widest write of the frame.
     vec4 diffuse = uMat.TexturedDiffuse == 1 ? texture(uMat.Diffuse, vTexCoords) : vec4(PLAIN, 1.0);
-    if (diffuse.a < 0.1) discard;
     vec3 ambient = uMat.TexturedAmbient == 1 ? texture(uMat.Ambient, vTexCoords).rgb : diffuse.rgb;
     float specular = uMat.TexturedSpecular == 1 ? texture(uMat.Specular, vTexCoords).r : 0.25;
 

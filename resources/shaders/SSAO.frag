@@ -10,6 +10,7 @@ layout(binding = 1) uniform sampler2D uNormals;
 layout(binding = 2) uniform sampler2D uTexNoise;
 
 const int KERNEL_SIZE = 64;
+const int SAMPLE_STRIDE = 4;
 const float RADIUS = 0.5;
 const float BIAS = 0.025;
 
@@ -35,8 +36,13 @@ void main()
     vec3 bitangent = cross(normal, tangent);
     mat3 TBN = mat3(tangent, bitangent, normal);
 
+    // Each pixel of a 2 x 2 block takes every fourth sample of the kernel, starting at its own
+    // place in the block; the blur after this pass averages 4 x 4 blocks, so every point still
+    // sees the whole kernel, at a quarter of the reads.
+    ivec2 cell = ivec2(gl_FragCoord.xy) & 1;
+    int first = cell.x + 2 * cell.y;
     float occlusion = 0.0;
-    for (int i = 0; i < KERNEL_SIZE; ++i)
+    for (int i = first; i < KERNEL_SIZE; i += SAMPLE_STRIDE)
     {
         vec3 samplePosition = position + TBN * uSamples[i] * RADIUS;
         vec4 offset = uProjection * vec4(samplePosition, 1.0);
@@ -46,5 +52,5 @@ void main()
         float rangeCheck = smoothstep(0.0, 1.0, RADIUS / max(abs(position.z - sceneDepth), 1e-4));
         occlusion += (sceneDepth >= samplePosition.z + BIAS ? 1.0 : 0.0) * rangeCheck * (found.w != 0.0 || found.z != 0.0 ? 1.0 : 0.0);
     }
-    FragColor = vec4(vec3(1.0 - occlusion / float(KERNEL_SIZE)), 1.0);
+    FragColor = vec4(vec3(1.0 - occlusion / float(KERNEL_SIZE / SAMPLE_STRIDE)), 1.0);
 }

@@ -254,45 +254,50 @@ namespace corvane
 
     void renderer::DrawFrame(const render::frame_lists& frame, const render::camera_matrices& ui_camera, bool gamma)
     {
+        const auto step = [this](std::string_view pass, auto&& run) {
+            if (pass_observer) pass_observer(pass, true);
+            run();
+            if (pass_observer) pass_observer(pass, false);
+        };
         glBindFramebuffer(GL_FRAMEBUFFER, ui_target.fbos[0]);
         // The interface target has the renderer's size whatever viewport the window or the
         // editor left behind.
         glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
         glDepthFunc(GL_LEQUAL);
-        UIPass(frame.quads, ui_camera);
-        TextPass(frame.texts, ui_camera);
+        step("UIPass", [&] { UIPass(frame.quads, ui_camera); });
+        step("TextPass", [&] { TextPass(frame.texts, ui_camera); });
 
         glDepthFunc(GL_LESS);
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_target.fbos[0]);
-        ShadowPass(frame.meshes);
+        step("ShadowPass", [&] { ShadowPass(frame.meshes); });
 
         glDisable(GL_BLEND);
         glBindFramebuffer(GL_FRAMEBUFFER, gbuffer_target.fbos[0]);
-        GeometryPass(frame.meshes, frame.camera);
+        step("GeometryPass", [&] { GeometryPass(frame.meshes, frame.camera); });
 
         glEnable(GL_BLEND);
-        SSAOPass(frame.camera);
+        step("SSAOPass", [&] { SSAOPass(frame.camera); });
 
         glDisable(GL_DEPTH_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, lighting_target.fbos[0]);
-        LightingPass(frame.lights, frame.camera);
+        step("LightingPass", [&] { LightingPass(frame.lights, frame.camera); });
 
         glEnable(GL_DEPTH_TEST);
-        SkyboxPass(frame.camera);
-        InstancedPass(frame.particles, frame.camera);
+        step("SkyboxPass", [&] { SkyboxPass(frame.camera); });
+        step("InstancedPass", [&] { InstancedPass(frame.particles, frame.camera); });
 
         glDisable(GL_DEPTH_TEST);
-        BlurPass();
-        CompositePass(gamma);
+        step("BlurPass", [&] { BlurPass(); });
+        step("CompositePass", [&] { CompositePass(gamma); });
 
         glEnable(GL_DEPTH_TEST);
-        DebugPass(frame.lines, frame.camera);
+        step("DebugPass", [&] { DebugPass(frame.lines, frame.camera); });
 
         glDisable(GL_DEPTH_TEST);
-        UICompositePass();
+        step("UICompositePass", [&] { UICompositePass(); });
 
         glEnable(GL_DEPTH_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        FinalPass();
+        step("FinalPass", [&] { FinalPass(); });
     }
 }

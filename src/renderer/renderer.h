@@ -5,7 +5,9 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,9 @@ namespace corvane
 
         // The whole chain with the state changes between passes, into framebuffer 0.
         void DrawFrame(const render::frame_lists& frame, const render::camera_matrices& ui_camera, bool gamma);
+        // Told before (true) and after (false) each pass of DrawFrame, by the pass's name: how
+        // the benchmarks time one pass inside a real frame.
+        std::function<void(std::string_view pass, bool starting)> pass_observer;
 
         // Uniform setters: the program is found by name, the location asked of GL at every call.
         void SetUniformVec3(u32 program, const std::string& name, f32 x, f32 y, f32 z);
