@@ -152,9 +152,11 @@ namespace
         scene->drawing->pass_observer = nullptr;
     }
 
+    // A few whole frames each: a software frame takes about a second, and a timed pass that
+    // costs little would otherwise make the library run hundreds of frames to measure it.
     void Resolutions(benchmark::internal::Benchmark* bench)
     {
-        bench->ArgName("720p_1080p")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+        bench->ArgName("720p_1080p")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
     }
 
     BENCHMARK(ClearAndSwap)->Apply(Resolutions);
