@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/core_kit.h"
 #include "platform/window_system.h"
+#include "scripting/host.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -68,6 +69,8 @@ namespace corvane
         kit_context->scheduler.Start(WorkerCount());
 
         world.archetype_manager.ThreadFreeList();
+        // The game runs C# scripts: the runtime starts when the scripting system is created.
+        mono::host::Configure({});
         Initialize(world);
 
         RunMainLoop(world);

@@ -42,6 +42,11 @@ namespace corvane::system
                         scripting_system, collision_system, sound_system, ui_system, particle_system,
                         render_system, animator_system, timer_system, imgui_system, camera_system,
                         icon_system, player_camera_system, dialogue_system, tree_system>(*this, world);
+
+        // Contacts reach the entities' C# scripts.
+        collision_system* collisions = world.GetSystem<collision_system>();
+        scripting_system* scripts = world.GetSystem<scripting_system>();
+        if (collisions && scripts) collisions->SetScriptCalls(&scripts->CollisionCalls());
     }
 
     // Each event system subscribes its handler to one event when it is created.

@@ -10,6 +10,7 @@
 #include "systems/aabb_tree.h"
 #include "systems/particle_manager.h"
 
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -98,6 +99,8 @@ namespace corvane::coordinator
         u32 script_calls_issued = 0;
         u32 script_calls_done = 0;
         std::mutex script_calls_mutex;
+        // Raised with every report, so a waiting pass wakes without polling.
+        std::condition_variable script_calls_signal;
     };
 }
 

@@ -83,6 +83,8 @@ namespace corvane::vm
                 events.BroadcastEvent<OnEvent_ChildDeleted>(*static_cast<const child*>(element), global_index);
             else if (guid == reference_prefab_guid)
                 events.BroadcastEvent<OnEvent_ReferencePrefabDeleted>(*static_cast<const reference_prefab*>(element), global_index);
+            else if (guid == entityscript_guid)
+                events.BroadcastEvent<OnEvent_EntityScriptDeleted>(global_index);
         }
     }
 

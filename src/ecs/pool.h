@@ -25,6 +25,8 @@ namespace corvane::vm
     constexpr u64 parent_guid = 0xb5e76e0205659bf0;
     constexpr u64 child_guid = 0x117bd09782bce9af;
     constexpr u64 reference_prefab_guid = 0xd28e865df4fbb4a2;
+    // Scripts are kept per entity outside the pools; their owner hears when such an entity goes.
+    constexpr u64 entityscript_guid = 0xc72972f279228f86;
 
     // Up to 64 component columns of at most 4999 dense rows. Each column reserves room for
     // the whole entity table up front and commits pages only under live rows, so a column
@@ -43,6 +45,11 @@ namespace corvane::vm
         struct OnEvent_ReferencePrefabDeleted : event::instance<const reference_prefab&, const u32&>
         {
             static constexpr event::type::info typedef_v{0x51fa7d33282abc7f};
+        };
+        // An entity with scripts attached is being deleted (not moved); its global index.
+        struct OnEvent_EntityScriptDeleted : event::instance<const u32&>
+        {
+            static constexpr event::type::info typedef_v{0x3c0a5e1b9d27f468};
         };
 
         explicit instance(coordinator::instance& world) noexcept : m_coordinator(world) {}

@@ -1,4 +1,6 @@
 #include "ecs/coordinator.h"
+#include "scripting/scripting_system.h"
+#include "systems/collision_system.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,18 @@ namespace
             EXPECT_EQ(std::string(record.name), expected_systems[i].name) << i;
             EXPECT_EQ(record.kind, system::type::type_kind::update) << i;
         }
+    }
+
+    TEST(SystemRegistration, ContactsReachTheScriptingSystem)
+    {
+        auto world = std::make_unique<coordinator::instance>();
+        world->component_manager.RegisterComponents();
+        world->system_manager.RegisterSystems(*world);
+
+        scripting_system* scripts = world->GetSystem<scripting_system>();
+        collision_system* collisions = world->GetSystem<collision_system>();
+        ASSERT_TRUE(scripts && collisions);
+        EXPECT_EQ(collisions->ScriptCalls(), &scripts->CollisionCalls());
     }
 
     constexpr expected_system expected_event_systems[] = {

@@ -81,8 +81,8 @@ namespace
         EXPECT_NEAR(Place("Crate 2").Position.y, 0.75f, 0.05f);
         EXPECT_NEAR(Place("Crate 3").Position.y, 0.75f, 0.05f);
         EXPECT_NEAR(Place("Crate 4").Position.y, 2.25f, 0.1f);
-        EXPECT_NEAR(Place("Jumper").Position.y, 1.0f, 0.05f);
-        EXPECT_NEAR(Place("Pusher").Position.y, 1.0f, 0.05f);
+        EXPECT_NEAR(Place("Jump Unit").Position.y, 1.0f, 0.05f);
+        EXPECT_NEAR(Place("Push Unit").Position.y, 1.0f, 0.05f);
 
         const f32 settled = Place("Crate 2").Position.y;
         Run(120);
@@ -92,9 +92,9 @@ namespace
     TEST_F(level_one, UnitWalksUpTheRampOntoTheLedge)
     {
         Run(120); // land first
-        transform& jumper = Place("Jumper");
+        transform& jumper = Place("Jump Unit");
         jumper.Position = {8, 1, 0.5f};
-        rigidforce& push = Of<rigidforce>("Jumper");
+        rigidforce& push = Of<rigidforce>("Jump Unit");
         for (int i = 0; i < 200; ++i)
         {
             push.Moment.z = -12.0f; // walking toward -z, up the ramp

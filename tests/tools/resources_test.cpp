@@ -66,14 +66,17 @@ namespace
             for (u32 row = 0; row < pool.RowCount(); ++row)
                 if (auto* label = pool.FindComponent<name>(row)) names.insert(label->Name);
         }
-        EXPECT_TRUE(names.count("Jumper"));
-        EXPECT_TRUE(names.count("Pusher"));
+        // The C# scripts look the units up by these names.
+        EXPECT_TRUE(names.count("Jump Unit"));
+        EXPECT_TRUE(names.count("Push Unit"));
         EXPECT_TRUE(names.count("Ground"));
         EXPECT_TRUE(names.count("ButtonHoverSFX"));
         EXPECT_TRUE(names.count("ButtonClickSFX"));
         EXPECT_TRUE(names.count("Level Title"));
         EXPECT_TRUE(names.count("Ledge Lamp"));
-        EXPECT_EQ(names.size(), 24u);
+        EXPECT_TRUE(names.count("Moving Platform"));
+        EXPECT_TRUE(names.count("Checkpoint 1"));
+        EXPECT_EQ(names.size(), 26u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)

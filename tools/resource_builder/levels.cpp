@@ -22,6 +22,14 @@ namespace corvane::authoring
         const auto crate = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, pushable, mass>("Crate");
         const auto lamp = Kind<transform, light, name>("Light");
         const auto caption = Kind<transform, rotation, scale, text, name>("Caption");
+        const auto platform = Kind<transform, rotation, scale, mesh, name, boundingbox, entityscript>("Moving Platform");
+        // A trigger: its box finds the units without pushing them, and its script hears them enter.
+        const auto checkpoint = Kind<transform, scale, name, boundingbox, rigidforce, bounding_volume, entityscript>("Checkpoint");
+
+        void AttachScript(world_builder& build, u32 entity, const char* script)
+        {
+            build.Get<entityscript>(entity).ScriptIDs.push_back({script});
+        }
 
         // Gravity adds less than the force dead zone (0.5) in one frame to a light body, which
         // then never starts to fall: at 60 frames a second a body needs a mass above 1.9.
@@ -88,8 +96,8 @@ namespace corvane::authoring
         Place(build, slope_up, "Ramp", {8, 1.2f, -3}, {3, 2.4f, 4}, "TriangleBlock_Yellow", "Block_Yellow");
         build.Get<slope>(slope_up).South = true;
 
-        AddPlayer(build, "Jumper", {-4, 1.5f, 4}, 6.0f, true, "JumpToy", "Armature|Idle");
-        AddPlayer(build, "Pusher", {4, 1.5f, 4}, 0.0f, false, "StrongToy", "StrongToy_Armature|Idle");
+        AddPlayer(build, "Jump Unit", {-4, 1.5f, 4}, 6.0f, true, "JumpToy", "Armature|Idle");
+        AddPlayer(build, "Push Unit", {4, 1.5f, 4}, 0.0f, false, "StrongToy", "StrongToy_Armature|Idle");
 
         // Dropped from above: they fall, land and rest, the last one on top of the first.
         const Vector3f crate_spots[] = {{0, 2, -4}, {3, 3, -6}, {-6, 2.5f, -2}, {0, 5, -4}};
@@ -101,6 +109,21 @@ namespace corvane::authoring
             Place(build, box, label.c_str(), spot, {1.5f, 1.5f, 1.5f}, "CardboardBoxWithFlaps", "Crate");
             AddBody(build, box, crate_mass);
         }
+
+        // Rides between the ledge side of the room and the far wall; its script moves it.
+        const u32 lift = build.Spawn(platform);
+        Place(build, lift, "Moving Platform", {-10, 0.25f, -14}, {3, 0.5f, 3}, "FlatRectangleBlock_Yellow", "Block_Yellow");
+        AttachScript(build, lift, "MovingPlatform");
+
+        const u32 save = build.Spawn(checkpoint);
+        build.Get<name>(save).Name = "Checkpoint 1";
+        build.Get<transform>(save).Position = {0, 1, 10};
+        build.Get<scale>(save).Scale = {3, 2, 3};
+        auto& zone = build.Get<boundingbox>(save);
+        zone.MinPoint = {-1.5f, -1, -1.5f};
+        zone.MaxPoint = {1.5f, 1, 1.5f};
+        build.Get<rigidforce>(save).GravityAffected = false;
+        AttachScript(build, save, "Checkpoint");
 
         const u32 sun = build.Spawn(lamp);
         build.Get<name>(sun).Name = "Sun";

@@ -1,0 +1,257 @@
+#include "scripting/host.h"
+
+#include "scripting/internal_calls.h"
+#include "scripting/invoke.h"
+#include "scripting/rebuild_script.h"
+#include "scripting/script_log.h"
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/object.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace corvane::mono
+{
+    namespace
+    {
+        constexpr const char* script_namespace = "CSScript";
+
+        std::atomic<bool> host_created{false};
+
+        std::optional<host_settings>& ConfiguredSettings()
+        {
+            static std::optional<host_settings> settings;
+            return settings;
+        }
+
+        // Never makes a null domain current: the runtime would go on with no domain at all.
+        bool MakeCurrent(MonoDomain* domain)
+        {
+            return domain && mono_domain_set(domain, false);
+        }
+
+        // Unloads a domain that is not the root one; the root domain stays for the whole run.
+        void Retire(MonoDomain* domain, MonoDomain* root)
+        {
+            if (!domain || domain == root) return;
+            if (mono_domain_get() == domain && !MakeCurrent(root)) return;
+            mono_domain_unload(domain);
+        }
+
+        std::optional<std::vector<char>> ReadFile(const std::string& path)
+        {
+            std::ifstream file(path, std::ios::binary);
+            if (!file) return std::nullopt;
+            std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (file.bad()) return std::nullopt;
+            return bytes;
+        }
+    }
+
+    bool host::Configure(host_settings settings)
+    {
+        if (host_created.load()) return false;
+        ConfiguredSettings() = std::move(settings);
+        return true;
+    }
+
+    host& host::GetInstance()
+    {
+        static host instance(ConfiguredSettings() ? &*ConfiguredSettings() : nullptr);
+        return instance;
+    }
+
+    host::host(const host_settings* settings)
+    {
+        host_created = true;
+        if (!settings)
+        {
+            Logger().info("C# runtime not started: this program did not ask for scripts");
+            return;
+        }
+        m_settings = *settings;
+        StartUp();
+    }
+
+    void host::StartUp()
+    {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        // Debian keeps the runtime's assemblies and configuration in system folders; the
+        // runtime finds those by itself, so a bundled copy is named only when one is there.
+        if (fs::is_directory(m_settings.runtime_lib, error) && fs::is_directory(m_settings.runtime_etc, error))
+            mono_set_dirs(m_settings.runtime_lib.c_str(), m_settings.runtime_etc.c_str());
+        mono_config_parse(nullptr);
+
+        // With the runtime's default hybrid suspend, a thread that calls the embedding API from
+        // native code sits in a state in which several lookups (method descriptions, class
+        // initialisation) abort the process as soon as they meet a contended lock. The engine
+        // calls in from native code all the time, so the runtime suspends threads by signals.
+        ::setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+        m_slot_a = mono_jit_init("Mono");
+        if (!m_slot_a)
+        {
+            Logger().error("C# runtime failed to start; the game runs without scripts");
+            return;
+        }
+        m_assembly = mono_domain_assembly_open(m_slot_a, m_settings.startup_assembly.c_str());
+        if (!m_assembly)
+        {
+            Logger().error("C# scripts not loaded: cannot open \"{}\"", m_settings.startup_assembly);
+            return;
+        }
+        m_image = mono_assembly_get_image(m_assembly);
+        if (!m_image)
+        {
+            Logger().error("C# scripts not loaded: \"{}\" has no image", m_settings.startup_assembly);
+            return;
+        }
+
+        // Before any managed code runs, so no method is compiled against a missing call.
+        RegisterInternalCalls();
+
+        m_application_class = mono_class_from_name(m_image, script_namespace, "MainApplication");
+        if (!m_application_class)
+        {
+            Logger().warn("C# scripts have no MainApplication class");
+            return;
+        }
+        m_application = InvokeStatic(*this, ".MainApplication:getInst()", m_application_class);
+        if (!m_application)
+        {
+            Logger().warn("MainApplication.getInst() gave no application object");
+            return;
+        }
+        m_application_handle = mono_gchandle_new(m_application, false);
+        // Kept for the application's own use; the engine never calls it.
+        m_main = FindVirtualMethod(m_application_class, m_application, ".MainApplication:Main()");
+        Logger().info("C# runtime started with \"{}\"", m_settings.startup_assembly);
+    }
+
+    MonoClass* host::FindClass(const std::string& name) const
+    {
+        if (!IsRunning()) return nullptr;
+        return mono_class_from_name(m_image, script_namespace, name.c_str());
+    }
+
+    void host::AddReloadListener(reload_listener& listener)
+    {
+        if (std::find(m_listeners.begin(), m_listeners.end(), &listener) == m_listeners.end())
+            m_listeners.push_back(&listener);
+    }
+
+    void host::RemoveReloadListener(reload_listener& listener)
+    {
+        std::erase(m_listeners, &listener);
+    }
+
+    bool host::LoadReloadAssembly(MonoAssembly*& assembly, MonoImage*& image)
+    {
+        assembly = nullptr;
+        image = nullptr;
+        const std::optional<std::vector<char>> bytes = ReadFile(m_settings.reload_assembly);
+        if (!bytes || bytes->empty())
+        {
+            Logger().error("Hot reload failed: cannot read \"{}\"", m_settings.reload_assembly);
+            return false;
+        }
+
+        // The runtime caches images by file name, and the previous build of the same file is
+        // still loaded in the domain being replaced: a name of its own per reload makes sure
+        // the new bytes are the ones loaded.
+        const std::string name = m_settings.reload_assembly + "#" + std::to_string(m_reload_count + 1);
+        MonoImageOpenStatus status = MONO_IMAGE_OK;
+        MonoImage* opened = mono_image_open_from_data_with_name(const_cast<char*>(bytes->data()), static_cast<u32>(bytes->size()),
+                                                                true, &status, false, name.c_str());
+        if (!opened)
+        {
+            Logger().error("Hot reload failed: \"{}\" is not an assembly", m_settings.reload_assembly);
+            return false;
+        }
+        assembly = mono_assembly_load_from_full(opened, name.c_str(), &status, false);
+        // The assembly holds its own reference to the image.
+        mono_image_close(opened);
+        if (!assembly)
+        {
+            Logger().error("Hot reload failed: \"{}\" could not be loaded", m_settings.reload_assembly);
+            return false;
+        }
+        image = mono_assembly_get_image(assembly);
+        if (!image)
+        {
+            Logger().error("Hot reload failed: \"{}\" has no image", m_settings.reload_assembly);
+            return false;
+        }
+        return true;
+    }
+
+    bool host::HotReload()
+    {
+        if (!IsRunning())
+        {
+            Logger().error("Hot reload refused: the C# runtime is not running");
+            return false;
+        }
+        // Rebuild first: a build that fails must leave the running scripts untouched.
+        if (!RunRebuildScript(m_settings.rebuild_script)) return false;
+
+        MonoDomain* previous = LiveDomain();
+        MonoDomain* fresh = mono_domain_create_appdomain(const_cast<char*>("Update"), nullptr);
+        if (!MakeCurrent(fresh))
+        {
+            Logger().error("Hot reload failed: no new script domain");
+            return false;
+        }
+
+        MonoAssembly* assembly = nullptr;
+        MonoImage* image = nullptr;
+        if (!LoadReloadAssembly(assembly, image))
+        {
+            MakeCurrent(previous);
+            Retire(fresh, m_slot_a);
+            return false;
+        }
+
+        // Every binding goes while its domain still exists; then the old domain (never the
+        // root one) is unloaded and the new one becomes the live domain.
+        for (reload_listener* listener : std::vector(m_listeners)) listener->OnScriptsRetiring();
+        if (!m_slot_a_live)
+        {
+            MakeCurrent(m_slot_a);
+            Retire(m_slot_b, m_slot_a);
+        }
+        m_slot_b = fresh;
+        m_slot_a_live = 0;
+        m_assembly = assembly;
+        m_image = image;
+        MakeCurrent(fresh);
+        ++m_reload_count;
+        Logger().info("C# scripts reloaded from \"{}\"", m_settings.reload_assembly);
+
+        for (reload_listener* listener : std::vector(m_listeners)) listener->OnScriptsReloaded();
+        return true;
+    }
+
+    void host::Shutdown()
+    {
+        if (m_shut_down || !m_slot_a) return;
+        if (m_application_handle) mono_gchandle_free(m_application_handle);
+        m_application_handle = 0;
+        m_application = nullptr;
+        // The runtime is cleaned up through its root domain, whichever domain is live.
+        MakeCurrent(m_slot_a);
+        mono_jit_cleanup(m_slot_a);
+        m_shut_down = true;
+    }
+}

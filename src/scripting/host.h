@@ -1,0 +1,106 @@
+#pragma once
+#include "ecs/types.h"
+#include "scripting/mono_fwd.h"
+
+#include <string>
+#include <vector>
+
+namespace corvane::mono
+{
+    // Where the host finds the runtime and the scripts, relative to the working directory.
+    struct host_settings
+    {
+        // Used only when both folders exist; otherwise the runtime uses the system's.
+        std::string runtime_lib = "Dependencies/mono/lib";
+        std::string runtime_etc = "Dependencies/mono/etc";
+        std::string startup_assembly = "Dependencies/Scriptlib.dll";
+        std::string reload_assembly = "Dependencies/ScriptRuntimelib.dll";
+        // Rebuilds the reload assembly; run as a program, never through a shell.
+        std::string rebuild_script = "./mcs_ScriptRuntimelib.sh";
+    };
+
+    // Told around a hot reload, so that nothing keeps using what the retired domain held:
+    // first to let go of every binding while the old domain still exists, then to bind again
+    // from the new assembly.
+    class reload_listener
+    {
+    public:
+        virtual void OnScriptsRetiring() = 0;
+        virtual void OnScriptsReloaded() = 0;
+
+    protected:
+        ~reload_listener() = default;
+    };
+
+    // The one C# runtime of the process. It starts on the first GetInstance of a program that
+    // configured it, and only once: the runtime cannot be started again after it was shut down.
+    //
+    // Domains: slot A holds the root domain, where the start-up assembly and the application
+    // object live for the whole run. A hot reload loads the rebuilt assembly into a fresh
+    // "Update" domain in slot B and retires the previous one, so only the live domain and the
+    // root domain are ever loaded, and every call into scripts runs in the live one.
+    class host
+    {
+    public:
+        // Programs that run scripts call this before the scripting system is created; a host
+        // first used without it stays down and binds nothing. False once the host exists.
+        static bool Configure(host_settings settings);
+        static host& GetInstance();
+
+        host(const host&) = delete;
+        host& operator=(const host&) = delete;
+
+        // Class `name` of the namespace "CSScript" in the live assembly; null when there is none.
+        MonoClass* FindClass(const std::string& name) const;
+
+        // Rebuilds the scripts and loads them into a fresh domain. On any failure the running
+        // scripts stay exactly as they were; the failure is logged and false returned.
+        bool HotReload();
+
+        // Frees the application object and cleans the runtime up; nothing calls into it after.
+        void Shutdown();
+
+        void AddReloadListener(reload_listener& listener);
+        void RemoveReloadListener(reload_listener& listener);
+
+        bool IsRunning() const noexcept { return m_image != nullptr && !m_shut_down; }
+        MonoDomain* LiveDomain() const noexcept { return m_slot_a_live ? m_slot_a : m_slot_b; }
+        MonoDomain* RootDomain() const noexcept { return m_slot_a; }
+        MonoDomain* SlotA() const noexcept { return m_slot_a; }
+        MonoDomain* SlotB() const noexcept { return m_slot_b; }
+        bool SlotALive() const noexcept { return m_slot_a_live != 0; }
+        MonoImage* Image() const noexcept { return m_image; }
+        u32 ApplicationHandle() const noexcept { return m_application_handle; }
+        MonoObject* Application() const noexcept { return m_application; }
+        MonoClass* ApplicationClass() const noexcept { return m_application_class; }
+        MonoMethod* MainMethod() const noexcept { return m_main; }
+        // Successful reloads so far.
+        u32 ReloadCount() const noexcept { return m_reload_count; }
+
+        // The reload fields may be changed after start-up (tests point them elsewhere).
+        host_settings& Settings() noexcept { return m_settings; }
+
+    private:
+        explicit host(const host_settings* settings);
+        ~host() = default;
+
+        void StartUp();
+        // Loads the reload assembly into `domain`, which is current; null fields on failure.
+        bool LoadReloadAssembly(MonoAssembly*& assembly, MonoImage*& image);
+
+        MonoDomain* m_slot_a = nullptr;
+        MonoDomain* m_slot_b = nullptr;
+        MonoAssembly* m_assembly = nullptr;
+        MonoImage* m_image = nullptr;
+        u8 m_slot_a_live = 1;
+        u32 m_application_handle = 0;
+        MonoObject* m_application = nullptr;
+        MonoClass* m_application_class = nullptr;
+        MonoMethod* m_main = nullptr;
+
+        host_settings m_settings;
+        std::vector<reload_listener*> m_listeners;
+        bool m_shut_down = false;
+        u32 m_reload_count = 0;
+    };
+}

@@ -1,0 +1,286 @@
+#include "scripting/internal_calls.h"
+
+#include "scripting/component_calls.h"
+#include "scripting/engine_calls.h"
+
+#include <mono/metadata/loader.h>
+
+#include <array>
+
+namespace corvane::mono
+{
+    namespace
+    {
+        template <typename F>
+        internal_call Call(const char* managed_name, F* function) noexcept
+        {
+            return {managed_name, reinterpret_cast<const void*>(function)};
+        }
+
+        // The managed declarations in csharp/ spell these names exactly; the runtime finds
+        // a call by its managed name and parameter types.
+        const std::array<internal_call, internal_call_count> calls = {
+            // Tools.CameraTools
+            Call("CSScript.Tools.CameraTools::MoveForward()", &MONO_CAMERA_TOOLS::MoveForward),
+            Call("CSScript.Tools.CameraTools::MoveBackward()", &MONO_CAMERA_TOOLS::MoveBackward),
+            Call("CSScript.Tools.CameraTools::MoveLeft()", &MONO_CAMERA_TOOLS::MoveLeft),
+            Call("CSScript.Tools.CameraTools::MoveRight()", &MONO_CAMERA_TOOLS::MoveRight),
+            Call("CSScript.Tools.CameraTools::MoveUp()", &MONO_CAMERA_TOOLS::MoveUp),
+            Call("CSScript.Tools.CameraTools::MoveDown()", &MONO_CAMERA_TOOLS::MoveDown),
+            Call("CSScript.Tools.CameraTools::RotateUp()", &MONO_CAMERA_TOOLS::RotateUp),
+            Call("CSScript.Tools.CameraTools::RotateDown()", &MONO_CAMERA_TOOLS::RotateDown),
+            Call("CSScript.Tools.CameraTools::RotateLeft()", &MONO_CAMERA_TOOLS::RotateLeft),
+            Call("CSScript.Tools.CameraTools::RotateRight()", &MONO_CAMERA_TOOLS::RotateRight),
+            // Input
+            Call("CSScript.Input::IsKeyPress(int)", &MONO_INPUTS::IsKeyPress),
+            Call("CSScript.Input::IsKeyPressDown(int)", &MONO_INPUTS::IsKeyPressDown),
+            Call("CSScript.Input::IsKeyPressUp(int)", &MONO_INPUTS::IsKeyPressUp),
+            Call("CSScript.Input::IsGamepadButtonPress(int)", &MONO_INPUTS::IsGamepadButtonPress),
+            Call("CSScript.Input::IsGamepadButtonPressDown(int)", &MONO_INPUTS::IsGamepadButtonPressDown),
+            Call("CSScript.Input::IsGamepadButtonPressUp(int)", &MONO_INPUTS::IsGamepadButtonPressUp),
+            Call("CSScript.Input::IsMousePress(int)", &MONO_INPUTS::IsMousePress),
+            Call("CSScript.Input::IsMouseDown(int)", &MONO_INPUTS::IsMouseDown),
+            Call("CSScript.Input::IsMouseUp(int)", &MONO_INPUTS::IsMouseUp),
+            // Player
+            Call("CSScript.Player::GetJumpUnitID()", &MONO_PLAYER::GetJumpUnitID),
+            Call("CSScript.Player::GetPushUnitID()", &MONO_PLAYER::GetPushUnitID),
+            Call("CSScript.Player::GetDialogueTextID()", &MONO_PLAYER::GetDialogueTextID),
+            Call("CSScript.Player::TogglePlayers()", &MONO_PLAYER::TogglePlayers),
+            Call("CSScript.Player::GetAllFreezeable()", &MONO_PLAYER::GetAllFreezeable),
+            Call("CSScript.Player::GetAllPushable()", &MONO_PLAYER::GetAllPushable),
+            // Tools.Raycast
+            Call("CSScript.Tools.Raycast::rayaab(uint)", &MONO_RAYCAST::rayaab),
+            // Tools.Tag
+            Call("CSScript.Tools.Tag::IsPushable(uint)", &MONO_TAG::IsPushable),
+            Call("CSScript.Tools.Tag::IsFreezable(uint)", &MONO_TAG::IsFreezable),
+            // Application
+            Call("CSScript.Application::Quit()", &MONO_APPLICATION::Quit),
+            Call("CSScript.Application::ChangeScene(string)", &MONO_APPLICATION::ChangeScene),
+            Call("CSScript.Application::TriggerTaggedSound(string)", &MONO_APPLICATION::TriggerTaggedSound),
+            Call("CSScript.Application::TriggerGroupTaggedSound(string)", &MONO_APPLICATION::TriggerGroupTaggedSound),
+            Call("CSScript.Application::Trigger3DTaggedSound(string,single,single,single,single,single,single,uint)", &MONO_APPLICATION::Trigger3DTaggedSound),
+            Call("CSScript.Application::StopTaggedSound(string)", &MONO_APPLICATION::StopTaggedSound),
+            Call("CSScript.Application::StopTaggedSoundComp(uint)", &MONO_APPLICATION::StopTaggedSoundComp),
+            Call("CSScript.Application::NotifyDone()", &MONO_APPLICATION::NotifyDone),
+            // Debug
+            Call("CSScript.Debug::Log(string)", &MONO_DEBUG::Log),
+            // AABB
+            Call("CSScript.AABB::getaddress(uint)", &MONO_AABB::GetAddress),
+            Call("CSScript.AABB::getcollided(void*)", &MONO_AABB::GetCollided),
+            // Animator
+            Call("CSScript.Animator::getaddress(uint)", &MONO_ANIMATOR::GetAddress),
+            Call("CSScript.Animator::getcurrentanimationname(void*)", &MONO_ANIMATOR::GetCurrentAnimationName),
+            Call("CSScript.Animator::setcurrentanimationname(void*,string)", &MONO_ANIMATOR::SetCurrentAnimationName),
+            Call("CSScript.Animator::getcurrentanimationtime(void*)", &MONO_ANIMATOR::GetCurrentAnimationTime),
+            Call("CSScript.Animator::setcurrentanimationtime(void*,single)", &MONO_ANIMATOR::SetCurrentAnimationTime),
+            Call("CSScript.Animator::getplayonce(void*)", &MONO_ANIMATOR::GetPlayOnce),
+            Call("CSScript.Animator::setplayonce(void*,bool)", &MONO_ANIMATOR::SetPlayOnce),
+            Call("CSScript.Animator::getfinishedanimating(void*)", &MONO_ANIMATOR::GetFinishedAnimating),
+            Call("CSScript.Animator::getpauseanimation(void*)", &MONO_ANIMATOR::GetPauseAnimation),
+            Call("CSScript.Animator::setpauseanimation(void*,bool)", &MONO_ANIMATOR::SetPauseAnimation),
+            Call("CSScript.Animator::getpauseattime(void*)", &MONO_ANIMATOR::GetPauseAtTime),
+            Call("CSScript.Animator::setpauseattime(void*,single)", &MONO_ANIMATOR::SetPauseAtTime),
+            Call("CSScript.Animator::getreversed(void*)", &MONO_ANIMATOR::GetReversed),
+            Call("CSScript.Animator::setreversed(void*,bool)", &MONO_ANIMATOR::SetReversed),
+            // BoundingBox
+            Call("CSScript.BoundingBox::getaddress(uint)", &MONO_BOUNDINGBOX::GetAddress),
+            Call("CSScript.BoundingBox::getmin(uint)", &MONO_BOUNDINGBOX::GetMin),
+            Call("CSScript.BoundingBox::setmin(uint,single,single,single)", &MONO_BOUNDINGBOX::SetMin),
+            Call("CSScript.BoundingBox::getmax(uint)", &MONO_BOUNDINGBOX::GetMax),
+            Call("CSScript.BoundingBox::setmax(uint,single,single,single)", &MONO_BOUNDINGBOX::SetMax),
+            Call("CSScript.BoundingBox::getcollided(uint)", &MONO_BOUNDINGBOX::GetCollided),
+            // Transform
+            Call("CSScript.Transform::getaddress(uint)", &MONO_TRANSFORM::GetAddress),
+            Call("CSScript.Transform::getoffset(void*)", &MONO_TRANSFORM::GetOffset),
+            Call("CSScript.Transform::setoffset(void*,single,single,single)", &MONO_TRANSFORM::SetOffset),
+            Call("CSScript.Transform::getposition(void*)", &MONO_TRANSFORM::GetPosition),
+            Call("CSScript.Transform::setposition(void*,single,single,single)", &MONO_TRANSFORM::SetPosition),
+            // Mesh
+            Call("CSScript.Mesh::getaddress(uint)", &MONO_MESH::GetAddress),
+            Call("CSScript.Mesh::getmodel(void*)", &MONO_MESH::GetModel),
+            Call("CSScript.Mesh::gettexture(void*)", &MONO_MESH::GetTexture),
+            Call("CSScript.Mesh::getbias(void*)", &MONO_MESH::GetBias),
+            Call("CSScript.Mesh::getactive(void*)", &MONO_MESH::GetActive),
+            Call("CSScript.Mesh::setmodel(void*,string)", &MONO_MESH::SetModel),
+            Call("CSScript.Mesh::settexture(void*,string)", &MONO_MESH::SetTexture),
+            Call("CSScript.Mesh::setbias(void*,int)", &MONO_MESH::SetBias),
+            Call("CSScript.Mesh::setactive(void*,bool)", &MONO_MESH::SetActive),
+            // Name
+            Call("CSScript.Name::getaddress(uint)", &MONO_NAME::GetAddress),
+            Call("CSScript.Name::getname(void*)", &MONO_NAME::GetName),
+            Call("CSScript.Name::setname(void*,string)", &MONO_NAME::SetName),
+            // Offset
+            Call("CSScript.Offset::getaddress(uint)", &MONO_OFFSET::GetAddress),
+            Call("CSScript.Offset::getposoffset(void*)", &MONO_OFFSET::GetPosOffset),
+            Call("CSScript.Offset::setposoffset(void*,single,single,single)", &MONO_OFFSET::SetPosOffset),
+            Call("CSScript.Offset::getrotoffset(void*)", &MONO_OFFSET::GetRotOffset),
+            Call("CSScript.Offset::setrotoffset(void*,single,single,single)", &MONO_OFFSET::SetRotOffset),
+            Call("CSScript.Offset::getscaleoffset(void*)", &MONO_OFFSET::GetScaleOffset),
+            Call("CSScript.Offset::setscaleoffset(void*,single,single,single)", &MONO_OFFSET::SetScaleOffset),
+            // Rotation
+            Call("CSScript.Rotation::getaddress(uint)", &MONO_ROTATION::GetAddress),
+            Call("CSScript.Rotation::getvalue(void*)", &MONO_ROTATION::GetValue),
+            Call("CSScript.Rotation::setvalue(void*,single,single,single)", &MONO_ROTATION::SetValue),
+            // Scale
+            Call("CSScript.Scale::getaddress(uint)", &MONO_SCALE::GetAddress),
+            Call("CSScript.Scale::getvalue(void*)", &MONO_SCALE::GetValue),
+            Call("CSScript.Scale::setvalue(void*,single,single,single)", &MONO_SCALE::SetValue),
+            // CollisionLayer
+            Call("CSScript.CollisionLayer::getaddress(uint)", &MONO_COLLISIONLAYER::GetAddress),
+            Call("CSScript.CollisionLayer::getcollisionlayer(void*)", &MONO_COLLISIONLAYER::GetCollisionLayer),
+            Call("CSScript.CollisionLayer::setcollisionlayer(void*,uint)", &MONO_COLLISIONLAYER::SetCollisionLayer),
+            // PathFollower
+            Call("CSScript.PathFollower::getaddress(uint)", &MONO_PATHFOLLOWER::GetAddress),
+            Call("CSScript.PathFollower::getpathid(void*)", &MONO_PATHFOLLOWER::GetPathID),
+            Call("CSScript.PathFollower::getdistance(void*)", &MONO_PATHFOLLOWER::GetDistance),
+            Call("CSScript.PathFollower::gettravelspeed(void*)", &MONO_PATHFOLLOWER::GetTravelSpeed),
+            Call("CSScript.PathFollower::getbackandforth(void*)", &MONO_PATHFOLLOWER::GetBackAndForth),
+            Call("CSScript.PathFollower::getreversed(void*)", &MONO_PATHFOLLOWER::GetReversed),
+            Call("CSScript.PathFollower::getpausetravel(void*)", &MONO_PATHFOLLOWER::GetPauseTravel),
+            Call("CSScript.PathFollower::setpathid(void*,int)", &MONO_PATHFOLLOWER::SetPathID),
+            Call("CSScript.PathFollower::setdistance(void*,single)", &MONO_PATHFOLLOWER::SetDistance),
+            Call("CSScript.PathFollower::settravelspeed(void*,single)", &MONO_PATHFOLLOWER::SetTravelSpeed),
+            Call("CSScript.PathFollower::setbackandforth(void*,bool)", &MONO_PATHFOLLOWER::SetBackAndForth),
+            Call("CSScript.PathFollower::setreversed(void*,bool)", &MONO_PATHFOLLOWER::SetReversed),
+            Call("CSScript.PathFollower::setpausetravel(void*,bool)", &MONO_PATHFOLLOWER::SetPauseTravel),
+            // Mass
+            Call("CSScript.Mass::getaddress(uint)", &MONO_MASS::GetAddress),
+            Call("CSScript.Mass::getmass(void*)", &MONO_MASS::GetMass),
+            Call("CSScript.Mass::getinvmass(void*)", &MONO_MASS::GetInvMass),
+            Call("CSScript.Mass::setmass(void*,single)", &MONO_MASS::SetMass),
+            Call("CSScript.Mass::setinvmass(void*,single)", &MONO_MASS::SetInvMass),
+            // Rigidbody
+            Call("CSScript.Rigidbody::getaddress(uint)", &MONO_RIGIDBODY::GetAddress),
+            Call("CSScript.Rigidbody::getaccel(void*)", &MONO_RIGIDBODY::GetAccel),
+            Call("CSScript.Rigidbody::getvelocity(void*)", &MONO_RIGIDBODY::GetVelocity),
+            Call("CSScript.Rigidbody::setaccel(void*,single,single,single)", &MONO_RIGIDBODY::SetAccel),
+            Call("CSScript.Rigidbody::setvelocity(void*,single,single,single)", &MONO_RIGIDBODY::SetVelocity),
+            Call("CSScript.Rigidbody::VelocityMagnitudeSquared(void*)", &MONO_RIGIDBODY::VelocityMagnitudeSquared),
+            // Rigidforce
+            Call("CSScript.Rigidforce::getaddress(uint)", &MONO_RIGIDFORCE::GetAddress),
+            Call("CSScript.Rigidforce::getstaticfriction(void*)", &MONO_RIGIDFORCE::GetStaticFriction),
+            Call("CSScript.Rigidforce::setstaticfriction(void*,single)", &MONO_RIGIDFORCE::SetStaticFriction),
+            Call("CSScript.Rigidforce::getdynamicfriction(void*)", &MONO_RIGIDFORCE::GetDynamicFriction),
+            Call("CSScript.Rigidforce::setdynamicfriction(void*,single)", &MONO_RIGIDFORCE::SetDynamicFriction),
+            Call("CSScript.Rigidforce::getforces(void*)", &MONO_RIGIDFORCE::GetForces),
+            Call("CSScript.Rigidforce::setforces(void*,single,single,single)", &MONO_RIGIDFORCE::SetForces),
+            Call("CSScript.Rigidforce::getmomentum(void*)", &MONO_RIGIDFORCE::GetMomentum),
+            Call("CSScript.Rigidforce::setmomentum(void*,single,single,single)", &MONO_RIGIDFORCE::SetMomentum),
+            Call("CSScript.Rigidforce::getrestitution(void*)", &MONO_RIGIDFORCE::GetRestitution),
+            Call("CSScript.Rigidforce::setrestitution(void*,single)", &MONO_RIGIDFORCE::SetRestitution),
+            Call("CSScript.Rigidforce::getgravityaffected(void*)", &MONO_RIGIDFORCE::GetGravityAffected),
+            Call("CSScript.Rigidforce::setgravityaffected(void*,bool)", &MONO_RIGIDFORCE::SetGravityAffected),
+            Call("CSScript.Rigidforce::getcollisionaffected(void*)", &MONO_RIGIDFORCE::GetCollisionAffected),
+            Call("CSScript.Rigidforce::setcollisionaffected(void*,bool)", &MONO_RIGIDFORCE::SetCollisionAffected),
+            Call("CSScript.Rigidforce::getgravityactive(void*)", &MONO_RIGIDFORCE::GetGravityActive),
+            // Sphere
+            Call("CSScript.Sphere::getaddress(uint)", &MONO_SPHERE::GetAddress),
+            Call("CSScript.Sphere::getradius(void*)", &MONO_SPHERE::GetRadius),
+            Call("CSScript.Sphere::setradius(void*,single)", &MONO_SPHERE::SetRadius),
+            Call("CSScript.Sphere::getcollided(void*)", &MONO_SPHERE::GetCollided),
+            // Sound
+            Call("CSScript.Sound::getaddress(uint)", &MONO_SOUND::GetAddress),
+            Call("CSScript.Sound::getsoundid(void*)", &MONO_SOUND::GetSoundID),
+            Call("CSScript.Sound::setsoundid(void*,string)", &MONO_SOUND::SetSoundID),
+            Call("CSScript.Sound::getsoundplaytag(void*)", &MONO_SOUND::GetSoundPlayTag),
+            Call("CSScript.Sound::setsoundplaytag(void*,uint)", &MONO_SOUND::SetSoundPlayTag),
+            Call("CSScript.Sound::getis3dsound(void*)", &MONO_SOUND::GetIs3DSound),
+            Call("CSScript.Sound::setis3dsound(void*,bool)", &MONO_SOUND::SetIs3DSound),
+            Call("CSScript.Sound::getistriggerable(void*)", &MONO_SOUND::GetIsTriggerable),
+            Call("CSScript.Sound::setistriggerable(void*,bool)", &MONO_SOUND::SetIsTriggerable),
+            Call("CSScript.Sound::gettrigger(void*)", &MONO_SOUND::GetTrigger),
+            Call("CSScript.Sound::settrigger(void*,bool)", &MONO_SOUND::SetTrigger),
+            // Text
+            Call("CSScript.Text::getaddress(uint)", &MONO_TEXT::GetAddress),
+            Call("CSScript.Text::getfont(void*)", &MONO_TEXT::GetFont),
+            Call("CSScript.Text::setfont(void*,string)", &MONO_TEXT::SetFont),
+            Call("CSScript.Text::gettext(void*)", &MONO_TEXT::GetText),
+            Call("CSScript.Text::settext(void*,string)", &MONO_TEXT::SetText),
+            Call("CSScript.Text::getcolor(void*)", &MONO_TEXT::GetColor),
+            Call("CSScript.Text::setcolor(void*,single,single,single)", &MONO_TEXT::SetColor),
+            // Child
+            Call("CSScript.Child::getaddress(uint)", &MONO_CHILD::GetAddress),
+            Call("CSScript.Child::getparentid(uint)", &MONO_CHILD::GetParentID),
+            // Parent
+            Call("CSScript.Parent::getaddress(uint)", &MONO_PARENT::GetAddress),
+            Call("CSScript.Parent::getchildidofname(void*,string)", &MONO_PARENT::GetChildIDOfName),
+            // Elevator
+            Call("CSScript.Elevator::getaddress(uint)", &MONO_ELEVATOR::GetAddress),
+            Call("CSScript.Elevator::getstarttime(uint)", &MONO_ELEVATOR::GetStartTime),
+            Call("CSScript.Elevator::getstoptime(uint)", &MONO_ELEVATOR::GetStopTime),
+            Call("CSScript.Elevator::getunitunder(uint)", &MONO_ELEVATOR::GetUnitUnder),
+            Call("CSScript.Elevator::setstarttime(uint,single)", &MONO_ELEVATOR::SetStartTime),
+            Call("CSScript.Elevator::setstoptime(uint,single)", &MONO_ELEVATOR::SetStopTime),
+            Call("CSScript.Elevator::setunitunder(uint,bool)", &MONO_ELEVATOR::SetUnitUnder),
+            // Camera
+            Call("CSScript.Camera::getaddress(uint)", &MONO_CAMERA::GetAddress),
+            Call("CSScript.Camera::getactive(void*)", &MONO_CAMERA::GetActive),
+            Call("CSScript.Camera::setactive(void*,bool)", &MONO_CAMERA::SetActive),
+            Call("CSScript.Camera::getpos(void*)", &MONO_CAMERA::GetPos),
+            Call("CSScript.Camera::setpos(void*,single,single,single)", &MONO_CAMERA::SetPos),
+            // Pushable
+            Call("CSScript.Pushable::getaddress(uint)", &MONO_PUSHABLE::GetAddress),
+            Call("CSScript.Pushable::getstate(void*)", &MONO_PUSHABLE::GetState),
+            Call("CSScript.Pushable::setstate(void*,int)", &MONO_PUSHABLE::SetState),
+            // PlayerController
+            Call("CSScript.PlayerController::getaddress(uint)", &MONO_PLAYERCONTROLLER::GetAddress),
+            Call("CSScript.PlayerController::GetFPSMode(uint)", &MONO_PLAYERCONTROLLER::GetFPSMode),
+            Call("CSScript.PlayerController::SetFPSMode(uint,bool)", &MONO_PLAYERCONTROLLER::SetFPSMode),
+            Call("CSScript.PlayerController::GetGrowStatus(uint)", &MONO_PLAYERCONTROLLER::GetGrowStatus),
+            Call("CSScript.PlayerController::SetGrowStatus(uint,bool)", &MONO_PLAYERCONTROLLER::SetGrowStatus),
+            Call("CSScript.PlayerController::GetShrinkStatus(uint)", &MONO_PLAYERCONTROLLER::GetShrinkStatus),
+            Call("CSScript.PlayerController::SetShrinkStatus(uint,bool)", &MONO_PLAYERCONTROLLER::SetShrinkStatus),
+            Call("CSScript.PlayerController::GetFreezeStatus(uint)", &MONO_PLAYERCONTROLLER::GetFreezeStatus),
+            Call("CSScript.PlayerController::SetFreezeStatus(uint,bool)", &MONO_PLAYERCONTROLLER::SetFreezeStatus),
+            Call("CSScript.PlayerController::GetCheckpointID(uint)", &MONO_PLAYERCONTROLLER::GetCheckpointID),
+            Call("CSScript.PlayerController::SetCheckpointID(uint,int)", &MONO_PLAYERCONTROLLER::SetCheckpointID),
+            // AbilityCollectible
+            Call("CSScript.AbilityCollectible::getaddress(uint)", &MONO_ABILITYCOLLECTIBLE::GetAddress),
+            Call("CSScript.AbilityCollectible::GetGrowStatus(void*)", &MONO_ABILITYCOLLECTIBLE::GetGrowStatus),
+            Call("CSScript.AbilityCollectible::GetShrinkStatus(void*)", &MONO_ABILITYCOLLECTIBLE::GetShrinkStatus),
+            Call("CSScript.AbilityCollectible::GetFreezeStatus(void*)", &MONO_ABILITYCOLLECTIBLE::GetFreezeStatus),
+            Call("CSScript.AbilityCollectible::SetGrowStatus(void*,bool)", &MONO_ABILITYCOLLECTIBLE::SetGrowStatus),
+            Call("CSScript.AbilityCollectible::SetShrinkStatus(void*,bool)", &MONO_ABILITYCOLLECTIBLE::SetShrinkStatus),
+            Call("CSScript.AbilityCollectible::SetFreezeStatus(void*,bool)", &MONO_ABILITYCOLLECTIBLE::SetFreezeStatus),
+            // DialogueCollider
+            Call("CSScript.DialogueCollider::getaddress(uint)", &MONO_DIALOGUECOLLIDER::GetAddress),
+            Call("CSScript.DialogueCollider::getdialoguename(void*)", &MONO_DIALOGUECOLLIDER::GetDialogueName),
+            Call("CSScript.DialogueCollider::setdialoguename(void*,string)", &MONO_DIALOGUECOLLIDER::SetDialogueName),
+            // DialogueText
+            Call("CSScript.DialogueText::getaddress(uint)", &MONO_DIALOGUETEXT::GetAddress),
+            Call("CSScript.DialogueText::getdialoguename(void*)", &MONO_DIALOGUETEXT::GetDialogueName),
+            Call("CSScript.DialogueText::setdialoguename(void*,string)", &MONO_DIALOGUETEXT::SetDialogueName),
+            Call("CSScript.DialogueText::getelapsedtime(void*)", &MONO_DIALOGUETEXT::GetElapsedTime),
+            Call("CSScript.DialogueText::setelapsedtime(void*,single)", &MONO_DIALOGUETEXT::SetElapsedTime),
+            Call("CSScript.DialogueText::getstate(void*)", &MONO_DIALOGUETEXT::GetState),
+            Call("CSScript.DialogueText::setstate(void*,uint)", &MONO_DIALOGUETEXT::SetState),
+            Call("CSScript.DialogueText::getinitialscale(void*)", &MONO_DIALOGUETEXT::GetInitialScale),
+            Call("CSScript.DialogueText::setinitialscale(void*,single,single,single)", &MONO_DIALOGUETEXT::SetInitialScale),
+            Call("CSScript.DialogueText::getindex(void*)", &MONO_DIALOGUETEXT::GetIndex),
+            Call("CSScript.DialogueText::setindex(void*,uint)", &MONO_DIALOGUETEXT::SetIndex),
+            // ParticleEmitter
+            Call("CSScript.ParticleEmitter::getaddress(uint)", &MONO_PARTICLEEMITTER::GetAddress),
+            Call("CSScript.ParticleEmitter::GetEmitterLifetime(void*)", &MONO_PARTICLEEMITTER::GetEmitterLifetime),
+            Call("CSScript.ParticleEmitter::SetEmitterLifetime(void*,single)", &MONO_PARTICLEEMITTER::SetEmitterLifetime),
+            Call("CSScript.ParticleEmitter::GetParticleTexture(void*)", &MONO_PARTICLEEMITTER::GetParticleTexture),
+            Call("CSScript.ParticleEmitter::SetParticleTexture(void*,string)", &MONO_PARTICLEEMITTER::SetParticleTexture),
+            Call("CSScript.ParticleEmitter::GetEmissionRate(void*)", &MONO_PARTICLEEMITTER::GetEmissionRate),
+            Call("CSScript.ParticleEmitter::SetEmissionRate(void*,int)", &MONO_PARTICLEEMITTER::SetEmissionRate),
+            // Freezable
+            Call("CSScript.Freezable::getaddress(uint)", &MONO_FREEZABLE::GetAddress),
+            Call("CSScript.Freezable::getfrozen(void*)", &MONO_FREEZABLE::GetFrozen),
+            Call("CSScript.Freezable::setfrozen(void*,bool)", &MONO_FREEZABLE::SetFrozen),
+        };
+    }
+
+    std::span<const internal_call, internal_call_count> InternalCalls() noexcept
+    {
+        return calls;
+    }
+
+    void RegisterInternalCalls()
+    {
+        for (const internal_call& call : calls)
+            mono_add_internal_call(call.managed_name, call.function);
+    }
+}

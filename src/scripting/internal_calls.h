@@ -1,0 +1,22 @@
+#pragma once
+#include <cstddef>
+#include <span>
+
+namespace corvane::mono
+{
+    // One engine function that scripts call, under the managed name it is registered with:
+    // "CSScript.<class>::<method>(<parameter types>)".
+    struct internal_call
+    {
+        const char* managed_name;
+        const void* function;
+    };
+
+    constexpr std::size_t internal_call_count = 215;
+
+    // Every internal call, in registration order.
+    std::span<const internal_call, internal_call_count> InternalCalls() noexcept;
+
+    // Registers every internal call with the runtime; once per process, before managed code runs.
+    void RegisterInternalCalls();
+}

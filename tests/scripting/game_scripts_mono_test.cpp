@@ -1,0 +1,134 @@
+#include "mono_fixture.h"
+
+#include "components/core.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+
+namespace
+{
+    using namespace scripting_test;
+
+    class game_scripts_test : public scripted_world
+    {
+    protected:
+        u32 Unit(const char* label, Vector3f position)
+        {
+            const u32 unit = Create<name, transform, rigidbody, rigidforce, player_controller>();
+            Get<name>(unit).Name = label;
+            Get<transform>(unit).Position = position;
+            return unit;
+        }
+
+        u32 WithScript(u32 entity, const char* script)
+        {
+            Get<entityscript>(entity).ScriptIDs.push_back({script});
+            return entity;
+        }
+    };
+
+    TEST_F(game_scripts_test, EveryScriptTheScenesNameIsInTheScriptLibrary)
+    {
+        MonoAssembly* library = mono_domain_assembly_open(mono_get_root_domain(), "Dependencies/Scriptlib.dll");
+        ASSERT_NE(library, nullptr);
+        MonoImage* image = mono_assembly_get_image(library);
+
+        std::size_t named = 0;
+        const std::vector<scene::instance> scenes = world.scene_manager.scenes;
+        ASSERT_FALSE(scenes.empty());
+        for (const scene::instance& listed : scenes)
+        {
+            world.scene_manager.ChangeScene(listed.name);
+            for (const auto& archetype : world.archetype_manager.Archetypes())
+            {
+                const vm::instance& pool = archetype->Pool(0);
+                for (u32 row = 0; row < pool.RowCount(); ++row)
+                {
+                    const entityscript* scripts_of = pool.FindComponent<entityscript>(row);
+                    if (!scripts_of) continue;
+                    for (const entityscript::ScriptID& script : scripts_of->ScriptIDs)
+                    {
+                        EXPECT_NE(mono_class_from_name(image, "CSScript", script.ID.c_str()), nullptr) << listed.name << " names " << script.ID;
+                        ++named;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(named, 0u);
+    }
+
+    TEST_F(game_scripts_test, TheFirstLevelRunsItsScriptsEveryFrame)
+    {
+        world.scene_manager.ChangeScene("LevelOne");
+        u32 lift = entity::invalid_index;
+        for (const auto& archetype : world.archetype_manager.Archetypes())
+            for (u32 row = 0; row < archetype->Pool(0).RowCount(); ++row)
+                if (const name* label = archetype->Pool(0).FindComponent<name>(row); label && label->Name == "Moving Platform")
+                    lift = archetype->Pool(0).EntityAt(row).GlobalIndex;
+        ASSERT_NE(lift, entity::invalid_index);
+        ASSERT_NE(scripts->FindScripts(lift), nullptr);
+        const Vector3f start = Get<transform>(lift).Position;
+
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            world.system_manager.Run();
+            const auto [issued, reported] = Counters();
+            EXPECT_GE(issued, 2u) << "the platform and the checkpoint";
+            EXPECT_EQ(issued, reported);
+        }
+        EXPECT_GT(Get<transform>(lift).Position.z, start.z) << "the platform has set off";
+    }
+
+    TEST_F(game_scripts_test, MovingPlatformEasesToTheFarEndAndBackAndResets)
+    {
+        const u32 lift = WithScript(Create<name, transform, entityscript>(), "MovingPlatform");
+        Get<transform>(lift).Position = {1, 2, 3};
+        scripts->OnSceneLoadEnd();
+        world.frame_clock.dt = 2.0f; // a quarter of the round trip
+
+        const f32 expected_z[] = {6.0f, 9.0f, 6.0f, 3.0f};
+        for (const f32 z : expected_z)
+        {
+            scripts->OnPreUpdate();
+            scripts->OnPostUpdate();
+            EXPECT_EQ(Counters(), std::make_pair(1u, 1u)) << "each pass reports";
+            EXPECT_NEAR(Get<transform>(lift).Position.z, z, 1e-4f);
+            EXPECT_EQ(Get<transform>(lift).Position.x, 1.0f);
+        }
+
+        scripts->OnPostUpdate();
+        scripts->ResetScripts();
+        EXPECT_EQ(Get<transform>(lift).Position, (Vector3f{1, 2, 3}));
+    }
+
+    TEST_F(game_scripts_test, CheckpointSavesUnitsThatEnterAndBringsBothBackOnReset)
+    {
+        const u32 jumper = Unit("Jump Unit", {-4, 1, 4});
+        const u32 pusher = Unit("Push Unit", {4, 1, 4});
+        const u32 crate = Create<name, transform>();
+        const u32 save = WithScript(Create<name, transform, entityscript>(), "Checkpoint");
+        const u32 other_save = WithScript(Create<name, transform, entityscript>(), "Checkpoint");
+        Get<transform>(save).Position = {0, 1, 10};
+        Get<transform>(other_save).Position = {50, 1, 50};
+        scripts->OnSceneLoadEnd();
+
+        scripts->ResetScripts();
+        EXPECT_EQ(Get<transform>(jumper).Position, (Vector3f{-4, 1, 4})) << "no checkpoint reached yet";
+
+        scripts->CollisionCalls().Call(save, collision::script_call::enter, crate);
+        scripts->CollisionCalls().Call(save, collision::script_call::enter, jumper);
+        EXPECT_EQ(Get<player_controller>(jumper).CheckpointID, static_cast<i32>(save));
+        EXPECT_EQ(Get<player_controller>(pusher).CheckpointID, static_cast<i32>(save)) << "progress is shared";
+
+        Get<transform>(pusher).Position = {30, 5, 30};
+        Get<rigidbody>(pusher).Velocity = {1, 2, 3};
+        Get<rigidforce>(pusher).Moment = {4, 5, 6};
+        scripts->ResetScripts();
+
+        EXPECT_EQ(Get<transform>(jumper).Position, (Vector3f{-1, 2.5f, 10}));
+        EXPECT_EQ(Get<transform>(pusher).Position, (Vector3f{1, 2.5f, 10}));
+        EXPECT_EQ(Get<rigidbody>(pusher).Velocity, Vector3f{});
+        EXPECT_EQ(Get<rigidforce>(pusher).Moment, Vector3f{});
+    }
+}

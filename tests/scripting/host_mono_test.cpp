@@ -1,0 +1,166 @@
+#include "mono_fixture.h"
+
+#include "serialization/log_capture.h"
+#include "serialization/temp_folder.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+
+#include <filesystem>
+
+namespace
+{
+    using namespace scripting_test;
+    namespace fs = std::filesystem;
+
+    TEST(Host, StartUpMakesTheApplicationObjectAndLeavesTheRootDomainLive)
+    {
+        mono::host& runtime = Runtime();
+        ASSERT_TRUE(runtime.IsRunning());
+        EXPECT_EQ(runtime.SlotA(), mono_get_root_domain());
+        EXPECT_NE(runtime.ApplicationClass(), nullptr);
+        EXPECT_NE(runtime.Application(), nullptr);
+        EXPECT_NE(runtime.ApplicationHandle(), 0u);
+        EXPECT_NE(runtime.MainMethod(), nullptr);
+        EXPECT_EQ(runtime.FindClass("NoSuchScript"), nullptr);
+        EXPECT_NE(runtime.FindClass("FullScript"), nullptr);
+        EXPECT_FALSE(mono::host::Configure({})) << "the runtime is configured only before it starts";
+    }
+
+    // A scripted world whose hot reloads run a rebuild script written by the test.
+    class hot_reload_test : public scripted_world
+    {
+    protected:
+        hot_reload_test()
+        {
+            saved = runtime->Settings();
+            runtime->Settings().rebuild_script = folder.File("rebuild.sh");
+            runtime->Settings().reload_assembly = folder.File("Reloaded.dll");
+        }
+        ~hot_reload_test() override { runtime->Settings() = saved; }
+
+        // The rebuild script: a shell script that also counts its runs.
+        void Rebuild(const std::string& body)
+        {
+            serial_test::WriteText(folder.File("rebuild.sh"), "#!/bin/sh\necho run >> '" + folder.File("runs") + "'\n" + body + "\n");
+            fs::permissions(folder.File("rebuild.sh"), fs::perms::owner_all);
+        }
+
+        void RebuildFine()
+        {
+            Rebuild("cp '" + fs::absolute(reloaded_test_assembly).string() + "' '" + folder.File("Reloaded.dll") + "'");
+        }
+
+        std::size_t Runs()
+        {
+            const std::string runs = serial_test::ReadText(folder.File("runs"));
+            return static_cast<std::size_t>(std::count(runs.begin(), runs.end(), '\n'));
+        }
+
+        // What a reload must leave alone when it fails.
+        struct snapshot
+        {
+            MonoDomain* slot_a;
+            MonoDomain* slot_b;
+            bool slot_a_live;
+            MonoImage* image;
+            u32 reloads;
+            MonoObject* instance;
+            u32 handle;
+
+            bool operator==(const snapshot&) const = default;
+        };
+
+        snapshot Snapshot(u32 entity)
+        {
+            const auto& binding = (*scripts->FindScripts(entity))[0];
+            return {runtime->SlotA(), runtime->SlotB(), runtime->SlotALive(), runtime->Image(), runtime->ReloadCount(), binding.Instance, binding.Handle};
+        }
+
+        serial_test::temp_folder folder;
+        mono::host_settings saved;
+    };
+
+    TEST_F(hot_reload_test, TwoReloadsInARowRebindEveryScriptInTheNewDomain)
+    {
+        const u32 entity = Scripted({"VersionScript", "FullScript"});
+        scripts->OnSceneLoadEnd();
+        const std::string started = "Start(" + std::to_string(entity) + ");";
+        ASSERT_NE(Trace(entity).find(started), std::string::npos);
+        RebuildFine();
+
+        for (int reload = 1; reload <= 2; ++reload)
+        {
+            MonoDomain* previous = runtime->SlotB();
+            const i32 previous_id = previous ? mono_domain_get_id(previous) : -1;
+            Get<name>(entity).Name.clear();
+
+            ASSERT_TRUE(runtime->HotReload()) << reload;
+
+            EXPECT_EQ(Runs(), static_cast<std::size_t>(reload)) << "the rebuild runs once per reload";
+            EXPECT_EQ(runtime->SlotA(), mono_get_root_domain()) << "the root domain stays in slot A";
+            EXPECT_FALSE(runtime->SlotALive());
+            ASSERT_NE(runtime->SlotB(), nullptr);
+            EXPECT_NE(runtime->SlotB(), previous);
+            EXPECT_EQ(mono_domain_get(), runtime->SlotB()) << "calls run in the live domain";
+            if (previous) EXPECT_EQ(mono_domain_get_by_id(previous_id), nullptr) << "the replaced domain is unloaded";
+
+            const auto& bindings = *scripts->FindScripts(entity);
+            for (const auto& binding : bindings)
+                EXPECT_EQ(mono_class_get_image(binding.Class), runtime->Image()) << binding.ClassName << " is bound from the new assembly";
+            EXPECT_EQ(Trace(entity), "reloaded;" + started) << "the new scripts start afresh";
+        }
+
+        Get<name>(entity).Name.clear();
+        scripts->OnPostUpdate();
+        EXPECT_EQ(Counters(), std::make_pair(2u, 2u));
+        EXPECT_EQ(Trace(entity), "Update;");
+    }
+
+    struct failed_rebuild
+    {
+        const char* label;
+        const char* script_body;
+        const char* logged;
+    };
+
+    // Each leaves the running scripts as they were and says why.
+    const failed_rebuild failed_rebuilds[] = {
+        {"compiler error", "echo 'Checkpoint.cs(12,3): error CS1002: ; expected' >&2\nexit 3", "error CS1002"},
+        {"non-zero status", "exit 1", "exited with status 1"},
+        {"no assembly written", "exit 0", "cannot read"},
+        {"not an assembly", "echo garbage > \"$(dirname \"$0\")/Reloaded.dll\"", "is not an assembly"},
+        {"killed", "kill -9 $$", "ended by signal 9"},
+    };
+
+    TEST_F(hot_reload_test, AFailedRebuildLeavesTheRunningScriptsAlone)
+    {
+        const u32 entity = Scripted({"FullScript"});
+        scripts->OnSceneLoadEnd();
+
+        for (const failed_rebuild& failure : failed_rebuilds)
+        {
+            Rebuild(failure.script_body);
+            std::error_code ignored;
+            fs::remove(folder.File("Reloaded.dll"), ignored);
+            const snapshot before = Snapshot(entity);
+            serial_test::log_capture log;
+
+            EXPECT_FALSE(runtime->HotReload()) << failure.label;
+
+            EXPECT_TRUE(Snapshot(entity) == before) << failure.label;
+            EXPECT_NE(log.Text().find(failure.logged), std::string::npos) << failure.label << ": " << log.Text();
+            Get<name>(entity).Name.clear();
+            scripts->OnPreUpdate();
+            EXPECT_EQ(Trace(entity), "PreUpdate;") << failure.label << ": the old scripts still run";
+        }
+    }
+
+    TEST_F(hot_reload_test, ARebuildScriptThatIsMissingFails)
+    {
+        runtime->Settings().rebuild_script = folder.File("nothing-here.sh");
+        serial_test::log_capture log;
+        EXPECT_FALSE(runtime->HotReload());
+        EXPECT_NE(log.Text().find("could not be started"), std::string::npos) << log.Text();
+    }
+}
