@@ -143,6 +143,11 @@ void window_system::OnUpdate()
 
 void window_system::OnTerminate()
 {
+    if (context_closing && window)
+    {
+        context_closing();
+        context_closing = nullptr;
+    }
     if (joystick_owner == this)
     {
         glfwSetJoystickCallback(nullptr);

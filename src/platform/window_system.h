@@ -55,6 +55,9 @@ struct window_system : corvane::system::instance
     // Told the new size whenever the window's framebuffer is resized; the renderer sets it to
     // resize its render targets.
     std::function<void(u32 width, u32 height)> framebuffer_resizer;
+    // Called at shut-down while the context still exists, so GL objects that outlive the
+    // window (the renderer's) can be released before the window library ends.
+    std::function<void()> context_closing;
 
 private:
     void OnMaximize(bool maximized);

@@ -93,10 +93,12 @@ namespace
         EXPECT_TRUE(names.count("Ground"));
         EXPECT_TRUE(names.count("ButtonHoverSFX"));
         EXPECT_TRUE(names.count("ButtonClickSFX"));
+        EXPECT_TRUE(names.count("Level Title"));
+        EXPECT_TRUE(names.count("Ledge Lamp"));
         EXPECT_TRUE(names.count("Moving Platform"));
         EXPECT_TRUE(names.count("Checkpoint 1"));
-        // 21 of the level's own, 18 of its pause menu.
-        EXPECT_EQ(names.size(), 39u);
+        // 26 of the level's own, 18 of its pause menu.
+        EXPECT_EQ(names.size(), 44u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)

@@ -28,6 +28,7 @@ namespace corvane::authoring
                                     player_interaction>("Push Player");
         const auto crate = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, pushable, mass>("Crate");
         const auto lamp = Kind<transform, light, name>("Light");
+        const auto caption = Kind<transform, rotation, scale, text, name>("Caption");
         const auto platform = Kind<transform, rotation, scale, mesh, name, boundingbox, entityscript>("Moving Platform");
         // A trigger: its box finds the units without pushing them, and its script hears them enter.
         const auto checkpoint = Kind<transform, scale, name, boundingbox, rigidforce, bounding_volume, entityscript>("Checkpoint");
@@ -140,6 +141,44 @@ namespace corvane::authoring
         glow.Ambient = {0.3f, 0.3f, 0.35f};
         glow.Diffuse = {0.9f, 0.85f, 0.8f};
         glow.Specular = {0.5f, 0.5f, 0.5f};
+
+        // Night lamps around the play area: warm over the ledge, a cool fill from the front and
+        // a toy-coloured glow by each unit's start.
+        struct lamp_spot
+        {
+            const char* label;
+            Vector3f position;
+            Vector3f colour;
+        };
+        const lamp_spot lamps[] = {
+            {"Ledge Lamp", {6, 7, -9}, {1.0f, 0.8f, 0.55f}},
+            {"Front Lamp", {0, 8, 12}, {0.55f, 0.65f, 0.9f}},
+            {"Blue Glow", {-6, 3, 6}, {0.35f, 0.5f, 1.0f}},
+            {"Red Glow", {6, 3, 6}, {1.0f, 0.4f, 0.35f}},
+        };
+        for (const lamp_spot& spot : lamps)
+        {
+            const u32 bulb = build.Spawn(lamp);
+            build.Get<name>(bulb).Name = spot.label;
+            build.Get<transform>(bulb).Position = spot.position;
+            auto& glow = build.Get<light>(bulb);
+            glow.Ambient = {spot.colour.x * 0.05f, spot.colour.y * 0.05f, spot.colour.z * 0.05f};
+            glow.Diffuse = spot.colour;
+            glow.Specular = {0.3f, 0.3f, 0.3f};
+        }
+
+        // The level's title in the top left corner. Glyphs are measured on the 1920 x 1080
+        // interface frame: a font size of 1920 with a height scale of 1080 / 1920 draws the
+        // atlas one pixel to one interface pixel.
+        const u32 title = build.Spawn(caption);
+        build.Get<name>(title).Name = "Level Title";
+        build.Get<transform>(title).Position = {-900, 520, 0};
+        build.Get<scale>(title).Scale = {1, 0.5625f, 1};
+        auto& words = build.Get<text>(title);
+        words.Font = "FredokaOne";
+        words.Text = "The Playroom Floor";
+        words.Color = {255, 236, 190};
+        words.FontSize = 1920.0f;
 
         AddSceneSounds(build, "LevelOne", {"VO_Level1-A_1", "VO_Level1-A_2", "VO_Level1-A_3", "VO_Level1-A_4"});
         AddPauseMenu(build);

@@ -1,0 +1,99 @@
+#version 450 core
+// Lights the G-buffer: the directional light with its shadow map, up to MAX_LIGHTS point
+// lights, all ambient terms darkened by the blurred ambient occlusion. Writes the lit colour
+// and, for the bloom, what is brighter than one.
+layout(location = 0) out vec4 FragColor;
+layout(location = 1) out vec4 BrightColor;
+
+in vec2 vTexCoords;
+
+layout(binding = 0) uniform sampler2D uPositions;
+layout(binding = 1) uniform sampler2D uNormals;
+layout(binding = 2) uniform sampler2D uAmbients;
+layout(binding = 3) uniform sampler2D uDiffuses;
+layout(binding = 4) uniform sampler2D uShadowMap;
+layout(binding = 5) uniform sampler2D uSSAO;
+
+struct DirectionalLight
+{
+    vec3 Direction; // view space, the way the light travels
+    vec3 Ambient;
+    vec3 Diffuse;
+    vec3 Specular;
+    mat4 Transform; // view space to the shadow map's clip space
+};
+
+struct PointLight
+{
+    vec3 Position; // view space
+    vec3 Ambient;
+    vec3 Diffuse;
+    vec3 Specular;
+};
+
+const int MAX_LIGHTS = 10;
+const float SHININESS = 32.0;
+
+uniform DirectionalLight uDirectionalLight;
+uniform int uNumLights;
+uniform PointLight uLights[MAX_LIGHTS];
+
+float Shadow(vec3 position, vec3 normal, vec3 toLight, float bias)
+{
+    vec4 clip = uDirectionalLight.Transform * vec4(position, 1.0);
+    vec3 projected = clip.xyz / clip.w * 0.5 + 0.5;
+    if (projected.z > 1.0) return 0.0;
+    // Steeper surfaces need more bias; the mesh's own bias scales it.
+    float slope = 1.0 - max(dot(normal, toLight), 0.0);
+    float offset = max(0.0004 * bias, 0.0002) * (1.0 + 4.0 * slope);
+    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+    float shadow = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            shadow += projected.z - offset > texture(uShadowMap, projected.xy + vec2(x, y) * texel).r ? 1.0 : 0.0;
+    return shadow / 9.0;
+}
+
+void main()
+{
+    vec4 normalSample = texture(uNormals, vTexCoords);
+    if (normalSample.w == 0.0)
+    {
+        // No geometry here: the sky box fills it later.
+        FragColor = vec4(0.0, 0.0, 0.0, 1.0);
+        BrightColor = vec4(0.0, 0.0, 0.0, 1.0);
+        return;
+    }
+    vec4 positionSample = texture(uPositions, vTexCoords);
+    vec3 position = positionSample.xyz;
+    vec3 normal = normalize(normalSample.xyz);
+    vec4 ambientSample = texture(uAmbients, vTexCoords);
+    vec3 albedo = texture(uDiffuses, vTexCoords).rgb;
+    vec3 ambientColour = ambientSample.rgb;
+    float specularStrength = ambientSample.a;
+    float occlusion = texture(uSSAO, vTexCoords).r;
+    vec3 toEye = normalize(-position);
+
+    vec3 toSun = normalize(-uDirectionalLight.Direction);
+    float sunLambert = max(dot(normal, toSun), 0.0);
+    float sunSpecular = pow(max(dot(normal, normalize(toSun + toEye)), 0.0), SHININESS);
+    float lit = 1.0 - Shadow(position, normal, toSun, positionSample.w);
+    vec3 colour = uDirectionalLight.Ambient * ambientColour * occlusion
+                + lit * (uDirectionalLight.Diffuse * sunLambert * albedo + uDirectionalLight.Specular * sunSpecular * specularStrength);
+
+    for (int i = 0; i < min(uNumLights, MAX_LIGHTS); ++i)
+    {
+        vec3 toLight = uLights[i].Position - position;
+        float distance = length(toLight);
+        toLight /= max(distance, 1e-4);
+        float attenuation = 1.0 / (1.0 + 0.045 * distance + 0.0075 * distance * distance);
+        float lambert = max(dot(normal, toLight), 0.0);
+        float specular = pow(max(dot(normal, normalize(toLight + toEye)), 0.0), SHININESS);
+        colour += attenuation * (uLights[i].Ambient * ambientColour * occlusion + uLights[i].Diffuse * lambert * albedo
+                                 + uLights[i].Specular * specular * specularStrength);
+    }
+
+    FragColor = vec4(colour, 1.0);
+    float brightness = dot(colour, vec3(0.2126, 0.7152, 0.0722));
+    BrightColor = brightness > 1.0 ? vec4(colour, 1.0) : vec4(0.0, 0.0, 0.0, 1.0);
+}

@@ -1,0 +1,21 @@
+#version 450 core
+// A glyph: its quad's 0..1 coordinates map onto its box in the atlas; the atlas holds the
+// glyph's coverage, tinted by the text's colour.
+layout(location = 0) out vec4 FragColor;
+
+in vec2 vTexCoords;
+
+layout(binding = 0) uniform sampler2D uFontAtlas;
+uniform int uTextured;
+uniform float uImageSize;
+uniform vec2 uAtlasPosition;
+uniform vec2 uAtlasSize;
+uniform vec3 uColor;
+
+void main()
+{
+    vec2 atlas = (uAtlasPosition + vTexCoords * uAtlasSize) / max(uImageSize, 1.0);
+    float coverage = uTextured == 1 ? texture(uFontAtlas, atlas).a : 1.0;
+    if (coverage <= 0.0) discard;
+    FragColor = vec4(uColor, coverage);
+}

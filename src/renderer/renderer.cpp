@@ -1,0 +1,289 @@
+#include "renderer/renderer.h"
+
+#include "assets/asset_manager.h"
+#include "assets/graphics_context.h"
+#include "assets/texture_manager.h"
+#include "renderer/game_models.h"
+#include "renderer/ssao_kernel.h"
+
+#include <GL/glew.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cstddef>
+
+namespace corvane
+{
+    namespace
+    {
+        struct program_files
+        {
+            const char* name;
+            const char* vertex;
+            const char* fragment;
+        };
+
+        // "Light" is a forward-lit program kept for tools; no pass draws with it.
+        constexpr program_files programs[] = {
+            {"Shadow", "Shadow.vert", "Shadow.frag"},
+            {"Light", "Lighting.vert", "Lighting.frag"},
+            {"GPass", "GPass.vert", "GPass.frag"},
+            {"Instanced", "Instanced.vert", "Instanced.frag"},
+            {"LightPass", "SimplePassthrough.vert", "LightPass.frag"},
+            {"Blur", "SimplePassthrough.vert", "Blur.frag"},
+            {"Composite", "SimplePassthrough.vert", "Composite.frag"},
+            {"Final", "SimplePassthrough.vert", "Final.frag"},
+            {"SSAO", "SimplePassthrough.vert", "SSAO.frag"},
+            {"SSAOBlur", "SimplePassthrough.vert", "SSAOBlur.frag"},
+            {"Skybox", "Skybox.vert", "Skybox.frag"},
+            {"Debug", "Debug.vert", "Debug.frag"},
+            {"UI", "UI.vert", "UI.frag"},
+            {"Text", "Text.vert", "Text.frag"},
+        };
+
+        constexpr const char* skybox_faces[] = {"right", "left", "top", "bottom", "front", "back"};
+
+        void MeshAttributes(GLuint vao)
+        {
+            using vertex = assets::vertex;
+            const auto floats = [vao](GLuint index, GLint count, std::size_t offset) {
+                glEnableVertexArrayAttrib(vao, index);
+                glVertexArrayAttribFormat(vao, index, count, GL_FLOAT, GL_FALSE, static_cast<GLuint>(offset));
+                glVertexArrayAttribBinding(vao, index, 0);
+            };
+            floats(0, 3, offsetof(vertex, position));
+            floats(1, 3, offsetof(vertex, normal));
+            floats(2, 2, offsetof(vertex, tex_coords));
+            floats(3, 3, offsetof(vertex, tangent));
+            floats(4, 3, offsetof(vertex, bitangent));
+            glEnableVertexArrayAttrib(vao, 5);
+            glVertexArrayAttribIFormat(vao, 5, 4, GL_INT, static_cast<GLuint>(offsetof(vertex, bone_ids)));
+            glVertexArrayAttribBinding(vao, 5, 0);
+            floats(6, 4, offsetof(vertex, bone_weights));
+        }
+
+        GLuint ColourTexture(u32 width, u32 height, GLenum filter, bool clamp)
+        {
+            GLuint texture = 0;
+            glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+            glTextureStorage2D(texture, 1, GL_RGBA16F, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+            glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
+            glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
+            if (clamp)
+            {
+                glTextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            }
+            return texture;
+        }
+
+        GLuint DepthRenderbuffer(GLuint framebuffer, u32 width, u32 height)
+        {
+            GLuint renderbuffer = 0;
+            glCreateRenderbuffers(1, &renderbuffer);
+            glNamedRenderbufferStorage(renderbuffer, GL_DEPTH_COMPONENT32F, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+            glNamedFramebufferRenderbuffer(framebuffer, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
+            return renderbuffer;
+        }
+
+        void DeleteTextures(render::render_target& target)
+        {
+            if (!target.textures.empty()) glDeleteTextures(static_cast<GLsizei>(target.textures.size()), target.textures.data());
+            target.textures.clear();
+            if (target.renderbuffer) glDeleteRenderbuffers(1, &target.renderbuffer);
+            target.renderbuffer = 0;
+        }
+
+        void DeleteTarget(render::render_target& target)
+        {
+            DeleteTextures(target);
+            if (!target.fbos.empty()) glDeleteFramebuffers(static_cast<GLsizei>(target.fbos.size()), target.fbos.data());
+            target.fbos.clear();
+        }
+
+        GLuint NewFramebuffer(render::render_target& target)
+        {
+            GLuint framebuffer = 0;
+            glCreateFramebuffers(1, &framebuffer);
+            target.fbos.push_back(framebuffer);
+            return framebuffer;
+        }
+    }
+
+    renderer& renderer::GetInstance()
+    {
+        static renderer instance = [] {
+            // Made here so it works over the same assets before any scene hands it a list.
+            texture_manager::GetInstance();
+            return renderer(asset_manager::GetInstance());
+        }();
+        return instance;
+    }
+
+    renderer::renderer(asset_manager& asset_store, std::string resources_root) : assets(&asset_store)
+    {
+        MakeVertexArrays();
+        LoadAssets(resources_root);
+
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+
+        MakeSSAOTextures();
+
+        light_direction = glm::normalize(glm::vec3(0.0f) - light_position);
+        light_projection = glm::orthoRH_NO(-80.0f, 80.0f, -40.0f, 40.0f, -80.0f, 80.0f);
+        light_view = glm::lookAtRH(light_position, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+        light_space = light_projection * light_view;
+    }
+
+    renderer::~renderer()
+    {
+        // At process exit the context is usually gone; Release ran at shut-down then.
+        if (assets::GraphicsReady()) Release();
+    }
+
+    void renderer::MakeVertexArrays()
+    {
+        glCreateVertexArrays(1, &mesh_vao);
+        MeshAttributes(mesh_vao);
+
+        glCreateVertexArrays(1, &instanced_vao);
+        MeshAttributes(instanced_vao);
+        for (GLuint column = 0; column < 4; ++column)
+        {
+            glEnableVertexArrayAttrib(instanced_vao, 7 + column);
+            glVertexArrayAttribFormat(instanced_vao, 7 + column, 4, GL_FLOAT, GL_FALSE, column * 16);
+            glVertexArrayAttribBinding(instanced_vao, 7 + column, 1);
+        }
+        glEnableVertexArrayAttrib(instanced_vao, 11);
+        glVertexArrayAttribFormat(instanced_vao, 11, 1, GL_FLOAT, GL_FALSE, offsetof(render::particle_instance, opacity));
+        glVertexArrayAttribBinding(instanced_vao, 11, 1);
+        glVertexArrayBindingDivisor(instanced_vao, 1, 1);
+
+        glCreateVertexArrays(1, &position_vao);
+        glEnableVertexArrayAttrib(position_vao, 0);
+        glVertexArrayAttribFormat(position_vao, 0, 3, GL_FLOAT, GL_FALSE, 0);
+        glVertexArrayAttribBinding(position_vao, 0, 0);
+    }
+
+    void renderer::LoadAssets(const std::string& root)
+    {
+        if (assets->skybox_cube_map == 0)
+        {
+            std::vector<std::string> faces;
+            for (const char* face : skybox_faces) faces.push_back(root + "textures/Skybox/" + face + ".dds");
+            assets->skybox_cube_map = LoadCubeMap(faces);
+        }
+        for (const program_files& files : programs)
+            assets->LoadShader(files.name, root + "shaders/" + files.vertex, root + "shaders/" + files.fragment);
+        for (const render::game_model& model : render::GameModels())
+            assets->LoadModel(model.name, root + "models/nui/" + model.file + ".nui");
+        assets->LoadFont("arial", root + "fonts/arial");
+        assets->LoadFont("FredokaOne", root + "fonts/FredokaOne");
+    }
+
+    void renderer::MakeSSAOTextures()
+    {
+        render::ssao_samples samples = render::MakeSSAOSamples();
+        ssao_kernel = std::move(samples.kernel);
+        glCreateTextures(GL_TEXTURE_2D, 1, &ssao_noise);
+        glTextureStorage2D(ssao_noise, 1, GL_RGBA32F, render::ssao_noise_edge, render::ssao_noise_edge);
+        glTextureSubImage2D(ssao_noise, 0, 0, 0, render::ssao_noise_edge, render::ssao_noise_edge, GL_RGB, GL_FLOAT, samples.noise.data());
+        glTextureParameteri(ssao_noise, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTextureParameteri(ssao_noise, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTextureParameteri(ssao_noise, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTextureParameteri(ssao_noise, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+
+    void renderer::SetUpFramebuffers(u32 new_width, u32 new_height)
+    {
+        width = new_width;
+        height = new_height;
+
+        const GLuint gbuffer = NewFramebuffer(gbuffer_target);
+        const GLuint shadow = NewFramebuffer(shadow_target);
+        NewFramebuffer(ssao_target);
+        NewFramebuffer(ssao_blur_target);
+        const GLuint lighting = NewFramebuffer(lighting_target);
+        NewFramebuffer(ping_pong_target);
+        NewFramebuffer(ping_pong_target);
+        NewFramebuffer(ui_target);
+        NewFramebuffer(final_target);
+
+        GLuint depth = 0;
+        glCreateTextures(GL_TEXTURE_2D, 1, &depth);
+        glTextureStorage2D(depth, 1, GL_DEPTH_COMPONENT32F, shadow_map_size, shadow_map_size);
+        glTextureParameteri(depth, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTextureParameteri(depth, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTextureParameteri(depth, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTextureParameteri(depth, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        const GLfloat border[] = {1.0f, 1.0f, 1.0f, 1.0f};
+        glTextureParameterfv(depth, GL_TEXTURE_BORDER_COLOR, border);
+        glNamedFramebufferTexture(shadow, GL_DEPTH_ATTACHMENT, depth, 0);
+        glNamedFramebufferDrawBuffer(shadow, GL_NONE);
+        glNamedFramebufferReadBuffer(shadow, GL_NONE);
+        shadow_target.textures.push_back(depth);
+
+        const GLenum gbuffer_outputs[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3};
+        glNamedFramebufferDrawBuffers(gbuffer, 4, gbuffer_outputs);
+        glNamedFramebufferDrawBuffers(lighting, 2, gbuffer_outputs);
+
+        MakeSizedTargets();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void renderer::ResizeFramebuffers(u32 new_width, u32 new_height)
+    {
+        width = new_width;
+        height = new_height;
+        for (render::render_target* target :
+             {&gbuffer_target, &ssao_target, &ssao_blur_target, &lighting_target, &ping_pong_target, &ui_target, &final_target})
+            DeleteTextures(*target);
+        MakeSizedTargets();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // Textures and renderbuffers of every target whose size follows the window, attached to the
+    // framebuffers the targets already have.
+    void renderer::MakeSizedTargets()
+    {
+        const auto colour = [this](render::render_target& target, GLuint framebuffer, GLenum attachment, GLenum filter, bool clamp) {
+            const GLuint texture = ColourTexture(width, height, filter, clamp);
+            glNamedFramebufferTexture(framebuffer, attachment, texture, 0);
+            target.textures.push_back(texture);
+        };
+
+        for (GLenum i = 0; i < 4; ++i) colour(gbuffer_target, gbuffer_target.fbos[0], GL_COLOR_ATTACHMENT0 + i, GL_LINEAR, true);
+        gbuffer_target.renderbuffer = DepthRenderbuffer(gbuffer_target.fbos[0], width, height);
+
+        colour(ssao_target, ssao_target.fbos[0], GL_COLOR_ATTACHMENT0, GL_NEAREST, false);
+        colour(ssao_blur_target, ssao_blur_target.fbos[0], GL_COLOR_ATTACHMENT0, GL_NEAREST, false);
+
+        colour(lighting_target, lighting_target.fbos[0], GL_COLOR_ATTACHMENT0, GL_LINEAR, true);
+        colour(lighting_target, lighting_target.fbos[0], GL_COLOR_ATTACHMENT1, GL_LINEAR, true);
+        lighting_target.renderbuffer = DepthRenderbuffer(lighting_target.fbos[0], width, height);
+
+        for (GLuint framebuffer : ping_pong_target.fbos) colour(ping_pong_target, framebuffer, GL_COLOR_ATTACHMENT0, GL_LINEAR, true);
+
+        colour(ui_target, ui_target.fbos[0], GL_COLOR_ATTACHMENT0, GL_LINEAR, true);
+        ui_target.renderbuffer = DepthRenderbuffer(ui_target.fbos[0], width, height);
+
+        colour(final_target, final_target.fbos[0], GL_COLOR_ATTACHMENT0, GL_LINEAR, true);
+        final_target.renderbuffer = DepthRenderbuffer(final_target.fbos[0], width, height);
+    }
+
+    void renderer::Release()
+    {
+        for (render::render_target* target : {&gbuffer_target, &shadow_target, &ssao_target, &ssao_blur_target, &lighting_target,
+                                               &ping_pong_target, &ui_target, &final_target})
+            DeleteTarget(*target);
+        for (u32* vao : {&mesh_vao, &instanced_vao, &position_vao})
+        {
+            if (*vao) glDeleteVertexArrays(1, vao);
+            *vao = 0;
+        }
+        if (ssao_noise) glDeleteTextures(1, &ssao_noise);
+        ssao_noise = 0;
+    }
+}

@@ -1,0 +1,376 @@
+// The renderer on a real GL 4.5 context: its programs, its targets and frames read back.
+#include "renderer/renderer.h"
+
+#include "assets/asset_manager.h"
+#include "assets/gl_test_context.h"
+#include "components/animation.h"
+#include "ecs/coordinator.h"
+#include "renderer/free_camera.h"
+#include "renderer/frame_gather.h"
+#include "renderer/render_system.h"
+
+#include <GL/glew.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using namespace corvane;
+
+    struct rgb
+    {
+        float r = 0, g = 0, b = 0;
+        float Brightness() const { return (r + g + b) / 3.0f; }
+    };
+
+    // A frame as bytes, bottom row first, as GL reads it.
+    struct image
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> pixels;
+
+        rgb At(int x, int y) const
+        {
+            const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+            return {pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f};
+        }
+
+        // The mean colour of a square around a pixel.
+        rgb Around(glm::ivec2 centre, int half = 2) const
+        {
+            rgb sum;
+            int count = 0;
+            for (int y = centre.y - half; y <= centre.y + half; ++y)
+                for (int x = centre.x - half; x <= centre.x + half; ++x)
+                {
+                    const rgb c = At(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1));
+                    sum.r += c.r, sum.g += c.g, sum.b += c.b;
+                    ++count;
+                }
+            return {sum.r / count, sum.g / count, sum.b / count};
+        }
+
+        // Saved top row first, as pictures are, under the build folder.
+        void Save(const std::string& file) const
+        {
+            std::vector<std::uint8_t> flipped(pixels.size());
+            const std::size_t row = static_cast<std::size_t>(width) * 4;
+            for (int y = 0; y < height; ++y)
+                std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * row), row, flipped.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row));
+            stbi_write_png(("../" + file).c_str(), width, height, 4, flipped.data(), width * 4);
+        }
+    };
+
+    image ReadFinal(const renderer& drawing)
+    {
+        image read{static_cast<int>(drawing.width), static_cast<int>(drawing.height), {}};
+        read.pixels.resize(static_cast<std::size_t>(read.width) * read.height * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawing.final_target.fbos[0]);
+        glReadPixels(0, 0, read.width, read.height, GL_RGBA, GL_UNSIGNED_BYTE, read.pixels.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return read;
+    }
+
+    render::camera_matrices InterfaceCamera()
+    {
+        return {glm::lookAtRH(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0)), glm::orthoRH_NO(-960.0f, 960.0f, -540.0f, 540.0f, 1.0f, 200.0f)};
+    }
+
+    render::camera_matrices LookAt(glm::vec3 eye, glm::vec3 target)
+    {
+        return {glm::lookAtRH(eye, target, glm::vec3(0, 1, 0)), glm::perspectiveRH_NO(2.0f * free_camera::half_fov, 16.0f / 9.0f, 0.5f, 200.0f)};
+    }
+
+    // Where a world point lands in a frame of the given size.
+    glm::ivec2 Project(const render::camera_matrices& camera, glm::vec3 point, int width, int height)
+    {
+        const glm::vec4 clip = camera.projection * camera.view * glm::vec4(point, 1.0f);
+        const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+        return {static_cast<int>((ndc.x * 0.5f + 0.5f) * width), static_cast<int>((ndc.y * 0.5f + 0.5f) * height)};
+    }
+
+    glm::mat4 Place(glm::vec3 position, glm::vec3 size)
+    {
+        return glm::scale(glm::translate(glm::mat4(1.0f), position), size);
+    }
+
+    struct renderer_window : assets_test::gl_test
+    {
+        void SetUp() override
+        {
+            gl_test::SetUp();
+            assets = std::make_unique<asset_manager>();
+            drawing = std::make_unique<renderer>(*assets);
+        }
+        void TearDown() override
+        {
+            if (drawing) drawing->Release();
+            drawing.reset();
+            assets.reset();
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            gl_test::TearDown();
+        }
+
+        std::unique_ptr<asset_manager> assets;
+        std::unique_ptr<renderer> drawing;
+    };
+
+    struct program_uniforms
+    {
+        const char* program;
+        std::vector<std::string> uniforms;
+    };
+
+    std::vector<program_uniforms> NamedUniforms()
+    {
+        std::vector<program_uniforms> table{
+            {"Shadow", {"uLightSpaceMatrix", "uModel", "uHasBones", "uFinalBonesMatrices", "uHasSocketed", "uParentSocketTransform"}},
+            {"GPass",
+             {"uView", "uProjection", "uModel", "uShadowBias", "uHasBones", "uFinalBonesMatrices", "uMat.TexturedDiffuse", "uMat.Diffuse",
+              "uMat.TexturedAmbient", "uMat.Ambient", "uMat.TexturedSpecular", "uMat.Specular", "uMat.TexturedNormal", "uMat.Normal"}},
+            {"SSAO", {"uPositions", "uNormals", "uTexNoise", "uProjection", "uWidth", "uHeight"}},
+            {"SSAOBlur", {"uSSAOInput"}},
+            {"LightPass",
+             {"uPositions", "uNormals", "uAmbients", "uDiffuses", "uShadowMap", "uSSAO", "uDirectionalLight.Direction",
+              "uDirectionalLight.Ambient", "uDirectionalLight.Diffuse", "uDirectionalLight.Specular", "uDirectionalLight.Transform", "uNumLights"}},
+            {"Skybox", {"uView", "uProjection", "uSkybox"}},
+            {"Instanced", {"uView", "uProjection", "uTexturedDiffuse", "uDiffuse"}},
+            {"Blur", {"uHorizontal", "uImage"}},
+            {"Composite", {"uImage", "uBlur", "uExposure", "uGamma"}},
+            {"Debug", {"uTransform", "uRed"}},
+            {"UI", {"uView", "uProjection", "uTexturedDiffuse", "uDiffuse", "uModel"}},
+            {"Text", {"uView", "uProjection", "uTextured", "uFontAtlas", "uImageSize", "uTransform", "uColor", "uAtlasPosition", "uAtlasSize"}},
+            {"Final", {"uFinal"}},
+            {"Light", {}},
+        };
+        for (int i = 0; i < 64; ++i) table[2].uniforms.push_back("uSamples[" + std::to_string(i) + "]");
+        for (int i = 0; i < 10; ++i)
+            for (const char* member : {".Position", ".Ambient", ".Diffuse", ".Specular"})
+                table[4].uniforms.push_back("uLights[" + std::to_string(i) + "]" + member);
+        return table;
+    }
+
+    TEST_F(renderer_window, EveryProgramLinksAndHasEveryUniformItsPassSets)
+    {
+        EXPECT_EQ(assets->shader_programs.size(), 14u);
+        for (const program_uniforms& each : NamedUniforms())
+        {
+            const GLuint program = assets->shader_programs[each.program];
+            ASSERT_NE(program, 0u) << each.program;
+            GLint validated = 0;
+            glValidateProgram(program);
+            glGetProgramiv(program, GL_VALIDATE_STATUS, &validated);
+            EXPECT_EQ(validated, GL_TRUE) << each.program;
+            for (const std::string& uniform : each.uniforms)
+                EXPECT_GE(glGetUniformLocation(program, uniform.c_str()), 0) << each.program << " lacks " << uniform;
+        }
+    }
+
+    TEST_F(renderer_window, TargetsHaveTheirFormatsAndSizes)
+    {
+        drawing->SetUpFramebuffers(320, 180);
+        struct target_case
+        {
+            const char* label;
+            const render::render_target& target;
+            std::size_t framebuffers;
+            std::size_t textures;
+            GLint filter;
+            bool depth;
+        };
+        const target_case cases[] = {
+            {"gbuffer", drawing->gbuffer_target, 1, 4, GL_LINEAR, true},   {"ssao", drawing->ssao_target, 1, 1, GL_NEAREST, false},
+            {"ssao blur", drawing->ssao_blur_target, 1, 1, GL_NEAREST, false}, {"lighting", drawing->lighting_target, 1, 2, GL_LINEAR, true},
+            {"ping pong", drawing->ping_pong_target, 2, 2, GL_LINEAR, false}, {"ui", drawing->ui_target, 1, 1, GL_LINEAR, true},
+            {"final", drawing->final_target, 1, 1, GL_LINEAR, true},
+        };
+        for (const target_case& each : cases)
+        {
+            SCOPED_TRACE(each.label);
+            ASSERT_EQ(each.target.fbos.size(), each.framebuffers);
+            ASSERT_EQ(each.target.textures.size(), each.textures);
+            for (GLuint texture : each.target.textures)
+            {
+                EXPECT_EQ(assets_test::TextureLevelParameter(texture, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA16F);
+                EXPECT_EQ(assets_test::TextureLevelParameter(texture, 0, GL_TEXTURE_WIDTH), 320);
+                EXPECT_EQ(assets_test::TextureLevelParameter(texture, 0, GL_TEXTURE_HEIGHT), 180);
+                EXPECT_EQ(assets_test::TextureParameter(texture, GL_TEXTURE_MIN_FILTER), each.filter);
+            }
+            EXPECT_EQ(each.target.renderbuffer != 0, each.depth);
+            for (GLuint framebuffer : each.target.fbos)
+                EXPECT_EQ(glCheckNamedFramebufferStatus(framebuffer, GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+            if (each.depth)
+            {
+                GLint format = 0;
+                glGetNamedRenderbufferParameteriv(each.target.renderbuffer, GL_RENDERBUFFER_INTERNAL_FORMAT, &format);
+                EXPECT_EQ(format, GL_DEPTH_COMPONENT32F);
+            }
+        }
+        ASSERT_EQ(drawing->shadow_target.textures.size(), 1u);
+        const GLuint shadow = drawing->shadow_target.textures[0];
+        EXPECT_EQ(assets_test::TextureLevelParameter(shadow, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_DEPTH_COMPONENT32F);
+        EXPECT_EQ(assets_test::TextureLevelParameter(shadow, 0, GL_TEXTURE_WIDTH), 2048);
+        EXPECT_EQ(assets_test::TextureParameter(shadow, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_BORDER);
+        EXPECT_EQ(glCheckNamedFramebufferStatus(drawing->shadow_target.fbos[0], GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_EQ(assets_test::TextureLevelParameter(drawing->ssao_noise, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA32F);
+    }
+
+    TEST_F(renderer_window, ResizeKeepsFramebuffersAndTheShadowMapAndRemakesTheRest)
+    {
+        drawing->SetUpFramebuffers(320, 180);
+        const auto framebuffers = drawing->final_target.fbos;
+        const auto gbuffer = drawing->gbuffer_target.fbos;
+        const GLuint shadow = drawing->shadow_target.textures[0];
+        const GLuint old_final = drawing->final_target.textures[0];
+
+        drawing->ResizeFramebuffers(160, 90);
+        EXPECT_EQ(drawing->final_target.fbos, framebuffers);
+        EXPECT_EQ(drawing->gbuffer_target.fbos, gbuffer);
+        ASSERT_EQ(drawing->shadow_target.textures.size(), 1u);
+        EXPECT_EQ(drawing->shadow_target.textures[0], shadow);
+        EXPECT_FALSE(glIsTexture(old_final));
+        ASSERT_EQ(drawing->gbuffer_target.textures.size(), 4u);
+        EXPECT_EQ(assets_test::TextureLevelParameter(drawing->final_target.textures[0], 0, GL_TEXTURE_WIDTH), 160);
+        EXPECT_EQ(assets_test::TextureLevelParameter(drawing->gbuffer_target.textures[3], 0, GL_TEXTURE_HEIGHT), 90);
+        EXPECT_EQ(glCheckNamedFramebufferStatus(drawing->gbuffer_target.fbos[0], GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_EQ(glCheckNamedFramebufferStatus(drawing->lighting_target.fbos[0], GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    }
+
+    TEST_F(renderer_window, MissingUniformNamesTheUniform)
+    {
+        drawing->SetUpFramebuffers(64, 64);
+        assets->shader_programs.erase("UI");
+        try
+        {
+            drawing->UIPass({}, InterfaceCamera());
+            FAIL() << "a pass without its program must not draw";
+        }
+        catch (const missing_uniform& error)
+        {
+            EXPECT_STREQ(error.what(), "Uniform not found: uView");
+        }
+        glUseProgram(0);
+    }
+
+    // The light's direction is a direction: moving the camera does not turn it.
+    TEST_F(renderer_window, DirectionalLightIgnoresTheCameraTranslation)
+    {
+        drawing->SetUpFramebuffers(64, 64);
+        const render::camera_matrices moved = LookAt({40, 5, 30}, {45, 5, 30});
+        glBindFramebuffer(GL_FRAMEBUFFER, drawing->lighting_target.fbos[0]);
+        drawing->LightingPass({}, moved);
+        const GLuint program = assets->shader_programs["LightPass"];
+        std::array<float, 3> direction{};
+        glGetUniformfv(program, glGetUniformLocation(program, "uDirectionalLight.Direction"), direction.data());
+        const glm::vec3 expected = glm::mat3(moved.view) * drawing->light_direction;
+        EXPECT_NEAR(direction[0], expected.x, 1e-5f);
+        EXPECT_NEAR(direction[1], expected.y, 1e-5f);
+        EXPECT_NEAR(direction[2], expected.z, 1e-5f);
+    }
+
+    // A red block on a floor under the directional light, a short skinned mesh beside it and a
+    // line of text: the block is lit where it stands, the floor behind it on the light's far
+    // side is in shadow, the sky shows above the floor and the text where it was put.
+    TEST_F(renderer_window, KnownSceneShowsTheLitBlockItsShadowTheSkyAndTheText)
+    {
+        constexpr int width = 480, height = 270;
+        drawing->SetUpFramebuffers(width, height);
+        ASSERT_FALSE(assets->models["SquareBlock_Red"].meshes.empty()) << "the game's models are made by the build";
+
+        render::frame_lists frame;
+        frame.camera = LookAt({0, 6, 12}, {0, 1, 0});
+        frame.meshes["FloorTile"].push_back({Place({0, -0.5f, 0}, {30, 1, 30})});
+        frame.meshes["SquareBlock_Red"].push_back({Place({0, 1, 0}, {2, 2, 2})});
+        // An animator with fewer matrices than a full skeleton must not be read past its end.
+        animator short_pose;
+        short_pose.Bones.resize(3, glm::mat4(1.0f));
+        frame.meshes["JumpToy"].push_back({Place({3.5f, 0, 2}, {1, 1, 1}), nullptr, &short_pose});
+        frame.lights.push_back({{0, 6, 4}, {0.05f, 0.05f, 0.05f}, {0.3f, 0.3f, 0.3f}, {0.2f, 0.2f, 0.2f}});
+        assets::font& font = assets->fonts["FredokaOne"];
+        ASSERT_NE(font.atlas_texture, 0u);
+        // Top left of the interface, atlas pixels to interface pixels.
+        frame.texts["FredokaOne"].push_back({Place({-900, 500, 0}, {1920, 1080, 1}), {1, 1, 0}, "HELLO"});
+
+        drawing->DrawFrame(frame, InterfaceCamera(), true);
+        const image shot = ReadFinal(*drawing);
+        shot.Save("renderer_known_scene.png");
+
+        const rgb block = shot.Around(Project(frame.camera, {0, 1.2f, 1.0f}, width, height));
+        EXPECT_GT(block.r, 0.35f);
+        EXPECT_GT(block.r, 1.5f * block.g);
+        EXPECT_GT(block.r, 1.5f * block.b);
+
+        // The light comes from +x +y +z: the block's shadow falls to its left and behind it. The
+        // point light stands on the middle line, so both floor spots get as much of it.
+        const rgb shadowed = shot.Around(Project(frame.camera, {-1.6f, 0, -0.6f}, width, height));
+        const rgb lit = shot.Around(Project(frame.camera, {2.6f, 0, -0.6f}, width, height));
+        EXPECT_GT(lit.Brightness(), 0.15f);
+        EXPECT_LT(shadowed.Brightness(), 0.8f * lit.Brightness());
+
+        const rgb sky = shot.Around({width / 2, height - 3});
+        EXPECT_GT(sky.Brightness(), 0.03f) << "the sky box fills what the floor leaves";
+        EXPECT_GT(sky.b, sky.r) << "a night sky is blue";
+
+        // The first letter's glyph sits just right of and below the text's origin.
+        const glm::ivec2 origin{static_cast<int>((60.0f / 1920.0f) * width), static_cast<int>((1040.0f / 1080.0f) * height)};
+        int yellow = 0;
+        for (int y = origin.y - 14; y <= origin.y; ++y)
+            for (int x = origin.x; x < origin.x + 40; ++x)
+            {
+                const rgb c = shot.At(x, y);
+                if (c.r > 0.7f && c.g > 0.7f && c.b < 0.4f) ++yellow;
+            }
+        EXPECT_GT(yellow, 10) << "the text is drawn over the frame";
+    }
+
+    // The first level as the game ships it, seen from above its front wall: the picture anyone
+    // can open at build/level_one_frame.png.
+    TEST_F(renderer_window, FirstLevelDrawsLitTexturedAndTitled)
+    {
+        constexpr int width = 1280, height = 720;
+        drawing->SetUpFramebuffers(width, height);
+        auto world = std::make_unique<coordinator::instance>();
+        world->component_manager.RegisterComponents();
+        world->archetype_manager.ThreadFreeList();
+        world->scene_manager.ChangeScene("LevelOne");
+        ASSERT_EQ(world->scene_manager.CurrentName(), "LevelOne");
+
+        render_system gathering(*world);
+        gathering.queries = render::BuildGatherQueries(world->component_manager);
+        world->paused = true;
+        free_camera& view = gathering.editor_camera;
+        view.eye = {2, 11, 21};
+        view.target = {0, 1, -4};
+        view.view = glm::lookAtRH(view.eye, view.target, glm::vec3(0, 1, 0));
+        render::frame_lists frame;
+        gathering.Gather(frame);
+        EXPECT_GE(frame.lights.size(), 4u);
+        EXPECT_EQ(frame.texts.count("FredokaOne"), 1u);
+        EXPECT_EQ(frame.meshes.count("JumpToy"), 1u);
+
+        drawing->DrawFrame(frame, {gathering.ui_camera.view, gathering.ui_camera.projection}, gathering.gamma);
+        const image shot = ReadFinal(*drawing);
+        shot.Save("level_one_frame.png");
+
+        // The ground in front of the camera is lit and textured, not black.
+        const rgb ground = shot.Around(Project(frame.camera, {-2, 0, 8}, width, height), 6);
+        EXPECT_GT(ground.Brightness(), 0.15f);
+        // The blue unit stands where the level puts it.
+        const rgb jumper = shot.Around(Project(frame.camera, {-4, 1.6f, 4}, width, height), 2);
+        EXPECT_GT(jumper.b, jumper.r);
+        // The title's first letters, warm white, in the top left corner.
+        int title = 0;
+        for (int y = height - 70; y < height - 20; ++y)
+            for (int x = 40; x < 240; ++x)
+                if (shot.At(x, y).Brightness() > 0.75f) ++title;
+        EXPECT_GT(title, 50);
+    }
+}
