@@ -31,11 +31,23 @@ namespace
         {0xe181d345740e9a55, "tree_system"},
     };
 
+    // A world with every system registered, shut down as the engine does, so the next test in
+    // this process opens its window and editor afresh.
+    struct registered_world
+    {
+        registered_world()
+        {
+            world->component_manager.RegisterComponents();
+            world->system_manager.RegisterSystems(*world);
+        }
+        ~registered_world() { world->system_manager.OnTerminate.Fire(); }
+        std::unique_ptr<coordinator::instance> world = std::make_unique<coordinator::instance>();
+    };
+
     TEST(SystemRegistration, UpdateSystemsKeepTheirOrderGuidsAndNames)
     {
-        auto world = std::make_unique<coordinator::instance>();
-        world->component_manager.RegisterComponents();
-        world->system_manager.RegisterSystems(*world);
+        registered_world registered;
+        auto& world = registered.world;
 
         ASSERT_EQ(world->system_manager.SystemCount(), std::size(expected_systems));
         for (std::size_t i = 0; i < std::size(expected_systems); ++i)
@@ -49,9 +61,8 @@ namespace
 
     TEST(SystemRegistration, ContactsReachTheScriptingSystem)
     {
-        auto world = std::make_unique<coordinator::instance>();
-        world->component_manager.RegisterComponents();
-        world->system_manager.RegisterSystems(*world);
+        registered_world registered;
+        auto& world = registered.world;
 
         scripting_system* scripts = world->GetSystem<scripting_system>();
         collision_system* collisions = world->GetSystem<collision_system>();
@@ -74,9 +85,8 @@ namespace
 
     TEST(SystemRegistration, EventSystemsFollowTheUpdateSystemsAndAddNoListEntries)
     {
-        auto world = std::make_unique<coordinator::instance>();
-        world->component_manager.RegisterComponents();
-        world->system_manager.RegisterSystems(*world);
+        registered_world registered;
+        auto& world = registered.world;
         const std::size_t update_entries = world->system_manager.OnUpdate.delegates.size();
         world->system_manager.RegisterEventSystems(*world);
 
@@ -94,9 +104,8 @@ namespace
 
     TEST(SystemRegistration, FrameListsHoldOneEntryPerSubscribingSystem)
     {
-        auto world = std::make_unique<coordinator::instance>();
-        world->component_manager.RegisterComponents();
-        world->system_manager.RegisterSystems(*world);
+        registered_world registered;
+        auto& world = registered.world;
         const auto& systems = world->system_manager;
 
         EXPECT_EQ(systems.OnFrameStart.delegates.size(), 1u);

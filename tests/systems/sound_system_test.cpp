@@ -60,7 +60,7 @@ namespace
             {
                 system->OnUpdate();
                 system->OnFrameEnd();
-                output->Advance(frame_time);
+                if (output) output->Advance(frame_time);
             }
         }
 
@@ -452,6 +452,7 @@ namespace
     TEST_F(sound_fixture, ServicesWithoutAudioDoNothing)
     {
         system->OnTerminate();
+        output = nullptr; // the backend went with the audio
         EXPECT_FALSE(system->PlaySoundEvent(EventPath("Blip"), false));
         system->TriggerTaggedSound("A");
         system->StopAllSounds();
