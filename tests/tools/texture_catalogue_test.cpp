@@ -51,6 +51,26 @@ namespace
         }
     }
 
+    // The interface quad shows a picture's last stored row at the top of the screen: the splash
+    // screen's title, shown in the upper half, is stored in the lower half of the rows.
+    TEST(TextureCatalogue, MenuPicturesAreStoredBottomRowFirst)
+    {
+        const texture_recipe* splash = FindTexture("SplashScreen");
+        ASSERT_NE(splash, nullptr);
+        const rgba_image image = splash->paint(splash->width, splash->height);
+        double rows = 0;
+        std::size_t orange = 0;
+        for (u32 y = 0; y < image.height; ++y)
+            for (u32 x = 0; x < image.width; ++x)
+                if (const u8* p = image.At(x, y); p[0] > 200 && p[1] > 100 && p[1] < 180 && p[2] < 80)
+                {
+                    rows += y;
+                    ++orange;
+                }
+        ASSERT_GT(orange, 0u) << "the title is painted orange";
+        EXPECT_GT(rows / orange, image.height / 2.0);
+    }
+
     TEST(Palette, CellsAreApartAndPaintedInTheirColour)
     {
         const rgba_image image = PaintPalette(JumpToyPalette(), palette_size);

@@ -227,13 +227,29 @@ namespace corvane::authoring
         }
     }
 
+    namespace
+    {
+        // The interface quad samples its picture with t growing downwards, so the pictures are
+        // stored bottom row first: painted the right way up, then turned over.
+        std::function<rgba_image(u32, u32)> UpsideDown(std::function<rgba_image(u32, u32)> painter)
+        {
+            return [painter = std::move(painter)](u32 w, u32 h) {
+                rgba_image image = painter(w, h);
+                const std::size_t row = std::size_t{image.width} * 4;
+                for (u32 top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom)
+                    std::swap_ranges(image.At(0, top), image.At(0, top) + row, image.At(0, bottom));
+                return image;
+            };
+        }
+    }
+
     std::vector<texture_recipe> MenuTextures()
     {
         const auto colour = [](std::string name, u32 w, u32 h, std::function<rgba_image(u32, u32)> painter) {
-            return texture_recipe{std::move(name), "Menu", dds_format::bc1, colour_space::srgb, w, h, std::move(painter)};
+            return texture_recipe{std::move(name), "Menu", dds_format::bc1, colour_space::srgb, w, h, UpsideDown(std::move(painter))};
         };
         const auto cutout = [](std::string name, u32 w, u32 h, std::function<rgba_image(u32, u32)> painter) {
-            return texture_recipe{std::move(name), "Menu", dds_format::bc3, colour_space::srgb, w, h, std::move(painter)};
+            return texture_recipe{std::move(name), "Menu", dds_format::bc3, colour_space::srgb, w, h, UpsideDown(std::move(painter))};
         };
 
         std::vector<texture_recipe> recipes = {
