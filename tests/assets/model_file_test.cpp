@@ -29,14 +29,17 @@ namespace
         for (std::size_t i = 0; i < written.children.size(); ++i) ExpectSameTree(read.children[i], written.children[i]);
     }
 
+    // memcmp must not be handed the null data of an empty vector, even for zero bytes.
+    bool SameBytes(const void* a, const void* b, std::size_t size) { return size == 0 || std::memcmp(a, b, size) == 0; }
+
     void ExpectSameKeys(const bone_channel& read, const bone_channel& written)
     {
         ASSERT_EQ(read.positions.size(), written.positions.size());
         ASSERT_EQ(read.rotations.size(), written.rotations.size());
         ASSERT_EQ(read.scales.size(), written.scales.size());
-        EXPECT_EQ(0, std::memcmp(read.positions.data(), written.positions.data(), written.positions.size() * sizeof(position_key)));
-        EXPECT_EQ(0, std::memcmp(read.rotations.data(), written.rotations.data(), written.rotations.size() * sizeof(rotation_key)));
-        EXPECT_EQ(0, std::memcmp(read.scales.data(), written.scales.data(), written.scales.size() * sizeof(scale_key)));
+        EXPECT_TRUE(SameBytes(read.positions.data(), written.positions.data(), written.positions.size() * sizeof(position_key)));
+        EXPECT_TRUE(SameBytes(read.rotations.data(), written.rotations.data(), written.rotations.size() * sizeof(rotation_key)));
+        EXPECT_TRUE(SameBytes(read.scales.data(), written.scales.data(), written.scales.size() * sizeof(scale_key)));
         EXPECT_EQ(read.local_transform, written.local_transform);
         EXPECT_EQ(read.name, written.name);
         EXPECT_EQ(read.id, written.id);
@@ -55,7 +58,7 @@ namespace
             const test_mesh& source = written.meshes[m];
             const mesh& mesh = read.meshes[m];
             ASSERT_EQ(mesh.vertices.size(), source.vertices.size());
-            EXPECT_EQ(0, std::memcmp(mesh.vertices.data(), source.vertices.data(), source.vertices.size() * sizeof(vertex)));
+            EXPECT_TRUE(SameBytes(mesh.vertices.data(), source.vertices.data(), source.vertices.size() * sizeof(vertex)));
             EXPECT_EQ(mesh.indices, source.indices);
             EXPECT_EQ(mesh.index_count, source.indices.size());
             EXPECT_EQ(mesh.material_name, "Body");
@@ -319,7 +322,7 @@ namespace
             const mesh& x = a.contents.meshes[m];
             const mesh& y = b.contents.meshes[m];
             ASSERT_EQ(x.vertices.size(), y.vertices.size());
-            EXPECT_EQ(0, std::memcmp(x.vertices.data(), y.vertices.data(), x.vertices.size() * sizeof(vertex)));
+            EXPECT_TRUE(SameBytes(x.vertices.data(), y.vertices.data(), x.vertices.size() * sizeof(vertex)));
             EXPECT_EQ(x.indices, y.indices);
             EXPECT_EQ(a.textures[m].specular_path, b.textures[m].specular_path);
         }

@@ -6,6 +6,16 @@
 
 namespace corvane::test
 {
+    // The address sanitizer's runtime maps memory of its own at moments no test controls (thread
+    // storage, shadow pages), so a process run out of mappings fails inside the sanitizer before
+    // the storage is reached. The Release run keeps these tests.
+    constexpr bool sanitizer_maps_memory =
+#if defined(__SANITIZE_ADDRESS__)
+        true;
+#else
+        false;
+#endif
+
     inline void GiveBackMappings(std::vector<void*>& made, std::size_t count)
     {
         for (std::size_t i = 0; i < count && !made.empty(); ++i)

@@ -296,6 +296,7 @@ namespace
     // refused, with nothing written to memory that is not there.
     TEST(PoolMemory, RowsAndArchetypesWithoutMemoryAreRefused)
     {
+        if (corvane::test::sanitizer_maps_memory) GTEST_SKIP() << "the sanitizer's own mappings run out first";
         auto run_out = [] {
             coordinator::instance world;
             RegisterTestComponents(world.component_manager);

@@ -176,6 +176,7 @@ namespace
     // load: what could not be given memory is refused, and nothing is written where there is none.
     TEST_F(SceneFile, ArchetypesThatRunOutOfMappingsAreRefused)
     {
+        if (corvane::test::sanitizer_maps_memory) GTEST_SKIP() << "the sanitizer's own mappings run out first";
         {
             scene_world many;
             for (u32 first = 1; first + 8 <= 76; first += 2)
