@@ -69,7 +69,7 @@ namespace platform_test::x11
     }
 
     // A top-level window whose owner says it is process `pid`.
-    inline std::optional<Window> FindWindowOf(Display* display, pid_t pid)
+    inline std::optional<Window> FindWindowOfUnguarded(Display* display, pid_t pid)
     {
         const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", True);
         if (pid_atom == 0) return std::nullopt;
@@ -91,6 +91,19 @@ namespace platform_test::x11
             }
         }
         if (children) XFree(children);
+        return found;
+    }
+
+    // Other test programs share the display: a window may go between listing it and reading it.
+    inline int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+    inline std::optional<Window> FindWindowOf(Display* display, pid_t pid)
+    {
+        XSync(display, False);
+        const auto previous_handler = XSetErrorHandler(IgnoreXErrors);
+        const auto found = FindWindowOfUnguarded(display, pid);
+        XSync(display, False); // errors of the search are delivered to the quiet handler
+        XSetErrorHandler(previous_handler);
         return found;
     }
 }
