@@ -13,6 +13,7 @@
 #include "editor/entity_edits.h"
 #include "editor/imgui_system.h"
 #include "editor/property_widgets.h"
+#include "scripting/script_manager.h"
 
 #include <imgui.h>
 #include <spdlog/spdlog.h>
@@ -80,6 +81,26 @@ namespace corvane::editor
             if (!ed.assets) return nullptr;
             const auto found = ed.assets->models.find(name);
             return found == ed.assets->models.end() ? nullptr : &found->second;
+        }
+
+        // A combo of native scripts; picking one stores its guid and applies the prefab rule.
+        // No combo at all while no script is registered.
+        void ScriptCombo(imgui_system& ed, u32 entity, u64 component_guid, const std::string& preview, u64& field)
+        {
+            if (ed.coordinator.script_manager.Scripts().empty()) return;
+            if (!ImGui::BeginCombo("##AvaliableScripts", preview.c_str())) return;
+            std::optional<u64> chosen;
+            const std::vector<script_choice> choices = ScriptChoices(ed.coordinator, field);
+            for (std::size_t k = 0; k < choices.size(); ++k)
+            {
+                ImGui::PushID(static_cast<int>(k));
+                if (ImGui::Selectable(choices[k].label.c_str())) chosen = choices[k].guid;
+                ImGui::PopID();
+            }
+            ImGui::EndCombo();
+            if (!chosen) return;
+            field = *chosen;
+            ApplyPrefabEditRule(ed.coordinator, entity, component_guid);
         }
 
         // A text input that hands over its text when Enter is pressed; empty texts add nothing.
@@ -160,10 +181,28 @@ namespace corvane::editor
         Assign(ed, entity, component_guid, target->ParentSocket, chosen);
     }
 
-    void ButtonTextures(imgui_system& ed, u32 entity, u64 component_guid)
+    std::vector<script_choice> ScriptChoices(const coordinator::instance& world, u64 current)
+    {
+        std::vector<script_choice> choices;
+        for (const auto& entry : world.script_manager.Scripts())
+            if (entry.record->guid != current)
+                choices.push_back({entry.record->guid, std::string(entry.record->name) + " | " + std::to_string(entry.record->guid)});
+        return choices;
+    }
+
+    void CardScriptCombo(imgui_system& ed, u32 entity, u64 component_guid)
+    {
+        ::card* target = FindOf<::card>(ed.coordinator, entity);
+        if (!target) return;
+        ScriptCombo(ed, entity, component_guid, "Script GID: " + std::to_string(target->ScriptGuid), target->ScriptGuid);
+    }
+
+    void ButtonScriptAndTextures(imgui_system& ed, u32 entity, u64 component_guid)
     {
         ::button* target = FindOf<::button>(ed.coordinator, entity);
         if (!target) return;
+        // Two blanks after the colon: the button's picker reads apart from the card's.
+        ScriptCombo(ed, entity, component_guid, "Script GID:  " + std::to_string(target->ScriptGuid), target->ScriptGuid);
 
         ImGui::TextUnformatted("Enter a Name to Add a Texture: ");
         if (const auto added = AddEntryInput("##Enter Texture Name"))

@@ -1,5 +1,6 @@
 #pragma once
 #include "components/vector.h"
+#include "ecs/fwd.h"
 #include "ecs/types.h"
 
 #include <algorithm>
@@ -16,7 +17,8 @@ namespace corvane::editor
     void MeshCombos(imgui_system& ed, u32 entity, u64 component_guid);
     void AnimationCombo(imgui_system& ed, u32 entity, u64 component_guid);
     void ParentSocketCombo(imgui_system& ed, u32 entity, u64 component_guid);
-    void ButtonTextures(imgui_system& ed, u32 entity, u64 component_guid);
+    void CardScriptCombo(imgui_system& ed, u32 entity, u64 component_guid);
+    void ButtonScriptAndTextures(imgui_system& ed, u32 entity, u64 component_guid);
     void EntityScripts(imgui_system& ed, u32 entity, u64 component_guid);
     void PathPoints(imgui_system& ed, u32 entity, u64 component_guid);
     void CinematicPoints(imgui_system& ed, u32 entity, u64 component_guid);
@@ -34,6 +36,15 @@ namespace corvane::editor
         std::sort(names.begin(), names.end());
         return names;
     }
+
+    // The script choices a picker offers: every registered script but the one assigned, in
+    // registration order, labelled "name | guid".
+    struct script_choice
+    {
+        u64 guid;
+        std::string label;
+    };
+    std::vector<script_choice> ScriptChoices(const coordinator::instance& world, u64 current);
 
     // Point list edits. A point selection that named a removed point is cleared; one past it
     // follows its point down.

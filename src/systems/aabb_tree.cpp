@@ -69,6 +69,11 @@ namespace corvane
                 && inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
         }
 
+        aabb_tree::box Shrunk(const aabb_tree::box& b, f32 margin) noexcept
+        {
+            return {{b.min.x + margin, b.min.y + margin, b.min.z + margin}, {b.max.x - margin, b.max.y - margin, b.max.z - margin}};
+        }
+
         aabb_tree::box WorldBox(const boundingbox& local, const Vector3f& origin) noexcept
         {
             return {Add(local.MinPoint, origin), Add(local.MaxPoint, origin)};
@@ -104,20 +109,20 @@ namespace corvane
                 }
             }
 
-            // Where the line enters and leaves the box, shrunk by `shrink` on every side. Walks
+            // Where the line enters and leaves the box. Walks
             // pick the variant once per ray: most rays run parallel to no axis, and their slab
             // test is then straight-line code. A parallel axis whose slab holds the start
             // changes nothing; one that misses it makes the enter infinite, so leave > enter
             // fails. Its product, NaN for a start on the plane, is always replaced.
             template <bool WithParallel = true>
-            slab_interval Through(const aabb_tree::box& target, f32 shrink = 0.0f) const noexcept
+            slab_interval Through(const aabb_tree::box& target) const noexcept
             {
                 f32 enter = -infinity;
                 f32 leave = infinity;
                 for (int axis = 0; axis < 3; ++axis)
                 {
-                    const f32 low = At(target.min, axis) + shrink;
-                    const f32 high = At(target.max, axis) - shrink;
+                    const f32 low = At(target.min, axis);
+                    const f32 high = At(target.max, axis);
                     f32 t1 = (low - origin[axis]) * inverse[axis];
                     f32 t2 = (high - origin[axis]) * inverse[axis];
                     if constexpr (WithParallel)
@@ -125,6 +130,53 @@ namespace corvane
                         if (parallel[axis])
                         {
                             const bool within = origin[axis] >= low && origin[axis] <= high;
+                            t1 = within ? -infinity : infinity;
+                            t2 = infinity;
+                        }
+                    }
+                    enter = std::max(enter, std::min(t1, t2));
+                    leave = std::min(leave, std::max(t1, t2));
+                }
+                return {enter, leave};
+            }
+        };
+
+        // A line tested against boxes that are all shrunk by the same margin: the margin and
+        // the start are folded into one bias per side, so each axis costs an add and a
+        // multiply per side. Same rules for parallel axes as `line`.
+        struct shrunk_line
+        {
+            std::array<f32, 3> inverse;
+            std::array<f32, 3> low_bias;  // shrink - start
+            std::array<f32, 3> high_bias; // -shrink - start
+            std::array<bool, 3> parallel;
+            bool any_parallel;
+
+            shrunk_line(const line& path, f32 shrink) noexcept : inverse(path.inverse), parallel(path.parallel), any_parallel(path.any_parallel)
+            {
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    low_bias[axis] = shrink - path.origin[axis];
+                    high_bias[axis] = -shrink - path.origin[axis];
+                }
+            }
+
+            template <bool WithParallel>
+            slab_interval Through(const aabb_tree::box& target) const noexcept
+            {
+                f32 enter = -infinity;
+                f32 leave = infinity;
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    const f32 low = At(target.min, axis) + low_bias[axis];
+                    const f32 high = At(target.max, axis) + high_bias[axis];
+                    f32 t1 = low * inverse[axis];
+                    f32 t2 = high * inverse[axis];
+                    if constexpr (WithParallel)
+                    {
+                        if (parallel[axis])
+                        {
+                            const bool within = low <= 0.0f && high >= 0.0f;
                             t1 = within ? -infinity : infinity;
                             t2 = infinity;
                         }
@@ -628,7 +680,8 @@ namespace corvane
     void aabb_tree::RayQuery(const segment& ray, ray_filter& filter) const
     {
         if (m_root == null_node) return;
-        const line path(ray.start, ray.end);
+        const line exact_line(ray.start, ray.end);
+        const shrunk_line path(exact_line, fat_margin);
 
         // Node boxes are tested shrunk back by the leaf margin. Children lie inside their
         // parent, so the ray enters them no earlier: a subtree wholly behind the start, or
@@ -642,7 +695,7 @@ namespace corvane
         auto walk = [&](auto with_parallel) {
             constexpr bool parallel_axes = decltype(with_parallel)::value;
             walk_stack<ray_step> pending;
-            const slab_interval root_slab = path.template Through<parallel_axes>(m_nodes[m_root].fat, fat_margin);
+            const slab_interval root_slab = path.template Through<parallel_axes>(m_nodes[m_root].fat);
             if (reachable(root_slab)) pending.Push({m_root, root_slab.enter});
             while (!pending.Empty())
             {
@@ -652,15 +705,19 @@ namespace corvane
 
                 if (current.height == 0)
                 {
-                    // A start inside the box is no hit the filter would take.
+                    // A start inside the box is no hit the filter would take. The walk's folded
+                    // bias may round the last bit differently: a hit is reported at the distance
+                    // the entity's own box gives, as RayVsBox would report it.
                     if (step.enter < 0.0f || !LeafAnswers(current) || !LeafIsCurrent(current)) continue;
-                    filter.candidate = {current.child1, step.enter};
+                    const slab_interval exact = exact_line.template Through<parallel_axes>(Shrunk(current.fat, fat_margin));
+                    if (!(exact.leave > exact.enter) || exact.enter < 0.0f) continue;
+                    filter.candidate = {current.child1, exact.enter};
                     RayHitFilter(filter);
                     continue;
                 }
 
-                const slab_interval first = path.template Through<parallel_axes>(m_nodes[current.child1].fat, fat_margin);
-                const slab_interval second = path.template Through<parallel_axes>(m_nodes[current.child2].fat, fat_margin);
+                const slab_interval first = path.template Through<parallel_axes>(m_nodes[current.child1].fat);
+                const slab_interval second = path.template Through<parallel_axes>(m_nodes[current.child2].fat);
                 const bool take_first = reachable(first);
                 const bool take_second = reachable(second);
                 if (take_first && take_second && first.enter <= second.enter)

@@ -2,6 +2,7 @@
 
 #include "components/core.h"
 #include "components/hierarchy.h"
+#include "components/interface.h"
 #include "components/spatial.h"
 #include "assets/asset_manager.h"
 #include "components/path.h"
@@ -494,5 +495,42 @@ namespace
         choose("##SplinePointComboRemove", 4, 150.0f + ImGui::GetStyle().ItemSpacing.x + 30.0f);
         EXPECT_EQ(w->Find<path>(route)->Points, (std::vector<corvane::Vector3f>{a, b, b, c}));
         EXPECT_EQ(ed->selected_point, -1) << "the selected point is gone";
+    }
+
+    TEST_F(editors_window, ScriptPickersOfferEveryOtherScriptAndReachTheInstances)
+    {
+        w->world.script_manager.RegisterScripts();
+        const auto& scripts = w->world.script_manager.Scripts();
+        ASSERT_GT(scripts.size(), 2u);
+
+        // Registration order, the assigned script left out, "name | guid" labels.
+        const u64 assigned = scripts[1].record->guid;
+        const auto choices = corvane::editor::ScriptChoices(w->world, assigned);
+        ASSERT_EQ(choices.size(), scripts.size() - 1);
+        EXPECT_EQ(choices[0].guid, scripts[0].record->guid);
+        EXPECT_EQ(choices[1].guid, scripts[2].record->guid);
+        EXPECT_EQ(choices[1].label, std::string(scripts[2].record->name) + " | " + std::to_string(scripts[2].record->guid));
+
+        const u32 source = w->world.CreateBlankPrefab()->GlobalIndex;
+        for (const u64 guid : {button::typedef_v.guid, card::typedef_v.guid})
+            ASSERT_TRUE(corvane::editor::AddComponent(w->world, source, *w->world.component_manager.FindInfo(guid)));
+        const auto& record = w->world.archetype_manager.Entities()[source];
+        const u32 instance = record.archetype->InstantiatePrefab(record.PoolDetails.PoolIndex);
+        Frames(2);
+        ed->SelectEntity(source);
+        Frames(1);
+
+        // An entry the combo shows without scrolling.
+        const auto offered = corvane::editor::ScriptChoices(w->world, 0);
+        constexpr int index = 2;
+        const u64 picked = offered[index].guid;
+        Pick("Button", "##AvaliableScripts", offered[index].label, index);
+        EXPECT_EQ(w->Find<button>(source)->ScriptGuid, picked);
+        EXPECT_EQ(w->Find<button>(instance)->ScriptGuid, picked);
+
+        Pick("Card", "##AvaliableScripts", offered[index].label, index);
+        EXPECT_EQ(w->Find<card>(source)->ScriptGuid, picked);
+        EXPECT_EQ(w->Find<card>(instance)->ScriptGuid, picked);
+        SaveScreenshot(Frame(), "panels_script_picker.png");
     }
 }

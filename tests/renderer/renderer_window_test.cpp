@@ -8,6 +8,7 @@
 #include "renderer/free_camera.h"
 #include "renderer/frame_gather.h"
 #include "renderer/render_system.h"
+#include "systems/animator_system.h"
 
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -372,5 +373,66 @@ namespace
             for (int x = 40; x < 240; ++x)
                 if (shot.At(x, y).Brightness() > 0.75f) ++title;
         EXPECT_GT(title, 50);
+    }
+
+    // The blue unit's walk, drawn at two times: the frames differ where its limbs swing (and
+    // where their shadows fall), and nowhere else.
+    TEST_F(renderer_window, ASkinnedCharacterChangesOnlyWhereItsBonesMove)
+    {
+        constexpr int width = 480, height = 270;
+        drawing->SetUpFramebuffers(width, height);
+        const assets::model& toy = assets->models["JumpToy"];
+        ASSERT_FALSE(toy.meshes.empty()) << "the game's models are made by the build";
+        const auto walk = toy.animations.find("Armature|Walk");
+        ASSERT_NE(walk, toy.animations.end());
+        ASSERT_GT(walk->second.duration, 0.0f);
+
+        auto world = std::make_unique<coordinator::instance>();
+        world->component_manager.RegisterComponents();
+        auto* animating = world->system_manager.RegisterSystem<animator_system>(*world, world->component_manager);
+        animating->models = &assets->models;
+
+        const render::camera_matrices camera = LookAt({0, 0.9f, 1.8f}, {0, 0.3f, 0});
+        animator pose;
+        pose.CurrentAnimation = walk->first;
+        const auto frame_at = [&](f32 time) {
+            pose.CurrentTime = time;
+            animating->EvaluateBones(walk->second.root, glm::mat4(1.0f), walk->second, pose, {});
+            render::frame_lists frame;
+            frame.camera = camera;
+            frame.meshes["FloorTile"].push_back({Place({0, -0.5f, 0}, {30, 1, 30})});
+            frame.meshes["JumpToy"].push_back({Place({0, 0, 0}, {1, 1, 1}), nullptr, &pose});
+            frame.lights.push_back({{0, 6, 4}, {0.05f, 0.05f, 0.05f}, {0.3f, 0.3f, 0.3f}, {0.2f, 0.2f, 0.2f}});
+            drawing->DrawFrame(frame, InterfaceCamera(), true);
+            return ReadFinal(*drawing);
+        };
+
+        const image first = frame_at(0.0f);
+        const image second = frame_at(walk->second.duration * 0.25f);
+        first.Save("skinned_walk_first.png");
+        second.Save("skinned_walk_second.png");
+
+        // Everything that changed lies in the screen box of the space around the unit where its
+        // limbs and their shadows can reach.
+        glm::ivec2 low{width, height}, high{-1, -1};
+        for (const glm::vec3 corner : {glm::vec3(-1, 0, -1), glm::vec3(1, 0, -1), glm::vec3(-1, 0, 1), glm::vec3(1, 0, 1),
+                                       glm::vec3(-1, 1, -1), glm::vec3(1, 1, -1), glm::vec3(-1, 1, 1), glm::vec3(1, 1, 1)})
+        {
+            const glm::ivec2 at = Project(camera, corner, width, height);
+            low = glm::min(low, at);
+            high = glm::max(high, at);
+        }
+        int changed = 0, changed_outside = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const rgb a = first.At(x, y), b = second.At(x, y);
+                if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.02f) continue;
+                ++changed;
+                if (x < low.x || x > high.x || y < low.y || y > high.y) ++changed_outside;
+            }
+        EXPECT_GT(changed, 100) << "the limbs moved between the two poses";
+        EXPECT_EQ(changed_outside, 0) << "nothing away from the unit changed";
+        EXPECT_LT(changed, (high.x - low.x) * (high.y - low.y)) << "the whole box did not change";
     }
 }
