@@ -10,6 +10,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
     using namespace editor_test;
@@ -100,6 +102,31 @@ namespace
         ASSERT_TRUE(corvane::serial::LoadScene(loaded.world, w->Path("Moved.json"), w->Path("Moved/Moved_EntityInfo.json")));
         EXPECT_EQ(loaded.Find<transform>(near_box)->Position.x, moved.Position.x);
         EXPECT_EQ(serial_test::WorldDifference(w->world, loaded.world), "");
+    }
+
+    TEST_F(viewport_window, DraggingTheZRingTurnsTheEntityAboutZAndLeavesItsPlace)
+    {
+        const u32 box = Box({0.0f, 0.0f, -4.0f});
+        Frames(3);
+        ClickAt(OnScreen({0.0f, 0.0f, -4.0f}));
+        ASSERT_TRUE(ed->IsSelected(box));
+        viewport->operation = transform_gizmo::rotate_z;
+        Frames(2);
+
+        // On the ring's half towards the camera, which sits up and to the right.
+        const details::context& g = details::Context();
+        const glm::vec2 on_ring = details::ScreenPos(glm::vec3(0.8f, 0.6f, 0.0f) * g.screen_factor, g.mvp);
+        Drag({on_ring.x, on_ring.y}, {-40.0f, 40.0f}, 8);
+
+        EXPECT_EQ(transform_gizmo::LastDraggedHandle(), transform_gizmo::rotate_about_z);
+        const rotation& turned = *w->Find<rotation>(box);
+        EXPECT_GT(std::fabs(turned.Rotation.z), 5.0f);
+        EXPECT_NEAR(turned.Rotation.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(turned.Rotation.y, 0.0f, 1e-3f);
+        const transform& place = *w->Find<transform>(box);
+        EXPECT_EQ(place.Position.x, 0.0f);
+        EXPECT_EQ(place.Position.z, -4.0f);
+        EXPECT_NEAR(w->Find<scale>(box)->Scale.x, 1.0f, 1e-6f);
     }
 
     TEST_F(viewport_window, ClicksSelectNothingWhilePlayingOrOnEmptySpace)
