@@ -1,6 +1,8 @@
 #include "editor_window.h"
 
 #include "components/collision.h"
+#include "components/hierarchy.h"
+#include "components/path.h"
 #include "components/spatial.h"
 #include "editor/panels.h"
 #include "editor/transform_gizmo.h"
@@ -127,6 +129,36 @@ namespace
         EXPECT_EQ(place.Position.x, 0.0f);
         EXPECT_EQ(place.Position.z, -4.0f);
         EXPECT_NEAR(w->Find<scale>(box)->Scale.x, 1.0f, 1e-6f);
+    }
+
+    TEST_F(viewport_window, APrefabKeepsItsPlaceWhileTheGizmoMovesItsSelectedPathPoint)
+    {
+        const u32 template_entity = w->Create(w->Archetype({prefab::typedef_v.guid, transform::typedef_v.guid, path::typedef_v.guid}, "Route"));
+        w->Find<path>(template_entity)->Points = {{-2.0f, 0.0f, -4.0f}, {0.0f, 0.0f, -4.0f}};
+        ed->SelectEntity(template_entity);
+        ed->selected_point = 1;
+        Frames(3);
+
+        const details::context& g = details::Context();
+        ASSERT_NEAR(g.model[3].x, 0.0f, 1e-6f) << "the gizmo sits on the selected point";
+        const glm::vec3 along = glm::vec3(g.model[0]) * g.axis_factor[0];
+        const glm::vec2 arrow = details::ScreenPos(glm::vec3(0.0f, 0.0f, -4.0f) + along * g.screen_factor * 0.6f, g.view_projection);
+        const glm::vec2 tip = details::ScreenPos(glm::vec3(0.0f, 0.0f, -4.0f) + along * g.screen_factor, g.view_projection);
+        const glm::vec2 step = glm::normalize(tip - arrow) * 60.0f;
+        Drag({arrow.x, arrow.y}, {step.x, step.y}, 6);
+
+        const path& route = *w->Find<path>(template_entity);
+        EXPECT_GT(route.Points[1].x * g.axis_factor[0], 0.2f);
+        EXPECT_NEAR(route.Points[1].y, 0.0f, 1e-4f);
+        EXPECT_NEAR(route.Points[1].z, -4.0f, 1e-4f);
+        EXPECT_EQ(route.Points[0].x, -2.0f) << "other points stay";
+        EXPECT_EQ(w->Find<transform>(template_entity)->Position.x, 0.0f) << "the template itself never moves";
+
+        // A point index past the end shows no gizmo: a press there is an ordinary click.
+        ed->selected_point = 2;
+        transform_gizmo::Reset();
+        Frames(2);
+        EXPECT_EQ(transform_gizmo::LastOperation(), -1);
     }
 
     TEST_F(viewport_window, ClicksSelectNothingWhilePlayingOrOnEmptySpace)
