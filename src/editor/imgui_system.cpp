@@ -8,6 +8,7 @@
 #include "editor/panels.h"
 #include "editor/terminal/terminal.h"
 #include "editor/terminal_commands.h"
+#include "editor/transform_gizmo.h"
 #include "platform/window_system.h"
 #include "renderer/render_system.h"
 
@@ -56,7 +57,11 @@ namespace
 imgui_system::imgui_system(corvane::coordinator::instance& world)
     : corvane::system::instance(world)
 {
-    if (render_system* renderer = world.GetSystem<render_system>()) camera_speed = &renderer->camera_speed;
+    if (render_system* renderer = world.GetSystem<render_system>())
+    {
+        camera_speed = &renderer->camera_speed;
+        editor_camera = &renderer->editor_camera;
+    }
 }
 
 imgui_system::~imgui_system() = default;
@@ -82,6 +87,8 @@ void imgui_system::OnSystemCreated()
         }
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr; // the arrangement comes from the work area, not from a file
+        // Windows move by their title bars only, so a drag in a viewport is the gizmo's.
+        io.ConfigWindowsMoveFromTitleBarOnly = true;
         ImGui::StyleColorsDark();
         ImGuiStyle& style = ImGui::GetStyle();
         style.WindowRounding = 0.0f;
@@ -246,6 +253,7 @@ void imgui_system::OnUpdate()
     ImGui_ImplGlfw_NewFrame();
     if (input_hook) input_hook(ImGui::GetIO());
     ImGui::NewFrame();
+    transform_gizmo::BeginFrame();
 
     if (host_window_open)
     {
@@ -347,7 +355,6 @@ void imgui_system::ApplyLayout(const editor::type::info& type)
     if (type.guid == editor::info_v<EntityInspector>.guid) rect = &layout.outliner;
     else if (type.guid == editor::info_v<ArchetypeInspector>.guid) rect = &layout.prefabs;
     else if (type.guid == editor::info_v<DetailsWindow>.guid) rect = &layout.inspector;
-    else if (type.guid == editor::info_v<EditorViewport>.guid) rect = &layout.viewport;
     else if (type.guid == editor::info_v<WindowSettings>.guid) rect = &layout.window_settings;
     else if (type.guid == editor::info_v<AssetBrowser>.guid) rect = &layout.asset_browser;
     else if (type.guid == editor::info_v<ConsoleTerminal>.guid) rect = &layout.console;

@@ -3,6 +3,7 @@
 #include "editor/editor_layout.h"
 #include "editor/editor_panel.h"
 #include "editor/file_dialog.h"
+#include "renderer/free_camera.h"
 
 #include <deque>
 #include <filesystem>
@@ -161,6 +162,8 @@ struct imgui_system : corvane::system::instance
     u32 selected_entity = 0xFFFFFFFF;
 
     std::deque<corvane::editor::folder_record> asset_folders;
+    // The Asset Browser's folder; empty means the resources root.
+    std::filesystem::path current_folder;
     i32 selected_point = -1;
     corvane::editor::file_dialog dialog;
     std::filesystem::path resources_root = "../../resources";
@@ -185,6 +188,10 @@ struct imgui_system : corvane::system::instance
     // The render system's editor-camera speed, or the editor's own while there is none.
     f32* camera_speed = &own_camera_speed;
     f32 own_camera_speed = 1.0f;
+    // The render system's editor camera, which the viewports show and pick through, or the
+    // editor's own while there is none.
+    free_camera* editor_camera = &own_camera;
+    free_camera own_camera;
 
     // Keys as the editor reads them: down now? The window's keyboard unless a test replaces it.
     std::function<bool(int key)> key_down;

@@ -2,10 +2,15 @@
 #include "editor/editor_panel.h"
 #include "ecs/types.h"
 
+#include <imgui.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
 struct ImGuiTextFilter;
+struct ImRect;
+struct GLFWwindow;
 struct prefab;
 namespace corvane::archetype { class instance; }
 
@@ -49,15 +54,34 @@ struct DetailsWindow : corvane::editor::panel
     std::shared_ptr<ImGuiTextFilter> filter;
 };
 
+// The toolbar and two views of the renderer's finished frame: "Viewport #1" the scene, where
+// entities are picked and moved with the gizmo, "Viewport #2" the interface layer alone.
 struct EditorViewport : corvane::editor::panel
 {
     static constexpr const char* type_name = "EditorViewport";
     static constexpr const char* display_name = "Viewport";
+    static constexpr const char* toolbar_title = "##uitoolbar";
+    static constexpr const char* scene_title = "Viewport #1";
+    static constexpr const char* interface_title = "Viewport #2";
+
     void Open() { open = true; }
     void Draw();
+    void DrawToolbar();
+    void DrawViewport(const char* title, u32 texture, bool scene_view);
+    void DrawSelectionGizmo();
+    void ManipulateEntityTransform();
+    void PickEntity();
 
     // Gizmo operations: translate on all three axes.
     i32 operation = 7;
+    // The picture's rectangle in the scene view, in screen pixels, as last drawn.
+    ImVec2 scene_min{0.0f, 0.0f};
+    ImVec2 scene_max{0.0f, 0.0f};
+    // Whether the gizmo ran in this frame's scene view: only then do its handles take clicks.
+    bool gizmo_shown = false;
+    // The work-area rectangle the windows were last placed in.
+    ImVec2 placed_at{-1.0f, -1.0f};
+    ImVec2 placed_size{-1.0f, -1.0f};
 };
 
 struct WindowSettings : corvane::editor::panel
@@ -71,14 +95,31 @@ struct WindowSettings : corvane::editor::panel
     struct GLFWwindow* window = nullptr;
 };
 
+// Walks the resources tree, opens scenes and prefab files, makes folders and copies in files
+// dropped from the desktop.
 struct AssetBrowser : corvane::editor::panel
 {
     static constexpr const char* type_name = "AssetBrowser";
     static constexpr const char* display_name = "Asset Browser";
+    static constexpr const char* files_title = "Files";
+    static constexpr const char* add_folder_title = "Add Folder";
+    static constexpr std::size_t name_capacity = 256;
+
     void Open() { open = true; }
     void Draw();
+    void DrawTrail();
+    void DrawFolderTree(ImVec2 size);
+    void DrawFolderNode(const std::filesystem::path& folder);
+    void DrawFileList();
+    void DrawFileItem(const std::filesystem::path& path, const std::string& name);
+    void AcceptDroppedFiles(const ImRect& files_area);
+    void DrawAddFolderPopup();
+    void ChangeFolder(const std::filesystem::path& folder);
+    static void OnFileDrop(GLFWwindow* window, int count, const char** paths);
 
     i32 new_folder_request = 0;
+    std::shared_ptr<ImGuiTextFilter> filter;
+    char new_folder_name[name_capacity] = {};
 };
 
 struct ConsoleTerminal : corvane::editor::panel

@@ -30,7 +30,7 @@ namespace
         const auto pixels = Frame();
         SaveScreenshot(pixels, "editor_opened.png");
 
-        for (const char* name : {"World Outliner", "Prefabs", "Property Inspector", "Viewport", "Asset Browser", "Console"})
+        for (const char* name : {"World Outliner", "Prefabs", "Property Inspector", "##uitoolbar", "Viewport #1", "Viewport #2", "Asset Browser", "Console"})
         {
             const ImGuiWindow* panel = Window(name);
             ASSERT_NE(panel, nullptr) << name;

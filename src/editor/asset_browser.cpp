@@ -1,0 +1,98 @@
+#include "editor/asset_browser.h"
+
+#include "editor/editor_logger.h"
+
+#include <spdlog/spdlog.h>
+
+#include <system_error>
+
+namespace corvane::editor
+{
+    namespace fs = std::filesystem;
+
+    namespace
+    {
+        struct icon_entry
+        {
+            const char* extension;
+            const char* glyph;
+        };
+        constexpr icon_entry icons[] = {
+            {".png", asset_glyph::picture}, {".jpg", asset_glyph::picture}, {".dds", asset_glyph::picture},
+            {".json", asset_glyph::code},   {".texture", asset_glyph::code}, {".mesh", asset_glyph::code},
+            {".nui", asset_glyph::model},   {".mp3", asset_glyph::sound},    {".wav", asset_glyph::sound},
+            {".txt", asset_glyph::text},    {".ttf", asset_glyph::font},     {".prefab", asset_glyph::prefab},
+        };
+        constexpr const char* entity_info_suffix = "_EntityInfo";
+    }
+
+    const char* FileIcon(const std::string& extension)
+    {
+        for (const icon_entry& icon : icons)
+            if (extension == icon.extension) return icon.glyph;
+        return asset_glyph::unknown;
+    }
+
+    void BuildTrail(const fs::path& path, const fs::path& root, std::deque<folder_record>& trail)
+    {
+        std::string text = path.generic_string();
+        std::string top = root.generic_string();
+        while (text.size() > 1 && text.back() == '/') text.pop_back();
+        while (top.size() > 1 && top.back() == '/') top.pop_back();
+        while (true)
+        {
+            const std::size_t slash = text.rfind('/');
+            if (slash == std::string::npos) return;
+            trail.push_front({text.substr(slash + 1), fs::path(text)});
+            if (text == top) return;
+            text = text.substr(0, slash);
+            if (text.empty() || text.find('/') == std::string::npos) return;
+        }
+    }
+
+    bool IsSceneFile(const fs::path& file)
+    {
+        if (file.extension() != ".json" || file.filename() == "config.json") return false;
+        const std::string base = file.stem().string();
+        if (base.size() >= std::char_traits<char>::length(entity_info_suffix) && base.ends_with(entity_info_suffix)) return false;
+        const std::string table = base + entity_info_suffix + ".json";
+        std::error_code error;
+        return fs::exists(file.parent_path() / table, error) || fs::exists(file.parent_path() / base / table, error);
+    }
+
+    std::optional<fs::path> NewFolderPath(const fs::path& parent, const std::string& name)
+    {
+        if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) return std::nullopt;
+        return parent / name;
+    }
+
+    std::vector<texture_entry> CopyDroppedFiles(const std::vector<fs::path>& dropped, const fs::path& folder, const fs::path& textures_folder)
+    {
+        std::vector<texture_entry> textures;
+        std::error_code error;
+        const bool into_textures = fs::equivalent(folder, textures_folder, error);
+        for (const fs::path& source : dropped)
+        {
+            if (fs::is_directory(source, error))
+            {
+                Log().warn("Folders cannot be dropped in: {} was skipped", source.string());
+                continue;
+            }
+            const fs::path target = folder / source.filename();
+            if (fs::exists(target, error))
+            {
+                Log().warn("{} is already in {}: it was not replaced", source.filename().string(), folder.string());
+                continue;
+            }
+            error.clear();
+            fs::copy_file(source, target, fs::copy_options::none, error);
+            if (error)
+            {
+                Log().error("{} could not be copied to {}: {}", source.string(), folder.string(), error.message());
+                continue;
+            }
+            if (into_textures && target.extension() == ".dds") textures.push_back({target.stem().string(), target.generic_string(), 1, 0});
+        }
+        return textures;
+    }
+}

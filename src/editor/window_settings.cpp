@@ -1,0 +1,98 @@
+#include "editor/window_settings.h"
+
+#include "components/engine_config.h"
+#include "ecs/coordinator.h"
+#include "editor/editor_logger.h"
+#include "editor/imgui_system.h"
+#include "editor/panels.h"
+#include "platform/window_system.h"
+#include "serialization/json_writer.h"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace corvane::editor
+{
+    int ClampWindowSize(int pixels) { return std::max(pixels, 1); }
+
+    bool SaveEngineConfig(const engine& config, const std::string& path)
+    {
+        serial::json_writer file(path);
+        serial::WriteObject(config, file.writer);
+        return file.Close();
+    }
+}
+
+namespace
+{
+    namespace editor = corvane::editor;
+    constexpr std::size_t title_capacity = 256;
+    constexpr float size_field_width = 100.0f;
+
+    // A step button applies at once, typed digits on Enter; the new value, or none.
+    bool SizeField(const char* label, int& value)
+    {
+        int edited = value;
+        if (!ImGui::InputInt(label, &edited, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue)) return false;
+        value = editor::ClampWindowSize(edited);
+        editor::Log().debug("{}", value);
+        return true;
+    }
+}
+
+void WindowSettings::Open()
+{
+    open = false;
+    window = owner->window;
+}
+
+void WindowSettings::Draw()
+{
+    window_system* windows = owner->coordinator.GetSystem<window_system>();
+    if (!ImGui::Begin(display_name, &open) || !windows)
+    {
+        ImGui::End();
+        return;
+    }
+    engine& config = windows->config;
+
+    char title[title_capacity] = {};
+    std::strncpy(title, config.Window.c_str(), title_capacity - 1);
+    if (ImGui::InputText("##WindowName", title, title_capacity, ImGuiInputTextFlags_EnterReturnsTrue))
+    {
+        config.Window = title;
+        editor::Log().debug("{}", config.Window);
+        if (window) glfwSetWindowTitle(window, config.Window.c_str());
+    }
+
+    ImGui::PushItemWidth(size_field_width);
+    ImGui::TextUnformatted("Window Width");
+    ImGui::SameLine();
+    bool resized = SizeField("##WinWidth", config.Width);
+    ImGui::SameLine();
+    ImGui::TextUnformatted("Window Height");
+    ImGui::SameLine();
+    resized = SizeField("##WinHeight", config.Height) || resized;
+    ImGui::PopItemWidth();
+    if (resized)
+    {
+        if (window) glfwSetWindowSize(window, config.Width, config.Height);
+        // The renderer's targets follow the size asked for, even before the window manager
+        // grants it.
+        if (windows->framebuffer_resizer) windows->framebuffer_resizer(static_cast<u32>(config.Width), static_cast<u32>(config.Height));
+    }
+
+    if (ImGui::Button("Save Changes"))
+    {
+        const std::string path = (owner->resources_root / "assetloading" / "config.json").string();
+        if (editor::SaveEngineConfig(config, path))
+            editor::Log().info("Changes saved in Config.json");
+        else
+            editor::Log().error("The window settings could not be saved to \"{}\": the file there is unchanged", path);
+    }
+    ImGui::End();
+}

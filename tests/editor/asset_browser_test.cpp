@@ -1,0 +1,122 @@
+#include "editor/asset_browser.h"
+
+#include "serialization/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+    namespace editor = corvane::editor;
+    namespace fs = std::filesystem;
+    using serial_test::ReadText;
+    using serial_test::WriteText;
+
+    TEST(AssetBrowser, IconsFollowTheExtensionExactly)
+    {
+        struct icon_case
+        {
+            const char* extension;
+            const char* glyph;
+        };
+        const icon_case cases[] = {
+            {".png", "\uF1C5"}, {".jpg", "\uF1C5"}, {".dds", "\uF1C5"}, {".json", "\uF1C9"}, {".texture", "\uF1C9"},
+            {".mesh", "\uF1C9"}, {".nui", "\uF535"}, {".mp3", "\uF1C7"}, {".wav", "\uF1C7"}, {".txt", "\uF1C2"},
+            {".ttf", "\uF031"}, {".prefab", "\uF1B3"}, {".PNG", "\uF06A"}, {".cs", "\uF06A"}, {"", "\uF06A"},
+        };
+        for (const icon_case& c : cases) EXPECT_STREQ(editor::FileIcon(c.extension), c.glyph) << c.extension;
+    }
+
+    TEST(AssetBrowser, TheTrailRunsFromTheRootDownToTheFolder)
+    {
+        struct trail_case
+        {
+            const char* path;
+            std::vector<std::string> names;
+        };
+        const trail_case cases[] = {
+            {"../../resources", {"resources"}},
+            {"../../resources/models", {"resources", "models"}},
+            {"../../resources/models/nui", {"resources", "models", "nui"}},
+            {"../../resources/models/nui/", {"resources", "models", "nui"}},
+        };
+        for (const trail_case& c : cases)
+        {
+            std::deque<editor::folder_record> trail;
+            editor::BuildTrail(c.path, "../../resources", trail);
+            std::vector<std::string> names;
+            for (const auto& entry : trail) names.push_back(entry.name);
+            EXPECT_EQ(names, c.names) << c.path;
+            ASSERT_FALSE(trail.empty());
+            EXPECT_EQ(trail.front().path, fs::path("../../resources"));
+        }
+    }
+
+    TEST(AssetBrowser, OnlyScenesOpenAsScenes)
+    {
+        serial_test::temp_folder folder;
+        for (const char* name : {"Level.json", "Level_EntityInfo.json", "config.json", "Dialogue.json", "Nested.json"}) WriteText(folder.File(name), "{}");
+        fs::create_directory(folder.path / "Nested");
+        WriteText(folder.File("Nested/Nested_EntityInfo.json"), "{}");
+        WriteText(folder.File("config_EntityInfo.json"), "{}");
+
+        EXPECT_TRUE(editor::IsSceneFile(folder.path / "Level.json"));
+        EXPECT_TRUE(editor::IsSceneFile(folder.path / "Nested.json")) << "a saved scene keeps its table in a folder of its name";
+        EXPECT_FALSE(editor::IsSceneFile(folder.path / "Level_EntityInfo.json"));
+        EXPECT_FALSE(editor::IsSceneFile(folder.path / "config.json"));
+        EXPECT_FALSE(editor::IsSceneFile(folder.path / "Dialogue.json"));
+        EXPECT_FALSE(editor::IsSceneFile(folder.path / "Level.texture"));
+    }
+
+    TEST(AssetBrowser, NewFolderNamesStayInsideTheCurrentFolder)
+    {
+        const fs::path parent = "../../resources/models";
+        EXPECT_EQ(editor::NewFolderPath(parent, "Crates"), parent / "Crates");
+        EXPECT_EQ(editor::NewFolderPath(parent, "New Folder 2"), parent / "New Folder 2");
+        for (const char* bad : {"", ".", "..", "../Escape", "a/b", "a\\b", "/etc"}) EXPECT_EQ(editor::NewFolderPath(parent, bad), std::nullopt) << bad;
+    }
+
+    struct dropping : ::testing::Test
+    {
+        serial_test::temp_folder desktop;
+        serial_test::temp_folder resources;
+        fs::path textures = resources.path / "textures";
+        fs::path models = resources.path / "models";
+
+        void SetUp() override
+        {
+            fs::create_directories(textures);
+            fs::create_directories(models);
+            WriteText(desktop.File("Crate.dds"), "new crate");
+            WriteText(desktop.File("notes.txt"), "notes");
+            fs::create_directory(desktop.path / "a folder");
+        }
+    };
+
+    TEST_F(dropping, FilesAreCopiedInAndTexturesDroppedOnTheTexturesFolderRegistered)
+    {
+        const auto registered = editor::CopyDroppedFiles({desktop.path / "Crate.dds", desktop.path / "notes.txt"}, textures, textures);
+        EXPECT_EQ(ReadText((textures / "Crate.dds").string()), "new crate");
+        EXPECT_EQ(ReadText((textures / "notes.txt").string()), "notes");
+        ASSERT_EQ(registered.size(), 1u);
+        EXPECT_EQ(registered[0].name, "Crate");
+        EXPECT_EQ(registered[0].path, (textures / "Crate.dds").generic_string());
+        EXPECT_EQ(registered[0].srgb, 1);
+
+        EXPECT_TRUE(editor::CopyDroppedFiles({desktop.path / "Crate.dds"}, models, textures).empty()) << "elsewhere a texture is only copied";
+        EXPECT_TRUE(fs::exists(models / "Crate.dds"));
+    }
+
+    TEST_F(dropping, NothingIsOverwrittenFoldersAreSkippedAndFailuresAreReported)
+    {
+        WriteText((models / "notes.txt").string(), "kept");
+        const auto registered = editor::CopyDroppedFiles(
+            {desktop.path / "notes.txt", desktop.path / "a folder", desktop.path / "missing.dds", desktop.path / "Crate.dds"}, models, textures);
+        EXPECT_TRUE(registered.empty());
+        EXPECT_EQ(ReadText((models / "notes.txt").string()), "kept");
+        EXPECT_FALSE(fs::exists(models / "a folder"));
+        EXPECT_FALSE(fs::exists(models / "missing.dds"));
+        EXPECT_TRUE(fs::exists(models / "Crate.dds")) << "a failure does not stop the files after it";
+    }
+}
