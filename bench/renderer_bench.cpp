@@ -159,7 +159,46 @@ namespace
         bench->ArgName("720p_1080p")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
     }
 
+    // Each level's whole frame at 720p, seen from behind the units' start as a player first
+    // sees it: what the levels' own props and lights add to the first level's cost.
+    void LevelFrame(benchmark::State& state)
+    {
+        bench_scene* scene = bench_scene::Get();
+        if (!scene) return state.SkipWithError("no display: run under xvfb-run");
+        const struct
+        {
+            const char* scene;
+            glm::vec3 eye;
+            glm::vec3 target;
+        } levels[] = {{"LevelOne", {0, 9, 14}, {0, 1, -6}}, {"LevelTwo", {0, 12, 22}, {0, -1, 4}}, {"LevelThree", {0, 12, 22}, {0, 1, 4}}};
+        const auto& level = levels[state.range(0)];
+        auto world = std::make_unique<coordinator::instance>();
+        world->component_manager.RegisterComponents();
+        world->archetype_manager.ThreadFreeList();
+        world->scene_manager.ChangeScene(level.scene);
+        world->paused = true;
+        render_system gathering(*world);
+        gathering.queries = render::BuildGatherQueries(world->component_manager);
+        gathering.editor_camera.eye = level.eye;
+        gathering.editor_camera.target = level.target;
+        gathering.editor_camera.view = glm::lookAtRH(level.eye, level.target, glm::vec3(0, 1, 0));
+        render::frame_lists frame;
+        gathering.Gather(frame);
+
+        scene->Size(resolutions[0]);
+        scene->drawing->DrawFrame(frame, {gathering.ui_camera.view, gathering.ui_camera.projection}, true);
+        glFinish();
+        for (auto _ : state)
+        {
+            scene->drawing->DrawFrame(frame, {gathering.ui_camera.view, gathering.ui_camera.projection}, true);
+            glfwSwapBuffers(scene->window);
+            glFinish();
+        }
+        state.SetLabel(level.scene);
+    }
+
     BENCHMARK(ClearAndSwap)->Apply(Resolutions);
+    BENCHMARK(LevelFrame)->ArgName("level")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
     BENCHMARK(WholeFrame)->Apply(Resolutions);
 #define CORVANE_PASS_BENCH(pass) BENCHMARK_CAPTURE(OnePass, pass, #pass)->Apply(Resolutions)->UseManualTime()
     CORVANE_PASS_BENCH(UIPass);

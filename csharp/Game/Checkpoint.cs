@@ -2,7 +2,8 @@ namespace CSScript
 {
     // A trigger box that saves progress: when either unit enters it, both units take its
     // checkpoint id, and a checkpoint reset brings both back to the checkpoint they hold.
-    // The ids live in the units' components, so nothing outlives the scene.
+    // The ids live in the units' components, so nothing outlives the scene. A unit that falls
+    // out of the level comes back to the checkpoint it holds.
     public class Checkpoint
     {
         public static Checkpoint getInst() { return new Checkpoint(); }
@@ -10,6 +11,9 @@ namespace CSScript
         // Units stand side by side above the checkpoint when they come back.
         static readonly Vector3 JumpUnitSpot = new Vector3(-1.0f, 1.5f, 0);
         static readonly Vector3 PushUnitSpot = new Vector3(1.0f, 1.5f, 0);
+
+        // Below this height a unit has fallen off the level.
+        const float FallLimit = -10.0f;
 
         uint entity;
 
@@ -28,7 +32,23 @@ namespace CSScript
 
         public void Update(float dt)
         {
-            Application.NotifyDone();
+            try
+            {
+                Vector3 here = Transform.GetPosition(entity);
+                uint jumper = Player.GetJumpUnitID();
+                uint pusher = Player.GetPushUnitID();
+                if (Fell(jumper)) Return(jumper, here + JumpUnitSpot);
+                if (Fell(pusher)) Return(pusher, here + PushUnitSpot);
+            }
+            finally
+            {
+                Application.NotifyDone();
+            }
+        }
+
+        bool Fell(uint unit)
+        {
+            return unit != Player.None && PlayerController.GetCheckpointID(unit) == Id && Transform.GetPosition(unit).y < FallLimit;
         }
 
         public void OnCollisionEnter(uint other)

@@ -1,12 +1,19 @@
 #include "scripting/engine_calls.h"
 
 #include "components/component_list.h"
+#include "ecs/coordinator.h"
 #include "scripting/entity_lookup.h"
+#include "scripting/managed_string.h"
 #include "scripting/world_query.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
+#include <glm/glm.hpp>
+
+#include <initializer_list>
+#include <span>
+#include <string>
 #include <vector>
 
 using namespace corvane;
@@ -15,14 +22,16 @@ using mono::ScriptWorld;
 namespace
 {
     constexpr u32 no_entity = entity::invalid_index;
+    // How far an aimed card reaches from the camera.
+    constexpr f32 aim_reach = 20.0f;
 
-    // The first entity with `Named` whose name is exactly `wanted`, in search order.
-    template <typename Named>
-    u32 FindNamed(const char* wanted)
+    // The first entity with every component of `required` (the entity component and `name`
+    // among them) whose name is exactly `wanted`, in search order.
+    u32 FindNamed(std::initializer_list<u64> required, const char* wanted)
     {
         const coordinator::instance* world = ScriptWorld();
         if (!world) return no_entity;
-        const auto query = mono::BuildQuery(*world, {component::entity::typedef_v.guid, Named::typedef_v.guid, name::typedef_v.guid});
+        const auto query = mono::BuildQuery(*world, required);
         if (!query) return no_entity;
         u32 found = no_entity;
         mono::ForEachRow(*world, *query, [&](u32 global_index, const archetype::instance& archetype, u32 key, u32 row) {
@@ -32,6 +41,12 @@ namespace
             return true;
         });
         return found;
+    }
+
+    template <typename Named>
+    u32 FindNamed(const char* wanted)
+    {
+        return FindNamed({component::entity::typedef_v.guid, Named::typedef_v.guid, name::typedef_v.guid}, wanted);
     }
 
     // The global indices of every entity with T, as a new array of uint.
@@ -67,7 +82,33 @@ MonoArray* MONO_PLAYER::GetAllPushable() { return AllWith<pushable>(); }
 bool MONO_TAG::IsPushable(u32 entity) { return mono::ComponentOf<pushable>(entity) != nullptr; }
 bool MONO_TAG::IsFreezable(u32 entity) { return mono::ComponentOf<freezable>(entity) != nullptr; }
 
-u32 MONO_RAYCAST::rayaab(u32)
+u32 MONO_RAYCAST::rayaab(u32 camera_entity)
 {
-    return no_entity;
+    const coordinator::instance* world = ScriptWorld();
+    const camera* view = mono::ComponentOf<camera>(camera_entity);
+    if (!world || !view) return no_entity;
+
+    // The window's centre is (0, 0) in device coordinates whatever the window's size, so the
+    // ray runs through the middle of the picture: unproject that point at the near plane and
+    // turn it into world space with the inverse view.
+    const glm::vec4 near_point = glm::inverse(view->Projection) * glm::vec4(0.0f, 0.0f, -1.0f, 1.0f);
+    const glm::vec4 direction = glm::inverse(view->View) * glm::vec4(near_point.x, near_point.y, -1.0f, 0.0f);
+    const Vector3f start = view->Eye;
+    const Vector3f end{start.x + aim_reach * direction.x, start.y + aim_reach * direction.y, start.z + aim_reach * direction.z};
+
+    // The aiming unit stands between its camera and what it aims at; it never hits itself.
+    const u32 excluded[] = {camera_entity};
+    aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = std::span<const u32>(excluded), .allow_bounding_volume = true};
+    world->tree.RayQuery({start, end}, filter);
+    // The query does not clip the segment: a box past its end comes back at t > 1.
+    const bool hit = filter.best.entity != aabb_tree::null_node && aabb_tree::WithinSegment(filter.best.distance);
+    return hit ? filter.best.entity : no_entity;
+}
+
+u32 MONO_SCENE::FindEntity(MonoString* wanted)
+{
+    const std::string label = mono::FromManaged(wanted);
+    const coordinator::instance* world = ScriptWorld();
+    if (!world || label.empty()) return no_entity;
+    return FindNamed({component::entity::typedef_v.guid, name::typedef_v.guid}, label.c_str());
 }

@@ -435,4 +435,58 @@ namespace
         EXPECT_EQ(changed_outside, 0) << "nothing away from the unit changed";
         EXPECT_LT(changed, (high.x - low.x) * (high.y - low.y)) << "the whole box did not change";
     }
+
+    // The later levels as the game ships them, each seen from above its start: the pictures
+    // anyone can open at build/level_two_frame.png and build/level_three_frame.png. The two
+    // units stand in front of the camera in their colours, the props the tools make are drawn.
+    TEST_F(renderer_window, LaterLevelsDrawTheirUnitsAndProps)
+    {
+        constexpr int width = 1280, height = 720;
+        const struct
+        {
+            const char* scene;
+            const char* picture;
+            glm::vec3 eye;
+            glm::vec3 target;
+            std::vector<const char*> props;
+        } levels[] = {
+            {"LevelTwo", "level_two_frame.png", {0, 12, 22}, {0, -1, 4}, {"MovingPlatformMRT", "CraneElevator", "TallGate", "FreezeCard", "TrainTrack"}},
+            {"LevelThree", "level_three_frame.png", {0, 12, 22}, {0, 1, 4}, {"InteractableBlock2x2", "InteractableBlock3x3", "GrowCard", "ShrinkCard"}},
+        };
+        drawing->SetUpFramebuffers(width, height);
+        for (const auto& level : levels)
+        {
+            SCOPED_TRACE(level.scene);
+            auto world = std::make_unique<coordinator::instance>();
+            world->component_manager.RegisterComponents();
+            world->archetype_manager.ThreadFreeList();
+            world->scene_manager.ChangeScene(level.scene);
+            ASSERT_EQ(world->scene_manager.CurrentName(), level.scene);
+
+            render_system gathering(*world);
+            gathering.queries = render::BuildGatherQueries(world->component_manager);
+            world->paused = true;
+            free_camera& view = gathering.editor_camera;
+            view.eye = level.eye;
+            view.target = level.target;
+            view.view = glm::lookAtRH(view.eye, view.target, glm::vec3(0, 1, 0));
+            render::frame_lists frame;
+            gathering.Gather(frame);
+            for (const char* prop : level.props)
+            {
+                EXPECT_EQ(frame.meshes.count(prop), 1u) << prop;
+                EXPECT_FALSE(assets->models[prop].meshes.empty()) << prop << ": the game's models are made by the build";
+            }
+
+            drawing->DrawFrame(frame, {gathering.ui_camera.view, gathering.ui_camera.projection}, gathering.gamma);
+            const image shot = ReadFinal(*drawing);
+            shot.Save(level.picture);
+
+            const rgb jumper = shot.Around(Project(frame.camera, {-4, 1.6f, 14}, width, height), 2);
+            EXPECT_GT(jumper.b, jumper.r) << "the blue unit";
+            const rgb pusher = shot.Around(Project(frame.camera, {4, 1.6f, 14}, width, height), 2);
+            EXPECT_GT(pusher.r, pusher.b) << "the red unit";
+            EXPECT_GT(pusher.Brightness(), 0.1f);
+        }
+    }
 }

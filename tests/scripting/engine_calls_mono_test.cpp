@@ -10,6 +10,8 @@
 
 #include <mono/metadata/object.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <vector>
 
 namespace
@@ -80,6 +82,146 @@ namespace
         EXPECT_FALSE(MONO_TAG::IsPushable(entity::max_entities));
     }
 
+    TEST_F(engine_calls_test, SceneFindsAnyEntityByItsExactName)
+    {
+        Create<name>();
+        const u32 gate = Create<name, transform>();
+        Get<name>(gate).Name = "Gate";
+        const u32 later = Create<name, transform>();
+        Get<name>(later).Name = "Gate";
+        const u32 prefab_gate = Create<name, ::prefab>();
+        Get<name>(prefab_gate).Name = "Gate Switch";
+
+        EXPECT_EQ(MONO_SCENE::FindEntity(ToManaged("Gate")), gate) << "the first in search order";
+        EXPECT_EQ(MONO_SCENE::FindEntity(ToManaged("gate")), entity::invalid_index);
+        EXPECT_EQ(MONO_SCENE::FindEntity(ToManaged("Gate Switch")), entity::invalid_index) << "prefabs are not scene entities";
+        EXPECT_EQ(MONO_SCENE::FindEntity(ToManaged("")), entity::invalid_index);
+        EXPECT_EQ(MONO_SCENE::FindEntity(nullptr), entity::invalid_index);
+    }
+
+    TEST_F(engine_calls_test, InputCallsReadTheWorldsDevices)
+    {
+        auto& inputs = world.input_manager;
+        ASSERT_NE(inputs.keyboard, nullptr);
+        ASSERT_NE(inputs.mouse, nullptr);
+        ASSERT_NE(inputs.gamepad, nullptr);
+        // Index 1 went down this frame, 2 is held, 3 went up, 4 stays up.
+        const auto press = [](auto& device) {
+            device.previous[1] = 0, device.current[1] = 1;
+            device.previous[2] = 1, device.current[2] = 1;
+            device.previous[3] = 1, device.current[3] = 0;
+        };
+        press(*inputs.keyboard);
+        press(*inputs.mouse);
+        press(*inputs.gamepad);
+
+        struct expectation
+        {
+            const char* call;
+            bool (*ask)(i32);
+            bool went_down, held, went_up, up;
+        };
+        const expectation table[] = {
+            {"IsKeyPress", MONO_INPUTS::IsKeyPress, true, false, false, false},
+            {"IsKeyPressDown", MONO_INPUTS::IsKeyPressDown, false, true, false, false},
+            {"IsKeyPressUp", MONO_INPUTS::IsKeyPressUp, false, false, true, false},
+            {"IsGamepadButtonPress", MONO_INPUTS::IsGamepadButtonPress, true, false, false, false},
+            {"IsGamepadButtonPressDown", MONO_INPUTS::IsGamepadButtonPressDown, false, true, false, false},
+            {"IsGamepadButtonPressUp", MONO_INPUTS::IsGamepadButtonPressUp, false, false, true, false},
+            {"IsMousePress", MONO_INPUTS::IsMousePress, true, false, false, false},
+            {"IsMouseDown", MONO_INPUTS::IsMouseDown, true, true, false, false},
+            {"IsMouseUp", MONO_INPUTS::IsMouseUp, false, false, true, false},
+        };
+        for (const expectation& row : table)
+        {
+            EXPECT_EQ(row.ask(1), row.went_down) << row.call;
+            EXPECT_EQ(row.ask(2), row.held) << row.call;
+            EXPECT_EQ(row.ask(3), row.went_up) << row.call;
+            EXPECT_EQ(row.ask(4), row.up) << row.call;
+            EXPECT_FALSE(row.ask(-1)) << row.call << ": outside the device";
+            EXPECT_FALSE(row.ask(100000)) << row.call << ": outside the device";
+        }
+
+        mono::SetScriptWorld(nullptr);
+        for (const expectation& row : table) EXPECT_FALSE(row.ask(1)) << row.call << " without a world";
+        mono::SetScriptWorld(&world);
+    }
+
+    class raycast_test : public engine_calls_test
+    {
+    protected:
+        // A camera at `eye` looking along -z, as the unit cameras look.
+        u32 Viewer(Vector3f eye)
+        {
+            const u32 viewer = Create<name, transform, camera, boundingbox>();
+            Get<transform>(viewer).Position = eye;
+            Get<boundingbox>(viewer) = Box(0.5f);
+            camera& view = Get<camera>(viewer);
+            view.Eye = eye;
+            view.View = glm::lookAt(glm::vec3(eye.x, eye.y, eye.z), glm::vec3(eye.x, eye.y, eye.z - 1.0f), glm::vec3(0, 1, 0));
+            return viewer;
+        }
+
+        static boundingbox Box(f32 half)
+        {
+            boundingbox box;
+            box.MinPoint = {-half, -half, -half};
+            box.MaxPoint = {half, half, half};
+            return box;
+        }
+
+        template <typename... Extra>
+        u32 Block(Vector3f position)
+        {
+            const u32 block = Create<name, transform, boundingbox, Extra...>();
+            Get<transform>(block).Position = position;
+            Get<boundingbox>(block) = Box(0.5f);
+            return block;
+        }
+
+        u32 Aim(u32 viewer)
+        {
+            world.tree.Refresh();
+            return MONO_RAYCAST::rayaab(viewer);
+        }
+    };
+
+    TEST_F(raycast_test, TheNearestBoxAheadIsHitAndTheViewerNever)
+    {
+        const u32 viewer = Viewer({0, 1, 0});
+        EXPECT_EQ(Aim(viewer), entity::invalid_index) << "nothing in front";
+
+        const u32 far_block = Block({0, 1, -10});
+        Block({3, 1, -4}); // off the line of sight
+        Block({0, 1, 4});  // behind the camera
+        EXPECT_EQ(Aim(viewer), far_block);
+
+        const u32 near_block = Block({0, 1, -5});
+        EXPECT_EQ(Aim(viewer), near_block);
+    }
+
+    TEST_F(raycast_test, PureCollidersAreSkippedTriggersAndTheReachCount)
+    {
+        const u32 viewer = Viewer({0, 1, 0});
+        Block({0, 1, -25});
+        EXPECT_EQ(Aim(viewer), entity::invalid_index) << "beyond the reach";
+
+        const u32 behind = Block({0, 1, -8});
+        Block<pure_collider_tag>({0, 1, -3});
+        EXPECT_EQ(Aim(viewer), behind) << "an invisible collider does not stop the aim";
+
+        const u32 trigger = Block<bounding_volume>({0, 1, -2});
+        EXPECT_EQ(Aim(viewer), trigger);
+    }
+
+    TEST_F(raycast_test, AnEntityWithoutACameraAimsAtNothing)
+    {
+        Block({0, 0, -3});
+        const u32 blind = Block({0, 0, 0});
+        EXPECT_EQ(Aim(blind), entity::invalid_index);
+        EXPECT_EQ(Aim(entity::max_entities), entity::invalid_index);
+    }
+
     struct change_counter : system::instance
     {
         static constexpr auto typedef_v = system::type::update{.guid = 0x7e57000000000c01, .name = "change counter"};
@@ -117,6 +259,26 @@ namespace
         ASSERT_TRUE(world.running);
         MONO_APPLICATION::Quit();
         EXPECT_FALSE(world.running);
+    }
+
+    struct pause_listener : system::instance
+    {
+        static constexpr auto typedef_v = system::type::update{.guid = 0x7e57000000000c02, .name = "pause listener"};
+        using system::instance::instance;
+        std::vector<bool> heard;
+        void OnPause(const bool& pause) { heard.push_back(pause); }
+    };
+
+    TEST_F(engine_calls_test, PauseStandsTheGameStillAndShowsTheCursorOnce)
+    {
+        auto* listener = world.system_manager.RegisterSystem<pause_listener>(world, world.component_manager);
+        world.SetCursorVisible(false);
+        MONO_APPLICATION::Pause();
+        EXPECT_TRUE(world.paused);
+        EXPECT_TRUE(world.cursor_visible);
+        MONO_APPLICATION::Pause();
+        EXPECT_EQ(listener->heard, std::vector<bool>{true}) << "a paused game is not paused again";
+        world.SetPaused(false);
     }
 
     TEST_F(engine_calls_test, DebugLogWritesTheMessageAndNullIsEmpty)

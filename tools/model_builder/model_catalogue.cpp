@@ -1,6 +1,7 @@
 #include "model_catalogue.h"
 
 #include "characters.h"
+#include "level_props.h"
 #include "nui_writer.h"
 #include "props.h"
 
@@ -44,6 +45,7 @@ namespace corvane::authoring
                     const std::string key = std::string(s.name) + "_" + colour;
                     recipes.push_back({key, key, [build = s.build, texture = std::string(texture)] { return build(texture); }});
                 }
+            for (model_recipe& prop : LevelPropModels()) recipes.push_back(std::move(prop));
             return recipes;
         }
     }

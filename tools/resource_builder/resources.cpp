@@ -1,5 +1,7 @@
 #include "resources.h"
 
+#include "level_three.h"
+#include "level_two.h"
 #include "levels.h"
 #include "menus.h"
 #include "texture_catalogue.h"
@@ -44,8 +46,9 @@ namespace corvane::authoring
                 {"Splash", BuildSplash, SplashTextures()},
                 {"MainMenu", BuildMainMenu, MainMenuTextures()},
                 // The textures its meshes show, and the dialogue boxes its dialogue shows.
-                {"LevelOne", BuildLevelOne,
-                 WithPauseMenu({"Block_Yellow", "Crate", "Ground", "JumpToy", "JumpToy_DialogueBox", "StrongToy", "StrongToy_DialogueBox", "Wall"})},
+                {"LevelOne", BuildLevelOne, WithPauseMenu(LevelOneTextures())},
+                {"LevelTwo", BuildLevelTwo, WithPauseMenu(LevelTwoTextures())},
+                {"LevelThree", BuildLevelThree, WithPauseMenu(LevelThreeTextures())},
                 {"Editor", [](world_builder&) {}, {}},
             };
         }

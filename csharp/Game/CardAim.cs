@@ -1,0 +1,70 @@
+namespace CSScript
+{
+    // What card targets share: whether the controlled unit, aiming in first person with the
+    // right card, has this entity under its crosshair and shoots (left mouse or the right
+    // bumper), and the model that shows it. A target's models are its resting model with
+    // "_<Card>", "_<Card>_Hovered" and "_<Card>_Unhovered" added: the card's look while it
+    // acts, the aimed-at look, and the look of something that can be aimed at.
+    public unsafe class CardAim
+    {
+        public const string Freeze = "Freeze";
+        public const string Grow = "Grow";
+        public const string Shrink = "Shrink";
+
+        const int LeftMouse = 0;
+        const int RightBumper = 5;
+
+        readonly uint entity;
+        readonly string card;
+        readonly string resting;
+
+        public CardAim(uint entity, string card)
+        {
+            this.entity = entity;
+            this.card = card;
+            void* look = Mesh.getaddress(entity);
+            resting = look != null ? Mesh.getmodel(look) : "";
+        }
+
+        public string Resting { get { return resting; } }
+
+        // The resting model with a card's ending. One block's shrink models were named
+        // without the "Block" in the middle, and the scenes load them by those names.
+        public string Variant(string ending)
+        {
+            string model = resting + "_" + card + ending;
+            if (model.StartsWith("InteractableBlock3x3_Shrink")) model = "Interactable3x3" + model.Substring("InteractableBlock3x3".Length);
+            return model;
+        }
+
+        public static bool Holds(uint unit, string card)
+        {
+            if (card == Freeze) return PlayerController.GetFreezeStatus(unit);
+            if (card == Grow) return PlayerController.GetGrowStatus(unit);
+            return PlayerController.GetShrinkStatus(unit);
+        }
+
+        // Shows the aimed or aimable look over `look` and answers whether the card was shot
+        // at this entity this frame; `look` is the model to show while nobody aims.
+        public bool Shot(string look)
+        {
+            bool shot = false;
+            uint aimer = Units.Controlled();
+            if (aimer != Player.None && PlayerController.GetFPSMode(aimer) && Holds(aimer, card))
+            {
+                bool aimed = Tools.Raycast.rayaab(aimer) == entity;
+                look = Variant(aimed ? "_Hovered" : "_Unhovered");
+                shot = aimed && (Input.IsMousePress(LeftMouse) || Input.IsGamepadButtonPress(RightBumper));
+            }
+            Show(look);
+            if (shot) Application.TriggerTaggedSound("SFX_Shoot");
+            return shot;
+        }
+
+        public void Show(string model)
+        {
+            void* mesh = Mesh.getaddress(entity);
+            if (mesh != null && Mesh.getmodel(mesh) != model) Mesh.setmodel(mesh, model);
+        }
+    }
+}

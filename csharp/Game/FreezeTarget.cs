@@ -1,0 +1,61 @@
+namespace CSScript
+{
+    // Something a Freeze card stops: shot, it is frozen for FreezeTime seconds (moving
+    // platforms and elevators hold still meanwhile), then thaws. The card is kept.
+    public unsafe class FreezeTarget
+    {
+        public static FreezeTarget getInst() { return new FreezeTarget(); }
+
+        const float FreezeTime = 10.0f;
+
+        uint entity;
+        CardAim aim;
+        float left;
+
+        public void Start(uint id)
+        {
+            entity = id;
+            aim = new CardAim(id, CardAim.Freeze);
+            SetFrozen(false);
+        }
+
+        public void PreUpdate(float dt)
+        {
+            Application.NotifyDone();
+        }
+
+        public void Update(float dt)
+        {
+            try
+            {
+                if (left > 0)
+                {
+                    left -= dt;
+                    if (left <= 0) SetFrozen(false);
+                }
+                if (aim.Shot(left > 0 ? aim.Variant("") : aim.Resting))
+                {
+                    SetFrozen(true);
+                    aim.Show(aim.Variant(""));
+                }
+            }
+            finally
+            {
+                Application.NotifyDone();
+            }
+        }
+
+        void SetFrozen(bool frozen)
+        {
+            left = frozen ? FreezeTime : 0;
+            void* ice = Freezable.getaddress(entity);
+            if (ice != null) Freezable.setfrozen(ice, frozen);
+        }
+
+        public void Reset()
+        {
+            SetFrozen(false);
+            aim.Show(aim.Resting);
+        }
+    }
+}

@@ -1,0 +1,282 @@
+// The three levels as committed: what they name exists, the entities the game scripts look
+// up are there, and their bodies come to rest where the level puts them.
+#include "model_catalogue.h"
+#include "serialization/log_capture.h"
+
+#include "assets/built_in_models.h"
+#include "components/collision.h"
+#include "components/core.h"
+#include "components/dialogue.h"
+#include "components/hierarchy.h"
+#include "components/interface.h"
+#include "components/physics.h"
+#include "components/player.h"
+#include "components/rendering.h"
+#include "components/spatial.h"
+#include "ecs/coordinator.h"
+#include "renderer/debug_system.h"
+#include "scripting/menu_button_scripts.h"
+#include "systems/collision_system.h"
+#include "systems/physics_system.h"
+#include "systems/tree_system.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace
+{
+    using namespace corvane;
+    namespace fs = std::filesystem;
+
+    const fs::path resources = "../../resources";
+
+    struct level
+    {
+        const char* scene;
+        const char* win_screen;
+        u64 next_level_script;
+        const char* dialogue_prefix; // every dialogue the level starts is one of its own
+        std::set<std::string> scripts; // game scripts the level needs
+    };
+
+    const level levels[] = {
+        {"LevelOne", "Level1WinScreen", script::nextlevel_level1_button_script::typedef_v.guid, "Level1-",
+         {"Checkpoint", "DialogueTrigger", "Gate", "LevelGoal", "MovingPlatform", "Switch"}},
+        {"LevelTwo", "Level2WinScreen", script::nextlevel_level2_button_script::typedef_v.guid, "Level2-",
+         {"AbilityCard", "Checkpoint", "CraneLift", "DialogueTrigger", "FreezeTarget", "Gate", "LevelGoal", "MovingPlatform", "Switch"}},
+        {"LevelThree", "Level3WinScreen", script::nextlevel_level3_button_script::typedef_v.guid, "Level3-",
+         {"AbilityCard", "Checkpoint", "DialogueTrigger", "Gate", "GrowTarget", "LevelGoal", "ShrinkTarget", "Switch"}},
+    };
+
+    class levels_test : public ::testing::TestWithParam<level>
+    {
+    protected:
+        levels_test()
+        {
+            world->component_manager.RegisterComponents();
+            world->archetype_manager.ThreadFreeList();
+        }
+
+        void Load()
+        {
+            serial_test::log_capture log;
+            ASSERT_TRUE(world->scene_manager.HasScene(GetParam().scene));
+            world->scene_manager.ChangeScene(GetParam().scene);
+            EXPECT_EQ(log.Text().find("error"), std::string::npos) << log.Text();
+            EXPECT_EQ(log.Text().find("warn"), std::string::npos) << log.Text();
+        }
+
+        // Calls fn(global index, pool, row) for every entity of the scene.
+        void ForEach(const std::function<void(u32, vm::instance&, u32)>& fn)
+        {
+            for (const auto& archetype : world->archetype_manager.Archetypes())
+            {
+                vm::instance& pool = archetype->Pool(0);
+                for (u32 row = 0; row < pool.RowCount(); ++row) fn(pool.EntityAt(row).GlobalIndex, pool, row);
+            }
+        }
+
+        template <typename T>
+        T* Find(const std::string& label)
+        {
+            T* found = nullptr;
+            ForEach([&](u32, vm::instance& pool, u32 row) {
+                const name* n = pool.FindComponent<name>(row);
+                if (!found && n && n->Name == label) found = pool.FindComponent<T>(row);
+            });
+            return found;
+        }
+
+        std::set<std::string> Names()
+        {
+            std::set<std::string> names;
+            ForEach([&](u32, vm::instance& pool, u32 row) {
+                if (const name* n = pool.FindComponent<name>(row)) names.insert(n->Name);
+            });
+            return names;
+        }
+
+        // Entity name -> the game scripts it runs.
+        std::multimap<std::string, std::string> Scripts()
+        {
+            std::multimap<std::string, std::string> scripts;
+            ForEach([&](u32, vm::instance& pool, u32 row) {
+                const entityscript* attached = pool.FindComponent<entityscript>(row);
+                const name* n = pool.FindComponent<name>(row);
+                if (!attached || !n) return;
+                for (const entityscript::ScriptID& script : attached->ScriptIDs) scripts.emplace(n->Name, script.ID);
+            });
+            return scripts;
+        }
+
+        std::unique_ptr<coordinator::instance> world = std::make_unique<coordinator::instance>();
+    };
+
+    std::map<std::string, std::string> TextureList(const fs::path& path)
+    {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        rapidjson::Document list;
+        list.Parse(text.str().c_str());
+        std::map<std::string, std::string> entries;
+        if (!list.IsObject()) return entries;
+        for (const auto& member : list.GetObject())
+            if (member.value.IsString()) entries[member.name.GetString()] = member.value.GetString();
+        return entries;
+    }
+
+    TEST_P(levels_test, LoadsCleanlyAndNamesOnlyModelsAndTexturesThatAreMade)
+    {
+        Load();
+        const auto textures = TextureList(resources / (std::string("scenes/") + GetParam().scene + ".texture"));
+        ASSERT_FALSE(textures.empty());
+        std::size_t models = 0;
+        ForEach([&](u32, vm::instance& pool, u32 row) {
+            const std::string label = pool.FindComponent<name>(row) ? pool.FindComponent<name>(row)->Name : "";
+            if (const mesh* look = pool.FindComponent<mesh>(row))
+            {
+                if (look->Model != assets::quad_model)
+                {
+                    const authoring::model_recipe* model = authoring::FindModel(look->Model);
+                    ASSERT_NE(model, nullptr) << label << " shows " << look->Model;
+                    EXPECT_TRUE(fs::exists(resources / authoring::ModelFile(*model))) << authoring::ModelFile(*model);
+                    ++models;
+                }
+                if (!look->Texture.empty()) EXPECT_TRUE(textures.count(look->Texture)) << label << " shows " << look->Texture;
+            }
+            if (const button* b = pool.FindComponent<button>(row))
+                for (const button::ButtonTexture& t : b->ButtonTextures) EXPECT_TRUE(textures.count(t.ID)) << label << " shows " << t.ID;
+        });
+        EXPECT_GT(models, 10u);
+
+        std::size_t boxed = 0;
+        ForEach([&](u32, vm::instance& pool, u32 row) { boxed += pool.FindComponent<boundingbox>(row) != nullptr; });
+        EXPECT_LE(boxed, 1000u) << "at most 1000 entities with boxes";
+    }
+
+    TEST_P(levels_test, HasTheEntitiesTheGameLooksUp)
+    {
+        Load();
+        const std::set<std::string> names = Names();
+        for (const char* expected : {"Jump Unit", "Push Unit", "Dialogue Text", "Goal", "Next Level", "Music", "ButtonClickSFX", "ButtonHoverSFX", "Start"})
+            EXPECT_TRUE(names.count(expected)) << expected;
+        EXPECT_TRUE(names.count(GetParam().win_screen));
+
+        // Exactly one unit is controlled at the start, the blue one; only the red one pushes.
+        ASSERT_NE(Find<camera>("Jump Unit"), nullptr);
+        EXPECT_TRUE(Find<camera>("Jump Unit")->Active);
+        EXPECT_TRUE(Find<player_controller>("Jump Unit")->PlayerActiveStatus);
+        EXPECT_FALSE(Find<camera>("Push Unit")->Active);
+        EXPECT_EQ(Find<player_interaction>("Jump Unit"), nullptr);
+        EXPECT_NE(Find<player_interaction>("Push Unit"), nullptr);
+        EXPECT_GT(Find<player_controller>("Jump Unit")->JumpForce, 0.0f);
+
+        // The dialogue box is the text's parent; the win screen and its button wait below the screen.
+        const child* box_link = Find<child>("Dialogue Text");
+        ASSERT_NE(box_link, nullptr);
+        EXPECT_NE(Find<dialogue_text>("Dialogue Text"), nullptr);
+        EXPECT_NE(Find<mesh>("Dialogue Box"), nullptr);
+        EXPECT_LT(Find<transform>(GetParam().win_screen)->Position.y, -1000.0f);
+        const button* next = Find<button>("Next Level");
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->ScriptGuid, GetParam().next_level_script);
+        EXPECT_LT(Find<transform>("Next Level")->Position.y, -1000.0f);
+        EXPECT_LT(Find<transform>("Next Level")->Position.z, 3.0f) << "under the screen wipe";
+    }
+
+    TEST_P(levels_test, ScriptsFindWhatTheyWorkOn)
+    {
+        Load();
+        const std::set<std::string> names = Names();
+        const auto scripts = Scripts();
+        std::set<std::string> used;
+        for (const auto& [entity, script] : scripts) used.insert(script);
+        EXPECT_EQ(used, GetParam().scripts);
+
+        ForEach([&](u32, vm::instance& pool, u32 row) {
+            if (const dialogue_collider* talk = pool.FindComponent<dialogue_collider>(row))
+            {
+                EXPECT_EQ(talk->DialogueName.rfind(GetParam().dialogue_prefix, 0), 0u) << talk->DialogueName;
+                EXPECT_TRUE(fs::exists(resources / "dialogue" / (talk->DialogueName + ".dialogue"))) << talk->DialogueName;
+            }
+        });
+
+        for (const auto& [entity, script] : scripts)
+        {
+            if (script == "Switch")
+            {
+                // "<Target> Switch" powers "<Target>", which sinks or rides when powered.
+                const std::string target = entity.substr(0, entity.size() - std::string(" Switch").size());
+                ASSERT_EQ(entity, target + " Switch");
+                EXPECT_TRUE(names.count(target)) << entity;
+                EXPECT_TRUE(names.count(target + " Wire 1")) << entity;
+                bool driven = false;
+                for (auto [from, to] = scripts.equal_range(target); from != to; ++from) driven |= from->second == "Gate" || from->second == "CraneLift";
+                EXPECT_TRUE(driven) << target << " does nothing when powered";
+                EXPECT_NE(Find<mesh>(entity)->Model.find("OFF"), std::string::npos) << "starts switched off";
+            }
+            if (script == "FreezeTarget" || script == "GrowTarget" || script == "ShrinkTarget")
+            {
+                // Every look a card gives the target is a model the tools make.
+                const std::string card = script.substr(0, script.size() - std::string("Target").size());
+                std::string base = Find<mesh>(entity)->Model + "_" + card;
+                if (base == "InteractableBlock3x3_Shrink") base = "Interactable3x3_Shrink";
+                for (const char* ending : {"", "_Hovered", "_Unhovered"}) EXPECT_NE(authoring::FindModel(base + ending), nullptr) << entity << ": " << base + ending;
+                if (card == "Freeze") EXPECT_NE(Find<freezable>(entity), nullptr) << entity;
+            }
+            if (script == "AbilityCard")
+            {
+                const ability_collectible* gives = Find<ability_collectible>(entity);
+                ASSERT_NE(gives, nullptr) << entity;
+                EXPECT_TRUE(gives->EnableFreezeAbility || gives->EnableGrowAbility || gives->EnableShrinkAbility) << entity;
+            }
+        }
+    }
+
+    // Bodies dropped into the level land on what is under them and stay there: nothing starts
+    // inside scenery or above a hole.
+    TEST_P(levels_test, UnitsAndCratesComeToRestWhereTheyStart)
+    {
+        auto& systems = world->system_manager;
+        systems.RegisterSystem<debug_system>(*world, world->component_manager);
+        systems.RegisterSystem<physics_system>(*world, world->component_manager);
+        systems.RegisterSystem<collision_system>(*world, world->component_manager);
+        systems.RegisterSystem<tree_system>(*world, world->component_manager);
+        world->frame_clock.dt = 1.0f / 60.0f;
+        Load();
+
+        std::map<std::string, Vector3f> start;
+        ForEach([&](u32, vm::instance& pool, u32 row) {
+            if (pool.FindComponent<rigidbody>(row) && pool.FindComponent<name>(row))
+                start[pool.FindComponent<name>(row)->Name] = pool.GetComponent<transform>(row).Position;
+        });
+        ASSERT_GE(start.size(), 2u);
+
+        for (int frame = 0; frame < 300; ++frame) systems.OnUpdate.Fire();
+        std::map<std::string, Vector3f> landed;
+        for (const auto& [label, from] : start) landed[label] = Find<transform>(label)->Position;
+        for (int frame = 0; frame < 60; ++frame) systems.OnUpdate.Fire();
+
+        for (const auto& [label, from] : start)
+        {
+            const Vector3f at = Find<transform>(label)->Position;
+            EXPECT_NEAR(at.x, from.x, 0.05f) << label;
+            EXPECT_NEAR(at.z, from.z, 0.05f) << label;
+            EXPECT_LT(at.y, from.y) << label << " fell onto something";
+            EXPECT_GT(at.y, from.y - 3.0f) << label << " fell through";
+            EXPECT_NEAR(at.y, landed[label].y, 0.01f) << label << " is at rest";
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Game, levels_test, ::testing::ValuesIn(levels), [](const auto& info) { return std::string(info.param.scene); });
+}

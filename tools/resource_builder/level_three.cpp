@@ -1,0 +1,123 @@
+#include "level_three.h"
+
+#include "level_parts.h"
+#include "menus.h"
+#include "scene_sounds.h"
+
+#include "components/collision.h"
+#include "components/core.h"
+#include "components/physics.h"
+#include "components/rendering.h"
+#include "components/spatial.h"
+#include "scripting/menu_button_scripts.h"
+
+#include <string>
+
+namespace corvane::authoring
+{
+    namespace
+    {
+        // Blocks a Grow or Shrink card changes: solid, scripted.
+        const auto card_block = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, mass, entityscript>("Card Block");
+
+        constexpr f32 tier_one = 2.0f; // top of the tower's first tier
+        constexpr f32 tier_two = 4.5f; // top of its second
+
+        void AddRoom(world_builder& build)
+        {
+            AddScenery(build, "Ground", {0, -0.5f, 0}, {40, 1, 40}, "FloorTile", "Ground");
+            AddScenery(build, "North Wall", {0, 3, -20}, {40, 6, 1}, "WallSegment1", "Wall");
+            AddScenery(build, "South Wall", {0, 3, 20}, {40, 6, 1}, "WallSegment1", "Wall");
+            AddScenery(build, "East Wall", {20, 3, 0}, {1, 6, 40}, "WallSegment1", "Wall");
+            AddScenery(build, "West Wall", {-20, 3, 0}, {1, 6, 40}, "WallSegment1", "Wall");
+
+            AddScenery(build, "Tower Base", {0, tier_one / 2, -10}, {20, tier_one, 16}, "RectangleBlock_Yellow", "Block_Yellow");
+            AddScenery(build, "Tower Top", {0, (tier_one + tier_two) / 2, -13}, {16, tier_two - tier_one, 10}, "RectangleBlock_Red", "Block_Red");
+        }
+
+        u32 AddCardBlock(world_builder& build, const char* label, Vector3f position, Vector3f size, const char* model, const char* texture, const char* script)
+        {
+            const u32 block = build.Spawn(card_block);
+            Place(build, block, label, position, size, model, texture);
+            AttachScript(build, block, script);
+            return block;
+        }
+
+        // A ramp with a rail on each side, so it is only entered from its foot.
+        void AddRailedRamp(world_builder& build, const char* label, Vector3f position, Vector3f size)
+        {
+            AddRamp(build, label, position, size, "TriangleBlock_Blue", "Block_Blue");
+            const f32 bottom = position.y - size.y / 2;
+            for (const f32 side : {-1.0f, 1.0f})
+            {
+                const std::string rail = std::string(label) + (side < 0 ? " Rail West" : " Rail East");
+                AddScenery(build, rail.c_str(), {position.x + side * (size.x / 2 + 0.25f), bottom + 1.6f, position.z}, {0.5f, 3.2f, size.z},
+                           "FlatRectangleBlock_Wood", "Wood");
+            }
+        }
+
+        // Onto the first tier: the ramp's foot is walled off by a big block until a Shrink
+        // card makes it small enough to walk past.
+        void AddFirstClimb(world_builder& build)
+        {
+            AddRailedRamp(build, "Base Ramp", {0, 1.2f, 1}, {3, 2.4f, 6});
+            AddCardBlock(build, "Shrink Wall", {0, 1.5f, 4.5f}, {3.4f, 3, 1}, "InteractableBlock3x3", "Block_Red", "ShrinkTarget");
+            AddCard(build, "Shrink", {-6, 1, 10});
+        }
+
+        // Onto the top: 2.5 above the first tier, too high for a jump. A Grow card makes the
+        // small block by its face into a step, and the crate the red unit pushes beside it
+        // is another; up there the blue unit's switch sinks the gate of the second ramp.
+        void AddSecondClimb(world_builder& build)
+        {
+            AddCardBlock(build, "Grow Block", {-3, tier_one + 0.375f, -7.2f}, {0.75f, 0.75f, 0.75f}, "InteractableBlock2x2", "Block_Green", "GrowTarget");
+            AddCard(build, "Grow", {-6, tier_one + 1, -4});
+            AddCrate(build, "Crate 1", {-7, tier_one + 2, -5});
+            AddCrate(build, "Crate 2", {8, 2, 8});
+
+            AddRailedRamp(build, "Top Ramp", {6.5f, tier_one + 1.45f, -5.5f}, {3, 2.9f, 5});
+            AddScriptedScenery(build, "Top Gate", {6.5f, tier_one + 1.25f, -2.7f}, {3.4f, 2.5f, 0.4f}, "TallGate", "Wood", "Gate");
+            AddSwitch(build, "Top Gate", "Gate", {-4, tier_two, -10});
+            AddWires(build, "Top Gate", {{{1.5f, tier_two + 0.05f, -10}, {11, 0.1f, 0.15f}}, {{8.25f, tier_one + 3.25f, -5.5f}, {0.15f, 0.1f, 5}}});
+        }
+
+        void AddProgress(world_builder& build)
+        {
+            AddCheckpoint(build, "Start", {0, 1, 14}, {12, 2, 4});
+            AddCheckpoint(build, "Checkpoint 1", {0, tier_one + 1, -4}, {8, 2, 3});
+            AddCheckpoint(build, "Checkpoint 2", {-4, tier_two + 1, -9}, {6, 2, 2});
+
+            AddDialogueTrigger(build, "Level3-A", {0, 1, 14}, {12, 2, 4});
+            AddDialogueTrigger(build, "Level3-B", {0, 1, 7}, {6, 2, 3});
+            AddDialogueTrigger(build, "Level3-C", {0, tier_one + 1, -5}, {10, 2, 3});
+        }
+    }
+
+    void BuildLevelThree(world_builder& build)
+    {
+        AddRoom(build);
+        AddUnits(build, {0, 0, 14});
+        AddFirstClimb(build);
+        AddSecondClimb(build);
+        AddProgress(build);
+        AddGoal(build, {2, tier_two, -14}, "Level3WinScreen", script::nextlevel_level3_button_script::typedef_v.guid);
+
+        AddLights(build, {
+                             {"Front Lamp", {0, 8, 12}, {0.55f, 0.65f, 0.9f}},
+                             {"Tower Lamp", {0, 10, -8}, {1.0f, 0.8f, 0.55f}},
+                             {"Toy Box Lamp", {2, 9, -15}, {1.0f, 0.7f, 0.45f}},
+                         });
+        AddTitle(build, "The Block Tower");
+        AddSceneSounds(build, "LevelThree", DialogueVoices({{"Level3-A", 2}, {"Level3-B", 1}, {"Level3-C", 3}}));
+        AddPauseMenu(build);
+    }
+
+    std::vector<std::string> LevelThreeTextures()
+    {
+        std::vector<std::string> textures = LevelPartTextures("Level3WinScreen");
+        for (const char* own : {"Aimable", "Aimed", "Block_Blue", "Block_Green", "Block_Yellow", "Card_Grow", "Card_Shrink", "Ground", "Grown", "Remote_Off",
+                                "Remote_On", "Shrunk", "Wall", "Wire_Off", "Wire_On", "Wood"})
+            textures.emplace_back(own);
+        return textures;
+    }
+}

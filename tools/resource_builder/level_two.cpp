@@ -1,0 +1,132 @@
+#include "level_two.h"
+
+#include "level_parts.h"
+#include "menus.h"
+#include "scene_sounds.h"
+
+#include "components/collision.h"
+#include "components/core.h"
+#include "components/physics.h"
+#include "components/player.h"
+#include "components/rendering.h"
+#include "components/spatial.h"
+#include "scripting/menu_button_scripts.h"
+
+namespace corvane::authoring
+{
+    namespace
+    {
+        // Platforms a Freeze card can stop.
+        const auto freezable_platform = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, mass, entityscript, freezable>("Freezable Platform");
+        const auto track = Kind<transform, rotation, scale, mesh, name>("Track");
+
+        // The carpet lies far below the tables: a unit that falls reaches it well under the
+        // height at which its checkpoint takes it back.
+        void AddRoom(world_builder& build)
+        {
+            AddScenery(build, "Carpet", {0, -14.5f, 0}, {40, 1, 40}, "FloorTile", "Ground");
+            AddScenery(build, "North Wall", {0, -4, -20}, {40, 22, 1}, "WallSegment1", "Wall");
+            AddScenery(build, "South Wall", {0, -4, 20}, {40, 22, 1}, "WallSegment1", "Wall");
+            AddScenery(build, "East Wall", {20, -4, 0}, {1, 22, 40}, "WallSegment1", "Wall");
+            AddScenery(build, "West Wall", {-20, -4, 0}, {1, 22, 40}, "WallSegment1", "Wall");
+
+            // Three tables from south to north, their tops at 0, with gaps between them.
+            AddScenery(build, "Start Table", {0, -0.5f, 14.25f}, {16, 1, 10.5f}, "FlatRectangleBlock_Wood", "Wood");
+            AddScenery(build, "Middle Table", {0, -0.5f, -3}, {16, 1, 6}, "FlatRectangleBlock_Wood", "Wood");
+            AddScenery(build, "Goal Table", {0, -0.5f, -14.25f}, {16, 1, 10.5f}, "FlatRectangleBlock_Wood", "Wood");
+            // The raised corner of the goal table where the toy box stands.
+            AddScenery(build, "Toy Box Stand", {-3, 2, -16}, {8, 4, 7}, "RectangleBlock_Blue", "Block_Blue");
+        }
+
+        u32 AddTrainPlatform(world_builder& build, const char* label, Vector3f position, f32 heading)
+        {
+            const u32 wagon = build.Spawn(freezable_platform);
+            Place(build, wagon, label, position, {3, 0.5f, 3}, "MovingPlatformMRT", "Train");
+            build.Get<rotation>(wagon).Rotation = {0, heading, 0};
+            build.Get<freezable>(wagon).Frozen = false;
+            AttachScript(build, wagon, "MovingPlatform");
+            AttachScript(build, wagon, "FreezeTarget");
+            return wagon;
+        }
+
+        void AddTrack(world_builder& build, const char* label, Vector3f position, f32 heading, f32 length)
+        {
+            const u32 rails = build.Spawn(track);
+            build.Get<name>(rails).Name = label;
+            build.Get<transform>(rails).Position = position;
+            build.Get<rotation>(rails).Rotation = {0, heading, 0};
+            build.Get<scale>(rails).Scale = {3, 0.4f, length};
+            build.Get<mesh>(rails).Model = "TrainTrack";
+            build.Get<mesh>(rails).Texture = "Metal";
+        }
+
+        // The first gap is crossed on a wagon that shuttles between the start and middle
+        // tables; the second on one that slides across it, which only a Freeze card holds in
+        // place long enough for the other unit.
+        void AddTrains(world_builder& build)
+        {
+            AddTrainPlatform(build, "Train Platform 1", {0, -0.25f, 1.5f}, 0);
+            AddTrack(build, "Train Track 1", {0, -0.7f, 4.5f}, 0, 9);
+            AddTrainPlatform(build, "Train Platform 2", {-6, -0.25f, -7.5f}, 90);
+            AddTrack(build, "Train Track 2", {-3, -0.7f, -7.5f}, 90, 9);
+            AddCard(build, "Freeze", {5, 1, -3});
+        }
+
+        // The switch on the middle table sinks the gate across the goal table; the one behind
+        // the gate starts the crane lift up to the toy box.
+        void AddGateAndCrane(world_builder& build)
+        {
+            AddScriptedScenery(build, "Toy Gate", {0, 1.25f, -11.5f}, {16, 2.5f, 0.4f}, "TallGate", "Wood", "Gate");
+            AddSwitch(build, "Toy Gate", "Gate", {-5, 0, -3});
+            AddWires(build, "Toy Gate", {{{-5, 0.05f, -5}, {0.15f, 0.1f, 2}}, {{-5, 0.05f, -10}, {0.15f, 0.1f, 2}}, {{-2.5f, 0.05f, -11}, {5, 0.1f, 0.15f}}});
+
+            const u32 lift = build.Spawn(freezable_platform);
+            Place(build, lift, "Crane", {2.5f, 0.25f, -15}, {3, 0.5f, 3}, "CraneElevator", "Metal");
+            build.Get<freezable>(lift).Frozen = false;
+            AttachScript(build, lift, "CraneLift");
+            AttachScript(build, lift, "FreezeTarget");
+            AddSwitch(build, "Crane", "CraneLift", {6, 0, -13});
+            AddWires(build, "Crane", {{{4.75f, 0.05f, -14}, {2.5f, 0.1f, 0.15f}}});
+        }
+
+        void AddProgress(world_builder& build)
+        {
+            AddCheckpoint(build, "Start", {0, 1, 14}, {12, 2, 4});
+            AddCheckpoint(build, "Checkpoint 1", {0, 1, -3}, {16, 2, 6});
+            AddCheckpoint(build, "Checkpoint 2", {0, 1, -10.2f}, {16, 2, 1.6f});
+
+            AddDialogueTrigger(build, "Level2-A", {0, 1, 14}, {12, 2, 4});
+            AddDialogueTrigger(build, "Level2-B", {0, 1, 8.5f}, {16, 2, 1});
+            AddDialogueTrigger(build, "Level2-C", {0, 1, -5.5f}, {16, 2, 1});
+            AddDialogueTrigger(build, "Level2-D", {2.5f, 1, -12.5f}, {6, 2, 1.5f});
+        }
+    }
+
+    void BuildLevelTwo(world_builder& build)
+    {
+        AddRoom(build);
+        AddUnits(build, {0, 0, 14});
+        AddTrains(build);
+        AddGateAndCrane(build);
+        AddProgress(build);
+        AddGoal(build, {-3, 4, -16}, "Level2WinScreen", script::nextlevel_level2_button_script::typedef_v.guid);
+
+        AddLights(build, {
+                             {"Start Lamp", {0, 8, 14}, {0.55f, 0.65f, 0.9f}},
+                             {"Track Lamp", {0, 7, 0}, {1.0f, 0.8f, 0.55f}},
+                             {"Crane Lamp", {4, 9, -14}, {1.0f, 0.6f, 0.3f}},
+                         });
+        AddTitle(build, "The Train Set");
+        AddSceneSounds(build, "LevelTwo", DialogueVoices({{"Level2-A", 2}, {"Level2-B", 2}, {"Level2-C", 2}, {"Level2-D", 2}}));
+        AddPauseMenu(build);
+    }
+
+    std::vector<std::string> LevelTwoTextures()
+    {
+        std::vector<std::string> textures = LevelPartTextures("Level2WinScreen");
+        for (const char* own : {"Aimable", "Aimed", "Block_Blue", "Card_Freeze", "Frozen", "Ground", "Metal", "Remote_Off", "Remote_On", "Train", "Wall",
+                                "Wire_Off", "Wire_On", "Wood"})
+            textures.emplace_back(own);
+        return textures;
+    }
+}
