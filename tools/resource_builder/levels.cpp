@@ -182,5 +182,6 @@ namespace corvane::authoring
 
         AddSceneSounds(build, "LevelOne", {"VO_Level1-A_1", "VO_Level1-A_2", "VO_Level1-A_3", "VO_Level1-A_4"});
         AddPauseMenu(build);
+        AddWipe(build);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "asset_file.h"
 #include "paint.h"
+#include "flow_textures.h"
 #include "menu_textures.h"
 #include "palette.h"
 
@@ -220,6 +221,7 @@ namespace corvane::authoring
         {
             std::vector<texture_recipe> recipes = Recipes();
             for (texture_recipe& menu : MenuTextures()) recipes.push_back(std::move(menu));
+            for (texture_recipe& flow : FlowTextures()) recipes.push_back(std::move(flow));
             return recipes;
         }
     }
