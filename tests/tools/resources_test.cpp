@@ -97,8 +97,8 @@ namespace
         EXPECT_TRUE(names.count("Ledge Lamp"));
         EXPECT_TRUE(names.count("Moving Platform"));
         EXPECT_TRUE(names.count("Checkpoint 1"));
-        // 52 of the level's own, 18 of its pause menu.
-        EXPECT_EQ(names.size(), 70u);
+        // 52 of the level's own, 18 of its pause menu, and the screen wipe.
+        EXPECT_EQ(names.size(), 71u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)

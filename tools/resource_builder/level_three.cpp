@@ -110,6 +110,7 @@ namespace corvane::authoring
         AddTitle(build, "The Block Tower");
         AddSceneSounds(build, "LevelThree", DialogueVoices({{"Level3-A", 2}, {"Level3-B", 1}, {"Level3-C", 3}}));
         AddPauseMenu(build);
+        AddWipe(build);
     }
 
     std::vector<std::string> LevelThreeTextures()

@@ -119,6 +119,7 @@ namespace corvane::authoring
         AddTitle(build, "The Train Set");
         AddSceneSounds(build, "LevelTwo", DialogueVoices({{"Level2-A", 2}, {"Level2-B", 2}, {"Level2-C", 2}, {"Level2-D", 2}}));
         AddPauseMenu(build);
+        AddWipe(build);
     }
 
     std::vector<std::string> LevelTwoTextures()

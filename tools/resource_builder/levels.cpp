@@ -113,6 +113,7 @@ namespace corvane::authoring
 
         AddSceneSounds(build, "LevelOne", DialogueVoices({{"Level1-A", 4}, {"Level1-B", 2}, {"Level1-C", 3}, {"Level1-D", 2}, {"Level1-E", 2}}));
         AddPauseMenu(build);
+        AddWipe(build);
     }
 
     std::vector<std::string> LevelOneTextures()

@@ -38,106 +38,6 @@ namespace corvane::authoring
         constexpr Vector3f window_button = {300.0f, 75.0f, 1.0f};
         constexpr Vector3f small_button = {140.0f, 70.0f, 1.0f};
 
-        void Picture(world_builder& build, const char* label, const char* texture, Vector3f position, Vector3f size)
-        {
-            const u32 entity = build.Spawn(picture);
-            build.Get<name>(entity).Name = label;
-            build.Get<transform>(entity).Position = position;
-            build.Get<scale>(entity).Scale = size;
-            auto& look = build.Get<mesh>(entity);
-            look.Model = "Quad";
-            look.Texture = texture;
-            look.CastShadow = false;
-        }
-
-        struct button_recipe
-        {
-            const char* label;
-            i32 layer;
-            u64 script;
-            i32 index;
-            Vector3f position;
-            Vector3f size;
-            // Rest and hovered pictures; a plain picture (a window backdrop, a page, a bar
-            // segment) shows the same one in both.
-            std::string texture;
-            std::string hover_texture;
-        };
-
-        // Only the layers shown when the scene opens start active.
-        void AddButton(world_builder& build, const button_recipe& recipe, bool shown)
-        {
-            const u32 entity = build.Spawn(menu_button);
-            build.Get<name>(entity).Name = recipe.label;
-            build.Get<transform>(entity).Position = recipe.position;
-            build.Get<scale>(entity).Scale = recipe.size;
-            auto& look = build.Get<mesh>(entity);
-            look.Model = "Quad";
-            look.Texture = recipe.texture;
-            look.CastShadow = false;
-            look.Active = shown;
-            auto& b = build.Get<button>(entity);
-            b.ButtonTextures = {{recipe.texture}, {recipe.hover_texture.empty() ? recipe.texture : recipe.hover_texture}};
-            b.LayerGrouping = recipe.layer;
-            b.ScriptGuid = recipe.script;
-            b.ButtonIndex = recipe.index;
-            b.ActiveStatus = shown;
-        }
-
-        // A labelled button: the picture of its label, brighter while hovered.
-        button_recipe Labelled(const char* label, i32 layer, u64 script, i32 index, Vector3f position, Vector3f size)
-        {
-            return {label, layer, script, index, position, size, MenuButtonTexture(label), MenuButtonTexture(label, true)};
-        }
-
-        // A picture shown and hidden with its layer; no script, never navigated to.
-        button_recipe Plain(const char* label, i32 layer, const char* texture, Vector3f position, Vector3f size)
-        {
-            return {label, layer, 0, 0, position, size, texture, ""};
-        }
-
-        // The scene's mode script rides on a button nobody sees or reaches: layer 0, index 0,
-        // off-screen. It stays active (the UI system runs only active buttons' scripts) while
-        // its mesh is never drawn.
-        void AddModeButton(world_builder& build, u64 script)
-        {
-            const u32 entity = build.Spawn(menu_button);
-            build.Get<name>(entity).Name = "Mode";
-            build.Get<transform>(entity).Position = {0.0f, -4000.0f, 0.0f};
-            build.Get<scale>(entity).Scale = {1.0f, 1.0f, 1.0f};
-            auto& look = build.Get<mesh>(entity);
-            look.Model = "Quad";
-            look.Active = false;
-            look.CastShadow = false;
-            auto& b = build.Get<button>(entity);
-            b.LayerGrouping = 0;
-            b.ScriptGuid = script;
-            b.ButtonIndex = 0;
-            b.ActiveStatus = true;
-        }
-
-        // The wipe that covers scene changes; the dialogue system slides it in and out.
-        void AddWipe(world_builder& build)
-        {
-            const u32 entity = build.Spawn(wipe);
-            build.Get<name>(entity).Name = "Screen Wipe";
-            build.Get<transform>(entity).Position = {-4000.0f, 0.0f, 3.0f};
-            build.Get<scale>(entity).Scale = {2400.0f, 1200.0f, 1.0f};
-            auto& look = build.Get<mesh>(entity);
-            look.Model = "Quad";
-            look.Texture = "MainMenuBackdrop";
-            look.CastShadow = false;
-            look.Active = false;
-        }
-
-        void AddMenuScene(world_builder& build, const char* backdrop, u64 mode_script)
-        {
-            Picture(build, "Backdrop", backdrop, {0.0f, 0.0f, backdrop_z}, full_screen);
-            AddSceneSounds(build, "Menu", {});
-            AddModeButton(build, mode_script);
-            AddWipe(build);
-        }
-
         void AddMainButtons(world_builder& build)
         {
             const struct
@@ -237,6 +137,91 @@ namespace corvane::authoring
         }
     }
 
+    void Picture(world_builder& build, const char* label, const char* texture, Vector3f position, Vector3f size)
+    {
+        const u32 entity = build.Spawn(picture);
+        build.Get<name>(entity).Name = label;
+        build.Get<transform>(entity).Position = position;
+        build.Get<scale>(entity).Scale = size;
+        auto& look = build.Get<mesh>(entity);
+        look.Model = "Quad";
+        look.Texture = texture;
+        look.CastShadow = false;
+    }
+
+    void AddButton(world_builder& build, const button_recipe& recipe, bool shown)
+    {
+        const u32 entity = build.Spawn(menu_button);
+        build.Get<name>(entity).Name = recipe.label;
+        build.Get<transform>(entity).Position = recipe.position;
+        build.Get<scale>(entity).Scale = recipe.size;
+        auto& look = build.Get<mesh>(entity);
+        look.Model = "Quad";
+        look.Texture = recipe.texture;
+        look.CastShadow = false;
+        look.Active = shown;
+        auto& b = build.Get<button>(entity);
+        b.ButtonTextures = {{recipe.texture}, {recipe.hover_texture.empty() ? recipe.texture : recipe.hover_texture}};
+        b.LayerGrouping = recipe.layer;
+        b.ScriptGuid = recipe.script;
+        b.ButtonIndex = recipe.index;
+        b.ActiveStatus = shown;
+    }
+
+    // A labelled button: the picture of its label, brighter while hovered.
+    button_recipe Labelled(const char* label, i32 layer, u64 script, i32 index, Vector3f position, Vector3f size)
+    {
+        return {label, layer, script, index, position, size, MenuButtonTexture(label), MenuButtonTexture(label, true)};
+    }
+
+    // A picture shown and hidden with its layer; no script, never navigated to.
+    button_recipe Plain(const char* label, i32 layer, const char* texture, Vector3f position, Vector3f size)
+    {
+        return {label, layer, 0, 0, position, size, texture, ""};
+    }
+
+    // The scene's mode script rides on a button nobody sees or reaches: layer 0, index 0,
+    // off-screen. It stays active (the UI system runs only active buttons' scripts) while
+    // its mesh is never drawn.
+    void AddModeButton(world_builder& build, u64 script)
+    {
+        const u32 entity = build.Spawn(menu_button);
+        build.Get<name>(entity).Name = "Mode";
+        build.Get<transform>(entity).Position = {0.0f, -4000.0f, 0.0f};
+        build.Get<scale>(entity).Scale = {1.0f, 1.0f, 1.0f};
+        auto& look = build.Get<mesh>(entity);
+        look.Model = "Quad";
+        look.Active = false;
+        look.CastShadow = false;
+        auto& b = build.Get<button>(entity);
+        b.LayerGrouping = 0;
+        b.ScriptGuid = script;
+        b.ButtonIndex = 0;
+        b.ActiveStatus = true;
+    }
+
+    // The wipe that covers scene changes; the dialogue system slides it in and out.
+    void AddWipe(world_builder& build)
+    {
+        const u32 entity = build.Spawn(wipe);
+        build.Get<name>(entity).Name = "Screen Wipe";
+        build.Get<transform>(entity).Position = {-4000.0f, 0.0f, 3.0f};
+        build.Get<scale>(entity).Scale = {2400.0f, 1200.0f, 1.0f};
+        auto& look = build.Get<mesh>(entity);
+        look.Model = "Quad";
+        look.Texture = "MainMenuBackdrop";
+        look.CastShadow = false;
+        look.Active = false;
+    }
+
+    void AddMenuScene(world_builder& build, const char* backdrop, u64 mode_script, const std::string& music_loop)
+    {
+        Picture(build, "Backdrop", backdrop, {0.0f, 0.0f, backdrop_z}, full_screen);
+        AddSceneSounds(build, music_loop, {});
+        AddModeButton(build, mode_script);
+        AddWipe(build);
+    }
+
     void AddPauseMenu(world_builder& build)
     {
         AddModeButton(build, game_mode_script::typedef_v.guid);
@@ -300,12 +285,12 @@ namespace corvane::authoring
 
     void BuildSplash(world_builder& build)
     {
-        AddMenuScene(build, "SplashScreen", splashscreen_mode_script::typedef_v.guid);
+        AddMenuScene(build, "SplashScreen", splashscreen_mode_script::typedef_v.guid, "Menu");
     }
 
     void BuildMainMenu(world_builder& build)
     {
-        AddMenuScene(build, "MainMenuBackdrop", mainmenu_mode_script::typedef_v.guid);
+        AddMenuScene(build, "MainMenuBackdrop", mainmenu_mode_script::typedef_v.guid, "Menu");
         AddMainButtons(build);
         AddQuitWindow(build);
         AddHowToPlay(build, how2play_cancel_button_mainmenu_script::typedef_v.guid);

@@ -1,5 +1,6 @@
 #include "resources.h"
 
+#include "flow_scenes.h"
 #include "level_three.h"
 #include "level_two.h"
 #include "levels.h"
@@ -38,17 +39,33 @@ namespace corvane::authoring
             return textures;
         }
 
-        // The first scene of the list is the one the game opens. "Editor" turns the editor on;
-        // it starts empty and levels are opened into it, so it comes last and is never played.
+        // The game's order: the first scene of the list is the one the game opens. "Editor"
+        // turns the editor on; it starts empty and levels are opened into it, so it comes last
+        // and is never played.
         std::vector<scene_recipe> Scenes()
         {
+            const auto cutscene = [](const char* scene) {
+                return scene_recipe{scene, [scene](world_builder& build) { BuildCutscene(build, scene); }, CutsceneTextures(scene)};
+            };
+            const auto loading = [](const char* scene) {
+                return scene_recipe{scene, [scene](world_builder& build) { BuildLoading(build, scene); }, LoadingTextures(scene)};
+            };
             return {
                 {"Splash", BuildSplash, SplashTextures()},
                 {"MainMenu", BuildMainMenu, MainMenuTextures()},
+                {"LevelSelect", BuildLevelSelect, LevelSelectTextures()},
+                {"Credits", BuildCredits, CreditsTextures()},
+                cutscene("Cutscene_First"),
+                loading("LoadingOne"),
                 // The textures its meshes show, and the dialogue boxes its dialogue shows.
                 {"LevelOne", BuildLevelOne, WithPauseMenu(LevelOneTextures())},
+                loading("LoadingTwo"),
                 {"LevelTwo", BuildLevelTwo, WithPauseMenu(LevelTwoTextures())},
+                cutscene("Cutscene_Second"),
+                loading("LoadingThree"),
                 {"LevelThree", BuildLevelThree, WithPauseMenu(LevelThreeTextures())},
+                cutscene("Cutscene_Third"),
+                cutscene("Cutscene_Last"),
                 {"Editor", [](world_builder&) {}, {}},
             };
         }

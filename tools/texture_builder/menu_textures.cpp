@@ -64,11 +64,11 @@ namespace corvane::authoring
         }
 
         // The title and a line under it, at heights given as fractions of the picture from the top.
-        auto Titled(std::string title, f32 title_at, std::string subtitle, f32 subtitle_at)
+        auto Titled(std::string title, f32 title_at, std::string subtitle, f32 subtitle_at, f32 title_height = 0.16f)
         {
             return [=](u32 w, u32 h) {
                 rgba_image image = Backdrop(w, h);
-                DrawCaption(image, title, vec2(w * 0.5f, h * title_at), h * 0.16f, Rgb(0xFFC933));
+                DrawCaption(image, title, vec2(w * 0.5f, h * title_at), h * title_height, Rgb(0xFFC933));
                 DrawCaption(image, subtitle, vec2(w * 0.5f, h * subtitle_at), h * 0.05f, cream);
                 return image;
             };
@@ -274,5 +274,25 @@ namespace corvane::authoring
             for (const bool hovered : {false, true})
                 recipes.push_back(cutout(MenuButtonTexture(label, hovered), 512, 128, LabelledPill(std::string(Shown(label)), hovered)));
         return recipes;
+    }
+
+    std::function<rgba_image(u32, u32)> TitledBackdrop(std::string title, f32 title_at, std::string subtitle, f32 subtitle_at, f32 title_height)
+    {
+        return Titled(std::move(title), title_at, std::move(subtitle), subtitle_at, title_height);
+    }
+
+    std::function<rgba_image(u32, u32)> CaptionedPanel(std::string heading, std::vector<std::string> lines, f32 first_line)
+    {
+        return Captioned(std::move(heading), std::move(lines), first_line);
+    }
+
+    std::function<rgba_image(u32, u32)> ButtonPicture(std::string label, bool hovered)
+    {
+        return LabelledPill(std::move(label), hovered);
+    }
+
+    texture_recipe MenuPicture(std::string name, u32 width, u32 height, bool transparent, std::function<rgba_image(u32, u32)> painter)
+    {
+        return {std::move(name), "Menu", transparent ? dds_format::bc3 : dds_format::bc1, colour_space::srgb, width, height, UpsideDown(std::move(painter))};
     }
 }

@@ -3,6 +3,8 @@
 
 #include <glm/vec2.hpp>
 
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,4 +23,15 @@ namespace corvane::authoring
     // Draws one line of text centred on a point, in the title font; nothing (logged once)
     // when the font is not installed.
     void DrawCaption(rgba_image& image, std::string_view text, glm::vec2 centre, f32 pixel_height, glm::vec4 colour);
+
+    // The painters of the menu pictures, for other scenes that show pictures of the same look:
+    // the night backdrop with a title and a line under it (places and the title's height as
+    // fractions of the picture's height), a cream panel with a heading and lines, and a
+    // labelled pill button.
+    std::function<rgba_image(u32, u32)> TitledBackdrop(std::string title, f32 title_at, std::string subtitle, f32 subtitle_at, f32 title_height = 0.16f);
+    std::function<rgba_image(u32, u32)> CaptionedPanel(std::string heading, std::vector<std::string> lines, f32 first_line);
+    std::function<rgba_image(u32, u32)> ButtonPicture(std::string label, bool hovered);
+    // An interface picture in the menu folder, stored as the interface quad samples it;
+    // transparent pictures keep their alpha (BC3).
+    texture_recipe MenuPicture(std::string name, u32 width, u32 height, bool transparent, std::function<rgba_image(u32, u32)> painter);
 }

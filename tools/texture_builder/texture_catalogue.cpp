@@ -3,6 +3,7 @@
 #include "asset_file.h"
 #include "paint.h"
 #include "level_textures.h"
+#include "flow_textures.h"
 #include "menu_textures.h"
 #include "palette.h"
 
@@ -222,6 +223,7 @@ namespace corvane::authoring
             std::vector<texture_recipe> recipes = Recipes();
             for (texture_recipe& menu : MenuTextures()) recipes.push_back(std::move(menu));
             for (texture_recipe& level : LevelTextures()) recipes.push_back(std::move(level));
+            for (texture_recipe& flow : FlowTextures()) recipes.push_back(std::move(flow));
             return recipes;
         }
     }
