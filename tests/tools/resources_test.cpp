@@ -97,8 +97,9 @@ namespace
         EXPECT_TRUE(names.count("Ledge Lamp"));
         EXPECT_TRUE(names.count("Moving Platform"));
         EXPECT_TRUE(names.count("Checkpoint 1"));
-        // 26 of the level's own, 18 of its pause menu.
-        EXPECT_EQ(names.size(), 44u);
+        EXPECT_TRUE(names.count("Crosshair"));
+        // 27 of the level's own, 18 of its pause menu.
+        EXPECT_EQ(names.size(), 45u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)

@@ -1,6 +1,7 @@
 #include "levels.h"
 
 #include "menus.h"
+#include "player_setup.h"
 #include "scene_sounds.h"
 
 #include "components/animation.h"
@@ -180,6 +181,7 @@ namespace corvane::authoring
         words.Color = {255, 236, 190};
         words.FontSize = 1920.0f;
 
+        AddPlayerSetup(build);
         AddSceneSounds(build, "LevelOne", {"VO_Level1-A_1", "VO_Level1-A_2", "VO_Level1-A_3", "VO_Level1-A_4"});
         AddPauseMenu(build);
     }
