@@ -13,10 +13,11 @@ namespace corvane::authoring
         const auto aim_mark = Kind<transform, rotation, scale, mesh, name, crosshair>("Crosshair");
 
         // A move adds "Movement Force" x the frame time to the momentum, and the physics step
-        // drops momentum below 0.5: the force must beat that in one frame (at 60 frames a
-        // second and a little faster). Friction then brings a unit to rest within a third of
-        // a second of letting go, and a crate it drags gets the same.
-        constexpr f32 movement_force = 60.0f;
+        // drops momentum below 0.5: the force must beat that in one frame, up to about 200
+        // frames a second. Friction brings a unit at full speed to rest within a second of
+        // letting go (a crate it grabs gets the same); it also slows every fall, so more
+        // would leave the units hanging in the air over an edge.
+        constexpr f32 movement_force = 100.0f;
         constexpr f32 walking_friction = 10.0f;
         // Degrees a frame of mouse movement turns the camera, times 100.
         constexpr f32 camera_rotation_speed = 150.0f;
