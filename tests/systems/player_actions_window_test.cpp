@@ -112,7 +112,9 @@ namespace
             Shape(unit, position, {0.5f, 1, 0.5f});
             Get<mass>(unit) = {4, 0.25f};
             Get<rigidforce>(unit).CollisionAffected = true;
-            Get<rigidforce>(unit).DynamicFriction = 30.0f;
+            // At most 1 per longest physics step (0.1 s): a stronger damping overshoots zero by
+            // more than the momentum dead zone and leaves a unit trembling on a slow frame.
+            Get<rigidforce>(unit).DynamicFriction = 10.0f;
             auto& control = Get<player_controller>(unit);
             control.MovementForce = 100.0f;
             control.JumpForce = 6.0f;
@@ -127,9 +129,16 @@ namespace
             return unit;
         }
 
-        // The game runs at the display's rate; a frame here lasts about as long.
+        // The game runs at the display's rate; a frame here lasts about as long. Other test
+        // programs' windows on the same display take the focus when they open, which pauses a
+        // world outside a level and lets go of the keys held: the frame takes it back.
         void Frame()
         {
+            if (world->paused)
+            {
+                XSetInputFocus(XDisplay(), XWindow(), RevertToPointerRoot, CurrentTime);
+                XSync(XDisplay(), False);
+            }
             world->system_manager.Run();
             std::this_thread::sleep_for(15ms);
         }
@@ -149,13 +158,33 @@ namespace
             return done();
         }
 
-        // Down for `frames` frames, then up for one.
+        Display* XDisplay() const { return glfwGetX11Display(); }
+        ::Window XWindow() const { return glfwGetX11Window(windows->window); }
+
+        // Down for `frames` frames, then up for one. The press is repeated every frame, as a
+        // keyboard's auto-repeat does, so a focus change cannot end the hold early.
         void Hold(KeySym key, int frames)
         {
-            x11::Key(glfwGetX11Display(), glfwGetX11Window(windows->window), key, true);
-            Frames(frames);
-            x11::Key(glfwGetX11Display(), glfwGetX11Window(windows->window), key, false);
+            for (int i = 0; i < frames; ++i)
+            {
+                x11::Key(XDisplay(), XWindow(), key, true);
+                Frame();
+            }
+            x11::Key(XDisplay(), XWindow(), key, false);
             Frame();
+        }
+
+        // Taps the key until what it should do has happened, at most a few times.
+        bool TapUntil(KeySym key, const std::function<bool()>& done)
+        {
+            for (int attempt = 0; attempt < 5 && !done(); ++attempt)
+            {
+                x11::Key(XDisplay(), XWindow(), key, true);
+                Frames(3);
+                x11::Key(XDisplay(), XWindow(), key, false);
+                Frames(2);
+            }
+            return done();
         }
 
         bool Controlled(u32 unit) { return Get<player_controller>(unit).PlayerActiveStatus && Get<camera>(unit).Active; }
@@ -186,29 +215,26 @@ namespace
         ASSERT_TRUE(g.FramesUntil([&] { return g.Resting(g.blue); }));
 
         // Space jumps; the unit rises and lands again.
-        x11::Key(glfwGetX11Display(), glfwGetX11Window(g.windows->window), XK_space, true);
         f32 highest = floor_y;
-        bool left_ground = false;
+        ASSERT_TRUE(g.TapUntil(XK_space, [&] {
+            highest = std::max(highest, g.Get<transform>(g.blue).Position.y);
+            return !g.Get<player_controller>(g.blue).PlayerOnGroundStatus;
+        }));
         for (int i = 0; i < 60; ++i)
         {
             g.Frame();
             highest = std::max(highest, g.Get<transform>(g.blue).Position.y);
-            left_ground = left_ground || !g.Get<player_controller>(g.blue).PlayerOnGroundStatus;
         }
-        x11::Key(glfwGetX11Display(), glfwGetX11Window(g.windows->window), XK_space, false);
-        EXPECT_TRUE(left_ground);
         EXPECT_GT(highest, floor_y + 0.3f);
         ASSERT_TRUE(g.FramesUntil([&] { return g.Resting(g.blue); })) << "and lands";
         EXPECT_NEAR(g.Get<transform>(g.blue).Position.y, floor_y, 0.1f);
 
         // Q hands control to the red unit.
-        g.Hold(XK_q, 1);
-        EXPECT_TRUE(g.Controlled(g.red));
+        EXPECT_TRUE(g.TapUntil(XK_q, [&] { return g.Controlled(g.red); }));
         EXPECT_FALSE(g.Controlled(g.blue));
 
         // Space grabs the crate in front of it; W pushes it, S pulls it back.
-        g.Hold(XK_space, 1);
-        ASSERT_EQ(g.Get<player_interaction>(g.red).InteractableID, g.crate);
+        ASSERT_TRUE(g.TapUntil(XK_space, [&] { return g.Get<player_interaction>(g.red).InteractableID == g.crate; }));
         const f32 crate_start = g.Get<transform>(g.crate).Position.z;
         g.Hold(XK_w, 30);
         const f32 crate_pushed = g.Get<transform>(g.crate).Position.z;
