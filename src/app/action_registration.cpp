@@ -2,6 +2,7 @@
 
 #include "ecs/coordinator.h"
 #include "platform/window_system.h"
+#include "systems/physics_system.h"
 #include "systems/player_ability_actions.h"
 #include "systems/player_movement_actions.h"
 #include "systems/ui_navigation_actions.h"
@@ -79,5 +80,15 @@ namespace corvane
 
         for (const binding& entry : bindings)
             world.BindAction(entry.guid, entry.code, entry.device, entry.kind, entry.slot);
+
+        // The controlled unit turns to face where it walks only while the player steers it.
+        if (physics_system* physics = world.GetSystem<physics_system>())
+        {
+            physics->steering_held = [&input = world.input_manager] {
+                const auto* keys = input.keyboard;
+                const bool walking_keys = keys && (keys->Down(GLFW_KEY_W) || keys->Down(GLFW_KEY_A) || keys->Down(GLFW_KEY_S) || keys->Down(GLFW_KEY_D));
+                return walking_keys || (input.gamepad && input.gamepad->Down(GLFW_GAMEPAD_BUTTON_LEFT_THUMB));
+            };
+        }
     }
 }

@@ -1,40 +1,224 @@
 #include "systems/player_movement_actions.h"
 
-#include "ecs/coordinator.h"
+#include "systems/component_query.h"
+#include "systems/player_rows.h"
 
-// The player units do not move yet: each action only keeps its pause rule.
+#include <cmath>
 
-void Keyboard_EntityMovement_Forward::OnAction(const f32&)
+namespace
 {
-    if (coordinator.paused) return;
+    using namespace corvane;
+    using players::unit_row;
+    using players::walk;
+
+    template <typename... T>
+    using all = type_list<T...>;
+    // Optional components sit beside the entity component, which every entity has, so they
+    // never keep a row out.
+    template <typename... T>
+    using optional = type_list<component::entity, T...>;
+    using no_prefabs = type_list<::prefab>;
+
+    // Which way a keyboard move goes, relative to the camera's forward direction.
+    enum class heading { forward, backwards, left, right };
+
+    Vector3f Along(heading way, const Vector3f& forward) noexcept
+    {
+        const Vector3f right = players::RightOf(forward);
+        switch (way)
+        {
+        case heading::forward: return forward;
+        case heading::backwards: return {-forward.x, 0.0f, -forward.z};
+        case heading::left: return {-right.x, 0.0f, -right.z};
+        case heading::right: return right;
+        }
+        return forward;
+    }
+
+    bool Pushing(const unit_row& row) noexcept { return row.interaction && row.interaction->PushingOrPulling; }
+
+    // The controlled unit, walking on its own feet: aiming in first person holds it still.
+    bool MayWalk(const unit_row& row) noexcept { return row.Controlled() && !row.controller->PlayerFPSStatus; }
+
+    template <typename AllOf>
+    void KeyboardMove(coordinator::instance& world, f32 dt, heading way, const char* red_walk, const char* red_push_walk)
+    {
+        if (world.paused) return;
+        const auto query = systems::BuildQuery<AllOf, optional<player_interaction, particle_emitter>, no_prefabs>(world.component_manager);
+        players::ForEachUnit(world, query, [&](const unit_row& row) {
+            if (!MayWalk(row)) return walk::go_on;
+            if (row.interaction) players::HeldCrate(world, *row.interaction);
+            // A crate is only dragged straight forward or back.
+            const bool sideways = way == heading::left || way == heading::right;
+            if (sideways && Pushing(row)) return walk::go_on;
+            const std::optional<Vector3f> forward = players::Forward(*row.view, *row.place);
+            if (!forward) return walk::go_on;
+            players::Move(row, Along(way, *forward), dt);
+            if (row.controller->PlayerOnGroundStatus) players::WalkFeedback(world, row, Pushing(row) ? red_push_walk : red_walk);
+            return walk::go_on;
+        });
+    }
+
+    using keyboard_move_types = all<transform, rigidforce, rotation, mass, player_controller, camera, animator>;
+
+    constexpr const char* walk_forward = "StrongToy_Armature|WalkStraightForward";
+    constexpr const char* walk_backward = "StrongToy_Armature|WalkStraightBackward";
+    constexpr const char* push_walk = "StrongToy_Armature|PushWalk";
+    constexpr const char* pull_walk = "StrongToy_Armature|PullWalk";
+
+    // Degrees a full-speed camera step turns for each unit of "Camera Rotation Speed".
+    constexpr f32 camera_step_scale = 0.01f;
+    constexpr f32 fps_max_theta = 179.0f;
+
+    f32 UpperTheta(const unit_row& row) noexcept { return row.controller->PlayerFPSStatus ? fps_max_theta : row.view->MaxTheta; }
+
+    // Yaw to the right lowers the azimuth; it stays within 0 to 360.
+    void Yaw(camera& view, f32 step) noexcept
+    {
+        view.Azimuth = std::fmod(view.Azimuth - step, 360.0f);
+        if (view.Azimuth < 0.0f) view.Azimuth += 360.0f;
+    }
+
+    // Tilting up lowers theta; it stays between "Min Theta" and the row's upper limit.
+    void Pitch(const unit_row& row, f32 step) noexcept
+    {
+        camera& view = *row.view;
+        if (step > 0.0f)
+        {
+            view.Theta -= step;
+            if (view.MinTheta > view.Theta) view.Theta = view.MinTheta;
+        }
+        else if (step < 0.0f)
+        {
+            view.Theta -= step;
+            if (view.Theta > UpperTheta(row)) view.Theta = UpperTheta(row);
+        }
+    }
+
+    bool MayTurnCamera(const coordinator::instance& world, const unit_row& row) noexcept
+    {
+        return !world.paused && row.Controlled() && !Pushing(row);
+    }
+
+    using camera_query_types = all<rigidforce, rotation, mass, player_controller, camera>;
 }
 
-void Keyboard_EntityMovement_Backwards::OnAction(const f32&)
+void Keyboard_EntityMovement_Forward::OnAction(const f32& dt)
 {
-    if (coordinator.paused) return;
+    KeyboardMove<all<transform, rigidforce, rigidbody, rotation, mass, player_controller, camera, animator>>(coordinator, dt, heading::forward,
+                                                                                                         walk_forward, push_walk);
 }
 
-void Keyboard_EntityMovement_Left::OnAction(const f32&)
+void Keyboard_EntityMovement_Backwards::OnAction(const f32& dt)
 {
-    if (coordinator.paused) return;
+    KeyboardMove<keyboard_move_types>(coordinator, dt, heading::backwards, walk_backward, pull_walk);
 }
 
-void Keyboard_EntityMovement_Right::OnAction(const f32&)
+void Keyboard_EntityMovement_Left::OnAction(const f32& dt)
+{
+    KeyboardMove<keyboard_move_types>(coordinator, dt, heading::left, walk_forward, walk_forward);
+}
+
+void Keyboard_EntityMovement_Right::OnAction(const f32& dt)
+{
+    KeyboardMove<keyboard_move_types>(coordinator, dt, heading::right, walk_forward, walk_forward);
+}
+
+void Gamepad_EntityMovement::OnAction(const f32& dt)
 {
     if (coordinator.paused) return;
+    const auto* gamepad = coordinator.input_manager.gamepad;
+    if (!gamepad) return;
+    const f32 h = gamepad->axes[0];
+    const f32 v = gamepad->axes[1];
+    const auto query = systems::BuildQuery<all<transform, rigidforce, rotation, mass, player_controller, camera, boundingbox, animator>,
+                                           optional<player_interaction, particle_emitter>, no_prefabs>(coordinator.component_manager);
+    players::ForEachUnit(coordinator, query, [&](const unit_row& row) {
+        if (!MayWalk(row)) return walk::go_on;
+        std::optional<systems::entity_row> crate;
+        if (row.interaction) crate = players::HeldCrate(coordinator, *row.interaction);
+        const std::optional<Vector3f> forward = players::Forward(*row.view, *row.place);
+        if (!forward) return walk::go_on;
+
+        // The stick points the way to go: up is away from the camera. A crate is only dragged
+        // forward or back, so then the sideways part is dropped.
+        const f32 across = crate ? 0.0f : h;
+        const Vector3f right = players::RightOf(*forward);
+        Vector3f direction{right.x * across - forward->x * v, 0.0f, right.z * across - forward->z * v};
+        const f32 length = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+        if (!(length > 0.0f)) return walk::go_on;
+        direction = {direction.x / length, 0.0f, direction.z / length};
+        players::Move(row, direction, dt);
+
+        if (crate)
+        {
+            transform* crate_place = crate->Find<transform>();
+            boundingbox* crate_box = crate->Find<boundingbox>();
+            mass* crate_weight = crate->Find<mass>();
+            rigidforce* crate_force = crate->Find<rigidforce>();
+            if (crate_place && crate_box && crate_weight && crate_force)
+            {
+                if (!players::WithinReach(*row.place, *row.box, *crate_place, *crate_box, players::keep_reach))
+                {
+                    players::LetGo(*row.interaction);
+                }
+                else
+                {
+                    crate_force->Moment = row.force->Moment;
+                    crate_force->GravityAffected = true;
+                    crate_force->CollisionAffected = true;
+                    crate_weight->Mass = row.weight->Mass;
+                }
+            }
+        }
+
+        constexpr f32 walking_deflection = 0.2f;
+        const bool deflected = std::fabs(h) > walking_deflection || std::fabs(v) > walking_deflection;
+        if (row.controller->PlayerOnGroundStatus && deflected)
+            players::WalkFeedback(coordinator, row, Pushing(row) ? push_walk : walk_forward);
+        return walk::go_on;
+    });
 }
 
 void Mouse_Camera_Rotate::OnAction(const f32&)
 {
     if (coordinator.paused) return;
-}
+    f32 mx = 0.0f, my = 0.0f;
+    if (const auto* mouse = coordinator.input_manager.mouse)
+    {
+        mx = mouse->current_cursor.x - mouse->previous_cursor.x;
+        my = mouse->current_cursor.y - mouse->previous_cursor.y;
+    }
+    const f32 n = std::sqrt(mx * mx + my * my);
+    // The cursor did not move (this slot is also held by the middle button).
+    if (!(n > 0.0f) || !std::isfinite(n)) return;
 
-void Gamepad_EntityMovement::OnAction(const f32&)
-{
-    if (coordinator.paused) return;
+    const auto query = systems::BuildQuery<camera_query_types, optional<player_interaction>, no_prefabs>(coordinator.component_manager);
+    players::ForEachUnit(coordinator, query, [&](const unit_row& row) {
+        if (!MayTurnCamera(coordinator, row)) return walk::go_on;
+        // Only the direction of the motion counts: every frame the cursor moves turns the
+        // camera by the same step.
+        const f32 k = row.controller->CameraRotationSpeed * coordinator.mouse_sensitivity * camera_step_scale;
+        Yaw(*row.view, mx / n * k);
+        Pitch(row, my / n * k);
+        return walk::go_on;
+    });
 }
 
 void Gamepad_Camera_Rotate::OnAction(const f32&)
 {
     if (coordinator.paused) return;
+    const auto* gamepad = coordinator.input_manager.gamepad;
+    if (!gamepad) return;
+    const f32 rx = gamepad->axes[2];
+    const f32 ry = gamepad->axes[3];
+    const auto query = systems::BuildQuery<camera_query_types, optional<player_interaction>, no_prefabs>(coordinator.component_manager);
+    players::ForEachUnit(coordinator, query, [&](const unit_row& row) {
+        if (!MayTurnCamera(coordinator, row)) return walk::go_on;
+        // The stick's deflection scales the turn.
+        const f32 k = row.controller->CameraRotationSpeed * coordinator.mouse_sensitivity * camera_step_scale;
+        Yaw(*row.view, rx * k);
+        Pitch(row, ry * k);
+        return walk::go_on;
+    });
 }

@@ -97,8 +97,9 @@ namespace
         EXPECT_TRUE(names.count("Ledge Lamp"));
         EXPECT_TRUE(names.count("Moving Platform"));
         EXPECT_TRUE(names.count("Checkpoint 1"));
-        // 52 of the level's own, 18 of its pause menu, and the screen wipe.
-        EXPECT_EQ(names.size(), 71u);
+        EXPECT_TRUE(names.count("Crosshair"));
+        // 52 of the level's own, 18 of its pause menu, the screen wipe and the crosshair.
+        EXPECT_EQ(names.size(), 72u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)

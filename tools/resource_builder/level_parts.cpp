@@ -1,5 +1,7 @@
 #include "level_parts.h"
 
+#include "player_setup.h"
+
 #include "components/animation.h"
 #include "components/collision.h"
 #include "components/core.h"
@@ -163,6 +165,7 @@ namespace corvane::authoring
     {
         AddPlayer(build, "Jump Unit", {start.x - 4, start.y + 1.5f, start.z}, 6.0f, true, "JumpToy", "Armature|Idle");
         AddPlayer(build, "Push Unit", {start.x + 4, start.y + 1.5f, start.z}, 0.0f, false, "StrongToy", "StrongToy_Armature|Idle");
+        AddPlayerSetup(build);
         AddDialogueBox(build);
     }
 
@@ -346,7 +349,7 @@ namespace corvane::authoring
 
     std::vector<std::string> LevelPartTextures(const char* win_screen)
     {
-        return {"Block_Red", "Crate", "JumpToy", "JumpToy_DialogueBox", "StrongToy", "StrongToy_DialogueBox", "ToyBox", win_screen, "Button_NextLevel",
+        return {"Block_Red", "Crate", "Crosshair", "JumpToy", "JumpToy_DialogueBox", "StrongToy", "StrongToy_DialogueBox", "ToyBox", win_screen, "Button_NextLevel",
                 "Button_NextLevel_Hover"};
     }
 }

@@ -1,5 +1,7 @@
 #include "world_builder.h"
 
+#include "components/core.h"
+
 #include <stdexcept>
 
 namespace corvane::authoring
@@ -12,6 +14,20 @@ namespace corvane::authoring
         archetype::instance* made = m_world.archetype_manager.CreateArchetype(of.infos, signature, of.name);
         if (!made) throw std::runtime_error("archetype \"" + of.name + "\" was refused");
         return *made;
+    }
+
+    u32 world_builder::Named(const std::string& label) const
+    {
+        for (const auto& archetype : m_world.archetype_manager.Archetypes())
+        {
+            const vm::instance& pool = archetype->Pool(0);
+            for (u32 row = 0; row < pool.RowCount(); ++row)
+            {
+                const ::name* found = pool.FindComponent<::name>(row);
+                if (found && found->Name == label) return pool.EntityAt(row).GlobalIndex;
+            }
+        }
+        throw std::runtime_error("no entity is named \"" + label + "\"");
     }
 
     u32 world_builder::Spawn(const kind& of)

@@ -24,6 +24,9 @@ namespace corvane::authoring
         // A new entity of the given kind; its components hold their defaults.
         u32 Spawn(const kind& of);
 
+        // The entity whose `name` component says `label`; throws when there is none.
+        u32 Named(const std::string& label) const;
+
         template <typename T>
         T& Get(u32 global_index)
         {

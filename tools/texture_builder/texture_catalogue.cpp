@@ -184,6 +184,20 @@ namespace corvane::authoring
             };
         }
 
+        // The aiming crosshair: a white ring with a dot, outlined dark so it reads on any scene.
+        rgba_image Crosshair(u32 w, u32 h)
+        {
+            return Fill(w, h, [&](vec2 p) {
+                const vec2 centre = vec2(w, h) * 0.5f;
+                const f32 ring = std::abs(CircleDistance(p, centre, w * 0.3f)) - w * 0.04f;
+                const f32 dot = CircleDistance(p, centre, w * 0.06f);
+                const f32 mark = std::min(ring, dot);
+                vec4 colour = Mix(Rgb(0x202030), Rgb(0xFFFFFF), Inside(mark + 1.5f));
+                colour.a = Inside(mark - 1.5f);
+                return colour;
+            });
+        }
+
         auto Palette(const palette_colours& colours)
         {
             return [&colours](u32 w, u32) { return PaintPalette(colours, w); };
@@ -215,6 +229,7 @@ namespace corvane::authoring
                 cutout("Button_Hover", "UI", 512, 128, Pill(true)),
                 cutout("PauseButton", "UI", 128, 128, PauseDisc(false)),
                 cutout("PauseButton_Hover", "UI", 128, 128, PauseDisc(true)),
+                cutout("Crosshair", "UI", 64, 64, Crosshair),
             };
         }
 

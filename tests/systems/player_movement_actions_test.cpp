@@ -1,0 +1,324 @@
+#include "player_world.h"
+#include "systems/player_movement_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace
+{
+    using namespace corvane;
+    using test::V;
+
+    struct movement : test::player_world
+    {
+        // The momentum one move adds, as a unit direction.
+        Vector3f Direction(u32 unit)
+        {
+            const Vector3f& m = Get<rigidforce>(unit).Moment;
+            const f32 length = std::sqrt(m.x * m.x + m.z * m.z);
+            EXPECT_GT(length, 0.0f);
+            EXPECT_EQ(m.y, 0.0f) << "a walk never changes the vertical momentum";
+            return length > 0.0f ? V(m.x / length, 0.0f, m.z / length) : V(0, 0, 0);
+        }
+
+        void Stick(f32 h, f32 v, f32 rx = 0.0f, f32 ry = 0.0f)
+        {
+            auto& axes = world.input_manager.gamepad->axes;
+            axes[0] = h;
+            axes[1] = v;
+            axes[2] = rx;
+            axes[3] = ry;
+        }
+
+        void RunByName(const std::string& action)
+        {
+            if (action == "W") Run<Keyboard_EntityMovement_Forward>();
+            else if (action == "S") Run<Keyboard_EntityMovement_Backwards>();
+            else if (action == "A") Run<Keyboard_EntityMovement_Left>();
+            else if (action == "D") Run<Keyboard_EntityMovement_Right>();
+            else if (action == "stick") Run<Gamepad_EntityMovement>();
+            else ADD_FAILURE() << "no action " << action;
+        }
+    };
+
+    void ExpectDirection(const Vector3f& got, const Vector3f& expected, const std::string& label)
+    {
+        EXPECT_NEAR(got.x, expected.x, 1e-4f) << label;
+        EXPECT_NEAR(got.z, expected.z, 1e-4f) << label;
+    }
+
+    struct key_case
+    {
+        const char* key;
+        Vector3f eye; // relative to the unit
+        Vector3f expected;
+    };
+
+    TEST_F(movement, EachKeyMovesRelativeToTheCamera)
+    {
+        const key_case cases[] = {
+            // Eye behind the unit toward +z: forward is -z, right is +x.
+            {"W", V(0, 2, 5), V(0, 0, -1)},
+            {"S", V(0, 2, 5), V(0, 0, 1)},
+            {"A", V(0, 2, 5), V(-1, 0, 0)},
+            {"D", V(0, 2, 5), V(1, 0, 0)},
+            // Eye toward +x: forward is -x, right is -z. The height of the eye does not count.
+            {"W", V(3, -1, 0), V(-1, 0, 0)},
+            {"S", V(3, -1, 0), V(1, 0, 0)},
+            {"A", V(3, -1, 0), V(0, 0, 1)},
+            {"D", V(3, -1, 0), V(0, 0, -1)},
+            // A diagonal eye gives a diagonal forward, and sideways stays at a right angle.
+            {"W", V(-4, 1, -4), V(0.70710677f, 0, 0.70710677f)},
+            {"D", V(-4, 1, -4), V(-0.70710677f, 0, 0.70710677f)},
+        };
+        const Vector3f at = V(3, 1, -2);
+        const u32 unit = BlueUnit(at);
+        for (const key_case& c : cases)
+        {
+            const std::string label = std::string(c.key) + " with the eye at " + std::to_string(c.eye.x) + "," + std::to_string(c.eye.z);
+            Get<rigidforce>(unit).Moment = {};
+            Get<camera>(unit).Eye = V(at.x + c.eye.x, at.y + c.eye.y, at.z + c.eye.z);
+            RunByName(c.key);
+            ExpectDirection(Direction(unit), c.expected, label);
+            const Vector3f& m = Get<rigidforce>(unit).Moment;
+            EXPECT_NEAR(std::sqrt(m.x * m.x + m.z * m.z), 10.0f * dt, 1e-4f) << label << ": Movement Force x dt";
+        }
+    }
+
+    struct stick_case
+    {
+        f32 h;
+        f32 v;
+        Vector3f expected;
+    };
+
+    TEST_F(movement, TheStickMovesTheWayItPoints)
+    {
+        constexpr f32 d = 0.70710677f;
+        const stick_case cases[] = {
+            {0, -1, V(0, 0, -1)}, // pushed up: away from the camera
+            {0, 1, V(0, 0, 1)},   // pulled back
+            {1, 0, V(1, 0, 0)},   // straight right: only sideways
+            {-1, 0, V(-1, 0, 0)},
+            {0.5f, -0.5f, V(d, 0, -d)},
+            {-0.3f, 0.3f, V(-d, 0, d)}, // a small deflection walks as fast as a full one
+        };
+        const u32 unit = BlueUnit();
+        for (const stick_case& c : cases)
+        {
+            Get<rigidforce>(unit).Moment = {};
+            Stick(c.h, c.v);
+            Run<Gamepad_EntityMovement>();
+            ExpectDirection(Direction(unit), c.expected, "stick " + std::to_string(c.h) + "," + std::to_string(c.v));
+        }
+    }
+
+    TEST_F(movement, ACentredStickOrAnEyeAboveTheUnitMovesNothing)
+    {
+        const u32 unit = RedUnit();
+        Get<rigidforce>(unit).Moment = V(1, 2, 3);
+        Stick(0, 0); // the thumb button alone runs the action
+        Run<Gamepad_EntityMovement>();
+        EXPECT_EQ(Get<rigidforce>(unit).Moment.x, 1.0f);
+        EXPECT_EQ(Get<rigidforce>(unit).Moment.z, 3.0f);
+        EXPECT_NE(Get<animator>(unit).CurrentAnimation, "StrongToy_Armature|WalkStraightForward");
+
+        // No horizontal way from the eye to the unit: no direction, and no NaN either.
+        Get<camera>(unit).Eye = V(0, 6, 0);
+        Stick(0, -1);
+        for (const char* key : {"W", "S", "A", "D", "stick"})
+        {
+            RunByName(key);
+            const Vector3f& m = Get<rigidforce>(unit).Moment;
+            EXPECT_EQ(m.x, 1.0f) << key;
+            EXPECT_EQ(m.z, 3.0f) << key;
+        }
+    }
+
+    struct blocked_case
+    {
+        const char* name;
+        std::function<void(u32)> set_up;
+    };
+
+    TEST_F(movement, OnlyTheControlledUnitOnItsFeetWalks)
+    {
+        const blocked_case cases[] = {
+            {"aiming in first person", [this](u32 u) { Get<player_controller>(u).PlayerFPSStatus = true; }},
+            {"not the active unit", [this](u32 u) { Get<player_controller>(u).PlayerActiveStatus = false; }},
+            {"its camera not active", [this](u32 u) { Get<camera>(u).Active = false; }},
+            {"the game paused", [this](u32) { world.paused = true; }},
+        };
+        for (const blocked_case& c : cases)
+        {
+            world.paused = false;
+            const u32 unit = RedUnit(V(0, 0, 0));
+            c.set_up(unit);
+            Stick(0.8f, -0.8f);
+            for (const char* key : {"W", "S", "A", "D", "stick"})
+            {
+                RunByName(key);
+                const Vector3f& m = Get<rigidforce>(unit).Moment;
+                EXPECT_TRUE(m.x == 0.0f && m.y == 0.0f && m.z == 0.0f) << c.name << ", " << key;
+            }
+            Remove(unit);
+        }
+    }
+
+    TEST_F(movement, WalkingPlaysTheWalkOfTheUnitsColourOnTheGround)
+    {
+        const u32 red = RedUnit(V(0, 0, 0));
+        const u32 blue = BlueUnit(V(10, 0, 0));
+        Control(blue, false);
+        Run<Keyboard_EntityMovement_Backwards>();
+        EXPECT_EQ(Get<animator>(red).CurrentAnimation, "StrongToy_Armature|WalkStraightBackward");
+        EXPECT_TRUE(reset->red_reset);
+        EXPECT_FALSE(reset->blue_reset);
+        EXPECT_EQ(Get<particle_emitter>(red).EmitterLifetime, 0.5f) << "dust at the feet";
+
+        Control(red, false);
+        Control(blue, true);
+        Get<animator>(blue).CurrentTime = 4.0f;
+        Get<animator>(blue).PlayOnce = true;
+        Run<Keyboard_EntityMovement_Left>();
+        EXPECT_EQ(Get<animator>(blue).CurrentAnimation, "Armature|Walk");
+        EXPECT_EQ(Get<animator>(blue).CurrentTime, 4.0f) << "the walk goes on, not restarted";
+        EXPECT_FALSE(Get<animator>(blue).PlayOnce);
+        EXPECT_TRUE(reset->blue_reset);
+
+        // In the air the unit still steers, with no walk.
+        Get<animator>(blue).CurrentAnimation = "Armature|JumpStart";
+        Get<player_controller>(blue).PlayerOnGroundStatus = false;
+        Run<Keyboard_EntityMovement_Forward>();
+        EXPECT_EQ(Get<animator>(blue).CurrentAnimation, "Armature|JumpStart");
+        EXPECT_NE(Get<rigidforce>(blue).Moment.z, 0.0f);
+    }
+
+    TEST_F(movement, WhileDraggingACrateTheUnitOnlyGoesForwardOrBack)
+    {
+        const u32 red = RedUnit(V(0, 0, 0));
+        const u32 crate = Crate(V(0, 0, -1.2f));
+        auto& hold = Get<player_interaction>(red);
+        hold.InteractableID = crate;
+        hold.PushingOrPulling = true;
+
+        Run<Keyboard_EntityMovement_Left>();
+        Run<Keyboard_EntityMovement_Right>();
+        EXPECT_EQ(Get<rigidforce>(red).Moment.x, 0.0f);
+        Run<Keyboard_EntityMovement_Forward>();
+        EXPECT_EQ(Get<animator>(red).CurrentAnimation, "StrongToy_Armature|PushWalk");
+        Run<Keyboard_EntityMovement_Backwards>();
+        EXPECT_EQ(Get<animator>(red).CurrentAnimation, "StrongToy_Armature|PullWalk");
+
+        // The stick drops its sideways part and hands the unit's momentum to the crate.
+        Get<rigidforce>(red).Moment = {};
+        Stick(1.0f, -0.5f);
+        Run<Gamepad_EntityMovement>();
+        const Vector3f m = Get<rigidforce>(red).Moment;
+        EXPECT_EQ(m.x, 0.0f);
+        EXPECT_LT(m.z, 0.0f);
+        EXPECT_EQ(Get<rigidforce>(crate).Moment.z, m.z);
+        EXPECT_EQ(Get<mass>(crate).Mass, Get<mass>(red).Mass);
+        EXPECT_TRUE(Get<rigidforce>(crate).GravityAffected);
+        EXPECT_TRUE(Get<rigidforce>(crate).CollisionAffected);
+        EXPECT_EQ(hold.InteractableID, crate);
+    }
+
+    TEST_F(movement, TheStickLetsGoOfACrateOutOfReachOrGone)
+    {
+        const u32 red = RedUnit(V(0, 0, 0));
+        // Reach: the two half sizes add to (1, 1, 1), squared length 3; 1.5 x 3 = 4.5.
+        const u32 far_crate = Crate(V(0, 0, -2.2f)); // 4.84 away, squared
+        auto& hold = Get<player_interaction>(red);
+        hold = {far_crate, true};
+        Stick(0, -1);
+        Run<Gamepad_EntityMovement>();
+        EXPECT_EQ(hold.InteractableID, player_interaction::no_interactable);
+        EXPECT_FALSE(hold.PushingOrPulling);
+        EXPECT_EQ(Get<rigidforce>(far_crate).Moment.z, 0.0f);
+
+        // A crate deleted while held, and an index past the entity table.
+        for (u32 held : {Crate(V(0, 0, -1)), entity::max_entities + 5})
+        {
+            if (held < entity::max_entities) Remove(held);
+            hold = {held, true};
+            Get<rigidforce>(red).Moment = {};
+            Stick(1, 0);
+            Run<Gamepad_EntityMovement>();
+            EXPECT_EQ(hold.InteractableID, player_interaction::no_interactable) << held;
+            EXPECT_FALSE(hold.PushingOrPulling) << held;
+            EXPECT_GT(Get<rigidforce>(red).Moment.x, 0.0f) << "a free unit walks sideways again";
+        }
+    }
+
+    struct mouse_case
+    {
+        const char* name;
+        Vector3f cursor_move;
+        bool fps;
+        f32 azimuth_before;
+        f32 theta_before;
+        f32 azimuth_after;
+        f32 theta_after;
+    };
+
+    TEST_F(movement, TheMouseTurnsTheCameraByItsDirectionWithinLimits)
+    {
+        // Speed 100 x sensitivity 1 x 0.01: a step of 1 degree whatever the distance moved.
+        const mouse_case cases[] = {
+            {"right", V(40, 0, 0), false, 90, 70, 89, 70},
+            {"left, by a pixel", V(-1, 0, 0), false, 90, 70, 91, 70},
+            {"diagonal", V(3, 4, 0), false, 90, 70, 89.4f, 69.2f},
+            {"right past zero", V(10, 0, 0), false, 0.5f, 70, 359.5f, 70},
+            {"left past 360", V(-10, 0, 0), false, 359.5f, 70, 0.5f, 70},
+            {"up to Min Theta", V(0, 10, 0), false, 90, 55.5f, 90, 55},
+            {"down to Max Theta", V(0, -10, 0), false, 90, 94.5f, 90, 95},
+            {"down past Max Theta while aiming", V(0, -10, 0), true, 90, 95, 90, 96},
+            {"down to 179 while aiming", V(0, -10, 0), true, 90, 178.5f, 90, 179},
+            {"no movement", V(0, 0, 0), false, 90, 70, 90, 70},
+        };
+        const u32 unit = BlueUnit();
+        auto* mouse = world.input_manager.mouse;
+        for (const mouse_case& c : cases)
+        {
+            auto& view = Get<camera>(unit);
+            view.Azimuth = c.azimuth_before;
+            view.Theta = c.theta_before;
+            Get<player_controller>(unit).PlayerFPSStatus = c.fps;
+            mouse->previous_cursor = {500, 300};
+            mouse->current_cursor = {500 + c.cursor_move.x, 300 + c.cursor_move.y};
+            Run<Mouse_Camera_Rotate>();
+            EXPECT_NEAR(view.Azimuth, c.azimuth_after, 1e-3f) << c.name;
+            EXPECT_NEAR(view.Theta, c.theta_after, 1e-3f) << c.name;
+        }
+    }
+
+    TEST_F(movement, TheRightStickTurnsByItsDeflection)
+    {
+        const u32 unit = BlueUnit();
+        auto& view = Get<camera>(unit);
+        view.Azimuth = 10;
+        view.Theta = 70;
+        Stick(0, 0, 0.5f, -0.25f);
+        Run<Gamepad_Camera_Rotate>();
+        EXPECT_NEAR(view.Azimuth, 9.5f, 1e-4f);
+        EXPECT_NEAR(view.Theta, 70.25f, 1e-4f);
+
+        view.Azimuth = 359.8f;
+        Stick(0, 0, -1, 0);
+        Run<Gamepad_Camera_Rotate>();
+        EXPECT_NEAR(view.Azimuth, 0.8f, 1e-3f) << "kept within 0 to 360";
+
+        // A unit dragging a crate keeps its view.
+        const u32 red = RedUnit(V(5, 0, 0));
+        Control(unit, false);
+        Get<player_interaction>(red) = {Crate(V(5, 0, -1)), true};
+        Get<camera>(red).Azimuth = 30;
+        Stick(0, 0, 1, 1);
+        Run<Gamepad_Camera_Rotate>();
+        EXPECT_EQ(Get<camera>(red).Azimuth, 30.0f);
+    }
+}
