@@ -97,8 +97,12 @@ namespace
         EXPECT_TRUE(names.count("Ledge Lamp"));
         EXPECT_TRUE(names.count("Moving Platform"));
         EXPECT_TRUE(names.count("Checkpoint 1"));
-        // 26 of the level's own, 18 of its pause menu.
-        EXPECT_EQ(names.size(), 44u);
+        // The dialogue system looks the box up by name, the walking code the dust emitter.
+        EXPECT_TRUE(names.count("Dialogue Text"));
+        EXPECT_TRUE(names.count("Walking Dust"));
+        EXPECT_TRUE(names.count("Screen Wipe"));
+        // 26 of the level's own; 7 of its dialogue, dust and wipe; 18 of its pause menu.
+        EXPECT_EQ(names.size(), 51u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)

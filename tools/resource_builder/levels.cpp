@@ -1,5 +1,6 @@
 #include "levels.h"
 
+#include "level_one_effects.h"
 #include "menus.h"
 #include "scene_sounds.h"
 
@@ -182,5 +183,6 @@ namespace corvane::authoring
 
         AddSceneSounds(build, "LevelOne", {"VO_Level1-A_1", "VO_Level1-A_2", "VO_Level1-A_3", "VO_Level1-A_4"});
         AddPauseMenu(build);
+        AddLevelOneEffects(build);
     }
 }

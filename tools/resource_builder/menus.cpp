@@ -321,4 +321,6 @@ namespace corvane::authoring
             if (texture.name != "SplashScreen") names.push_back(texture.name);
         return names;
     }
+
+    void AddScreenWipe(world_builder& build) { AddWipe(build); }
 }

@@ -45,7 +45,7 @@ namespace corvane::authoring
                 {"MainMenu", BuildMainMenu, MainMenuTextures()},
                 // The textures its meshes show, and the dialogue boxes its dialogue shows.
                 {"LevelOne", BuildLevelOne,
-                 WithPauseMenu({"Block_Yellow", "Crate", "Ground", "JumpToy", "JumpToy_DialogueBox", "StrongToy", "StrongToy_DialogueBox", "Wall"})},
+                 WithPauseMenu({"Block_Yellow", "Crate", "Dust", "Ground", "JumpToy", "JumpToy_DialogueBox", "StrongToy", "StrongToy_DialogueBox", "Wall"})},
                 {"Editor", [](world_builder&) {}, {}},
             };
         }
