@@ -81,7 +81,11 @@ namespace corvane::render
                 }
                 const u32 row = record.PoolDetails.PoolIndex;
                 if (!columns.drawable || row >= pool.RowCount()) continue;
-                if (!group) group = &groups[emitter.ParticleTextureName];
+                if (!group)
+                {
+                    group = &groups[emitter.ParticleTextureName];
+                    group->reserve(group->size() + emitter.Particles.size());
+                }
                 group->push_back({ModelMatrix(columns.places[row].Position, columns.turns[row].Rotation, columns.sizes[row].Scale),
                                   columns.bits[row].ParticleOpacity});
             }
