@@ -42,9 +42,25 @@ namespace corvane::render
             }
         }
 
+        // The columns a particle is drawn from, found once per pool: an emitter's particles
+        // nearly all live in the one particle archetype.
+        struct particle_columns
+        {
+            const vm::instance* pool = nullptr;
+            const transform* places = nullptr;
+            const scale* sizes = nullptr;
+            const rotation* turns = nullptr;
+            const ::particle* bits = nullptr;
+            bool drawable = false;
+        };
+
         void GatherParticles(coordinator::instance& world, const particle_emitter& emitter, particle_groups& groups)
         {
+            if (emitter.Particles.empty()) return;
             entity::table& entities = world.archetype_manager.Entities();
+            std::vector<particle_instance>* group = nullptr;
+            particle_columns columns;
+            archetype::instance* locked = nullptr;
             for (const u32 index : emitter.Particles)
             {
                 if (index >= entity::max_entities) continue;
@@ -52,18 +68,28 @@ namespace corvane::render
                 archetype::instance* archetype = record.archetype;
                 if (!archetype) continue; // deleted while its emitter still lists it
                 const vm::instance& pool = archetype->Pool(record.PoolDetails.PoolKey);
-                if (record.PoolDetails.PoolIndex >= pool.RowCount()) continue;
-                if (systems::Has<::prefab>(pool)) continue;
-                archetype->Lock();
+                if (&pool != columns.pool)
+                {
+                    if (archetype != locked)
+                    {
+                        if (locked) locked->Unlock();
+                        archetype->Lock();
+                        locked = archetype;
+                    }
+                    columns = {&pool, pool.Column<transform>(), pool.Column<scale>(), pool.Column<rotation>(), pool.Column<::particle>()};
+                    columns.drawable = columns.places && columns.sizes && columns.turns && columns.bits && !systems::Has<::prefab>(pool);
+                }
                 const u32 row = record.PoolDetails.PoolIndex;
-                const transform* place = pool.FindComponent<transform>(row);
-                const scale* size = pool.FindComponent<scale>(row);
-                const rotation* turn = pool.FindComponent<rotation>(row);
-                const ::particle* bit = pool.FindComponent<::particle>(row);
-                if (place && size && turn && bit)
-                    groups[emitter.ParticleTextureName].push_back({ModelMatrix(place->Position, turn->Rotation, size->Scale), bit->ParticleOpacity});
-                archetype->Unlock();
+                if (!columns.drawable || row >= pool.RowCount()) continue;
+                if (!group)
+                {
+                    group = &groups[emitter.ParticleTextureName];
+                    group->reserve(group->size() + emitter.Particles.size());
+                }
+                group->push_back({ModelMatrix(columns.places[row].Position, columns.turns[row].Rotation, columns.sizes[row].Scale),
+                                  columns.bits[row].ParticleOpacity});
             }
+            if (locked) locked->Unlock();
         }
     }
 

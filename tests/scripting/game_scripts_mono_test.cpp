@@ -1,6 +1,7 @@
 #include "mono_fixture.h"
 
 #include "components/core.h"
+#include "components/dialogue.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -130,5 +131,30 @@ namespace
         EXPECT_EQ(Get<transform>(pusher).Position, (Vector3f{1, 2.5f, 10}));
         EXPECT_EQ(Get<rigidbody>(pusher).Velocity, Vector3f{});
         EXPECT_EQ(Get<rigidforce>(pusher).Moment, Vector3f{});
+    }
+
+    TEST_F(game_scripts_test, DialogueTriggerStartsItsDialogueOnceWhenAUnitEnters)
+    {
+        const u32 jumper = Unit("Jump Unit", {0, 1, 0});
+        Unit("Push Unit", {2, 1, 0});
+        const u32 crate = Create<name, transform>();
+        const u32 box = Create<name, dialogue_text>();
+        Get<name>(box).Name = "Dialogue Text";
+        Get<dialogue_text>(box).CurrentIndex = 4; // left over from an earlier dialogue
+        const u32 zone = WithScript(Create<name, transform, entityscript, dialogue_collider>(), "DialogueTrigger");
+        Get<dialogue_collider>(zone).DialogueName = "Level1-A";
+        scripts->OnSceneLoadEnd();
+
+        scripts->CollisionCalls().Call(zone, collision::script_call::enter, crate);
+        EXPECT_EQ(Get<dialogue_text>(box).State, 0) << "a crate starts nothing";
+
+        scripts->CollisionCalls().Call(zone, collision::script_call::enter, jumper);
+        EXPECT_EQ(Get<dialogue_text>(box).DialogueName, "Level1-A");
+        EXPECT_EQ(Get<dialogue_text>(box).CurrentIndex, 0u);
+        EXPECT_EQ(Get<dialogue_text>(box).State, 1);
+
+        Get<dialogue_text>(box).State = 0;
+        scripts->CollisionCalls().Call(zone, collision::script_call::enter, jumper);
+        EXPECT_EQ(Get<dialogue_text>(box).State, 0) << "it plays once";
     }
 }

@@ -1,5 +1,6 @@
 #include "level_parts.h"
 
+#include "level_one_effects.h"
 #include "player_setup.h"
 
 #include "components/animation.h"
@@ -41,8 +42,6 @@ namespace corvane::authoring
         const auto card_pickup = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, bounding_volume, ability_collectible, entityscript>("Card");
         const auto decoration = Kind<transform, rotation, scale, mesh, name>("Decoration");
         const auto screen_button = Kind<transform, rotation, scale, mesh, name, button>("Button");
-        const auto dialogue_box = Kind<transform, rotation, scale, mesh, name, parent>("Dialogue Box");
-        const auto dialogue_words = Kind<transform, rotation, scale, name, text, dialogue_text, child>("Dialogue Text");
 
         void Box(world_builder& build, u32 entity, Vector3f size)
         {
@@ -54,35 +53,6 @@ namespace corvane::authoring
         // Interface pictures wait this far below the 1920 x 1080 frame until a script brings
         // them up.
         constexpr f32 below_screen = -4000.0f;
-
-        // The box the dialogue lines are typed into, at the bottom of the screen; the
-        // dialogue system grows it from nothing to its full size when a dialogue starts.
-        void AddDialogueBox(world_builder& build)
-        {
-            const u32 box = build.Spawn(dialogue_box);
-            build.Get<name>(box).Name = "Dialogue Box";
-            build.Get<transform>(box).Position = {0, -380, 2.2f};
-            build.Get<scale>(box).Scale = {};
-            auto& look = build.Get<mesh>(box);
-            look.Model = "Quad";
-            look.Texture = "JumpToy_DialogueBox";
-            look.CastShadow = false;
-
-            const u32 words = build.Spawn(dialogue_words);
-            build.Get<name>(words).Name = "Dialogue Text";
-            build.Get<transform>(words).Position = {-620, -370, 2.3f};
-            build.Get<scale>(words).Scale = {1, 0.5625f, 1};
-            auto& shown = build.Get<text>(words);
-            shown.Font = "arial";
-            shown.Color = {40, 30, 20};
-            shown.FontSize = 1200.0f;
-            auto& lines = build.Get<dialogue_text>(words);
-            lines.TextSpeed = 30.0f;
-            lines.HoldTime = 2.5f;
-            lines.InitialScale = {1400, 260, 1};
-            build.Get<child>(words).ParentGID = box;
-            build.Get<parent>(box).ChildrenGID.insert(words);
-        }
     }
 
     void AttachScript(world_builder& build, u32 entity, const char* script)

@@ -108,7 +108,7 @@ namespace corvane::authoring
                              {"Toy Box Lamp", {2, 9, -15}, {1.0f, 0.7f, 0.45f}},
                          });
         AddTitle(build, "The Block Tower");
-        AddSceneSounds(build, "LevelThree", DialogueVoices({{"Level3-A", 2}, {"Level3-B", 1}, {"Level3-C", 3}}));
+        AddSceneSounds(build, "LevelThree", DialogueVoices({{"Level3-A", 3}, {"Level3-B", 3}, {"Level3-C", 3}}));
         AddPauseMenu(build);
         AddWipe(build);
     }

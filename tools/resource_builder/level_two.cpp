@@ -117,7 +117,7 @@ namespace corvane::authoring
                              {"Crane Lamp", {4, 9, -14}, {1.0f, 0.6f, 0.3f}},
                          });
         AddTitle(build, "The Train Set");
-        AddSceneSounds(build, "LevelTwo", DialogueVoices({{"Level2-A", 2}, {"Level2-B", 2}, {"Level2-C", 2}, {"Level2-D", 2}}));
+        AddSceneSounds(build, "LevelTwo", DialogueVoices({{"Level2-A", 3}, {"Level2-B", 3}, {"Level2-C", 3}, {"Level2-D", 4}}));
         AddPauseMenu(build);
         AddWipe(build);
     }

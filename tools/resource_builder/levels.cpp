@@ -1,6 +1,7 @@
 #include "levels.h"
 
 #include "level_parts.h"
+#include "level_one_effects.h"
 #include "menus.h"
 #include "scene_sounds.h"
 
@@ -111,15 +112,16 @@ namespace corvane::authoring
                          });
         AddTitle(build, "The Playroom Floor");
 
-        AddSceneSounds(build, "LevelOne", DialogueVoices({{"Level1-A", 4}, {"Level1-B", 2}, {"Level1-C", 3}, {"Level1-D", 2}, {"Level1-E", 2}}));
+        AddSceneSounds(build, "LevelOne", DialogueVoices({{"Level1-A", 4}, {"Level1-B", 3}, {"Level1-C", 4}, {"Level1-D", 3}, {"Level1-E", 4}}));
         AddPauseMenu(build);
         AddWipe(build);
+        AddLevelOneEffects(build);
     }
 
     std::vector<std::string> LevelOneTextures()
     {
         std::vector<std::string> textures = LevelPartTextures("Level1WinScreen");
-        for (const char* own : {"Block_Blue", "Block_Green", "Block_Yellow", "Ground", "Remote_Off", "Remote_On", "Wall", "Wire_Off", "Wire_On", "Wood"})
+        for (const char* own : {"Block_Blue", "Block_Green", "Block_Yellow", "Dust", "Ground", "Remote_Off", "Remote_On", "Wall", "Wire_Off", "Wire_On", "Wood"})
             textures.emplace_back(own);
         return textures;
     }

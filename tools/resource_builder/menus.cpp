@@ -306,4 +306,5 @@ namespace corvane::authoring
             if (texture.name != "SplashScreen") names.push_back(texture.name);
         return names;
     }
+
 }

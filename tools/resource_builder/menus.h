@@ -54,6 +54,8 @@ namespace corvane::authoring
     void AddPauseMenu(world_builder& build);
     std::vector<std::string> PauseMenuTextures();
 
+    // The wipe that covers scene changes, which every scene outside the editor has.
+
     // The textures each of the two scenes shows, for their texture lists.
     std::vector<std::string> SplashTextures();
     std::vector<std::string> MainMenuTextures();

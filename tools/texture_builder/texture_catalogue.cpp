@@ -198,6 +198,22 @@ namespace corvane::authoring
             });
         }
 
+        // A puff of dust: a pale warm grey disc whose edge fades out softly.
+        auto DustPuff()
+        {
+            return [](u32 w, u32 h) {
+                return Fill(w, h, [&](vec2 p) {
+                    const vec2 centre = vec2(w, h) * 0.5f;
+                    const f32 from_centre = glm::length(p - centre) / (w * 0.5f);
+                    vec4 colour = Rgb(0xE8DFCF);
+                    // Solid in the middle, fading smoothly over the outer part of the radius.
+                    const f32 a = std::clamp((1.0f - from_centre) / 0.6f, 0.0f, 1.0f);
+                    colour.a = a * a * (3.0f - 2.0f * a);
+                    return colour;
+                });
+            };
+        }
+
         auto Palette(const palette_colours& colours)
         {
             return [&colours](u32 w, u32) { return PaintPalette(colours, w); };
@@ -230,6 +246,7 @@ namespace corvane::authoring
                 cutout("PauseButton", "UI", 128, 128, PauseDisc(false)),
                 cutout("PauseButton_Hover", "UI", 128, 128, PauseDisc(true)),
                 cutout("Crosshair", "UI", 64, 64, Crosshair),
+                cutout("Dust", "Effects", 64, 64, DustPuff()),
             };
         }
 

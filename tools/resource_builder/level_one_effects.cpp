@@ -1,0 +1,116 @@
+#include "level_one_effects.h"
+
+#include "menus.h"
+
+#include "components/collision.h"
+#include "components/core.h"
+#include "components/dialogue.h"
+#include "components/hierarchy.h"
+#include "components/particles.h"
+#include "components/path.h"
+#include "components/physics.h"
+#include "components/rendering.h"
+#include "components/spatial.h"
+#include "systems/particle_system.h"
+
+namespace corvane::authoring
+{
+    namespace
+    {
+        // The box is the parent: the text follows its place and grows and shrinks with it.
+        const auto dialogue_box = Kind<transform, rotation, scale, mesh, name, parent>("Dialogue Box");
+        const auto dialogue_words = Kind<transform, rotation, scale, text, name, dialogue_text, child, offset>("Dialogue Text");
+                const auto dialogue_camera = Kind<transform, camera, name, path_follower>("Dialogue Camera");
+        const auto camera_path = Kind<transform, name, path>("Camera Path");
+        const auto dust_emitter = Kind<transform, name, particle_emitter>("Dust Emitter");
+
+        // Interface pixels of the 1920 x 1080 frame; the box sits at the bottom, under the wipe.
+        constexpr Vector3f box_place{0.0f, -390.0f, 2.5f};
+        constexpr Vector3f box_size{1000.0f, 250.0f, 1.0f};
+        // The text starts at the box's left edge and is drawn at 0.55 of the font's pixels: the
+        // longest line the dialogue files allow (62 characters) fits the box.
+        constexpr Vector3f text_place{-460.0f, 20.0f, 0.1f};
+        constexpr f32 text_scale = 0.55f;
+        constexpr f32 interface_height_ratio = 1080.0f / 1920.0f;
+
+        constexpr i32 room_path_id = 11;
+
+        // From behind the units' start over the room toward the ledge; it looks ahead (toward
+        // -z) from a little above and behind the point it rides.
+        void AddRoomCamera(world_builder& build)
+        {
+            const u32 route = build.Spawn(camera_path);
+            build.Get<name>(route).Name = "Level1 Room Camera Path";
+            auto& points = build.Get<path>(route);
+            points.PathID = room_path_id;
+            points.Points = {{0.0f, 2.0f, 10.0f}, {0.0f, 2.0f, 6.0f}, {4.0f, 2.5f, -4.0f}, {8.0f, 3.0f, -12.0f}};
+
+            const u32 ride = build.Spawn(dialogue_camera);
+            build.Get<name>(ride).Name = "Level1 Room Camera";
+            build.Get<transform>(ride).Position = {0.0f, 2.0f, 6.0f};
+            auto& view = build.Get<camera>(ride);
+            view.Radius = 5.0f;
+            view.MinRadius = 5.0f;
+            view.MaxRadius = 5.0f;
+            view.Theta = 70.0f;
+            view.Azimuth = 0.0f;
+            view.Active = false;
+            auto& follower = build.Get<path_follower>(ride);
+            follower.PathID = room_path_id;
+            follower.TravelSpeed = 3.0f;
+            follower.PauseTravel = true;
+        }
+
+        // Idle until a walking unit keeps it going: small pale puffs that drift up and fade
+        // within a second.
+        void AddWalkingDust(world_builder& build)
+        {
+            const u32 dust = build.Spawn(dust_emitter);
+            build.Get<name>(dust).Name = particle::dust_emitter_name;
+            auto& puffs = build.Get<particle_emitter>(dust);
+            puffs.EmitterLifetime = 0.0f;
+            puffs.EmissionInterval = 0.08f;
+            puffs.EmissionRate = 2;
+            puffs.EmissionCap = 40;
+            puffs.ParticleTextureName = "Dust";
+            puffs.GenerateLifetime = {0.4f, 0.8f};
+            puffs.GenerateVelocity = {{-0.6f, 0.5f, -0.6f}, {0.6f, 1.2f, 0.6f}};
+            puffs.GenerateOpacity = {0.25f, 0.5f};
+            puffs.GenerateScale = {{0.12f, 0.12f, 0.12f}, {0.25f, 0.25f, 0.25f}, true};
+        }
+    }
+
+    void AddDialogueBox(world_builder& build)
+    {
+        const u32 box = build.Spawn(dialogue_box);
+        build.Get<name>(box).Name = "Dialogue Box";
+        build.Get<transform>(box).Position = box_place;
+        auto& look = build.Get<mesh>(box);
+        look.Model = "Quad";
+        look.Texture = "JumpToy_DialogueBox";
+        look.CastShadow = false;
+
+        const u32 words = build.Spawn(dialogue_words);
+        build.Get<name>(words).Name = "Dialogue Text";
+        auto& shown = build.Get<text>(words);
+        shown.Font = "arial";
+        shown.Color = {40.0f, 36.0f, 60.0f};
+        shown.FontSize = 1920.0f;
+        auto& shift = build.Get<offset>(words);
+        shift.PositionOffset = text_place;
+        shift.ScaleOffset = {text_scale / box_size.x, text_scale * interface_height_ratio / box_size.y, 1.0f};
+        auto& dialogue = build.Get<dialogue_text>(words);
+        dialogue.TextSpeed = 30.0f;
+        dialogue.HoldTime = 1.5f;
+        dialogue.InitialScale = box_size;
+
+        build.Get<child>(words).ParentGID = box;
+        build.Get<parent>(box).ChildrenGID.insert(words);
+    }
+
+    void AddLevelOneEffects(world_builder& build)
+    {
+        AddRoomCamera(build);
+        AddWalkingDust(build);
+    }
+}
