@@ -19,6 +19,7 @@
 #include "scripting/mode_scripts.h"
 #include "scripting/pause_menu_scripts.h"
 #include "serialization/json_reader.h"
+#include "systems/dialogue_manager.h"
 #include "serialization/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,29 @@ namespace
                     {
                         EXPECT_TRUE(fs::exists(resources / "dialogue" / (*dialogue + ".dialogue"))) << who << " names the dialogue " << *dialogue;
                     }
+            }
+        }
+    }
+
+    // A line that names a camera rides it, so the camera must be one of the scene's, on a path.
+    TEST_F(scene_list, EveryCameraATriggeredDialogueNamesRidesInItsScene)
+    {
+        for (const loaded_scene& scene : scenes)
+        {
+            std::set<std::string> riders;
+            for (const auto& e : scene.entities)
+                if (e.view && e.follower) riders.insert(e.Name());
+            for (const auto& e : scene.entities)
+            {
+                if (!e.trigger || e.trigger->DialogueName.empty()) continue;
+                std::ifstream file(resources / "dialogue" / (e.trigger->DialogueName + ".dialogue"));
+                std::stringstream bytes;
+                bytes << file.rdbuf();
+                const auto read = corvane::dialogue::ParseDialogue(bytes.str());
+                EXPECT_TRUE(read.problem.empty()) << e.trigger->DialogueName << ": " << read.problem;
+                for (const auto& line : read.lines)
+                    if (!line.camera_name.empty())
+                        EXPECT_TRUE(riders.contains(line.camera_name)) << scene.name << ": " << e.trigger->DialogueName << " names the camera " << line.camera_name;
             }
         }
     }

@@ -13,6 +13,9 @@
 #include "components/spatial.h"
 #include "systems/particle_system.h"
 
+#include <string>
+#include <vector>
+
 namespace corvane::authoring
 {
     namespace
@@ -35,49 +38,6 @@ namespace corvane::authoring
 
         constexpr i32 room_path_id = 11;
 
-        // From behind the units' start over the room toward the ledge; it looks ahead (toward
-        // -z) from a little above and behind the point it rides.
-        void AddRoomCamera(world_builder& build)
-        {
-            const u32 route = build.Spawn(camera_path);
-            build.Get<name>(route).Name = "Level1 Room Camera Path";
-            auto& points = build.Get<path>(route);
-            points.PathID = room_path_id;
-            points.Points = {{0.0f, 2.0f, 10.0f}, {0.0f, 2.0f, 6.0f}, {4.0f, 2.5f, -4.0f}, {8.0f, 3.0f, -12.0f}};
-
-            const u32 ride = build.Spawn(dialogue_camera);
-            build.Get<name>(ride).Name = "Level1 Room Camera";
-            build.Get<transform>(ride).Position = {0.0f, 2.0f, 6.0f};
-            auto& view = build.Get<camera>(ride);
-            view.Radius = 5.0f;
-            view.MinRadius = 5.0f;
-            view.MaxRadius = 5.0f;
-            view.Theta = 70.0f;
-            view.Azimuth = 0.0f;
-            view.Active = false;
-            auto& follower = build.Get<path_follower>(ride);
-            follower.PathID = room_path_id;
-            follower.TravelSpeed = 3.0f;
-            follower.PauseTravel = true;
-        }
-
-        // Idle until a walking unit keeps it going: small pale puffs that drift up and fade
-        // within a second.
-        void AddWalkingDust(world_builder& build)
-        {
-            const u32 dust = build.Spawn(dust_emitter);
-            build.Get<name>(dust).Name = particle::dust_emitter_name;
-            auto& puffs = build.Get<particle_emitter>(dust);
-            puffs.EmitterLifetime = 0.0f;
-            puffs.EmissionInterval = 0.08f;
-            puffs.EmissionRate = 2;
-            puffs.EmissionCap = 40;
-            puffs.ParticleTextureName = "Dust";
-            puffs.GenerateLifetime = {0.4f, 0.8f};
-            puffs.GenerateVelocity = {{-0.6f, 0.5f, -0.6f}, {0.6f, 1.2f, 0.6f}};
-            puffs.GenerateOpacity = {0.25f, 0.5f};
-            puffs.GenerateScale = {{0.12f, 0.12f, 0.12f}, {0.25f, 0.25f, 0.25f}, true};
-        }
     }
 
     void AddDialogueBox(world_builder& build)
@@ -108,9 +68,52 @@ namespace corvane::authoring
         build.Get<parent>(box).ChildrenGID.insert(words);
     }
 
+    void AddDialogueCamera(world_builder& build, const char* label, i32 path_id, const std::vector<Vector3f>& points)
+    {
+        const u32 route = build.Spawn(camera_path);
+        build.Get<name>(route).Name = std::string(label) + " Path";
+        auto& way = build.Get<path>(route);
+        way.PathID = path_id;
+        way.Points = points;
+
+        // It looks ahead (toward -z) from a little above and behind the point it rides.
+        const u32 ride = build.Spawn(dialogue_camera);
+        build.Get<name>(ride).Name = label;
+        build.Get<transform>(ride).Position = points.size() > 1 ? points[1] : Vector3f{};
+        auto& view = build.Get<camera>(ride);
+        view.Radius = 5.0f;
+        view.MinRadius = 5.0f;
+        view.MaxRadius = 5.0f;
+        view.Theta = 70.0f;
+        view.Azimuth = 0.0f;
+        view.Active = false;
+        auto& follower = build.Get<path_follower>(ride);
+        follower.PathID = path_id;
+        follower.TravelSpeed = 3.0f;
+        follower.PauseTravel = true;
+    }
+
+    // Idle until a walking unit keeps it going: small pale puffs that drift up and fade
+    // within a second.
+    void AddWalkingDust(world_builder& build)
+    {
+        const u32 dust = build.Spawn(dust_emitter);
+        build.Get<name>(dust).Name = particle::dust_emitter_name;
+        auto& puffs = build.Get<particle_emitter>(dust);
+        puffs.EmitterLifetime = 0.0f;
+        puffs.EmissionInterval = 0.08f;
+        puffs.EmissionRate = 2;
+        puffs.EmissionCap = 40;
+        puffs.ParticleTextureName = "Dust";
+        puffs.GenerateLifetime = {0.4f, 0.8f};
+        puffs.GenerateVelocity = {{-0.6f, 0.5f, -0.6f}, {0.6f, 1.2f, 0.6f}};
+        puffs.GenerateOpacity = {0.25f, 0.5f};
+        puffs.GenerateScale = {{0.12f, 0.12f, 0.12f}, {0.25f, 0.25f, 0.25f}, true};
+    }
+
     void AddLevelOneEffects(world_builder& build)
     {
-        AddRoomCamera(build);
-        AddWalkingDust(build);
+        // From behind the units' start over the room toward the ledge.
+        AddDialogueCamera(build, "Level1 Room Camera", room_path_id, {{0.0f, 2.0f, 10.0f}, {0.0f, 2.0f, 6.0f}, {4.0f, 2.5f, -4.0f}, {8.0f, 3.0f, -12.0f}});
     }
 }

@@ -137,6 +137,7 @@ namespace corvane::authoring
         AddPlayer(build, "Push Unit", {start.x + 4, start.y + 1.5f, start.z}, 0.0f, false, "StrongToy", "StrongToy_Armature|Idle");
         AddPlayerSetup(build);
         AddDialogueBox(build);
+        AddWalkingDust(build);
     }
 
     u32 AddTrigger(world_builder& build, const char* label, Vector3f position, Vector3f size, const char* script)
@@ -319,7 +320,7 @@ namespace corvane::authoring
 
     std::vector<std::string> LevelPartTextures(const char* win_screen)
     {
-        return {"Block_Red", "Crate", "Crosshair", "JumpToy", "JumpToy_DialogueBox", "StrongToy", "StrongToy_DialogueBox", "ToyBox", win_screen, "Button_NextLevel",
+        return {"Block_Red", "Crate", "Crosshair", "Dust", "JumpToy", "JumpToy_DialogueBox", "StrongToy", "StrongToy_DialogueBox", "ToyBox", win_screen, "Button_NextLevel",
                 "Button_NextLevel_Hover"};
     }
 }

@@ -1,5 +1,6 @@
 #include "level_three.h"
 
+#include "level_one_effects.h"
 #include "level_parts.h"
 #include "menus.h"
 #include "scene_sounds.h"
@@ -109,6 +110,9 @@ namespace corvane::authoring
                          });
         AddTitle(build, "The Block Tower");
         AddSceneSounds(build, "LevelThree", DialogueVoices({{"Level3-A", 3}, {"Level3-B", 3}, {"Level3-C", 3}}));
+        // The cameras the dialogue lines name: each sweeps from behind the start over the level.
+        AddDialogueCamera(build, "Tower Camera", 31, {{0.0f, 4.0f, 18.0f}, {0.0f, 4.0f, 12.0f}, {0.0f, 6.0f, 0.0f}, {0.0f, 7.0f, -12.0f}});
+        AddDialogueCamera(build, "Tower Top Camera", 32, {{4.0f, 4.0f, 18.0f}, {4.0f, 4.0f, 12.0f}, {4.0f, 6.0f, 0.0f}, {4.0f, 7.0f, -12.0f}});
         AddPauseMenu(build);
         AddWipe(build);
     }

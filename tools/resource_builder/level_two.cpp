@@ -1,5 +1,6 @@
 #include "level_two.h"
 
+#include "level_one_effects.h"
 #include "level_parts.h"
 #include "menus.h"
 #include "scene_sounds.h"
@@ -118,6 +119,10 @@ namespace corvane::authoring
                          });
         AddTitle(build, "The Train Set");
         AddSceneSounds(build, "LevelTwo", DialogueVoices({{"Level2-A", 3}, {"Level2-B", 3}, {"Level2-C", 3}, {"Level2-D", 4}}));
+        // The cameras the dialogue lines name: each sweeps from behind the start over the level.
+        AddDialogueCamera(build, "Track Camera", 21, {{-6.0f, 4.0f, 18.0f}, {-6.0f, 4.0f, 12.0f}, {-6.0f, 6.0f, 0.0f}, {-6.0f, 7.0f, -12.0f}});
+        AddDialogueCamera(build, "Crane Camera", 22, {{6.0f, 4.0f, 18.0f}, {6.0f, 4.0f, 12.0f}, {6.0f, 6.0f, 0.0f}, {6.0f, 7.0f, -12.0f}});
+        AddDialogueCamera(build, "Gate Camera", 23, {{0.0f, 4.0f, 18.0f}, {0.0f, 4.0f, 12.0f}, {0.0f, 6.0f, 0.0f}, {0.0f, 7.0f, -12.0f}});
         AddPauseMenu(build);
         AddWipe(build);
     }

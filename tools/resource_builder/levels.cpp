@@ -121,7 +121,7 @@ namespace corvane::authoring
     std::vector<std::string> LevelOneTextures()
     {
         std::vector<std::string> textures = LevelPartTextures("Level1WinScreen");
-        for (const char* own : {"Block_Blue", "Block_Green", "Block_Yellow", "Dust", "Ground", "Remote_Off", "Remote_On", "Wall", "Wire_Off", "Wire_On", "Wood"})
+        for (const char* own : {"Block_Blue", "Block_Green", "Block_Yellow", "Ground", "Remote_Off", "Remote_On", "Wall", "Wire_Off", "Wire_On", "Wood"})
             textures.emplace_back(own);
         return textures;
     }
