@@ -1,4 +1,5 @@
 #include "player_world.h"
+#include "systems/particle_system.h"
 #include "systems/player_movement_actions.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,20 @@ namespace
         Run<Keyboard_EntityMovement_Forward>();
         EXPECT_EQ(Get<animator>(blue).CurrentAnimation, "Armature|JumpStart");
         EXPECT_NE(Get<rigidforce>(blue).Moment.z, 0.0f);
+    }
+
+    // The scene's one dust emitter follows whichever unit walks, to the bottom of its box.
+    TEST_F(movement, WalkingKeepsTheScenesDustGoingAtTheFeet)
+    {
+        const u32 dust = Create<name, transform, particle_emitter>();
+        Get<name>(dust).Name = corvane::particle::dust_emitter_name;
+        const u32 blue = BlueUnit(V(3, 2, 1));
+        Run<Keyboard_EntityMovement_Forward>();
+        EXPECT_GT(Get<particle_emitter>(dust).EmitterLifetime, 0.0f);
+        const Vector3f feet = Get<transform>(dust).Position;
+        EXPECT_FLOAT_EQ(feet.x, 3.0f);
+        EXPECT_FLOAT_EQ(feet.y, 2.0f + Get<boundingbox>(blue).MinPoint.y);
+        EXPECT_FLOAT_EQ(feet.z, 1.0f);
     }
 
     TEST_F(movement, WhileDraggingACrateTheUnitOnlyGoesForwardOrBack)
