@@ -4,6 +4,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <exception>
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -11,7 +13,15 @@ int main(int argc, char** argv)
         spdlog::error("usage: {} <resources folder>", argv[0]);
         return 2;
     }
-    if (!corvane::authoring::WriteResources(argv[1])) return 1;
+    try
+    {
+        if (!corvane::authoring::WriteResources(argv[1])) return 1;
+    }
+    catch (const std::exception& fault)
+    {
+        spdlog::error("Resources not written: {}", fault.what());
+        return 1;
+    }
     spdlog::info("Resources written to \"{}\"", argv[1]);
     return 0;
 }

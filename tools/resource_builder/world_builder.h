@@ -2,6 +2,7 @@
 #include "ecs/coordinator.h"
 #include "ecs/entity.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,16 @@ namespace corvane::authoring
         // The entity whose `name` component says `label`; throws when there is none.
         u32 Named(const std::string& label) const;
 
+        // The entity's T; throws when the entity is gone or its kind has no T, so a recipe
+        // that asks for a component its kind lacks stops the build with the names at fault.
         template <typename T>
         T& Get(u32 global_index)
         {
             const auto& record = m_world.archetype_manager.Entities()[global_index];
-            return record.archetype->GetComponent<T>(record.PoolDetails);
+            T* found = record.archetype ? record.archetype->FindComponent<T>(record.PoolDetails) : nullptr;
+            if (!found)
+                throw std::runtime_error("entity " + std::to_string(global_index) + " has no \"" + T::typedef_v.name + "\" component");
+            return *found;
         }
 
     private:
