@@ -221,12 +221,8 @@ namespace corvane::authoring
 
         std::vector<texture_recipe> Recipes()
         {
-            const auto colour = [](std::string name, std::string folder, u32 w, u32 h, auto painter) {
-                return texture_recipe{std::move(name), std::move(folder), dds_format::bc1, colour_space::srgb, w, h, painter};
-            };
-            const auto cutout = [](std::string name, std::string folder, u32 w, u32 h, auto painter) {
-                return texture_recipe{std::move(name), std::move(folder), dds_format::bc3, colour_space::srgb, w, h, painter};
-            };
+            const auto colour = ColourRecipe;
+            const auto cutout = CutoutRecipe;
             return {
                 colour("Ground", "Level", 512, 512, FloorPlanks),
                 colour("Wall", "Level", 512, 512, Wallpaper),

@@ -28,6 +28,16 @@ namespace corvane::authoring
         std::function<rgba_image(u32 width, u32 height)> paint;
     };
 
+    // An opaque sRGB picture (BC1) and one with a cut-out or soft edge (BC3).
+    inline texture_recipe ColourRecipe(std::string name, std::string folder, u32 w, u32 h, std::function<rgba_image(u32, u32)> paint)
+    {
+        return texture_recipe{std::move(name), std::move(folder), dds_format::bc1, colour_space::srgb, w, h, std::move(paint)};
+    }
+    inline texture_recipe CutoutRecipe(std::string name, std::string folder, u32 w, u32 h, std::function<rgba_image(u32, u32)> paint)
+    {
+        return texture_recipe{std::move(name), std::move(folder), dds_format::bc3, colour_space::srgb, w, h, std::move(paint)};
+    }
+
     // Every texture of the game but the sky box, in a fixed order.
     const std::vector<texture_recipe>& GameTextures();
     const texture_recipe* FindTexture(std::string_view name);
