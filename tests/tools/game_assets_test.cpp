@@ -2,13 +2,13 @@
 #include "font_atlas.h"
 #include "model_catalogue.h"
 #include "nui_writer.h"
+#include "texture_list_file.h"
 #include "texture_catalogue.h"
 
 #include "components/rendering.h"
 #include "ecs/coordinator.h"
 
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,19 +62,7 @@ namespace
         return content;
     }
 
-    std::map<std::string, std::string> TextureList(const fs::path& path)
-    {
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        rapidjson::Document list;
-        list.Parse(text.str().c_str());
-        std::map<std::string, std::string> entries;
-        if (!list.IsObject()) return entries;
-        for (const auto& member : list.GetObject())
-            if (member.value.IsString()) entries[member.name.GetString()] = member.value.GetString();
-        return entries;
-    }
+    using tools_test::TextureList;
 
     TEST(GameAssets, FirstLevelShowsModelsTheToolsMake)
     {

@@ -1,6 +1,7 @@
 // The three levels as committed: what they name exists, the entities the game scripts look
 // up are there, and their bodies come to rest where the level puts them.
 #include "model_catalogue.h"
+#include "texture_list_file.h"
 #include "serialization/log_capture.h"
 
 #include "assets/built_in_models.h"
@@ -21,7 +22,6 @@
 #include "systems/tree_system.h"
 
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
 
 #include <filesystem>
 #include <fstream>
@@ -121,19 +121,7 @@ namespace
         std::unique_ptr<coordinator::instance> world = std::make_unique<coordinator::instance>();
     };
 
-    std::map<std::string, std::string> TextureList(const fs::path& path)
-    {
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        rapidjson::Document list;
-        list.Parse(text.str().c_str());
-        std::map<std::string, std::string> entries;
-        if (!list.IsObject()) return entries;
-        for (const auto& member : list.GetObject())
-            if (member.value.IsString()) entries[member.name.GetString()] = member.value.GetString();
-        return entries;
-    }
+    using tools_test::TextureList;
 
     TEST_P(levels_test, LoadsCleanlyAndNamesOnlyModelsAndTexturesThatAreMade)
     {
