@@ -32,7 +32,8 @@ namespace corvane::serial
         // member names the components (an array of unsigned 64-bit guids); every element after it
         // is an entity whose members are objects and whose "Entity" "Global Index", if given, is
         // an unsigned 32-bit number. Elements before the "Guid" element carry nothing to read.
-        std::string ReadArchetypeEntry(const rapidjson::Value::Member& member, std::string_view where, archetype_section& out)
+        template <class Place>
+        std::string ReadArchetypeEntry(const rapidjson::Value::Member& member, const Place& where, archetype_section& out)
         {
             archetype_section::archetype_entry entry{KeyOf(member.name), nullptr, {}};
             rapidjson::SizeType position = 0;
@@ -40,7 +41,7 @@ namespace corvane::serial
             for (const rapidjson::Value& element : member.value.GetArray())
             {
                 const rapidjson::SizeType here = position++;
-                auto fault = [&](std::string_view what) { return fmt::format("{} \"{}\" element {} {}", where, entry.key, here, what); };
+                auto fault = [&](std::string_view what) { return fmt::format("{} \"{}\" element {} {}", where(), entry.key, here, what); };
                 if (!element.IsObject()) return fault("is not an object");
                 if (!entry.guids)
                 {
@@ -81,12 +82,13 @@ namespace corvane::serial
             return {};
         }
 
-        std::string ReadArchetypeManager(const rapidjson::Value& value, std::string_view where, archetype_section& out)
+        template <class Place>
+        std::string ReadArchetypeManager(const rapidjson::Value& value, const Place& where, archetype_section& out)
         {
-            if (!value.IsObject()) return fmt::format("{} \"{}\" is not an object", where, keys::archetype_manager);
+            if (!value.IsObject()) return fmt::format("{} \"{}\" is not an object", where(), keys::archetype_manager);
             if (const rapidjson::Value* head = FindMember(value, keys::entity_head))
             {
-                if (!head->IsUint()) return fmt::format("{} \"{}\" is not an unsigned 32-bit number", where, keys::entity_head);
+                if (!head->IsUint()) return fmt::format("{} \"{}\" is not an unsigned 32-bit number", where(), keys::entity_head);
                 out.saved_head = head->GetUint();
             }
             return {};
@@ -272,8 +274,9 @@ namespace corvane::serial
         rapidjson::SizeType position = 0;
         for (const rapidjson::Value& element : section.GetArray())
         {
-            const std::string where = fmt::format("element {}", position++);
-            if (!element.IsObject()) return where + " is not an object";
+            // Formatted only when something here is at fault.
+            const auto where = [here = position++] { return fmt::format("element {}", here); };
+            if (!element.IsObject()) return where() + " is not an object";
             for (const auto& member : element.GetObject())
             {
                 std::string fault;

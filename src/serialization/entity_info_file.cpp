@@ -20,33 +20,36 @@ namespace corvane::serial
 
         // A member that may be absent but, when present, must be an unsigned number of the
         // record's width.
-        std::string ReadNumber(const rapidjson::Value& object, const char* key, std::string_view where, u32& out)
+        template <class Place>
+        std::string ReadNumber(const rapidjson::Value& object, const char* key, const Place& place, u32& out)
         {
             const rapidjson::Value* value = FindMember(object, key);
             if (!value) return {};
-            if (!value->IsUint()) return fmt::format("{} \"{}\" is not an unsigned 32-bit number", where, key);
+            if (!value->IsUint()) return fmt::format("{} \"{}\" is not an unsigned 32-bit number", place(), key);
             out = value->GetUint();
             return {};
         }
 
-        std::string ReadRecord(const rapidjson::Value& record, std::string_view where, entity::TempInfo& saved)
+        // `place` gives the record's location; it is formatted only when the record is at fault.
+        template <class Place>
+        std::string ReadRecord(const rapidjson::Value& record, const Place& place, entity::TempInfo& saved)
         {
-            if (!record.IsObject()) return fmt::format("{} is not an object", where);
+            if (!record.IsObject()) return fmt::format("{} is not an object", place());
             if (const rapidjson::Value* guid = FindMember(record, keys::archetype_guid))
             {
-                if (!guid->IsUint64()) return fmt::format("{} \"{}\" is not an unsigned 64-bit number", where, keys::archetype_guid);
+                if (!guid->IsUint64()) return fmt::format("{} \"{}\" is not an unsigned 64-bit number", place(), keys::archetype_guid);
                 saved.ArchetypeGuid = guid->GetUint64();
             }
             if (const rapidjson::Value* details = FindMember(record, keys::pool_details))
             {
-                if (!details->IsObject()) return fmt::format("{} \"{}\" is not an object", where, keys::pool_details);
-                if (std::string fault = ReadNumber(*details, keys::pool_key, where, saved.PoolDetails.PoolKey); !fault.empty()) return fault;
-                if (std::string fault = ReadNumber(*details, keys::pool_index, where, saved.PoolDetails.PoolIndex); !fault.empty()) return fault;
+                if (!details->IsObject()) return fmt::format("{} \"{}\" is not an object", place(), keys::pool_details);
+                if (std::string fault = ReadNumber(*details, keys::pool_key, place, saved.PoolDetails.PoolKey); !fault.empty()) return fault;
+                if (std::string fault = ReadNumber(*details, keys::pool_index, place, saved.PoolDetails.PoolIndex); !fault.empty()) return fault;
             }
             if (const rapidjson::Value* validation = FindMember(record, keys::validation))
             {
-                if (!validation->IsObject()) return fmt::format("{} \"{}\" is not an object", where, keys::validation);
-                return ReadNumber(*validation, keys::validation_id, where, saved.Validation.Value);
+                if (!validation->IsObject()) return fmt::format("{} \"{}\" is not an object", place(), keys::validation);
+                return ReadNumber(*validation, keys::validation_id, place, saved.Validation.Value);
             }
             return {};
         }
@@ -106,8 +109,8 @@ namespace corvane::serial
                     break;
                 }
                 entity::TempInfo saved;
-                const std::string where = fmt::format("element {} record {}", position, index);
-                if (std::string fault = ReadRecord(member.value, where, saved); !fault.empty()) return fault;
+                const auto place = [position, index] { return fmt::format("element {} record {}", position, index); };
+                if (std::string fault = ReadRecord(member.value, place, saved); !fault.empty()) return fault;
                 table[index++] = saved;
             }
             ++position;

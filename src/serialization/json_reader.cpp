@@ -1,11 +1,12 @@
 #include "serialization/json_reader.h"
 #include "serialization/floating_point.h"
 #include "serialization/logger.h"
+#include "serialization/reader_plan.h"
+#include "serialization/text_stream.h"
 #include "serialization/value_codec.h"
 #include "serialization/variant_unwrap.h"
 
 #include <rapidjson/error/en.h>
-#include <rapidjson/filereadstream.h>
 #include <rapidjson/reader.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -27,11 +29,6 @@ namespace corvane::serial
 {
     namespace
     {
-        struct file_closer
-        {
-            void operator()(std::FILE* file) const { std::fclose(file); }
-        };
-
         std::string_view KindName(const rapidjson::Value& json)
         {
             switch (json.GetType())
@@ -93,6 +90,50 @@ namespace corvane::serial
             int fd;
             ~fd_closer() { if (fd >= 0) ::close(fd); }
         };
+
+        // The file's bytes, followed by a NUL, at the start of the arena's text; their count, or
+        // nothing (logged) when the file cannot be read or has grown past max_file_size.
+        std::optional<std::size_t> ReadWholeFile(int fd, const std::string& path, std::size_t expected, parse_arena_lease& arena)
+        {
+            // One byte beyond the size shows whether the file has grown since it was measured,
+            // and one more holds the NUL.
+            std::size_t room = expected + 2;
+            char* text = arena.Text(room);
+            std::size_t length = 0;
+            for (;;)
+            {
+                if (!text)
+                {
+                    Logger().error("Cannot read \"{}\": no memory for its text", path);
+                    return std::nullopt;
+                }
+                if (length + 1 == room)
+                {
+                    if (length > json_reader::max_file_size) break;
+                    room = std::min(room * 2, json_reader::max_file_size + 2);
+                    text = arena.Text(room, length);
+                    continue;
+                }
+                const ssize_t got = ::read(fd, text + length, room - 1 - length);
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0)
+                {
+                    const int error = errno;
+                    Logger().error("Cannot read \"{}\": read error ({})", path, std::strerror(error));
+                    return std::nullopt;
+                }
+                if (got == 0) break;
+                length += static_cast<std::size_t>(got);
+            }
+            if (length > json_reader::max_file_size)
+            {
+                Logger().error("Cannot read \"{}\": it holds more than {} bytes, files above that are refused", path,
+                    GroupedCount(json_reader::max_file_size));
+                return std::nullopt;
+            }
+            text[length] = '\0';
+            return length;
+        }
 
         // Conversions of a basic value to a member type. Only values that the writer would have
         // produced for that type are taken: a string is no number, a negative or fractional number
@@ -307,7 +348,8 @@ namespace corvane::serial
     }
 
     json_reader::json_reader(std::string path)
-        : m_warnings("\"" + path + "\"")
+        : document(&m_arena.Allocator())
+        , m_warnings("\"" + path + "\"")
     {
         if (path.find('\0') != std::string::npos)
         {
@@ -336,17 +378,13 @@ namespace corvane::serial
         }
         const int flags = ::fcntl(descriptor.fd, F_GETFL);
         if (flags >= 0) ::fcntl(descriptor.fd, F_SETFL, flags & ~O_NONBLOCK);
-        const std::unique_ptr<std::FILE, file_closer> file{::fdopen(descriptor.fd, "rb")};
-        if (!file)
-        {
-            const int error = errno;
-            Logger().error("Cannot read \"{}\": {}", path, std::strerror(error));
-            return;
-        }
-        descriptor.fd = -1; // the stream closes it now
 
-        const auto buffer = std::make_unique<char[]>(buffer_size);
-        rapidjson::FileReadStream stream(file.get(), buffer.get(), buffer_size);
+        // The whole text is read before parsing: from memory the parser skips the indentation of
+        // pretty-printed files far faster than through a buffered file stream.
+        const std::optional<std::size_t> length = ReadWholeFile(descriptor.fd, path, static_cast<std::size_t>(status.st_size), m_arena);
+        if (!length) return;
+        const char* text = m_arena.Text(*length + 1);
+        text_stream stream{text, text, text + *length};
         depth_limit handler{document};
         rapidjson::ParseResult result;
         auto parse = [&](rapidjson::Document&) {
@@ -364,11 +402,6 @@ namespace corvane::serial
         else if (result.IsError())
         {
             Logger().error("Cannot read \"{}\": {} (at byte {})", path, rapidjson::GetParseError_En(result.Code()), result.Offset());
-            document.SetNull();
-        }
-        else if (std::ferror(file.get()))
-        {
-            Logger().error("Cannot read \"{}\": read error", path);
             document.SetNull();
         }
         else if (!document.IsObject())
@@ -413,24 +446,28 @@ namespace corvane::serial
 
     void ReadObject(rttr::instance object, const rapidjson::Value& value)
     {
-        const rttr::instance target = object.get_type().get_raw_type().is_wrapper() ? object.get_wrapped_instance() : object;
+        rttr::instance target = object.get_type().get_raw_type().is_wrapper() ? object.get_wrapped_instance() : object;
         if (!value.IsObject())
         {
             // A null document has been reported when its file failed to load.
             if (!value.IsNull()) ReportMismatch("(object)", target.get_derived_type(), value);
             return;
         }
-        for (const rttr::property& property : target.get_derived_type().get_properties())
-        {
-            const rttr::string_view name = property.get_name();
-            const auto member = value.FindMember(rapidjson::Value(rapidjson::StringRef(name.data(), name.size())));
-            if (member == value.MemberEnd()) continue;
+        ReadObjectByPlan(target, target.get_derived_type(), value);
+    }
 
-            rttr::variant current = property.get_value(target);
-            if (!current.is_valid()) continue;
-            if (ReadInto(current, member->value, {name.data(), name.size()}))
-                property.set_value(target, current);
-        }
+    void ReadPropertyValue(const rttr::property& property, rttr::instance& object, const rapidjson::Value& json)
+    {
+        rttr::variant current = property.get_value(object);
+        if (!current.is_valid()) return;
+        const rttr::string_view name = property.get_name();
+        if (ReadInto(current, json, {name.data(), name.size()}))
+            property.set_value(object, current);
+    }
+
+    void ReportPropertyMismatch(std::string_view what, const rttr::type& type, const rapidjson::Value& json)
+    {
+        ReportMismatch(what, type, json);
     }
 
     rttr::variant ReadValue(const rapidjson::Value& value, const rttr::type& type)

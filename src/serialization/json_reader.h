@@ -1,5 +1,6 @@
 #pragma once
 #include "serialization/logger.h"
+#include "serialization/parse_arena.h"
 
 #include <rapidjson/document.h>
 #include <rttr/type>
@@ -45,6 +46,10 @@ namespace corvane::serial
             return *this;
         }
 
+    private:
+        parse_arena_lease m_arena; // outlives the document built in it
+
+    public:
         rapidjson::Document document;
 
     private:
@@ -54,6 +59,14 @@ namespace corvane::serial
     // Fills the properties of `object` from the members of `value` named like them; a property
     // without a member, or whose member does not fit its type, keeps its value.
     void ReadObject(rttr::instance object, const rapidjson::Value& value);
+
+    // Reads one property of `object` through a copy of its value (or a reference wrapper to it),
+    // for the kinds of member that have no shortcut: containers, codecs, enumerations.
+    void ReadPropertyValue(const rttr::property& property, rttr::instance& object, const rapidjson::Value& json);
+
+    // Warns (within the warning budget) that the member `what` was not read because `json`
+    // does not fit `type`.
+    void ReportPropertyMismatch(std::string_view what, const rttr::type& type, const rapidjson::Value& json);
 
     // A bool, std::string (all of it, embedded NUL characters included), int, double, unsigned
     // int, int64 or uint64 variant; empty for null, objects and arrays.

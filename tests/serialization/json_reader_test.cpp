@@ -204,6 +204,70 @@ namespace
         EXPECT_EQ(ReadJson<TypeParam>(R"({"Feeling": 3})", TypeParam{}).feeling, mood::angry);
     }
 
+    // Files written by hand or by other tools list members in any order and may repeat one; the
+    // first member of a name counts wherever it stands.
+    struct member_order_case
+    {
+        const char* name;
+        const char* json;
+        i32 signed_number;
+        float real;
+        sample_vec3 position;
+    };
+
+    TYPED_TEST(JsonReaderMembers, MembersAreFoundInAnyOrderAndTheFirstOfANameCounts)
+    {
+        const member_order_case cases[] = {
+            {"property order", R"({"Signed": 1, "Real": 2.5, "Position": {"x": 1, "y": 2, "z": 3}})", 1, 2.5f, {1, 2, 3}},
+            {"reversed", R"({"Position": {"z": 3, "y": 2, "x": 1}, "Real": 2.5, "Signed": 1})", 1, 2.5f, {1, 2, 3}},
+            {"repeated in order", R"({"Signed": 1, "Signed": 9, "Real": 2.5, "Real": 9})", 1, 2.5f, Live<TypeParam>().position},
+            {"repeated after a later member", R"({"Real": 2.5, "Signed": 1, "Real": 9})", 1, 2.5f, Live<TypeParam>().position},
+            {"repeated nested", R"({"Position": {"x": 1, "x": 9, "y": 2, "z": 3, "y": 9}})", Live<TypeParam>().signed_number, Live<TypeParam>().real, {1, 2, 3}},
+            {"unknown between", R"({"Signed": 1, "Sgned": 9, "Real": 2.5, "Extra": {}, "Position": {"q": 0, "x": 1, "y": 2, "z": 3}})", 1, 2.5f, {1, 2, 3}},
+        };
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE(test.name);
+            const auto object = ReadJson<TypeParam>(test.json);
+            EXPECT_EQ(object.signed_number, test.signed_number);
+            EXPECT_EQ(object.real, test.real);
+            EXPECT_EQ(object.position, test.position);
+        }
+    }
+
+    // A small file after a large one, and a file read while another is open: each document is
+    // whole, whatever memory the earlier parses kept.
+    TEST(JsonReader, FilesReadTogetherOrInTurnKeepTheirOwnValues)
+    {
+        temp_folder folder;
+        const std::string large = folder.File("large.json");
+        std::string text = "{\"Items\": [";
+        for (int i = 0; i < 20000; ++i) text += (i ? ", \"" : "\"") + std::to_string(i) + "\"";
+        WriteText(large, text + "]}");
+        const std::string small = folder.File("small.json");
+        WriteText(small, R"({"Items": ["small"]})");
+
+        auto items = [](const json_reader& file) { return file.FindSection("Items"); };
+        for (const std::string& path : {large, small, large})
+        {
+            json_reader file(path);
+            ASSERT_TRUE(file.IsLoaded()) << path;
+            const bool is_large = path == large;
+            EXPECT_EQ(items(file)->Size(), is_large ? 20000u : 1u);
+            EXPECT_STREQ((*items(file))[0].GetString(), is_large ? "0" : "small");
+        }
+        {
+            json_reader outer(large);
+            json_reader inner(small);
+            ASSERT_TRUE(outer.IsLoaded() && inner.IsLoaded());
+            EXPECT_EQ(items(outer)->Size(), 20000u);
+            EXPECT_STREQ((*items(outer))[0].GetString(), "0");
+            EXPECT_STREQ((*items(outer))[19999].GetString(), "19999");
+            EXPECT_EQ(items(inner)->Size(), 1u);
+            EXPECT_STREQ((*items(inner))[0].GetString(), "small");
+        }
+    }
+
     TEST(JsonReader, EmptyPropertyNameMatchesEmptyKey)
     {
         const auto record = ReadJson<sample_guid>(R"({"": 42})", sample_guid{});
