@@ -180,6 +180,28 @@ namespace
             }
         }
         benchmark::DoNotOptimize(hits);
+        state.counters["hits"] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
+    }
+
+    // The same rays asking only for what lies within each segment, as btDbvt's rayTest does.
+    void Rays_OursWithinSegment(benchmark::State& state)
+    {
+        const scene s(static_cast<int>(state.range(0)));
+        engine_world engine(s);
+        engine.Build();
+        u32 hits = 0;
+        for (auto _ : state)
+        {
+            for (const tree_t::segment& ray : s.rays)
+            {
+                tree_t::ray_filter filter;
+                filter.reach = 1.0f;
+                engine.world->tree.RayQuery(ray, filter);
+                hits += filter.best.entity != tree_t::null_node;
+            }
+        }
+        benchmark::DoNotOptimize(hits);
+        state.counters["hits"] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
     }
 
     // ---- btDbvt -------------------------------------------------------------------------------
@@ -294,14 +316,16 @@ namespace
                 nearest_policy policy;
                 policy.ray = &ray;
                 bt.tree.rayTest(bt.tree.m_root, btVector3(ray.start.x, ray.start.y, ray.start.z), btVector3(ray.end.x, ray.end.y, ray.end.z), policy);
-                hits += policy.best != tree_t::no_hit;
+                // A leaf's grown box may touch the segment while the box itself lies just past its end.
+                hits += tree_t::WithinSegment(policy.best);
             }
         }
         benchmark::DoNotOptimize(hits);
+        state.counters["hits"] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
     }
 
-    // btDbvt stops at the end of the segment; the engine's ray query also reports what lies
-    // past it (the camera and scripts rely on that). Given a ray long enough to cross the
+    // btDbvt stops at the end of the segment; the engine's ray query by default also reports
+    // what lies past it (the camera relies on that). Given a ray long enough to cross the
     // whole scene, btDbvt answers the engine's question.
     void Rays_DbvtWholeRay(benchmark::State& state)
     {
@@ -323,6 +347,7 @@ namespace
             }
         }
         benchmark::DoNotOptimize(hits);
+        state.counters["hits"] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
     }
 
     // ---- every box ----------------------------------------------------------------------------
@@ -406,6 +431,7 @@ namespace
             }
         }
         benchmark::DoNotOptimize(hits);
+        state.counters["hits"] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
     }
 
     void Sizes(benchmark::internal::Benchmark* b) { b->Arg(100)->Arg(1000); }
@@ -422,6 +448,7 @@ namespace
     BENCHMARK(Movers_Dbvt)->Apply(MoverCases)->Unit(benchmark::kMicrosecond);
     BENCHMARK(Movers_Brute)->Apply(MoverCases)->Unit(benchmark::kMicrosecond);
     BENCHMARK(Rays_Ours)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+    BENCHMARK(Rays_OursWithinSegment)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
     BENCHMARK(Rays_Dbvt)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
     BENCHMARK(Rays_DbvtWholeRay)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
     BENCHMARK(Rays_Brute)->Apply(Sizes)->Unit(benchmark::kMicrosecond);

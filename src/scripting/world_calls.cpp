@@ -98,11 +98,10 @@ u32 MONO_RAYCAST::rayaab(u32 camera_entity)
 
     // The aiming unit stands between its camera and what it aims at; it never hits itself.
     const u32 excluded[] = {camera_entity};
-    aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = std::span<const u32>(excluded), .allow_bounding_volume = true};
+    // Only what lies within the aim's reach counts, so the walk stops at the segment's end.
+    aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = std::span<const u32>(excluded), .allow_bounding_volume = true, .reach = 1.0f};
     world->tree.RayQuery({start, end}, filter);
-    // The query does not clip the segment: a box past its end comes back at t > 1.
-    const bool hit = filter.best.entity != aabb_tree::null_node && aabb_tree::WithinSegment(filter.best.distance);
-    return hit ? filter.best.entity : no_entity;
+    return filter.best.entity != aabb_tree::null_node ? filter.best.entity : no_entity;
 }
 
 u32 MONO_SCENE::FindEntity(MonoString* wanted)

@@ -4,6 +4,7 @@
 #include "components/hierarchy.h"
 #include "components/spatial.h"
 #include "ecs/coordinator.h"
+#include "systems/ray_slabs.h"
 
 #include <spdlog/spdlog.h>
 
@@ -17,10 +18,6 @@ namespace corvane
 {
     namespace
     {
-        constexpr f32 infinity = std::numeric_limits<f32>::infinity();
-
-        f32 At(const Vector3f& v, int axis) noexcept { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-
         Vector3f Add(const Vector3f& a, const Vector3f& b) noexcept { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
         // Both drop a NaN operand, so one corrupt leaf cannot spread NaN through its ancestors'
@@ -81,147 +78,44 @@ namespace corvane
 
         Vector3f Origin(const transform& place) noexcept { return Add(place.Offset, place.Position); }
 
-        struct slab_interval
-        {
-            f32 enter;
-            f32 leave;
-        };
-
-        // The line start + t (end - start), prepared for many slab tests. On an axis the line
-        // runs parallel to, the slab is everything or nothing: dividing by a zero direction
-        // there would give 0 * inf = NaN for a start on the slab's plane.
-        struct line
-        {
-            std::array<f32, 3> origin;
-            std::array<f32, 3> inverse;
-            std::array<bool, 3> parallel;
-
-            bool any_parallel = false;
-
-            line(const Vector3f& start, const Vector3f& end) noexcept
-            {
-                for (int axis = 0; axis < 3; ++axis)
-                {
-                    origin[axis] = At(start, axis);
-                    inverse[axis] = 1.0f / (At(end, axis) - origin[axis]);
-                    parallel[axis] = !std::isfinite(inverse[axis]);
-                    any_parallel |= parallel[axis];
-                }
-            }
-
-            // Where the line enters and leaves the box. Walks
-            // pick the variant once per ray: most rays run parallel to no axis, and their slab
-            // test is then straight-line code. A parallel axis whose slab holds the start
-            // changes nothing; one that misses it makes the enter infinite, so leave > enter
-            // fails. Its product, NaN for a start on the plane, is always replaced.
-            template <bool WithParallel = true>
-            slab_interval Through(const aabb_tree::box& target) const noexcept
-            {
-                f32 enter = -infinity;
-                f32 leave = infinity;
-                for (int axis = 0; axis < 3; ++axis)
-                {
-                    const f32 low = At(target.min, axis);
-                    const f32 high = At(target.max, axis);
-                    f32 t1 = (low - origin[axis]) * inverse[axis];
-                    f32 t2 = (high - origin[axis]) * inverse[axis];
-                    if constexpr (WithParallel)
-                    {
-                        if (parallel[axis])
-                        {
-                            const bool within = origin[axis] >= low && origin[axis] <= high;
-                            t1 = within ? -infinity : infinity;
-                            t2 = infinity;
-                        }
-                    }
-                    enter = std::max(enter, std::min(t1, t2));
-                    leave = std::min(leave, std::max(t1, t2));
-                }
-                return {enter, leave};
-            }
-        };
-
-        // A line tested against boxes that are all shrunk by the same margin: the margin and
-        // the start are folded into one bias per side, so each axis costs an add and a
-        // multiply per side. Same rules for parallel axes as `line`.
-        struct shrunk_line
-        {
-            std::array<f32, 3> inverse;
-            std::array<f32, 3> low_bias;  // shrink - start
-            std::array<f32, 3> high_bias; // -shrink - start
-            std::array<bool, 3> parallel;
-            bool any_parallel;
-
-            shrunk_line(const line& path, f32 shrink) noexcept : inverse(path.inverse), parallel(path.parallel), any_parallel(path.any_parallel)
-            {
-                for (int axis = 0; axis < 3; ++axis)
-                {
-                    low_bias[axis] = shrink - path.origin[axis];
-                    high_bias[axis] = -shrink - path.origin[axis];
-                }
-            }
-
-            template <bool WithParallel>
-            slab_interval Through(const aabb_tree::box& target) const noexcept
-            {
-                f32 enter = -infinity;
-                f32 leave = infinity;
-                for (int axis = 0; axis < 3; ++axis)
-                {
-                    const f32 low = At(target.min, axis) + low_bias[axis];
-                    const f32 high = At(target.max, axis) + high_bias[axis];
-                    f32 t1 = low * inverse[axis];
-                    f32 t2 = high * inverse[axis];
-                    if constexpr (WithParallel)
-                    {
-                        if (parallel[axis])
-                        {
-                            const bool within = low <= 0.0f && high >= 0.0f;
-                            t1 = within ? -infinity : infinity;
-                            t2 = infinity;
-                        }
-                    }
-                    enter = std::max(enter, std::min(t1, t2));
-                    leave = std::min(leave, std::max(t1, t2));
-                }
-                return {enter, leave};
-            }
-        };
-
         bool Contains(std::span<const u32> list, u32 value) noexcept
         {
             return std::find(list.begin(), list.end(), value) != list.end();
         }
 
-        // A depth-first walk's stack: a few dozen entries cover any balanced tree, the vector
-        // only takes over for a tree that is not.
+        // A depth-first walk's stack: a few dozen entries cover any balanced tree, a vector
+        // only takes over for a tree that is not. Entries stay in one run of memory, so the
+        // walk's pushes and pops are a store or a load and a count.
         template <typename T>
         class walk_stack
         {
         public:
+            walk_stack() = default;
+            walk_stack(const walk_stack&) = delete;
+            walk_stack& operator=(const walk_stack&) = delete;
+
             void Push(T entry)
             {
-                if (m_size < m_local.size())
-                    m_local[m_size++] = entry;
-                else
-                    m_more.push_back(entry);
+                if (m_size == m_capacity) [[unlikely]] MoveToHeap();
+                m_data[m_size++] = entry;
             }
-            bool Empty() const noexcept { return m_size == 0 && m_more.empty(); }
-            T Pop()
-            {
-                if (!m_more.empty())
-                {
-                    const T entry = m_more.back();
-                    m_more.pop_back();
-                    return entry;
-                }
-                return m_local[--m_size];
-            }
+            bool Empty() const noexcept { return m_size == 0; }
+            T Pop() noexcept { return m_data[--m_size]; }
 
         private:
+            void MoveToHeap()
+            {
+                if (m_data == m_local.data()) m_heap.assign(m_local.begin(), m_local.end());
+                m_heap.resize(2 * m_capacity);
+                m_data = m_heap.data();
+                m_capacity = m_heap.size();
+            }
+
             std::array<T, 64> m_local;
+            T* m_data = m_local.data();
             std::size_t m_size = 0;
-            std::vector<T> m_more;
+            std::size_t m_capacity = m_local.size();
+            std::vector<T> m_heap;
         };
 
         // A node waiting in a ray walk, with where the ray enters it.
@@ -248,7 +142,7 @@ namespace corvane
 
     aabb_tree::slab_result aabb_tree::RayVsBox(const box& target, const Vector3f& start, const Vector3f& end) noexcept
     {
-        const slab_interval slab = line(start, end).Through(target);
+        const ray_slabs::interval slab = ray_slabs::line(start, end).Through(target);
         return {slab.enter < 0.0f ? no_hit : slab.enter, slab.leave > slab.enter};
     }
 
@@ -680,66 +574,82 @@ namespace corvane
     void aabb_tree::RayQuery(const segment& ray, ray_filter& filter) const
     {
         if (m_root == null_node) return;
-        const line exact_line(ray.start, ray.end);
-        const shrunk_line path(exact_line, fat_margin);
+        const ray_slabs::line exact_line(ray.start, ray.end);
+        const ray_slabs::shrunk_line path(exact_line, fat_margin);
 
         // Node boxes are tested shrunk back by the leaf margin. Children lie inside their
         // parent, so the ray enters them no earlier: a subtree wholly behind the start, or
-        // entered no nearer than the best hit so far, cannot hold a hit the filter would take.
-        // Visiting the nearer child first finds the best hit early, so most of the tree is
-        // never entered.
-        auto reachable = [&](const slab_interval& slab) {
-            return slab.leave > slab.enter && slab.leave > 0.0f && !(slab.enter >= 0.0f && slab.enter >= filter.best.distance);
-        };
+        // entered no nearer than the best hit so far or past the reach, cannot hold a hit the
+        // filter would take. Visiting the nearer child first finds the best hit early, so most
+        // of the tree is never entered. Entering at the reach itself still counts.
+        const f32 reach_bound = filter.reach < no_hit ? std::nextafter(filter.reach, ray_slabs::infinity) : ray_slabs::infinity;
+        auto limit_now = [&] { return std::min(std::max(0.0f, filter.best.distance), reach_bound); };
 
-        auto walk = [&](auto with_parallel) {
+        auto walk = [&](auto with_parallel, const auto& children) {
             constexpr bool parallel_axes = decltype(with_parallel)::value;
+            const node* nodes = m_nodes.data();
+            f32 limit = limit_now();
+            const ray_slabs::interval root_slab = path.template Through<parallel_axes>(nodes[m_root].fat);
+            if (!ray_slabs::Reachable(root_slab, limit)) return;
             walk_stack<ray_step> pending;
-            const slab_interval root_slab = path.template Through<parallel_axes>(m_nodes[m_root].fat);
-            if (reachable(root_slab)) pending.Push({m_root, root_slab.enter});
-            while (!pending.Empty())
+            ray_step step{m_root, root_slab.enter};
+            for (;;)
             {
-                const ray_step step = pending.Pop();
-                if (step.enter >= 0.0f && step.enter >= filter.best.distance) continue;
-                const node& current = m_nodes[step.index];
-
-                if (current.height == 0)
+                const node& current = nodes[step.index];
+                if (current.height != 0)
+                {
+                    // The nearer reachable child is visited next, the other waits.
+                    const ray_slabs::child_pair both = children.Test(nodes[current.child1].fat, nodes[current.child2].fat, limit);
+                    const ray_step first{current.child1, both.enter_first};
+                    const ray_step second{current.child2, both.enter_second};
+                    if (both.reachable == 3)
+                    {
+                        const bool first_nearer = first.enter <= second.enter;
+                        pending.Push(first_nearer ? second : first);
+                        step = first_nearer ? first : second;
+                        continue;
+                    }
+                    if (both.reachable != 0)
+                    {
+                        step = both.reachable == 1 ? first : second;
+                        continue;
+                    }
+                }
+                else if (step.enter >= 0.0f && LeafAnswers(current) && LeafIsCurrent(current))
                 {
                     // A start inside the box is no hit the filter would take. The walk's folded
                     // bias may round the last bit differently: a hit is reported at the distance
                     // the entity's own box gives, as RayVsBox would report it.
-                    if (step.enter < 0.0f || !LeafAnswers(current) || !LeafIsCurrent(current)) continue;
-                    const slab_interval exact = exact_line.template Through<parallel_axes>(Shrunk(current.fat, fat_margin));
-                    if (!(exact.leave > exact.enter) || exact.enter < 0.0f) continue;
-                    filter.candidate = {current.child1, exact.enter};
-                    RayHitFilter(filter);
-                    continue;
+                    const ray_slabs::interval exact = exact_line.template Through<parallel_axes>(Shrunk(current.fat, fat_margin));
+                    if (exact.leave > exact.enter && exact.enter >= 0.0f)
+                    {
+                        filter.candidate = {current.child1, exact.enter};
+                        RayHitFilter(filter);
+                        limit = limit_now();
+                    }
                 }
 
-                const slab_interval first = path.template Through<parallel_axes>(m_nodes[current.child1].fat);
-                const slab_interval second = path.template Through<parallel_axes>(m_nodes[current.child2].fat);
-                const bool take_first = reachable(first);
-                const bool take_second = reachable(second);
-                if (take_first && take_second && first.enter <= second.enter)
+                do
                 {
-                    pending.Push({current.child2, second.enter});
-                    pending.Push({current.child1, first.enter});
-                    continue;
-                }
-                if (take_first) pending.Push({current.child1, first.enter});
-                if (take_second) pending.Push({current.child2, second.enter});
+                    if (pending.Empty()) return;
+                    step = pending.Pop();
+                } while (!(step.enter < limit));
             }
         };
         if (path.any_parallel)
-            walk(std::true_type{});
+            walk(std::true_type{}, ray_slabs::children_one_by_one<true>{path});
         else
-            walk(std::false_type{});
+#if defined(__SSE2__)
+            walk(std::false_type{}, ray_slabs::children_together(path));
+#else
+            walk(std::false_type{}, ray_slabs::children_one_by_one<false>{path});
+#endif
     }
 
     void aabb_tree::RayHitFilter(ray_filter& filter) const
     {
         const ray_hit& candidate = filter.candidate;
-        if (!(filter.best.distance > candidate.distance)) return;
+        if (!(filter.best.distance > candidate.distance) || !(candidate.distance <= filter.reach)) return;
         if (Contains(filter.excluded, candidate.entity)) return;
         if (candidate.entity >= entity::max_entities) return;
         const entity::info& record = m_coordinator.archetype_manager.Entities()[candidate.entity];

@@ -52,8 +52,9 @@ namespace corvane
         };
 
         // A ray segment. Hit distances are the entry parameter t along it: 0 at the start,
-        // 1 at the end. The segment is not clipped, so a box past the end is hit at t > 1:
-        // to ask "is there something within the segment", compare t with 1, never with a length.
+        // 1 at the end. The segment is not clipped unless the query's filter sets a reach, so a
+        // box past the end is hit at t > 1: to ask "is there something within the segment",
+        // compare t with 1, never with a length.
         struct segment
         {
             Vector3f start;
@@ -80,6 +81,9 @@ namespace corvane
             ray_hit best;
             std::span<const u32> excluded;     // entities never reported
             bool allow_bounding_volume = false; // whether trigger volumes count as hits
+            // Hits entered past this parameter are neither reported nor searched for: 1 keeps
+            // the query within the segment, which spares walking the rest of the line.
+            f32 reach = no_hit;
         };
 
         explicit aabb_tree(coordinator::instance& world);
@@ -114,8 +118,9 @@ namespace corvane
 
         // The nearest leaf the segment enters that the filter accepts, left in filter.best.
         void RayQuery(const segment& ray, ray_filter& filter) const;
-        // Replaces filter.best with filter.candidate when it is nearer and acceptable: not
-        // excluded, alive, no pure collider, and no trigger volume unless those are allowed.
+        // Replaces filter.best with filter.candidate when it is nearer and acceptable: within
+        // the reach, not excluded, alive, no pure collider, and no trigger volume unless those
+        // are allowed.
         void RayHitFilter(ray_filter& filter) const;
         // The nearest hit of any segment on the entities around the given one (its box, or a
         // point when it has none, at its transform grown by the margin). {null_node, no_hit}

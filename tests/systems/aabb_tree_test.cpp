@@ -398,6 +398,10 @@ namespace
                 }
                 const auto found = Ray(ray.start, ray.end);
                 ASSERT_EQ(found.distance, nearest) << "step " << step;
+                tree_t::ray_filter within;
+                within.reach = 1.0f;
+                tree.RayQuery(ray, within);
+                ASSERT_EQ(within.best.distance, tree_t::WithinSegment(nearest) ? nearest : no_hit) << "step " << step;
                 if (nearest != no_hit)
                 {
                     const tree_t::box fat = fat_of(found.entity);
@@ -438,6 +442,50 @@ namespace
         EXPECT_EQ(hit.entity, floor);
         EXPECT_FALSE(std::isnan(hit.distance));
         EXPECT_FLOAT_EQ(hit.distance, 0.25f);
+    }
+
+    struct reach_case
+    {
+        const char* name;
+        f32 length; // the ray runs from the origin along x, this far
+        f32 reach;
+        std::vector<f32> boxes; // unit boxes centred on the x axis at these x
+        int expected;           // the box reported, -1 for none
+        f32 distance;
+    };
+
+    // A reach ends the search: nothing entered past it is reported, whatever lies beyond.
+    // Each case runs along the x axis and slightly across it, as rays parallel to an axis
+    // and rays parallel to none are walked differently.
+    TEST_F(aabb_tree_fixture, RayReachCases)
+    {
+        const reach_case cases[] = {
+            {"entered within the segment", 8, 1.0f, {5}, 0, 4.5f / 8},
+            {"entered past the end is left out", 4, 1.0f, {5}, -1, no_hit},
+            {"entered exactly at the end counts", 4, 1.0f, {4.5f}, 0, 1.0f},
+            {"a reach shorter than the segment", 8, 0.5f, {5}, -1, no_hit},
+            {"the nearest of several within the reach", 8, 1.0f, {7, 3}, 1, 2.5f / 8},
+            {"start inside, the next box past the end", 4, 1.0f, {0, 5}, -1, no_hit},
+            {"no reach reports past the end", 4, no_hit, {5}, 0, 4.5f / 4},
+        };
+        for (const reach_case& c : cases)
+        {
+            for (const bool across : {false, true})
+            {
+                tree.Reset();
+                std::vector<u32> made;
+                for (const f32 x : c.boxes) made.push_back(Box(V(x, 0, 0)));
+                // Powers of two keep the parameters exact, so entering at the end gives 1.
+                const Vector3f end = across ? V(c.length, 0.25f, 0.125f) : V(c.length, 0, 0);
+                tree_t::ray_filter filter;
+                filter.reach = c.reach;
+                tree.RayQuery({V(0, 0, 0), end}, filter);
+                const std::string label = std::string(c.name) + (across ? ", across the axis" : ", along the axis");
+                EXPECT_EQ(filter.best.entity, c.expected < 0 ? null : made[static_cast<std::size_t>(c.expected)]) << label;
+                EXPECT_EQ(filter.best.distance, c.distance) << label;
+                for (const u32 entity : made) Delete(entity);
+            }
+        }
     }
 
     struct filter_case
