@@ -30,9 +30,7 @@ namespace corvane::system
 
     void manager::Run()
     {
-        const i64 now = clock::Now();
-        m_clock.dt = static_cast<f32>(now - m_clock.last_time_ns) / 1'000'000'000.0f;
-        m_clock.last_time_ns = clock::Now();
+        m_clock.Tick(clock::Now());
 
         OnFrameStart.Fire();
         OnEarlyUpdate.Fire();

@@ -187,4 +187,19 @@ namespace
         world->system_manager.Run();
         EXPECT_LT(world->frame_clock.dt, 1.0f);
     }
+
+    TEST_F(world_fixture, AFixedStepIsEveryFramesTimeWhateverTheWallClockSays)
+    {
+        world->frame_clock.fixed_step = 1.0f / 30.0f;
+        world->frame_clock.last_time_ns -= 2'000'000'000; // a long start-up is not seen
+        world->system_manager.Run();
+        EXPECT_FLOAT_EQ(world->frame_clock.dt, 1.0f / 30.0f);
+        world->system_manager.Run();
+        EXPECT_FLOAT_EQ(world->frame_clock.dt, 1.0f / 30.0f);
+
+        // Back to measured time, counted from the last frame rather than from the start.
+        world->frame_clock.fixed_step.reset();
+        world->system_manager.Run();
+        EXPECT_LT(world->frame_clock.dt, 1.0f);
+    }
 }

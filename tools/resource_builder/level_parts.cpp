@@ -28,7 +28,9 @@ namespace corvane::authoring
     // Solid like scenery, moved by its script.
     const world_builder::kind platform = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, mass, entityscript>("Moving Platform");
     // A trigger: its box finds the units without pushing them, and its script hears them enter.
-    const world_builder::kind checkpoint = Kind<transform, scale, name, boundingbox, rigidforce, bounding_volume, entityscript>("Checkpoint");
+    // Triggers carry the invisible-collider tag so that an aimed card passes through them to
+    // the block or platform behind.
+    const world_builder::kind checkpoint = Kind<transform, scale, name, boundingbox, rigidforce, bounding_volume, pure_collider_tag, entityscript>("Checkpoint");
 
     namespace
     {
@@ -37,9 +39,9 @@ namespace corvane::authoring
         // tells the two units apart.
         const auto push_unit = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, player_controller, camera, mass, animator,
                                     player_interaction>("Push Player");
-        const auto talk_trigger = Kind<transform, scale, name, boundingbox, rigidforce, bounding_volume, dialogue_collider, entityscript>("Dialogue Trigger");
-        const auto shown_trigger = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, bounding_volume, entityscript>("Switch");
-        const auto card_pickup = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, bounding_volume, ability_collectible, entityscript>("Card");
+        const auto talk_trigger = Kind<transform, scale, name, boundingbox, rigidforce, bounding_volume, pure_collider_tag, dialogue_collider, entityscript>("Dialogue Trigger");
+        const auto shown_trigger = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, bounding_volume, pure_collider_tag, entityscript>("Switch");
+        const auto card_pickup = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, bounding_volume, pure_collider_tag, ability_collectible, entityscript>("Card");
         const auto decoration = Kind<transform, rotation, scale, mesh, name>("Decoration");
         const auto screen_button = Kind<transform, rotation, scale, mesh, name, button>("Button");
 
