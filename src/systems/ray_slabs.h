@@ -197,10 +197,11 @@ namespace corvane::ray_slabs
 
     private:
         static_assert(sizeof(aabb_tree::box) == 6 * sizeof(f32) && std::is_standard_layout_v<aabb_tree::box>);
+        static_assert(offsetof(aabb_tree::box, max) == 3 * sizeof(f32));
 
         void Axes(const aabb_tree::box& target, __m128& near, __m128& far) const noexcept
         {
-            const f32* floats = &target.min.x;
+            const f32* floats = reinterpret_cast<const f32*>(&target);
             const __m128 low = _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(floats), m_low_bias), m_low_inverse);
             const __m128 high_shifted = _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(floats + 2), m_high_bias), m_high_inverse);
             const __m128 high = _mm_shuffle_ps(high_shifted, high_shifted, _MM_SHUFFLE(0, 3, 2, 1));

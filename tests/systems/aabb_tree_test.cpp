@@ -309,6 +309,39 @@ namespace
         EXPECT_EQ(tree.Node(raised).parent, top);
     }
 
+    // A ray walk keeps the farther child of every level it passes. In a tree this lopsided
+    // that is more than the walk's inline stack holds, and it must carry on in a larger one
+    // without losing what it kept first: here the nearest box.
+    TEST_F(balance_fixture, RayWalkDeeperThanItsInlineStackFindsTheNearestBox)
+    {
+        constexpr int depth = 200;
+        auto leaf_of = [&](u32 entity) {
+            const u32 leaf = tree.AllocateNode();
+            auto& n = tree.Node(leaf);
+            n.fat = tree_t::MakeFatBox(Get<boundingbox>(entity), Get<transform>(entity).Position, tree_t::fat_margin);
+            n.child1 = entity;
+            n.child2 = Entity(entity).validation.Value;
+            return leaf;
+        };
+        // Each level holds one box on the ray and, below, all the farther ones plus a box beside
+        // the ray near its start: the ray enters that subtree first, so the box of every level
+        // waits on the stack while the walk goes down.
+        const u32 beside = Box(V(5, 3, 0));
+        std::vector<u32> on_ray;
+        for (int k = 0; k < depth; ++k) on_ray.push_back(Box(V(static_cast<f32>(1000 + k), 0, 0)));
+        tree.Reset();
+        u32 chain = leaf_of(beside);
+        for (auto it = on_ray.rbegin(); it != on_ray.rend(); ++it) chain = Join(leaf_of(*it), chain);
+        ASSERT_TRUE(tree.InsertLeaf(chain)); // an empty tree takes it as its root
+        ASSERT_EQ(Height(tree.Root()), depth);
+        for (const Vector3f end : {V(2000, 0, 0), V(2000, 0.5f, 0.25f)})
+        {
+            const auto hit = Ray(V(0, 0, 0), end);
+            EXPECT_EQ(hit.entity, on_ray.front());
+            EXPECT_FLOAT_EQ(hit.distance, 999.5f / 2000);
+        }
+    }
+
     TEST_F(aabb_tree_fixture, BoxesInALineMakeAShallowTree)
     {
         for (int i = 0; i < 512; ++i) Box(V(static_cast<f32>(i) * 3.0f, 0, 0));
