@@ -54,7 +54,7 @@ namespace corvane::archetype
     const instance::edge& instance::AddEdge(u32 uid, bool add, instance& target)
     {
         auto made = std::make_unique<edge>(edge{uid, add, &target, {}});
-        vm::instance::MapColumns(m_pools[0], target.m_pools[0], made->columns);
+        vm::instance::PlanMove(m_pools[0], target.m_pools[0], made->plan);
         return *m_edges.emplace_back(std::move(made));
     }
 
@@ -133,12 +133,24 @@ namespace corvane::archetype
 
     component::entity instance::MoveInEntity(u32 global_index, const vm::column_map* columns)
     {
+        return MoveIn(global_index, nullptr, columns);
+    }
+
+    component::entity instance::MoveInEntity(u32 global_index, const vm::move_plan& plan)
+    {
+        return MoveIn(global_index, &plan, nullptr);
+    }
+
+    component::entity instance::MoveIn(u32 global_index, const vm::move_plan* plan, const vm::column_map* columns)
+    {
         entity::info& record = m_coordinator.archetype_manager.Entities()[global_index];
         instance& source = *record.archetype;
         vm::instance& pool = m_pools[m_current_pool];
         // An idle source loses the row at once; a locked or flushing one keeps it until its flush.
         const bool remove_now = source.m_lock == 0 && !source.m_flushing;
-        const u32 row = pool.MoveEntityFrom(record.PoolDetails, source.m_pools[record.PoolDetails.PoolKey], columns, remove_now);
+        vm::instance& source_pool = source.m_pools[record.PoolDetails.PoolKey];
+        const u32 row = plan ? pool.MoveEntityFrom(record.PoolDetails, source_pool, *plan, remove_now)
+                             : pool.MoveEntityFrom(record.PoolDetails, source_pool, columns, remove_now);
         if (row == vm::invalid_row)
         {
             if (pool.RowCount() >= vm::max_rows)

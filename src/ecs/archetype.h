@@ -48,6 +48,8 @@ namespace corvane::archetype
         // Moves an entity of another archetype here; {invalid, 0} (logged) when this pool is full.
         // `columns`, when given, maps this archetype's columns to the source archetype's.
         component::entity MoveInEntity(u32 global_index, const vm::column_map* columns = nullptr);
+        // The same along an edge: `plan` was made for moves from the entity's archetype to this one.
+        component::entity MoveInEntity(u32 global_index, const vm::move_plan& plan);
 
         // Where adding or removing one component type leads, with the column map of the move;
         // cached per archetype so a structural change neither builds a signature nor searches.
@@ -56,7 +58,7 @@ namespace corvane::archetype
             u32 uid;
             bool add;
             instance* target;
-            vm::column_map columns;
+            vm::move_plan plan;
         };
         const edge* FindEdge(u32 uid, bool add) const noexcept
         {
@@ -116,6 +118,7 @@ namespace corvane::archetype
         void UpdatePrefabInstances(const component::info& type, const void* value, vm::PoolDetails prefab_row);
 
     private:
+        component::entity MoveIn(u32 global_index, const vm::move_plan* plan, const vm::column_map* columns);
         u32 CloneSubtree(u32 source_index, prefab::creation& work);
         u32 InstantiateSubtree(u32 prefab_row, prefab::creation& work);
 

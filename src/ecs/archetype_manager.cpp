@@ -135,6 +135,16 @@ namespace corvane::archetype
             const bool add = !adds.empty();
             if (const component::info* own = m_coordinator.component_manager.Resolve(add ? adds[0] : removes[0]))
             {
+                // A live entity outside the prefab archetypes follows its archetype's cached edge
+                // straight away; everything else takes the general path below.
+                if (global_index < entity::max_entities && own->uid != 0)
+                {
+                    const entity::info& record = m_entities[global_index];
+                    instance* current = record.archetype;
+                    if (current && !record.Validation.IsZombie() && current->PrefabColumn() < 0)
+                        if (const instance::edge* cached = current->FindEdge(own->uid, add))
+                            return cached->target == current ? unchanged_entity : cached->target->MoveInEntity(global_index, cached->plan);
+                }
                 const std::span<const component::info* const> one{&own, 1};
                 return ChangeComponents(global_index, add ? one : std::span<const component::info* const>{}, add ? std::span<const component::info* const>{} : one, nullptr);
             }
@@ -171,7 +181,7 @@ namespace corvane::archetype
             const bool add = !adds.empty();
             const u32 uid = (add ? adds[0] : removes[0])->uid;
             if (const instance::edge* cached = current.FindEdge(uid, add))
-                return cached->target == &current ? unchanged_entity : cached->target->MoveInEntity(global_index, &cached->columns);
+                return cached->target == &current ? unchanged_entity : cached->target->MoveInEntity(global_index, cached->plan);
         }
 
         tools::bits signature = current.Bits();
@@ -195,7 +205,7 @@ namespace corvane::archetype
         {
             const bool add = !adds.empty();
             const instance::edge& made = current.AddEdge((add ? adds[0] : removes[0])->uid, add, *target);
-            return target == &current ? unchanged_entity : target->MoveInEntity(global_index, &made.columns);
+            return target == &current ? unchanged_entity : target->MoveInEntity(global_index, made.plan);
         }
         if (target == &current) return unchanged_entity;
         return target->MoveInEntity(global_index);

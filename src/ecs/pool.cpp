@@ -293,6 +293,59 @@ namespace corvane::vm
         }
     }
 
+    void instance::ReleaseMovedRow(u32 row, bool remove_now) noexcept
+    {
+        if (remove_now)
+        {
+            RemoveRow(row, false);
+            return;
+        }
+        // Room was reserved before the move began, so this cannot throw.
+        EntityAt(row).validation.Value |= component::entity::Validation::zombie_bit;
+        m_moved_out_rows.push_back(row);
+    }
+
+    void instance::PlanMove(const instance& source, const instance& destination, move_plan& plan) noexcept
+    {
+        plan = {};
+        MapColumns(source, destination, plan.columns);
+        plan.source = &source;
+        plan.destination = &destination;
+        plan.plain = source.m_plain_rows && destination.m_plain_rows;
+        for (u32 k = 0; k < destination.m_value_column_count; ++k)
+        {
+            const u8 c = destination.m_value_columns[k];
+            if (plan.columns[c] == no_column) plan.fresh[plan.fresh_count++] = c;
+            else plan.copies[plan.copy_count++] = {c, plan.columns[c], destination.m_sizes[c]};
+        }
+    }
+
+    u32 instance::MoveEntityFrom(PoolDetails source, instance& source_pool, const move_plan& plan, bool remove_source_now)
+    {
+        if (!plan.plain || plan.source != &source_pool || plan.destination != this)
+            return MoveEntityFrom(source, source_pool, &plan.columns, remove_source_now);
+
+        // The only step that can throw comes first, before anything has changed.
+        if (!remove_source_now) source_pool.m_moved_out_rows.reserve(source_pool.m_moved_out_rows.size() + 1);
+        const u32 row = AppendUninitialised();
+        if (row == invalid_row) return invalid_row;
+
+        const u32 from = source.PoolIndex;
+        for (u32 k = 0; k < plan.copy_count; ++k)
+        {
+            const move_plan::element_copy& copy = plan.copies[k];
+            CopyBytes(m_columns[copy.destination] + row * copy.size, source_pool.m_columns[copy.source] + from * copy.size, copy.size);
+        }
+        for (u32 k = 0; k < plan.fresh_count; ++k)
+        {
+            const u8 c = plan.fresh[k];
+            ZeroAndConstruct(*m_infos[c], m_columns[c] + row * m_sizes[c]);
+        }
+
+        source_pool.ReleaseMovedRow(from, remove_source_now);
+        return row;
+    }
+
     u32 instance::MoveEntityFrom(PoolDetails source, instance& source_pool, const column_map* columns, bool remove_source_now)
     {
         // The only step that can throw comes first, before anything has changed.
@@ -331,13 +384,7 @@ namespace corvane::vm
             type.Move(destination, element);
         }
 
-        if (remove_source_now)
-        {
-            source_pool.RemoveRow(from, false);
-            return row;
-        }
-        source_pool.EntityAt(from).validation.Value |= component::entity::Validation::zombie_bit;
-        source_pool.m_moved_out_rows.push_back(from);
+        source_pool.ReleaseMovedRow(from, remove_source_now);
         return row;
     }
 

@@ -28,6 +28,30 @@ namespace corvane::vm
     constexpr u8 no_column = 0xff;
     using column_map = std::array<u8, max_columns>;
 
+    class instance;
+
+    // A move between two pools, worked out once per pair of archetypes and kept on their edge:
+    // the column map, and when both pools hold plain bytes only, the element copies and the
+    // columns the source lacks, so a move walks just those.
+    struct move_plan
+    {
+        struct element_copy
+        {
+            u8 destination;
+            u8 source;
+            u32 size;
+        };
+
+        column_map columns{};
+        const instance* source = nullptr; // the pools the plan was made for
+        const instance* destination = nullptr;
+        bool plain = false;
+        u32 copy_count = 0;
+        u32 fresh_count = 0;
+        std::array<element_copy, max_columns> copies{};
+        std::array<u8, max_columns> fresh{};
+    };
+
     // Up to 64 component columns of at most 4999 dense rows. Each column reserves room for
     // the whole entity table up front, so a column never moves and references stay valid until
     // rows are removed.
@@ -91,8 +115,11 @@ namespace corvane::vm
         // columns to the source's (MapColumns); null builds it here. invalid_row when no row
         // could be added. Throws only std::bad_alloc, before anything has changed.
         u32 MoveEntityFrom(PoolDetails source, instance& source_pool, const column_map* columns = nullptr, bool remove_source_now = false);
+        // The same move by a plan made for these two pools (PlanMove).
+        u32 MoveEntityFrom(PoolDetails source, instance& source_pool, const move_plan& plan, bool remove_source_now);
         // Fills `columns` for moves from `source` into `destination`.
         static void MapColumns(const instance& source, const instance& destination, column_map& columns) noexcept;
+        static void PlanMove(const instance& source, const instance& destination, move_plan& plan) noexcept;
 
         // The copying steps of cloning and prefab instancing. Which links are copied is decided
         // by each column's link kind; the new entity is linked in by the caller.
@@ -180,6 +207,8 @@ namespace corvane::vm
         // Fills the hole at `row` with the last row; returns who moved in, if anyone. Only a
         // deletion gives memory back.
         u32 RemoveRow(u32 row, bool deleted) noexcept;
+        // The source's side of a move: the row goes now, or waits on the moved-out rows.
+        void ReleaseMovedRow(u32 row, bool remove_now) noexcept;
         // Keeps whoever tracks the moved row (its record, or a pending moved-out slot) pointing at it.
         void RowMoved(u32 global_index, u32 from, u32 to) noexcept;
         // Destroys every row without events: at tear-down the subscribers may already be gone.

@@ -131,6 +131,45 @@ namespace
         EXPECT_EQ(manager.Archetypes().size(), 2u);
     }
 
+    // Rows of plain bytes move by their edge's list of element copies; moved out of a locked
+    // archetype, the old row waits for the unlock. Either way the values come along and the
+    // column the entity gains is built afresh over the bytes a previous occupant left.
+    TEST_F(archetype_manager_test, PlainRowsMoveAlongEdgesWhetherTheSourceIsLockedOrNot)
+    {
+        for (const bool locked : {false, true})
+        {
+            SCOPED_TRACE(locked ? "locked" : "idle");
+            archetype::instance& home = Archetype<test_position, test_tag>();
+            std::vector<u32> e;
+            for (int i = 0; i < 3; ++i)
+            {
+                e.push_back(Create(home));
+                Get<test_position>(e.back()) = {float(i), 2, 3};
+            }
+            for (int round = 0; round < 2; ++round)
+            {
+                if (locked) home.Lock();
+                for (const u32 entity : e)
+                {
+                    ASSERT_EQ(Change(entity, {&info_v<test_velocity>}, {}).GlobalIndex, entity);
+                    EXPECT_EQ(Get<test_velocity>(entity).dx, 0.5f) << "round " << round;
+                    Get<test_velocity>(entity).dx = 99; // left behind in the row when it moves out
+                }
+                EXPECT_EQ(home.Pool(0).RowCount(), locked ? 3u : 0u);
+                if (locked) home.Unlock();
+                EXPECT_EQ(home.Pool(0).RowCount(), 0u);
+                for (const u32 entity : e) ASSERT_EQ(Change(entity, {}, {&info_v<test_velocity>}).GlobalIndex, entity);
+                EXPECT_TRUE(WorldIsConsistent(world));
+            }
+            for (int i = 0; i < 3; ++i)
+            {
+                EXPECT_EQ(Record(e[i]).archetype, &home);
+                EXPECT_EQ(Get<test_position>(e[i]).x, float(i));
+            }
+            manager.DestroyAllEntities();
+        }
+    }
+
     // Deleting every entity frees their records in one order whether the rows go one by one
     // (types with destructors or links) or in one sweep (plain bytes): the order new entities
     // get their indices in must not depend on which.
