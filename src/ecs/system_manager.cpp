@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -32,11 +33,42 @@ namespace corvane::system
     {
         m_clock.Tick(clock::Now());
 
+        if (m_timing) return FireStagesTimed(*m_timing);
         OnFrameStart.Fire();
         OnEarlyUpdate.Fire();
         OnPreUpdate.Fire();
         OnUpdate.Fire();
         OnPostUpdate.Fire();
         OnFrameEnd.Fire();
+    }
+
+    void manager::FireStagesTimed(frame_timing& timing)
+    {
+        timing.systems.resize(m_systems.size());
+        for (std::size_t i = 0; i < m_systems.size(); ++i) timing.systems[i] = {m_systems[i].record.guid, m_systems[i].record.name, 0};
+        timing.unowned_nanoseconds = 0;
+
+        // A hook's context is its system object, which is how its time finds the system's entry.
+        auto owner_of = [&](const void* context) -> i64& {
+            for (std::size_t i = 0; i < m_systems.size() && i < timing.systems.size(); ++i)
+                if (m_systems[i].system == context) return timing.systems[i].nanoseconds;
+            return timing.unowned_nanoseconds;
+        };
+
+        const std::array<const event::instance<>*, 6> stages{&OnFrameStart, &OnEarlyUpdate, &OnPreUpdate, &OnUpdate, &OnPostUpdate, &OnFrameEnd};
+        const i64 started = clock::Now();
+        for (const event::instance<>* stage : stages)
+        {
+            // As Fire does: hooks subscribed during the stage wait for the next frame.
+            const std::size_t end = stage->delegates.size();
+            for (std::size_t i = 0; i < end; ++i)
+            {
+                const auto hook = stage->delegates[i];
+                const i64 before = clock::Now();
+                hook.call(hook.context);
+                owner_of(hook.context) += clock::Now() - before;
+            }
+        }
+        timing.stages_nanoseconds = clock::Now() - started;
     }
 }

@@ -4,6 +4,7 @@
 #include "ecs/event.h"
 #include "ecs/known_components.h"
 #include "ecs/system.h"
+#include "ecs/system_timing.h"
 
 #include <memory>
 #include <new>
@@ -38,6 +39,9 @@ namespace corvane::system
 
         // Measures the frame and fires the six frame stages.
         void Run();
+        // While set, Run times every system's frame hooks into `timing` (kept by the caller);
+        // null, the default, fires the stages untimed.
+        void SetFrameTiming(frame_timing* timing) noexcept { m_timing = timing; }
 
         std::size_t SystemCount() const noexcept { return m_systems.size(); }
         // This manager's record of the system registered at `index`, with the query built
@@ -74,6 +78,7 @@ namespace corvane::system
 
         template <typename T>
         void Subscribe(T& system);
+        void FireStagesTimed(frame_timing& timing);
 
         template <typename T, typename List>
         static void AddToBits(tools::bits& bits, const component::manager& components);
@@ -83,6 +88,7 @@ namespace corvane::system
         clock& m_clock;
         std::unordered_map<u64, void*> m_by_guid;
         std::vector<entry> m_systems;
+        frame_timing* m_timing = nullptr;
     };
 
     namespace details

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <numeric>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -63,6 +66,26 @@ namespace
         }
         void OnTerminate() { journal.push_back("second.terminate"); }
         ~second_system() { journal.push_back("second.destroyed"); }
+    };
+
+    // Sleeps in two stages, so its time is known to be at least two naps.
+    struct sleeping_system : system::instance
+    {
+        static constexpr auto typedef_v = system::type::update{.guid = 0x1003, .name = "sleeping"};
+        using system::instance::instance;
+
+        std::chrono::milliseconds nap{10};
+
+        void OnUpdate() { std::this_thread::sleep_for(nap); }
+        void OnFrameEnd() { std::this_thread::sleep_for(nap); }
+    };
+
+    struct hookless_system : system::instance
+    {
+        static constexpr auto typedef_v = system::type::update{.guid = 0x1004, .name = "hookless"};
+        using system::instance::instance;
+
+        void OnTerminate() {}
     };
 
     struct world_fixture : ::testing::Test
@@ -201,5 +224,66 @@ namespace
         world->frame_clock.fixed_step.reset();
         world->system_manager.Run();
         EXPECT_LT(world->frame_clock.dt, 1.0f);
+    }
+
+    i64 TimedTotal(const system::frame_timing& timing)
+    {
+        return std::accumulate(timing.systems.begin(), timing.systems.end(), timing.unowned_nanoseconds,
+                               [](i64 sum, const system::frame_timing::entry& e) { return sum + e.nanoseconds; });
+    }
+
+    TEST_F(world_fixture, TimedFrameGivesEachSystemTheTimeOfItsOwnHooks)
+    {
+        world->system_manager.RegisterSystem<first_system>(*world, world->component_manager);
+        world->system_manager.RegisterSystem<sleeping_system>(*world, world->component_manager);
+        world->system_manager.RegisterSystem<hookless_system>(*world, world->component_manager);
+        // A hook whose context is no system: its time must not land on a system's entry.
+        static sleeping_system* not_a_system = nullptr;
+        world->system_manager.OnUpdate.Subscribe([](void*) { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }, &not_a_system);
+
+        system::frame_timing timing;
+        world->system_manager.SetFrameTiming(&timing);
+        world->system_manager.Run();
+
+        ASSERT_EQ(timing.systems.size(), 3u);
+        EXPECT_STREQ(timing.systems[0].name, "first");
+        EXPECT_STREQ(timing.systems[1].name, "sleeping");
+        EXPECT_STREQ(timing.systems[2].name, "hookless");
+        EXPECT_EQ(timing.systems[1].guid, sleeping_system::typedef_v.guid);
+        constexpr i64 two_naps_ns = 20'000'000;
+        EXPECT_GE(timing.systems[1].nanoseconds, two_naps_ns) << "both stages' hooks count";
+        EXPECT_EQ(timing.systems[2].nanoseconds, 0);
+        EXPECT_GE(timing.unowned_nanoseconds, two_naps_ns / 2);
+        EXPECT_LE(TimedTotal(timing), timing.stages_nanoseconds);
+        // Timing changes nothing about which hooks run, or their order.
+        EXPECT_EQ(journal, (std::vector<std::string>{"first.update", "first.end"}));
+    }
+
+    TEST_F(world_fixture, FrameTimingHoldsOnlyTheLastTimedFrame)
+    {
+        auto* sleeping = world->system_manager.RegisterSystem<sleeping_system>(*world, world->component_manager);
+        system::frame_timing timing;
+        timing.stages_nanoseconds = -1;
+
+        world->system_manager.Run();
+        EXPECT_TRUE(timing.systems.empty()) << "frames are untimed until a record is handed over";
+        EXPECT_EQ(timing.stages_nanoseconds, -1);
+
+        world->system_manager.SetFrameTiming(&timing);
+        world->system_manager.Run();
+        ASSERT_EQ(timing.systems.size(), 1u);
+        EXPECT_GE(timing.systems[0].nanoseconds, 20'000'000);
+
+        sleeping->nap = std::chrono::milliseconds(0);
+        world->system_manager.Run();
+        ASSERT_EQ(timing.systems.size(), 1u) << "one entry per system, not one per frame";
+        EXPECT_LE(TimedTotal(timing), timing.stages_nanoseconds) << "the earlier frame's naps still counted";
+
+        const system::frame_timing last = timing;
+        world->system_manager.SetFrameTiming(nullptr);
+        sleeping->nap = std::chrono::milliseconds(10);
+        world->system_manager.Run();
+        EXPECT_EQ(timing.systems[0].nanoseconds, last.systems[0].nanoseconds);
+        EXPECT_EQ(timing.stages_nanoseconds, last.stages_nanoseconds);
     }
 }
