@@ -3,6 +3,7 @@
 // and the target takes the card's look. The last frame of each is saved under build/.
 #include "game/running_game.h"
 
+#include "components/player.h"
 #include "components/rendering.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ namespace
     void PrintTo(const first_steps& play, std::ostream* out) { *out << play.scene; }
 
     const first_steps plays[] = {
+        {"LevelTwo", "level_two.txt", "Freeze Card", "Train Platform 2", "MovingPlatformMRT_Freeze", "playthrough_level_two.png", "Train Platform 1"},
         {"LevelThree", "level_three.txt", "Shrink Card", "Shrink Wall", "Interactable3x3_Shrink", "playthrough_level_three.png", nullptr},
     };
 
@@ -79,6 +81,9 @@ namespace
             if (!place) return std::string(entity) + " missing";
             std::ostringstream text;
             text << entity << " at (" << place->Position.x << ", " << place->Position.y << ", " << place->Position.z << ")";
+            if (const camera* view = game->ComponentOf<camera>(entity)) text << " looking " << view->Theta << " from straight up";
+            if (const player_controller* control = game->ComponentOf<player_controller>(entity))
+                text << (control->PlayerFPSStatus ? ", aiming" : "") << (control->PlayerFreezeAvailable || control->PlayerGrowAvailable || control->PlayerShrinkAvailable ? ", holding a card" : "");
             return text.str();
         }
     };
@@ -102,10 +107,17 @@ namespace
             EXPECT_TRUE(game->FramesUntil([&] { return Near(game->PlaceOf(wanted.timed_to)->Position, start); }, 300s)) << wanted.timed_to << " stays away";
         }
 
+        // The pointer rests over the window, as a player's hand on the mouse would: the X
+        // server tells a window only of moves made over it.
+        int width = 0, height = 0;
+        glfwGetWindowSize(game->windows->window, &width, &height);
+        XWarpPointer(game->XDisplay(), 0, game->XWindow(), 0, 0, 0, 0, width / 2, height / 2);
+        XSync(game->XDisplay(), False);
+
         std::string trail;
         int frame = 0;
         game->Replay(play, frame_time, [&] {
-            if (frame++ % 30 == 0) trail += "frame " + std::to_string(frame - 1) + ": " + Where("Jump Unit") + ", " + Where(wanted.target) + "\n";
+            if (frame++ % 15 == 0) trail += "frame " + std::to_string(frame - 1) + ": " + Where("Jump Unit") + ", " + Where(wanted.target) + "\n";
             return false;
         });
 
