@@ -1,0 +1,133 @@
+// The first steps of the two card levels played by recorded keys and mouse buttons: the Jump
+// Unit walks to the level's first card, picks it up, aims at the card's target and shoots,
+// and the target takes the card's look. The last frame of each is saved under build/.
+#include "game/running_game.h"
+
+#include "components/player.h"
+#include "components/rendering.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+    using namespace game_test;
+
+    // The card levels' first steps need no jump, so a coarser frame than the jump levels'
+    // keeps a software-rendered play short.
+    constexpr f32 frame_time = 1.0f / 30.0f;
+    constexpr int window_width = 480;
+    constexpr int window_height = 270;
+
+    struct first_steps
+    {
+        const char* scene;
+        const char* recording;
+        const char* card;
+        const char* target;
+        const char* used_look; // the target's model once the card has acted on it
+        const char* screenshot;
+        // A platform the recording is timed to: it starts once this one is back where the
+        // level put it. Null when nothing moves on the way.
+        const char* timed_to;
+    };
+
+    void PrintTo(const first_steps& play, std::ostream* out) { *out << play.scene; }
+
+    const first_steps plays[] = {
+        {"LevelTwo", "level_two.txt", "Freeze Card", "Train Platform 2", "MovingPlatformMRT_Freeze", "playthrough_level_two.png", "Train Platform 1"},
+        {"LevelThree", "level_three.txt", "Shrink Card", "Shrink Wall", "Interactable3x3_Shrink", "playthrough_level_three.png", nullptr},
+    };
+
+    struct card_level : ::testing::TestWithParam<first_steps>
+    {
+        static inline running_game* game = nullptr;
+
+        static void SetUpTestSuite() { game = &shared_game::Get(); }
+
+        void SetUp() override
+        {
+            game->SmallWindow(window_width, window_height);
+            // From the level's first frame on, so the platforms' trips line up with the recording.
+            game->world->frame_clock.fixed_step = frame_time;
+            ASSERT_TRUE(game->Restart(GetParam().scene)) << "still in " << game->world->scene_manager.CurrentName();
+        }
+
+        void TearDown() override
+        {
+            game->world->frame_clock.fixed_step.reset();
+            game->world->SetPaused(false);
+            game->FullScreen();
+        }
+
+        static bool UnitInControl()
+        {
+            const camera* view = game->ComponentOf<camera>("Jump Unit");
+            return view && view->Active;
+        }
+
+        static bool Near(const Vector3f& a, const Vector3f& b)
+        {
+            return std::fabs(a.x - b.x) < 0.1f && std::fabs(a.y - b.y) < 0.1f && std::fabs(a.z - b.z) < 0.1f;
+        }
+
+        static std::string Where(const char* entity)
+        {
+            const transform* place = game->PlaceOf(entity);
+            if (!place) return std::string(entity) + " missing";
+            std::ostringstream text;
+            text << entity << " at (" << place->Position.x << ", " << place->Position.y << ", " << place->Position.z << ")";
+            if (const camera* view = game->ComponentOf<camera>(entity)) text << " looking " << view->Theta << " from straight up";
+            if (const player_controller* control = game->ComponentOf<player_controller>(entity))
+                text << (control->PlayerFPSStatus ? ", aiming" : "") << (control->PlayerFreezeAvailable || control->PlayerGrowAvailable || control->PlayerShrinkAvailable ? ", holding a card" : "");
+            return text.str();
+        }
+    };
+
+    TEST_P(card_level, TheFirstCardIsPickedUpAndUsedOnItsTarget)
+    {
+        const first_steps& wanted = GetParam();
+        // Where the platform the play is timed to starts, before anything moves it.
+        Vector3f start{};
+        if (wanted.timed_to && game->PlaceOf(wanted.timed_to)) start = game->PlaceOf(wanted.timed_to)->Position;
+        const replay::recording play = replay::Load(std::string(CORVANE_SOURCE_DIR) + "/tests/game/recordings/" + wanted.recording);
+        ASSERT_TRUE(play.Ok()) << play.errors.front();
+
+        // The level opens with a camera flying over it; the recording starts when the unit
+        // has its own view back.
+        ASSERT_TRUE(game->FramesUntil([] { return !UnitInControl(); }, 60s)) << "no opening fly-over";
+        ASSERT_TRUE(game->FramesUntil(UnitInControl, 300s)) << "the fly-over never hands the view back";
+        if (wanted.timed_to)
+        {
+            ASSERT_NE(game->PlaceOf(wanted.timed_to), nullptr) << wanted.timed_to;
+            EXPECT_TRUE(game->FramesUntil([&] { return Near(game->PlaceOf(wanted.timed_to)->Position, start); }, 300s)) << wanted.timed_to << " stays away";
+        }
+
+        // The pointer rests over the window, as a player's hand on the mouse would: the X
+        // server tells a window only of moves made over it.
+        int width = 0, height = 0;
+        glfwGetWindowSize(game->windows->window, &width, &height);
+        XWarpPointer(game->XDisplay(), 0, game->XWindow(), 0, 0, 0, 0, width / 2, height / 2);
+        XSync(game->XDisplay(), False);
+
+        std::string trail;
+        int frame = 0;
+        game->Replay(play, frame_time, [&] {
+            if (frame++ % 15 == 0) trail += "frame " + std::to_string(frame - 1) + ": " + Where("Jump Unit") + ", " + Where(wanted.target) + "\n";
+            return false;
+        });
+
+        const mesh* card = game->ComponentOf<mesh>(wanted.card);
+        const mesh* target = game->ComponentOf<mesh>(wanted.target);
+        ASSERT_TRUE(card && target);
+        EXPECT_FALSE(card->Active) << wanted.card << " was not picked up\n" << trail;
+        EXPECT_EQ(target->Model, wanted.used_look) << wanted.target << " was not hit; " << Where(wanted.target) << "\n" << trail;
+        EXPECT_GT(game->Screenshot(wanted.screenshot), 40.0f) << "a blank frame";
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Game, card_level, ::testing::ValuesIn(plays), [](const auto& info) { return std::string(info.param.scene); });
+}
