@@ -8,6 +8,7 @@
 #include "ecs/coordinator.h"
 #include "platform/core_kit.h"
 #include "platform/window_system.h"
+#include "renderer/render_system.h"
 #include "renderer/renderer.h"
 #include "scripting/host.h"
 
@@ -159,14 +160,37 @@ namespace game_test
             glfwPollEvents();
         }
 
+        // The pointer on the middle of the window, where a hidden cursor is kept, and the frame
+        // that sees it there.
+        void CentrePointer()
+        {
+            int width = 0, height = 0;
+            glfwGetWindowSize(windows->window, &width, &height);
+            XWarpPointer(XDisplay(), 0, XWindow(), 0, 0, 0, 0, width / 2, height / 2);
+            XSync(XDisplay(), False);
+            FrameUndrawn();
+        }
+
         void FullScreen()
         {
             if (!windows->fullscreen) windows->ToggleFullscreen();
         }
 
+        // A frame whose game runs as usual but whose picture is not drawn: on a software
+        // renderer drawing costs far more than the game itself.
+        void FrameUndrawn()
+        {
+            render_system* drawing = world->GetSystem<render_system>();
+            GLFWwindow* window = drawing ? drawing->window : nullptr;
+            if (drawing) drawing->window = nullptr;
+            Frame();
+            if (drawing) drawing->window = window;
+        }
+
         // Plays a recording with every frame lasting `step` seconds: each frame's events are
-        // sent, then the frame runs. Stops early when `done` says so; returns the frames run.
-        int Replay(const replay::recording& play, f32 step, const std::function<bool()>& done = {})
+        // sent, then the frame runs; only every `draw_every`th frame is drawn. Stops early
+        // when `done` says so; returns the frames run.
+        int Replay(const replay::recording& play, f32 step, const std::function<bool()>& done = {}, int draw_every = 1)
         {
             // Synthetic events go to the window that has the focus under a bare X server.
             XSetInputFocus(XDisplay(), XWindow(), RevertToParent, CurrentTime);
@@ -178,7 +202,10 @@ namespace game_test
             {
                 if (done && done()) break;
                 player.SendFrame(frame);
-                Frame();
+                if (frame % draw_every == 0)
+                    Frame();
+                else
+                    FrameUndrawn();
             }
             player.ReleaseHeld();
             Frame(); // the releases arrive

@@ -225,8 +225,12 @@ namespace corvane::authoring
     void AddGoal(world_builder& build, Vector3f position, const char* win_screen, u64 next_level_script)
     {
         // An open toy box 5 wide and 1 high that the units climb into, its lid propped
-        // open behind it.
-        AddScenery(build, "Toy Box Floor", {position.x, position.y + 0.05f, position.z}, {5, 0.1f, 5}, "FlatRectangleBlock_Red", "Block_Red");
+        // open behind it. Its floor stands only a hair above what it rests on and reaches
+        // well down into it: a unit steps onto a lip that low, where the side of a thin board
+        // standing on the surface stops it at the edge like a wall.
+        constexpr f32 floor_thickness = 1.0f, floor_lip = 0.01f;
+        AddScenery(build, "Toy Box Floor", {position.x, position.y + floor_lip - floor_thickness / 2, position.z}, {5, floor_thickness, 5}, "FlatRectangleBlock_Red",
+                   "Block_Red");
         const u32 box = build.Spawn(decoration);
         build.Get<name>(box).Name = "Toy Box";
         build.Get<transform>(box).Position = {position.x, position.y + 0.5f, position.z};
