@@ -71,6 +71,30 @@ namespace
         EXPECT_GT(rows / orange, image.height / 2.0);
     }
 
+    // The win screens go through the same interface quad: the dark line under the heading,
+    // shown in the lower half, is stored in the upper half of the rows.
+    TEST(TextureCatalogue, WinScreensAreStoredBottomRowFirst)
+    {
+        for (const char* name : {"Level1WinScreen", "Level2WinScreen", "Level3WinScreen"})
+        {
+            SCOPED_TRACE(name);
+            const texture_recipe* screen = FindTexture(name);
+            ASSERT_NE(screen, nullptr);
+            const rgba_image image = screen->paint(screen->width, screen->height);
+            double rows = 0;
+            std::size_t dark = 0;
+            for (u32 y = 0; y < image.height; ++y)
+                for (u32 x = 0; x < image.width; ++x)
+                    if (const u8* p = image.At(x, y); p[3] > 200 && p[0] < 110 && p[1] < 80 && p[2] < 60)
+                    {
+                        rows += y;
+                        ++dark;
+                    }
+            ASSERT_GT(dark, 0u) << "the line is painted dark brown";
+            EXPECT_LT(rows / dark, image.height / 2.0);
+        }
+    }
+
     TEST(Palette, CellsAreApartAndPaintedInTheirColour)
     {
         const rgba_image image = PaintPalette(JumpToyPalette(), palette_size);

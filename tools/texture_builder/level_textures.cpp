@@ -166,11 +166,11 @@ namespace corvane::authoring
             colour("Shrunk", "Cards", 128, 128, Arrows(0x9B59D0, false)),
             colour("Aimed", "Cards", 128, 128, Shiny(0xFFF0A0, 0.15f)),
             colour("Aimable", "Cards", 128, 128, Shiny(0xC8B8F0)),
-            cutout("Level1WinScreen", "UI", 1024, 512, WinScreen("The Playroom Floor!", "Both toys made it to the toy box.")),
-            cutout("Level2WinScreen", "UI", 1024, 512, WinScreen("The Train Set!", "All aboard for the block tower.")),
-            cutout("Level3WinScreen", "UI", 1024, 512, WinScreen("The Block Tower!", "Home at last.")),
-            cutout("Button_NextLevel", "UI", 512, 128, NextLevelButton(false)),
-            cutout("Button_NextLevel_Hover", "UI", 512, 128, NextLevelButton(true)),
+            InterfaceCutout("Level1WinScreen", "UI", 1024, 512, WinScreen("The Playroom Floor!", "Both toys made it to the toy box.")),
+            InterfaceCutout("Level2WinScreen", "UI", 1024, 512, WinScreen("The Train Set!", "All aboard for the block tower.")),
+            InterfaceCutout("Level3WinScreen", "UI", 1024, 512, WinScreen("The Block Tower!", "Home at last.")),
+            InterfaceCutout("Button_NextLevel", "UI", 512, 128, NextLevelButton(false)),
+            InterfaceCutout("Button_NextLevel_Hover", "UI", 512, 128, NextLevelButton(true)),
         };
     }
 }
