@@ -6,6 +6,7 @@
 #include "ecs/coordinator.h"
 #include "serialization/json_reader.h"
 #include "serialization/scene_file.h"
+#include "serialization/text_stream.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/filereadstream.h>
@@ -141,6 +142,36 @@ namespace
         state.SetItemsProcessed(state.iterations() * state.range(0));
     }
 
+    void ParseInMemory(const std::string& path, std::vector<char>& text)
+    {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::fseek(file, 0, SEEK_END);
+        const long size = std::ftell(file);
+        std::fseek(file, 0, SEEK_SET);
+        text.resize(static_cast<std::size_t>(size) + 1);
+        text.resize(std::fread(text.data(), 1, static_cast<std::size_t>(size), file) + 1);
+        text.back() = '\0';
+        std::fclose(file);
+        corvane::serial::text_stream stream{text.data(), text.data(), text.data() + text.size() - 1};
+        rapidjson::Document document;
+        document.ParseStream<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(stream);
+        benchmark::DoNotOptimize(document.IsObject());
+    }
+
+    // The floor for the loader as it reads now: each file read whole and parsed from memory
+    // with the same flags and whitespace skipping, building only RapidJSON's own document.
+    void BareParseInMemory(benchmark::State& state)
+    {
+        bench_world& w = World(static_cast<int>(state.range(0)));
+        std::vector<char> text;
+        for (auto _ : state)
+        {
+            ParseInMemory(w.scene_path, text);
+            ParseInMemory(w.info_path, text);
+        }
+        state.SetItemsProcessed(state.iterations() * state.range(0));
+    }
+
     // The entity-info file alone: it always holds all 5000 records, so at small scenes it is
     // most of what a load parses.
     void BareParseEntityInfo(benchmark::State& state)
@@ -154,5 +185,6 @@ namespace
     BENCHMARK(SaveScene)->Arg(100)->Arg(1000)->Arg(4999)->Unit(benchmark::kMillisecond);
     BENCHMARK(LoadScene)->Arg(100)->Arg(1000)->Arg(4999)->Unit(benchmark::kMillisecond);
     BENCHMARK(BareParse)->Arg(100)->Arg(1000)->Arg(4999)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BareParseInMemory)->Arg(100)->Arg(1000)->Arg(4999)->Unit(benchmark::kMillisecond);
     BENCHMARK(BareParseEntityInfo)->Arg(100)->Arg(1000)->Arg(4999)->Unit(benchmark::kMillisecond);
 }
