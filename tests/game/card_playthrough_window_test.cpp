@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -20,6 +21,9 @@ namespace
     // The card levels' first steps need no jump, so a coarser frame than the jump levels'
     // keeps a software-rendered play short.
     constexpr f32 frame_time = 1.0f / 30.0f;
+    // The software renderer's drawing is most of a frame's time; the game runs the same
+    // whether a frame is drawn or not.
+    constexpr int draw_every = 10;
     constexpr int window_width = 480;
     constexpr int window_height = 270;
 
@@ -64,6 +68,13 @@ namespace
             game->FullScreen();
         }
 
+        // Frames whose game logic runs undrawn, until `done` or `most` frames have passed.
+        static bool UndrawnFramesUntil(const std::function<bool()>& done, int most)
+        {
+            for (int frame = 0; frame < most && !done(); ++frame) game->FrameUndrawn();
+            return done();
+        }
+
         static bool UnitInControl()
         {
             const camera* view = game->ComponentOf<camera>("Jump Unit");
@@ -99,12 +110,12 @@ namespace
 
         // The level opens with a camera flying over it; the recording starts when the unit
         // has its own view back.
-        ASSERT_TRUE(game->FramesUntil([] { return !UnitInControl(); }, 60s)) << "no opening fly-over";
-        ASSERT_TRUE(game->FramesUntil(UnitInControl, 300s)) << "the fly-over never hands the view back";
+        ASSERT_TRUE(UndrawnFramesUntil([] { return !UnitInControl(); }, 60 * 30)) << "no opening fly-over";
+        ASSERT_TRUE(UndrawnFramesUntil(UnitInControl, 300 * 30)) << "the fly-over never hands the view back";
         if (wanted.timed_to)
         {
             ASSERT_NE(game->PlaceOf(wanted.timed_to), nullptr) << wanted.timed_to;
-            EXPECT_TRUE(game->FramesUntil([&] { return Near(game->PlaceOf(wanted.timed_to)->Position, start); }, 300s)) << wanted.timed_to << " stays away";
+            EXPECT_TRUE(UndrawnFramesUntil([&] { return Near(game->PlaceOf(wanted.timed_to)->Position, start); }, 300 * 30)) << wanted.timed_to << " stays away";
         }
 
         // The pointer rests over the window, as a player's hand on the mouse would: the X
@@ -119,7 +130,7 @@ namespace
         game->Replay(play, frame_time, [&] {
             if (frame++ % 15 == 0) trail += "frame " + std::to_string(frame - 1) + ": " + Where("Jump Unit") + ", " + Where(wanted.target) + "\n";
             return false;
-        });
+        }, draw_every);
 
         const mesh* card = game->ComponentOf<mesh>(wanted.card);
         const mesh* target = game->ComponentOf<mesh>(wanted.target);
