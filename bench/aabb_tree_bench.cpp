@@ -164,7 +164,7 @@ namespace
         benchmark::DoNotOptimize(pairs);
     }
 
-    void Rays_Ours(benchmark::State& state)
+    void RaysOurs(benchmark::State& state, f32 reach)
     {
         const scene s(static_cast<int>(state.range(0)));
         engine_world engine(s);
@@ -175,6 +175,7 @@ namespace
             for (const tree_t::segment& ray : s.rays)
             {
                 tree_t::ray_filter filter;
+                filter.reach = reach;
                 engine.world->tree.RayQuery(ray, filter);
                 hits += filter.best.entity != tree_t::null_node;
             }
@@ -183,26 +184,9 @@ namespace
         state.counters["hits"] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
     }
 
+    void Rays_Ours(benchmark::State& state) { RaysOurs(state, tree_t::ray_filter{}.reach); }
     // The same rays asking only for what lies within each segment, as btDbvt's rayTest does.
-    void Rays_OursWithinSegment(benchmark::State& state)
-    {
-        const scene s(static_cast<int>(state.range(0)));
-        engine_world engine(s);
-        engine.Build();
-        u32 hits = 0;
-        for (auto _ : state)
-        {
-            for (const tree_t::segment& ray : s.rays)
-            {
-                tree_t::ray_filter filter;
-                filter.reach = 1.0f;
-                engine.world->tree.RayQuery(ray, filter);
-                hits += filter.best.entity != tree_t::null_node;
-            }
-        }
-        benchmark::DoNotOptimize(hits);
-        state.counters["hits"] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
-    }
+    void Rays_OursWithinSegment(benchmark::State& state) { RaysOurs(state, 1.0f); }
 
     // ---- btDbvt -------------------------------------------------------------------------------
 

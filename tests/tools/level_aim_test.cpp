@@ -6,11 +6,8 @@
 #include "components/core.h"
 #include "components/spatial.h"
 #include "ecs/coordinator.h"
-#include "renderer/debug_system.h"
+#include "physics_world.h"
 #include "systems/aabb_tree.h"
-#include "systems/collision_system.h"
-#include "systems/physics_system.h"
-#include "systems/tree_system.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +50,7 @@ namespace
         {
             world->component_manager.RegisterComponents();
             world->archetype_manager.ThreadFreeList();
-            auto& systems = world->system_manager;
-            systems.RegisterSystem<debug_system>(*world, world->component_manager);
-            systems.RegisterSystem<physics_system>(*world, world->component_manager);
-            systems.RegisterSystem<collision_system>(*world, world->component_manager);
-            systems.RegisterSystem<tree_system>(*world, world->component_manager);
-            world->frame_clock.dt = 1.0f / 60.0f;
+            tools_test::RegisterPhysicsSystems(*world);
         }
 
         struct placed

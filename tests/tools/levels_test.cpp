@@ -15,11 +15,8 @@
 #include "components/rendering.h"
 #include "components/spatial.h"
 #include "ecs/coordinator.h"
-#include "renderer/debug_system.h"
+#include "physics_world.h"
 #include "scripting/menu_button_scripts.h"
-#include "systems/collision_system.h"
-#include "systems/physics_system.h"
-#include "systems/tree_system.h"
 
 #include <gtest/gtest.h>
 
@@ -235,12 +232,8 @@ namespace
     // inside scenery or above a hole.
     TEST_P(levels_test, UnitsAndCratesComeToRestWhereTheyStart)
     {
+        tools_test::RegisterPhysicsSystems(*world);
         auto& systems = world->system_manager;
-        systems.RegisterSystem<debug_system>(*world, world->component_manager);
-        systems.RegisterSystem<physics_system>(*world, world->component_manager);
-        systems.RegisterSystem<collision_system>(*world, world->component_manager);
-        systems.RegisterSystem<tree_system>(*world, world->component_manager);
-        world->frame_clock.dt = 1.0f / 60.0f;
         Load();
 
         std::map<std::string, Vector3f> start;
