@@ -5,11 +5,13 @@
 #include "assets/texture_manager.h"
 #include "renderer/game_models.h"
 #include "renderer/ssao_kernel.h"
+#include "serialization/logger.h"
 
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cstddef>
+#include <filesystem>
 
 namespace corvane
 {
@@ -177,10 +179,31 @@ namespace corvane
         }
         for (const program_files& files : programs)
             assets->LoadShader(files.name, root + "shaders/" + files.vertex, root + "shaders/" + files.fragment);
-        for (const render::game_model& model : render::GameModels())
-            assets->LoadModel(model.name, root + "models/nui/" + model.file + ".nui");
+        LoadGameModels(root + "models/nui/");
         assets->LoadFont("arial", root + "fonts/arial");
         assets->LoadFont("FredokaOne", root + "fonts/FredokaOne");
+    }
+
+    // The engine's model table names more models than the game builds. An absent file is
+    // registered as an empty model (drawn as nothing) and counted in one line, so the log keeps
+    // its warnings for files that are there but cannot be read.
+    void renderer::LoadGameModels(const std::string& folder)
+    {
+        std::size_t unbuilt = 0;
+        for (const render::game_model& model : render::GameModels())
+        {
+            const std::string path = folder + model.file + ".nui";
+            std::error_code error;
+            if (!std::filesystem::exists(path, error))
+            {
+                assets->models.try_emplace(model.name);
+                ++unbuilt;
+                continue;
+            }
+            assets->LoadModel(model.name, path);
+        }
+        if (unbuilt > 0)
+            serial::Logger().info("{} of the {} models the engine knows have no file in \"{}\": they draw nothing", unbuilt, render::GameModels().size(), folder);
     }
 
     void renderer::MakeSSAOTextures()

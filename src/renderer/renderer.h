@@ -116,6 +116,7 @@ namespace corvane
         void DrawScreen();
         void MakeVertexArrays();
         void LoadAssets(const std::string& root);
+        void LoadGameModels(const std::string& folder);
         void MakeSSAOTextures();
         void MakeSizedTargets();
     };

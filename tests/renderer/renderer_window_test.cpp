@@ -7,7 +7,9 @@
 #include "ecs/coordinator.h"
 #include "renderer/free_camera.h"
 #include "renderer/frame_gather.h"
+#include "renderer/game_models.h"
 #include "renderer/render_system.h"
+#include "serialization/log_capture.h"
 #include "systems/animator_system.h"
 
 #include <GL/glew.h>
@@ -17,9 +19,12 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -334,6 +339,37 @@ namespace
 
     // The first level as the game ships it, seen from above its front wall: the picture anyone
     // can open at build/level_one_frame.png.
+    // The model table names more models than the game builds: the absent ones are registered
+    // empty and counted in one line, and a file that is there but broken is still named.
+    TEST_F(renderer_window, ModelsWithoutAFileAreCountedOnceAndTheBuiltOnesLoad)
+    {
+        const std::filesystem::path root = std::filesystem::temp_directory_path() / ("renderer_models_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "models" / "nui");
+        for (const char* folder : {"shaders", "textures", "fonts"})
+            std::filesystem::create_directory_symlink(std::filesystem::absolute(std::string(renderer::resources) + folder), root / folder);
+        std::filesystem::copy_file(std::string(renderer::resources) + "models/nui/JumpToy.nui", root / "models" / "nui" / "JumpToy.nui");
+        std::ofstream(root / "models" / "nui" / "Table.nui") << "not a model";
+
+        serial_test::log_capture log;
+        asset_manager own_assets;
+        {
+            renderer own(own_assets, root.string() + "/");
+            own.Release();
+        }
+        std::filesystem::remove_all(root);
+
+        const std::string text = log.Text();
+        EXPECT_FALSE(own_assets.models.at("JumpToy").meshes.empty());
+        EXPECT_TRUE(own_assets.models.at("Table").meshes.empty());
+        EXPECT_NE(text.find("Table.nui"), std::string::npos) << "the broken file is named:\n" << text;
+        EXPECT_TRUE(own_assets.models.contains("Ruler"));
+        EXPECT_EQ(text.find("Ruler"), std::string::npos) << "an absent file is only counted:\n" << text;
+        EXPECT_NE(text.find(std::to_string(render::GameModels().size() - 2) + " of the " + std::to_string(render::GameModels().size()) + " models"),
+                  std::string::npos)
+            << text;
+    }
+
     TEST_F(renderer_window, FirstLevelDrawsLitTexturedAndTitled)
     {
         constexpr int width = 1280, height = 720;
