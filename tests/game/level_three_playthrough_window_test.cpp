@@ -6,6 +6,7 @@
 #include "game/running_game.h"
 
 #include "components/collision.h"
+#include "components/physics.h"
 #include "components/player.h"
 #include "components/rendering.h"
 
@@ -27,6 +28,7 @@ namespace
     constexpr int draw_every = 10;
     // The first tier's surface: a sunk gate's top lies below it.
     constexpr f32 tier_one = 2.0f;
+    constexpr f32 crate_size = 1.5f;
 
     struct level_three : ::testing::Test
     {
@@ -128,5 +130,28 @@ namespace
         EXPECT_LT(gate->Position.y + gate_box->MaxPoint.y, tier_one) << "the switch on the top tier sinks the gate at the top ramp's foot";
         EXPECT_TRUE(GoalReached()) << "the goal was not reached: " << Where("Jump Unit") << ", " << Where("Push Unit") << "\n" << trail;
         EXPECT_GT(game->Screenshot("playthrough_level_three.png"), 40.0f) << "a blank frame";
+    }
+
+    // A crate lies on the first tier beside the Grow card: a unit walking into it on the way
+    // shoves it off, and it must come to rest on the tier instead of sliding on over the edge.
+    TEST_F(level_three, ACrateAUnitWalksIntoStopsOnTheTier)
+    {
+        // The crate drops onto the tier when the level starts, and lies still on it.
+        const f32 on_tier = tier_one + crate_size / 2 + 0.01f;
+        ASSERT_TRUE(UndrawnFramesUntil([&] { return game->PlaceOf("Crate 1") && game->PlaceOf("Crate 1")->Position.y < on_tier; }, 300)) << Where("Crate 1");
+        const Vector3f rest = game->PlaceOf("Crate 1")->Position;
+
+        // The blue unit right beside the crate, walking toward it at full speed.
+        transform* unit = game->PlaceOf("Jump Unit");
+        rigidforce* push = game->ComponentOf<rigidforce>("Jump Unit");
+        ASSERT_TRUE(unit && push);
+        unit->Position = {rest.x + 1.3f, rest.y + 0.25f, rest.z};
+        push->Moment = {-10.0f, 0.0f, 0.0f};
+        for (int frame = 0; frame < 300; ++frame) game->FrameUndrawn();
+
+        const transform* crate = game->PlaceOf("Crate 1");
+        ASSERT_NE(crate, nullptr);
+        EXPECT_LT(crate->Position.x, rest.x - 0.1f) << "the unit never reached the crate; " << Where("Crate 1");
+        EXPECT_NEAR(crate->Position.y, rest.y, 0.05f) << "the crate slid off the tier; " << Where("Crate 1");
     }
 }

@@ -107,6 +107,7 @@ namespace corvane::authoring
         const u32 box = build.Spawn(crate);
         Place(build, box, label.c_str(), position, {crate_size, crate_size, crate_size}, "CardboardBoxWithFlaps", "Crate");
         AddBody(build, box, crate_mass);
+        build.Get<rigidforce>(box).DynamicFriction = crate_friction;
         return box;
     }
 
