@@ -141,11 +141,12 @@ namespace
         ASSERT_TRUE(UndrawnFramesUntil([&] { return game->PlaceOf("Crate 1") && game->PlaceOf("Crate 1")->Position.y < on_tier; }, 300)) << Where("Crate 1");
         const Vector3f rest = game->PlaceOf("Crate 1")->Position;
 
-        // The blue unit right beside the crate, walking toward it at full speed.
+        // The blue unit on the tier a hair from the crate's side, walking into it at full speed.
         transform* unit = game->PlaceOf("Jump Unit");
         rigidforce* push = game->ComponentOf<rigidforce>("Jump Unit");
         ASSERT_TRUE(unit && push);
-        unit->Position = {rest.x + 1.3f, rest.y + 0.25f, rest.z};
+        constexpr f32 unit_half_size = 0.5f, unit_half_height = 1.0f;
+        unit->Position = {rest.x + crate_size / 2 + unit_half_size + 0.05f, tier_one + unit_half_height, rest.z};
         push->Moment = {-10.0f, 0.0f, 0.0f};
         for (int frame = 0; frame < 300; ++frame) game->FrameUndrawn();
 
