@@ -44,7 +44,7 @@ namespace
 
     const first_steps plays[] = {
         {"LevelTwo", "level_two.txt", "Freeze Card", "Train Platform 2", "MovingPlatformMRT_Freeze", "playthrough_level_two.png", "Train Platform 1"},
-        {"LevelThree", "level_three.txt", "Shrink Card", "Shrink Wall", "Interactable3x3_Shrink", "playthrough_level_three.png", nullptr},
+        {"LevelThree", "level_three.txt", "Shrink Card", "Shrink Wall", "Interactable3x3_Shrink", "playthrough_level_three_first_card.png", nullptr},
     };
 
     struct card_level : ::testing::TestWithParam<first_steps>

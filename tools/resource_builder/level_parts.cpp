@@ -107,6 +107,7 @@ namespace corvane::authoring
         const u32 box = build.Spawn(crate);
         Place(build, box, label.c_str(), position, {crate_size, crate_size, crate_size}, "CardboardBoxWithFlaps", "Crate");
         AddBody(build, box, crate_mass);
+        build.Get<rigidforce>(box).DynamicFriction = crate_friction;
         return box;
     }
 
@@ -224,13 +225,16 @@ namespace corvane::authoring
 
     void AddGoal(world_builder& build, Vector3f position, const char* win_screen, u64 next_level_script)
     {
-        // An open toy box 5 wide and 1 high that the units climb into, its lid propped
-        // open behind it. Its floor stands only a hair above what it rests on and reaches
-        // well down into it: a unit steps onto a lip that low, where the side of a thin board
-        // standing on the surface stops it at the edge like a wall.
+        // An open toy box 5 wide and 1 high that the units walk into, its lid propped open
+        // behind it. Its floor is only a look, a hair above the surface the units stand on:
+        // even a lip that low, met along z at a walk, can stop a unit at its side for good.
         constexpr f32 floor_thickness = 1.0f, floor_lip = 0.01f;
-        AddScenery(build, "Toy Box Floor", {position.x, position.y + floor_lip - floor_thickness / 2, position.z}, {5, floor_thickness, 5}, "FlatRectangleBlock_Red",
-                   "Block_Red");
+        const u32 floor = build.Spawn(decoration);
+        build.Get<name>(floor).Name = "Toy Box Floor";
+        build.Get<transform>(floor).Position = {position.x, position.y + floor_lip - floor_thickness / 2, position.z};
+        build.Get<scale>(floor).Scale = {5, floor_thickness, 5};
+        build.Get<mesh>(floor).Model = "FlatRectangleBlock_Red";
+        build.Get<mesh>(floor).Texture = "Block_Red";
         const u32 box = build.Spawn(decoration);
         build.Get<name>(box).Name = "Toy Box";
         build.Get<transform>(box).Position = {position.x, position.y + 0.5f, position.z};

@@ -17,6 +17,9 @@ namespace corvane::authoring
     constexpr f32 unit_mass = 4.0f;
     constexpr f32 crate_mass = 4.0f;
     constexpr f32 crate_size = 1.5f;
+    // A crate a unit bumps into slides off with some of the unit's momentum; this brings it to
+    // rest within a step or two, instead of on across the floor and off a tier's edge.
+    constexpr f32 crate_friction = 10.0f;
 
     extern const world_builder::kind scenery;
     extern const world_builder::kind ramp;

@@ -58,11 +58,12 @@ namespace corvane::authoring
         }
 
         // Onto the first tier: the ramp's foot is walled off by a big block until a Shrink
-        // card makes it small enough to walk past.
+        // card makes it small enough to walk past. The ramp is wide enough that a unit
+        // passes the shrunk block on either side without having to line up to a hair.
         void AddFirstClimb(world_builder& build)
         {
-            AddRailedRamp(build, "Base Ramp", {0, 1.2f, 1}, {3, 2.4f, 6});
-            AddCardBlock(build, "Shrink Wall", {0, 1.5f, 4.5f}, {3.4f, 3, 1}, "InteractableBlock3x3", "Block_Red", "ShrinkTarget");
+            AddRailedRamp(build, "Base Ramp", {0, 1.2f, 1}, {5, 2.4f, 6});
+            AddCardBlock(build, "Shrink Wall", {0, 1.5f, 4.5f}, {5.4f, 3, 1}, "InteractableBlock3x3", "Block_Red", "ShrinkTarget");
             AddCard(build, "Shrink", {-6, 1, 10});
         }
 
@@ -76,10 +77,12 @@ namespace corvane::authoring
             AddCrate(build, "Crate 1", {-7, tier_one + 2, -5});
             AddCrate(build, "Crate 2", {8, 2, 8});
 
-            AddRailedRamp(build, "Top Ramp", {6.5f, tier_one + 1.45f, -5.5f}, {3, 2.9f, 5});
-            AddScriptedScenery(build, "Top Gate", {6.5f, tier_one + 1.25f, -2.7f}, {3.4f, 2.5f, 0.4f}, "TallGate", "Wood", "Gate");
+            // The ramp ends 2 short of the tier's edge, so a unit walks to its foot on floor
+            // as wide as itself twice over instead of along a ledge.
+            AddRailedRamp(build, "Top Ramp", {6.5f, tier_one + 1.45f, -6}, {3, 2.9f, 4});
+            AddScriptedScenery(build, "Top Gate", {6.5f, tier_one + 1.25f, -3.7f}, {3.4f, 2.5f, 0.4f}, "TallGate", "Wood", "Gate");
             AddSwitch(build, "Top Gate", "Gate", {-4, tier_two, -10});
-            AddWires(build, "Top Gate", {{{1.5f, tier_two + 0.05f, -10}, {11, 0.1f, 0.15f}}, {{8.25f, tier_one + 3.25f, -5.5f}, {0.15f, 0.1f, 5}}});
+            AddWires(build, "Top Gate", {{{1.5f, tier_two + 0.05f, -10}, {11, 0.1f, 0.15f}}, {{8.25f, tier_one + 3.25f, -6}, {0.15f, 0.1f, 4}}});
         }
 
         void AddProgress(world_builder& build)

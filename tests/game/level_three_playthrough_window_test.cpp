@@ -1,0 +1,158 @@
+// LevelThree played from its start to the toy box on the top tier by recorded keys and mouse
+// buttons, with both units: the blue one shrinks the wall at the base ramp's foot with the
+// Shrink card, grows the green block into a step with the Grow card, climbs to the top and
+// crosses the switch that sinks the top ramp's gate; the red one walks up both ramps after
+// it. The last frame is saved as build/playthrough_level_three.png.
+#include "game/running_game.h"
+
+#include "components/collision.h"
+#include "components/physics.h"
+#include "components/player.h"
+#include "components/rendering.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace
+{
+    using namespace game_test;
+
+    // Sixty frames a second, as the jumps onto the grown block were tuned at.
+    constexpr f32 frame_time = 1.0f / 60.0f;
+    constexpr int window_width = 480;
+    constexpr int window_height = 270;
+    // Drawing costs far more than the game on a software renderer.
+    constexpr int draw_every = 10;
+    // The first tier's surface: a sunk gate's top lies below it.
+    constexpr f32 tier_one = 2.0f;
+    constexpr f32 crate_size = 1.5f;
+
+    struct level_three : ::testing::Test
+    {
+        static inline running_game* game = nullptr;
+
+        static void SetUpTestSuite() { game = &shared_game::Get(); }
+
+        void SetUp() override
+        {
+            game->SmallWindow(window_width, window_height);
+            // A pointer that moves turns the camera, and with it the way the keys walk: the
+            // level starts with it at rest wherever the last test left it.
+            game->CentrePointer();
+            // From the level's first frame on, so the opening fly-over ends on the same frame.
+            game->world->frame_clock.fixed_step = frame_time;
+            ASSERT_TRUE(game->Restart("LevelThree")) << "still in " << game->world->scene_manager.CurrentName();
+        }
+
+        void TearDown() override
+        {
+            game->world->frame_clock.fixed_step.reset();
+            game->world->SetPaused(false);
+            game->FullScreen();
+        }
+
+        static bool UndrawnFramesUntil(const std::function<bool()>& done, int most)
+        {
+            for (int frame = 0; frame < most && !done(); ++frame) game->FrameUndrawn();
+            return done();
+        }
+
+        static bool BlueUnitInControl()
+        {
+            const camera* view = game->ComponentOf<camera>("Jump Unit");
+            return view && view->Active;
+        }
+
+        // The win screen waits far below the interface frame until the goal brings it up.
+        static bool GoalReached()
+        {
+            const transform* screen = game->PlaceOf("Level3WinScreen");
+            return screen && screen->Position.y > -1000.0f;
+        }
+
+        static std::string Where(const char* entity)
+        {
+            const transform* place = game->PlaceOf(entity);
+            if (!place) return std::string(entity) + " missing";
+            std::ostringstream text;
+            text.precision(3);
+            text << entity << " at (" << place->Position.x << ", " << place->Position.y << ", " << place->Position.z << ")";
+            if (const camera* view = game->ComponentOf<camera>(entity); view && view->Active) text << " controlled";
+            return text.str();
+        }
+
+        static std::string ModelOf(const char* entity)
+        {
+            const mesh* look = game->ComponentOf<mesh>(entity);
+            return look ? look->Model : std::string(entity) + " missing";
+        }
+
+        static bool Taken(const char* card)
+        {
+            const mesh* look = game->ComponentOf<mesh>(card);
+            return look && !look->Active;
+        }
+    };
+
+    TEST_F(level_three, BothUnitsReachTheToyBoxOnTheTopTierByRecordedKeys)
+    {
+        const replay::recording play = replay::Load(std::string(CORVANE_SOURCE_DIR) + "/tests/game/recordings/level_three_goal.txt");
+        ASSERT_TRUE(play.Ok()) << play.errors.front();
+
+        // The level opens with a camera flying over it; the recording starts when the blue
+        // unit has its own view back.
+        ASSERT_TRUE(UndrawnFramesUntil([] { return !BlueUnitInControl(); }, 60 * 30)) << "no opening fly-over";
+        ASSERT_TRUE(UndrawnFramesUntil(BlueUnitInControl, 60 * 300)) << "the fly-over never hands the view back";
+
+        // Where the units were every second, to show where a failed play went astray.
+        std::string trail;
+        int frame = 0;
+        game->Replay(play, frame_time, [&] {
+            if (frame++ % 60 == 0)
+                trail += "frame " + std::to_string(frame - 1) + ": " + Where("Jump Unit") + ", " + Where("Push Unit") + ", " + Where("Top Gate") + "\n";
+            return GoalReached();
+        }, draw_every);
+        // The last keys may leave the red unit a few steps short of the box.
+        game->world->frame_clock.fixed_step = frame_time;
+        for (int extra = 0; extra < 120 && !GoalReached(); ++extra) game->FrameUndrawn();
+        game->Frame(); // the picture of the end
+
+        EXPECT_TRUE(Taken("Shrink Card")) << trail;
+        EXPECT_EQ(ModelOf("Shrink Wall"), "Interactable3x3_Shrink") << "the wall at the base ramp's foot was not shrunk\n" << trail;
+        EXPECT_TRUE(Taken("Grow Card")) << trail;
+        EXPECT_EQ(ModelOf("Grow Block"), "InteractableBlock2x2_Grow") << "the step below the top tier was not grown\n" << trail;
+        const transform* gate = game->PlaceOf("Top Gate");
+        const boundingbox* gate_box = game->ComponentOf<boundingbox>("Top Gate");
+        ASSERT_TRUE(gate && gate_box);
+        EXPECT_LT(gate->Position.y + gate_box->MaxPoint.y, tier_one) << "the switch on the top tier sinks the gate at the top ramp's foot";
+        EXPECT_TRUE(GoalReached()) << "the goal was not reached: " << Where("Jump Unit") << ", " << Where("Push Unit") << "\n" << trail;
+        EXPECT_GT(game->Screenshot("playthrough_level_three.png"), 40.0f) << "a blank frame";
+    }
+
+    // A crate lies on the first tier beside the Grow card: a unit walking into it on the way
+    // shoves it off, and it must come to rest on the tier instead of sliding on over the edge.
+    TEST_F(level_three, ACrateAUnitWalksIntoStopsOnTheTier)
+    {
+        // The crate drops onto the tier when the level starts, and lies still on it.
+        const f32 on_tier = tier_one + crate_size / 2 + 0.01f;
+        ASSERT_TRUE(UndrawnFramesUntil([&] { return game->PlaceOf("Crate 1") && game->PlaceOf("Crate 1")->Position.y < on_tier; }, 300)) << Where("Crate 1");
+        const Vector3f rest = game->PlaceOf("Crate 1")->Position;
+
+        // The blue unit on the tier a hair from the crate's side, walking into it at full speed.
+        transform* unit = game->PlaceOf("Jump Unit");
+        rigidforce* push = game->ComponentOf<rigidforce>("Jump Unit");
+        ASSERT_TRUE(unit && push);
+        constexpr f32 unit_half_size = 0.5f, unit_half_height = 1.0f;
+        unit->Position = {rest.x + crate_size / 2 + unit_half_size + 0.05f, tier_one + unit_half_height, rest.z};
+        push->Moment = {-10.0f, 0.0f, 0.0f};
+        for (int frame = 0; frame < 300; ++frame) game->FrameUndrawn();
+
+        const transform* crate = game->PlaceOf("Crate 1");
+        ASSERT_NE(crate, nullptr);
+        EXPECT_LT(crate->Position.x, rest.x - 0.1f) << "the unit never reached the crate; " << Where("Crate 1");
+        EXPECT_NEAR(crate->Position.y, rest.y, 0.05f) << "the crate slid off the tier; " << Where("Crate 1");
+    }
+}
