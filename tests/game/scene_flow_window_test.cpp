@@ -169,7 +169,7 @@ namespace
 
     void PrintTo(const goal_case& c, std::ostream* out) { *out << c.level; }
 
-    struct level_end : scene_flow, ::testing::WithParamInterface<goal_case>
+    struct level_goal : scene_flow
     {
         // The goal box is a trigger on its own; the units stand in it once their feet are
         // inside. Walking there is proven by the recorded play-throughs: here they are set
@@ -192,6 +192,10 @@ namespace
             const transform* screen = game->PlaceOf(win_screen);
             return screen && screen->Position.y > -540.0f;
         }
+    };
+
+    struct level_end : level_goal, ::testing::WithParamInterface<goal_case>
+    {
     };
 
     TEST_P(level_end, TheGoalShowsTheWinScreenAndNextLevelLeadsOn)
@@ -227,6 +231,32 @@ namespace
                                                goal_case{"LevelTwo", "Level2WinScreen", "Cutscene_Second", nullptr},
                                                goal_case{"LevelThree", "Level3WinScreen", "Cutscene_Third", nullptr}),
                              [](const auto& info) { return std::string(info.param.level); });
+
+    // The pause key at the win screen, however often pressed, never leaves the level running
+    // under it with the pointer captured, where its button could be neither clicked nor
+    // reached with the gamepad.
+    TEST_F(level_goal, ThePauseKeyAtTheWinScreenLeavesNextLevelWithinReach)
+    {
+        ASSERT_TRUE(game->Restart("LevelOne")) << "still in " << Current();
+        game->FrameUndrawn();
+        PutBothUnitsInTheGoal();
+        ASSERT_TRUE(WaitFor([] { return WinScreenShown("Level1WinScreen"); }, 10s));
+
+        for (int press = 1; press <= 3; ++press)
+        {
+            SCOPED_TRACE("after pressing the pause key " + std::to_string(press) + " times");
+            game->Press(XK_Escape);
+            for (int frame = 0; frame < 3; ++frame) game->FrameUndrawn();
+            EXPECT_TRUE(game->world->paused);
+            EXPECT_TRUE(game->world->cursor_visible);
+        }
+        EXPECT_TRUE(WinScreenShown("Level1WinScreen"));
+        const mesh* button = game->ComponentOf<mesh>("Next Level");
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->Active) << "\"Next Level\" is hidden";
+        Click("Next Level");
+        EXPECT_TRUE(Reach("LoadingTwo")) << "still in " << Current();
+    }
 
     // ---- The cut-scenes after the first, each to its continue button ----
 
