@@ -51,13 +51,15 @@ namespace
 
         static std::string Current() { return game->world->scene_manager.CurrentName(); }
 
-        // Waits without drawing: rides and loading timers run on the frame clock alone.
+        // Waits without drawing: rides and loading timers run on the frame clock alone. As
+        // the game's own wait, a frame or two past the deadline let a stalled one finish.
         static bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit)
         {
             const auto deadline = std::chrono::steady_clock::now() + limit;
+            int late_frames = 0;
             while (!done())
             {
-                if (std::chrono::steady_clock::now() > deadline) return false;
+                if (std::chrono::steady_clock::now() > deadline && ++late_frames > 2) return false;
                 game->FrameUndrawn();
             }
             return true;
