@@ -87,9 +87,11 @@ void dialogue_system::OnSceneLoadEnd()
 
 void dialogue_system::OnUpdate()
 {
-    if (paused) return;
     const f32 dt = coordinator.frame_clock.dt;
-    UpdateWipes(dt);
+    // A scene can be left while paused (the win screen's button): its wipe still covers the
+    // cut. Everything else stands still with the game.
+    UpdateWipes(dt, paused);
+    if (paused) return;
     if (!m_boxes || !dialogues) return;
     corvane::systems::ForEachRow(coordinator, *m_boxes, [&](corvane::vm::instance& pool, u32 row) {
         dialogue_text& dialogue = pool.GetComponent<dialogue_text>(row);
@@ -106,12 +108,13 @@ void dialogue_system::OnUpdate()
     });
 }
 
-void dialogue_system::UpdateWipes(f32 dt)
+void dialogue_system::UpdateWipes(f32 dt, bool closing_only)
 {
     if (!m_wipes) return;
     using state = transition::TransitionState;
-    corvane::systems::ForEachRow(coordinator, *m_wipes, [dt](corvane::vm::instance& pool, u32 row) {
+    corvane::systems::ForEachRow(coordinator, *m_wipes, [dt, closing_only](corvane::vm::instance& pool, u32 row) {
         transition& wipe = pool.GetComponent<transition>(row);
+        if (closing_only && wipe.State != state::Closing) return;
         f32& x = pool.GetComponent<transform>(row).Position.x;
         const f32 s = pool.GetComponent<scale>(row).Scale.x;
         f32 goal = 0.0f;

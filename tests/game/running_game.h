@@ -69,9 +69,12 @@ namespace game_test
         bool FramesUntil(const std::function<bool()>& done, std::chrono::seconds limit)
         {
             const auto deadline = std::chrono::steady_clock::now() + limit;
+            // One frame stalled by a busy machine can pass the deadline by itself; a scene
+            // change still needs the frame after its countdown, so two more frames run.
+            int late_frames = 0;
             while (!done())
             {
-                if (std::chrono::steady_clock::now() > deadline) return false;
+                if (std::chrono::steady_clock::now() > deadline && ++late_frames > 2) return false;
                 Frame();
             }
             return true;
@@ -86,9 +89,9 @@ namespace game_test
         bool GoTo(const std::string& scene)
         {
             if (world->scene_manager.CurrentName() == scene) return true;
-            // A loading screen may have asked for its level already; that request goes first.
-            const std::string asked = world->pending_scene; // cleared once carried out
-            if (!asked.empty() && !ReachScene(asked)) return false;
+            // A request made already (a loading screen's level, a restart of this scene) goes
+            // first: the wait is for it to be carried out, whichever scene it names.
+            if (!world->pending_scene.empty() && !FramesUntil([&] { return world->pending_scene.empty(); }, 30s)) return false;
             if (world->scene_manager.CurrentName() == scene) return true;
             world->RequestSceneChange(scene);
             return ReachScene(scene);

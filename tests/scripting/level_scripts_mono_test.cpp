@@ -439,6 +439,15 @@ namespace
         EXPECT_EQ(Get<transform>(screen).Position, (Vector3f{0, 60, 2.5f}));
         EXPECT_EQ(Get<transform>(next).Position, (Vector3f{0, -330, 2.6f}));
         EXPECT_TRUE(world.paused) << "the game stops for the button";
+
+        // The pause key resumes a paused game: under the win screen it stops again at once...
         world.SetPaused(false);
+        Frame();
+        EXPECT_TRUE(world.paused) << "resumed under the win screen";
+        // ...but not once the button has gone with its layer.
+        Get<mesh>(next).Active = false;
+        world.SetPaused(false);
+        Frame();
+        EXPECT_FALSE(world.paused);
     }
 }

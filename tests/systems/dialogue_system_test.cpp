@@ -334,6 +334,23 @@ namespace
         EXPECT_LT(X(), -10.0f);
     }
 
+    // The win screen pauses the game, and its button leaves the level from there: the cut is
+    // still covered. The wipe that opens a scene waits for the game to resume.
+    TEST_F(wipe_fixture, AWipeClosesOverASceneLeftWhilePaused)
+    {
+        system->OnPause(true);
+        system->OnSceneChangeRequest();
+        EXPECT_TRUE(Get<mesh>(wipe).Active);
+        for (int frame = 0; frame < 100 && State() != transition::TransitionState::Idle; ++frame) system->OnUpdate();
+        EXPECT_EQ(State(), transition::TransitionState::Idle);
+        EXPECT_LE(X(), 0.0f);
+
+        system->OnSceneLoadEnd();
+        system->OnUpdate();
+        EXPECT_EQ(X(), 0.0f);
+        EXPECT_EQ(State(), transition::TransitionState::Opening);
+    }
+
     TEST_F(wipe_fixture, PausingHidesTheWipesAndFreezesTheBoxes)
     {
         dialogues.Add("talk", {{0, "", "Hi.", ""}});

@@ -358,7 +358,9 @@ namespace corvane::authoring
     void BuildCredits(world_builder& build)
     {
         AddMenuScene(build, "CreditsBackdrop", mainmenu_mode_script::typedef_v.guid, "Menu");
-        Picture(build, "Credits Panel", "Panel_Credits", {0.0f, -40.0f, menu_z}, {1100.0f, 680.0f, 1.0f});
+        // Below the backdrop's "Thank you for playing" line (about y = 280) and above the
+        // button, in the proportions of its picture.
+        Picture(build, "Credits Panel", "Panel_Credits", {0.0f, -75.0f, menu_z}, {960.0f, 600.0f, 1.0f});
         AddButton(build, Labelled("Back", 1, mainmenu_button_script::typedef_v.guid, 1, {0.0f, -440.0f, 2.0f}, menu_button), true);
     }
 
