@@ -266,7 +266,12 @@ namespace corvane::serial
             made.property = &property;
             made.name = property.name;
             path.assign(1, &property);
-            if (!MakeStep(finder, path, made, m_direct_members)) made = step{&property, property.name};
+            const unsigned before = m_direct_members;
+            if (!MakeStep(finder, path, made, m_direct_members))
+            {
+                made = step{&property, property.name};
+                m_direct_members = before;
+            }
         }
     }
 

@@ -23,10 +23,21 @@ namespace
 {
     using namespace serial_test;
 
+    // A class with one plain member and one behind a setter.
+    struct guarded_pair
+    {
+        float plain = 0.0f;
+        float clamped = 0.0f;
+
+        float Clamped() const { return clamped; }
+        void SetClamped(float value) { clamped = std::clamp(value, 0.0f, 1.0f); }
+    };
+
     // Members behind accessors: a setter that keeps its value in range, one that writes two
-    // members, and a plain member beside them.
+    // members, a class that holds one, and a plain member beside them.
     struct guarded
     {
+        guarded_pair pair;
         float clamped = 0.0f;
         i32 first = 0;
         i32 second = 0;
@@ -41,11 +52,17 @@ namespace
 
 RTTR_REGISTRATION
 {
+    rttr::registration::class_<guarded_pair>("Element Reader Guarded Pair")
+        .constructor<>()(rttr::policy::ctor::as_object)
+        .property("Plain", &guarded_pair::plain)
+        .property("Clamped", &guarded_pair::Clamped, &guarded_pair::SetClamped);
+
     rttr::registration::class_<guarded>("Element Reader Guarded")
         .constructor<>()(rttr::policy::ctor::as_object)
         .property("Clamped", &guarded::Clamped, &guarded::SetClamped)
         .property("Both", &guarded::Both, &guarded::SetBoth)
-        .property("Plain", &guarded::plain);
+        .property("Plain", &guarded::plain)
+        .property("Pair", &guarded::pair)(rttr::policy::prop::as_reference_wrapper);
 }
 
 namespace
@@ -225,8 +242,8 @@ namespace
         }
     }
 
-    // A setter may change the value or write more than its member: such members are read
-    // through reflection, so the setter still runs.
+    // A setter may change the value or write more than its member: such members, and classes
+    // holding one, are read through reflection, so the setter still runs.
     TEST(ElementReader, MembersBehindSettersAreReadThroughTheSetter)
     {
         const test_component<guarded> sample("Element Reader Guarded");
@@ -235,12 +252,14 @@ namespace
 
         element read(sample.info);
         rapidjson::Document document;
-        document.Parse(R"({"Clamped": 7.5, "Both": 4, "Plain": 2.5})");
+        document.Parse(R"({"Clamped": 7.5, "Both": 4, "Plain": 2.5, "Pair": {"Plain": 3, "Clamped": -2}})");
         reader.Read(read.Bytes(), document);
         const guarded& value = *static_cast<const guarded*>(read.Bytes());
         EXPECT_EQ(value.clamped, 1.0f);
         EXPECT_EQ(value.first, 4);
         EXPECT_EQ(value.second, 4);
         EXPECT_EQ(value.plain, 2.5f);
+        EXPECT_EQ(value.pair.plain, 3.0f);
+        EXPECT_EQ(value.pair.clamped, 0.0f);
     }
 }
