@@ -5,6 +5,7 @@
 #include "ecs/coordinator.h"
 #include "serialization/bookkeeping_keys.h"
 #include "serialization/component_instance.h"
+#include "serialization/element_reader.h"
 #include "serialization/json_members.h"
 #include "serialization/json_reader.h"
 #include "serialization/logger.h"
@@ -129,33 +130,63 @@ namespace corvane::serial
             if (type.Constructor) type.Constructor(element);
         }
 
-        void ReadComponents(const vm::instance& pool, u32 row, const rapidjson::Value& entity, std::string_view key)
+        // What each member of an entity object stands for, learned from the archetype entry's
+        // earlier entities: they list the same components in the same order, so each entity
+        // after the first finds its types, columns and readers without a search.
+        class member_columns
+        {
+        public:
+            struct slot
+            {
+                std::string_view name;
+                const persisted_type* type = nullptr;
+                int column = -1;
+                const element_reader* reader = nullptr; // for value columns
+            };
+
+            const slot& Resolve(std::size_t position, std::string_view name, const vm::instance& pool)
+            {
+                if (position < m_slots.size() && m_slots[position].name == name) return m_slots[position];
+                slot found{name, FindPersistedType(name)};
+                if (found.type) found.column = pool.FindColumn(found.type->guid);
+                if (found.column >= 0 && !found.type->is_tag)
+                    found.reader = &ElementReaderFor(*found.type, pool.InfoAt(static_cast<u32>(found.column)));
+                if (position >= m_slots.size()) m_slots.resize(position + 1);
+                return m_slots[position] = found;
+            }
+
+        private:
+            std::vector<slot> m_slots;
+        };
+
+        void ReadComponents(const vm::instance& pool, u32 row, const rapidjson::Value& entity, std::string_view key, member_columns& columns)
         {
             // Pools hold at most 64 columns, so one word remembers which were read.
             u64 read_columns = 0;
+            std::size_t position = 0;
             for (const auto& member : entity.GetObject())
             {
                 const std::string_view name = KeyOf(member.name);
-                const persisted_type* type = FindPersistedType(name);
-                if (!type)
+                const member_columns::slot& slot = columns.Resolve(position++, name, pool);
+                if (!slot.type)
                 {
                     if (!name.empty()) Warn("Archetype \"{}\": member \"{}\" names no component type; skipped", key, name);
                     continue;
                 }
-                if (type->guid == component::entity::typedef_v.guid) continue;
-                const int column = pool.FindColumn(type->guid);
-                if (column < 0)
+                if (slot.type->guid == component::entity::typedef_v.guid) continue;
+                if (slot.column < 0)
                 {
                     Warn("Archetype \"{}\": member \"{}\" is skipped: the archetype's \"{}\" list does not name it", key, name, keys::guid);
                     continue;
                 }
-                if (type->is_tag) continue;
+                if (!slot.reader) continue; // a tag: nothing to read
 
-                void* element = pool.ElementAt(static_cast<u32>(column), row);
+                const u32 column = static_cast<u32>(slot.column);
+                void* element = pool.ElementAt(column, row);
                 const u64 bit = u64{1} << column;
-                if (read_columns & bit) ResetElement(pool.InfoAt(static_cast<u32>(column)), element);
+                if (read_columns & bit) ResetElement(pool.InfoAt(column), element);
                 read_columns |= bit;
-                ReadObject(type->At(element), member.value);
+                slot.reader->Read(element, member.value);
             }
         }
 
@@ -305,6 +336,7 @@ namespace corvane::serial
                     Logger().error("Archetype \"{}\": its {} entities are skipped", entry.key, entry.entities.size());
                 continue;
             }
+            member_columns columns;
             for (const archetype_section::entity_object& entity : entry.entities)
             {
                 vm::PoolDetails row;
@@ -324,7 +356,7 @@ namespace corvane::serial
                     global_index = created->GlobalIndex;
                     row = world.archetype_manager.Entities()[global_index].PoolDetails;
                 }
-                ReadComponents(archetype->Pool(row.PoolKey), row.PoolIndex, *entity.members, entry.key);
+                ReadComponents(archetype->Pool(row.PoolKey), row.PoolIndex, *entity.members, entry.key, columns);
                 loaded.push_back({entity.saved_index.value_or(entity::invalid_index), global_index});
             }
         }

@@ -19,44 +19,6 @@ namespace corvane::serial
 {
     namespace
     {
-        struct reader_plan;
-
-        struct property_step
-        {
-            enum class kind
-            {
-                scalar, // decoded straight from JSON and stored through the property
-                object, // a class with properties, read in place by its own plan
-                other,  // containers, codecs, enumerations and the rest: the general reader
-            };
-
-            property_step(const rttr::property& reflected, const rttr::type& declared)
-                : property(reflected)
-                , name(reflected.get_name().data(), reflected.get_name().size())
-                , wrapped(declared.is_wrapper() ? declared.get_wrapped_type() : declared)
-                , by_reference(declared.is_wrapper())
-            {
-            }
-
-            rttr::property property;
-            std::string_view name;
-            rttr::type wrapped; // the member's own type, behind any reference wrapper
-            bool by_reference;
-            kind how = kind::other;
-            bool (*read_scalar)(const property_step& step, rttr::instance& object, const rapidjson::Value& json) = nullptr;
-            const reader_plan* nested = nullptr;
-        };
-
-        struct reader_plan
-        {
-            std::vector<property_step> steps;
-            // Files the engine writes list the members in property order; with distinct names the
-            // next member can be tried before searching the object.
-            bool names_distinct = true;
-
-            void Read(rttr::instance& object, const rapidjson::Value& value) const;
-        };
-
         template <class T>
         bool ReadScalar(const property_step& step, rttr::instance& object, const rapidjson::Value& json)
         {
@@ -131,58 +93,46 @@ namespace corvane::serial
             std::unordered_map<rttr::type::type_id, std::unique_ptr<reader_plan>> m_plans;
         };
 
-        const reader_plan& PlanFor(const rttr::type& type)
-        {
-            // Each thread remembers the plans it has used, so finding one takes no lock.
-            thread_local std::unordered_map<rttr::type::type_id, const reader_plan*> known;
-            const rttr::type::type_id id = type.get_id();
-            if (const auto found = known.find(id); found != known.end()) return *found->second;
-            static plan_table table;
-            const reader_plan& plan = table.For(type);
-            known.emplace(id, &plan);
-            return plan;
-        }
+    }
 
-        void ReadStep(const property_step& step, rttr::instance& object, const rapidjson::Value& json)
-        {
-            if (step.how == property_step::kind::scalar)
-            {
-                if (!step.read_scalar(step, object, json)) ReportPropertyMismatch(step.name, step.wrapped, json);
-                return;
-            }
-            if (step.how == property_step::kind::object && json.IsObject())
-            {
-                rttr::variant current = step.property.get_value(object);
-                if (!current.is_valid()) return;
-                rttr::instance held(current);
-                rttr::instance member = step.by_reference ? held.get_wrapped_instance() : held;
-                step.nested->Read(member, json);
-                // A reference wrapper wrote into the member itself; a copy goes back.
-                if (!step.by_reference) step.property.set_value(object, current);
-                return;
-            }
-            ReadPropertyValue(step.property, object, json);
-        }
+    const reader_plan& PlanFor(const rttr::type& type)
+    {
+        // Each thread remembers the plans it has used, so finding one takes no lock.
+        thread_local std::unordered_map<rttr::type::type_id, const reader_plan*> known;
+        const rttr::type::type_id id = type.get_id();
+        if (const auto found = known.find(id); found != known.end()) return *found->second;
+        static plan_table table;
+        const reader_plan& plan = table.For(type);
+        known.emplace(id, &plan);
+        return plan;
+    }
 
-        void reader_plan::Read(rttr::instance& object, const rapidjson::Value& value) const
+    void ReadStep(const property_step& step, rttr::instance& object, const rapidjson::Value& json)
+    {
+        if (step.how == property_step::kind::scalar)
         {
-            auto next = value.MemberBegin();
-            bool in_order = names_distinct;
-            for (const property_step& step : steps)
-            {
-                // Every member before `next` was taken by an earlier step of another name, so a
-                // match at `next` is the first member of this name, as a search would find.
-                const rapidjson::Value* json = nullptr;
-                if (in_order && next != value.MemberEnd() && KeyOf(next->name) == step.name)
-                {
-                    json = &next->value;
-                    ++next;
-                }
-                else if ((json = FindMember(value, step.name)))
-                    in_order = false;
-                if (json) ReadStep(step, object, *json);
-            }
+            if (!step.read_scalar(step, object, json)) ReportPropertyMismatch(step.name, step.wrapped, json);
+            return;
         }
+        if (step.how == property_step::kind::object && json.IsObject())
+        {
+            rttr::variant current = step.property.get_value(object);
+            if (!current.is_valid()) return;
+            rttr::instance held(current);
+            rttr::instance member = step.by_reference ? held.get_wrapped_instance() : held;
+            step.nested->Read(member, json);
+            // A reference wrapper wrote into the member itself; a copy goes back.
+            if (!step.by_reference) step.property.set_value(object, current);
+            return;
+        }
+        ReadPropertyValue(step.property, object, json);
+    }
+
+    void reader_plan::Read(rttr::instance& object, const rapidjson::Value& value) const
+    {
+        MatchMembers(steps, names_distinct, value, [&object](const property_step& step, const rapidjson::Value& json) {
+            ReadStep(step, object, json);
+        });
     }
 
     void ReadObjectByPlan(rttr::instance& object, const rttr::type& type, const rapidjson::Value& value)
