@@ -36,6 +36,9 @@ namespace
         void SetUp() override
         {
             game->SmallWindow(window_width, window_height);
+            // A pointer that moves turns the camera, and with it the way the keys walk: the
+            // level starts with it at rest wherever the last test left it.
+            game->CentrePointer();
             // From the level's first frame on, so the platforms' trips line up with the recording.
             game->world->frame_clock.fixed_step = frame_time;
             ASSERT_TRUE(game->Restart("LevelTwo")) << "still in " << game->world->scene_manager.CurrentName();
