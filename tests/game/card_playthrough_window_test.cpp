@@ -1,6 +1,7 @@
-// The first steps of the two card levels played by recorded keys and mouse buttons: the Jump
-// Unit walks to the level's first card, picks it up, aims at the card's target and shoots,
-// and the target takes the card's look. The last frame of each is saved under build/.
+// The first steps of a card level played by recorded keys and mouse buttons: the Jump Unit
+// walks to the level's first card, picks it up, aims at the card's target and shoots, and the
+// target takes the card's look. The last frame of each is saved under build/. LevelTwo is
+// played whole, its Freeze card on the way, by the level_two play-through.
 #include "game/running_game.h"
 
 #include "components/player.h"
@@ -43,7 +44,6 @@ namespace
     void PrintTo(const first_steps& play, std::ostream* out) { *out << play.scene; }
 
     const first_steps plays[] = {
-        {"LevelTwo", "level_two.txt", "Freeze Card", "Train Platform 2", "MovingPlatformMRT_Freeze", "playthrough_level_two.png", "Train Platform 1"},
         {"LevelThree", "level_three.txt", "Shrink Card", "Shrink Wall", "Interactable3x3_Shrink", "playthrough_level_three_first_card.png", nullptr},
     };
 

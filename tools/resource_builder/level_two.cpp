@@ -81,13 +81,15 @@ namespace corvane::authoring
             AddSwitch(build, "Toy Gate", "Gate", {-5, 0, -3});
             AddWires(build, "Toy Gate", {{{-5, 0.05f, -5}, {0.15f, 0.1f, 2}}, {{-5, 0.05f, -10}, {0.15f, 0.1f, 2}}, {{-2.5f, 0.05f, -11}, {5, 0.1f, 0.15f}}});
 
+            // The lift's deck lies level with the table at the bottom and with the stand's top
+            // once it has risen: the units cannot step up a ledge, and the Push Unit cannot jump.
             const u32 lift = build.Spawn(freezable_platform);
-            Place(build, lift, "Crane", {2.5f, 0.25f, -15}, {3, 0.5f, 3}, "CraneElevator", "Metal");
+            Place(build, lift, "Crane", {2.5f, -0.25f, -15}, {3, 0.5f, 3}, "CraneElevator", "Metal");
             build.Get<freezable>(lift).Frozen = false;
             AttachScript(build, lift, "CraneLift");
             AttachScript(build, lift, "FreezeTarget");
             AddSwitch(build, "Crane", "CraneLift", {6, 0, -13});
-            AddWires(build, "Crane", {{{4.75f, 0.05f, -14}, {2.5f, 0.1f, 0.15f}}});
+            AddWires(build, "Crane", {{{5, 0.05f, -14}, {2, 0.1f, 0.15f}}}); // from the switch to the lift's edge
         }
 
         void AddProgress(world_builder& build)

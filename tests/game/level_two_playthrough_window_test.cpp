@@ -1,0 +1,158 @@
+// LevelTwo played from its start to the toy box by recorded keys and mouse buttons, with both
+// units: both ride the shuttle platform over the first gap, the blue unit picks up the Freeze
+// card and freezes the sliding platform in the second gap for them to cross, the switch on the
+// middle table sinks the gate, the one behind it starts the crane lift, and both ride it up to
+// the toy box. The last frame is saved as build/playthrough_level_two.png.
+#include "game/running_game.h"
+
+#include "components/player.h"
+#include "components/rendering.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace
+{
+    using namespace game_test;
+
+    // The level has no jumps to time, so a coarser frame than LevelOne's keeps the play short.
+    constexpr f32 frame_time = 1.0f / 30.0f;
+    // The software renderer's drawing is most of a frame's time; the game runs the same
+    // whether a frame is drawn or not.
+    constexpr int draw_every = 10;
+    constexpr int window_width = 480;
+    constexpr int window_height = 270;
+
+    struct level_two : ::testing::Test
+    {
+        static inline running_game* game = nullptr;
+
+        static void SetUpTestSuite() { game = &shared_game::Get(); }
+
+        void SetUp() override
+        {
+            game->SmallWindow(window_width, window_height);
+            // A pointer that moves turns the camera, and with it the way the keys walk: the
+            // level starts with it at rest wherever the last test left it.
+            game->CentrePointer();
+            // From the level's first frame on, so the platforms' trips line up with the recording.
+            game->world->frame_clock.fixed_step = frame_time;
+            ASSERT_TRUE(game->Restart("LevelTwo")) << "still in " << game->world->scene_manager.CurrentName();
+        }
+
+        void TearDown() override
+        {
+            game->world->frame_clock.fixed_step.reset();
+            game->world->SetPaused(false);
+            game->FullScreen();
+        }
+
+        // Frames whose game logic runs undrawn, until `done` or `most` frames have passed.
+        static bool UndrawnFramesUntil(const std::function<bool()>& done, int most)
+        {
+            for (int frame = 0; frame < most && !done(); ++frame) game->FrameUndrawn();
+            return done();
+        }
+
+        static bool UnitInControl()
+        {
+            const camera* view = game->ComponentOf<camera>("Jump Unit");
+            return view && view->Active;
+        }
+
+        static bool Near(const Vector3f& a, const Vector3f& b)
+        {
+            return std::fabs(a.x - b.x) < 0.1f && std::fabs(a.y - b.y) < 0.1f && std::fabs(a.z - b.z) < 0.1f;
+        }
+
+        // The win screen waits far below the interface frame until the goal brings it up.
+        static bool GoalReached()
+        {
+            const transform* screen = game->PlaceOf("Level2WinScreen");
+            return screen && screen->Position.y > -1000.0f;
+        }
+
+        static bool Frozen(const char* platform)
+        {
+            const freezable* ice = game->ComponentOf<freezable>(platform);
+            return ice && ice->Frozen;
+        }
+
+        // Standing on a table top: the unit's middle is a unit above it.
+        static bool OnTable(const char* unit, f32 nearest_z, f32 furthest_z)
+        {
+            const transform* place = game->PlaceOf(unit);
+            return place && place->Position.z <= nearest_z && place->Position.z >= furthest_z && std::fabs(place->Position.y - 1.0f) < 0.3f;
+        }
+
+        static std::string Where(const char* entity)
+        {
+            const transform* place = game->PlaceOf(entity);
+            if (!place) return std::string(entity) + " missing";
+            std::ostringstream text;
+            text.precision(3);
+            text << entity << " at (" << place->Position.x << ", " << place->Position.y << ", " << place->Position.z << ")";
+            if (const camera* view = game->ComponentOf<camera>(entity); view && view->Active) text << " controlled";
+            if (Frozen(entity)) text << " frozen";
+            if (const player_controller* control = game->ComponentOf<player_controller>(entity); control && control->PlayerFPSStatus) text << " aiming";
+            return text.str();
+        }
+    };
+
+    TEST_F(level_two, BothUnitsReachTheToyBoxByRecordedInput)
+    {
+        const replay::recording play = replay::Load(std::string(CORVANE_SOURCE_DIR) + "/tests/game/recordings/level_two.txt");
+        ASSERT_TRUE(play.Ok()) << play.errors.front();
+        ASSERT_NE(game->PlaceOf("Train Platform 1"), nullptr);
+        const Vector3f shuttle_start = game->PlaceOf("Train Platform 1")->Position;
+
+        // The level opens with a camera flying over it; the recording starts when the unit
+        // has its own view back and the shuttle is back at the middle table.
+        ASSERT_TRUE(UndrawnFramesUntil([] { return !UnitInControl(); }, 60 * 30)) << "no opening fly-over";
+        ASSERT_TRUE(UndrawnFramesUntil(UnitInControl, 300 * 30)) << "the fly-over never hands the view back";
+        ASSERT_TRUE(UndrawnFramesUntil([&] { return Near(game->PlaceOf("Train Platform 1")->Position, shuttle_start); }, 300 * 30)) << "the shuttle stays away";
+
+        // The pointer rests over the window, as a player's hand on the mouse would: the X
+        // server tells a window only of moves made over it.
+        int width = 0, height = 0;
+        glfwGetWindowSize(game->windows->window, &width, &height);
+        XWarpPointer(game->XDisplay(), 0, game->XWindow(), 0, 0, 0, 0, width / 2, height / 2);
+        XSync(game->XDisplay(), False);
+
+        // The milestones on the way, each seen at some frame of the play.
+        bool card_picked_up = false, platform_frozen = false, both_on_middle_table = false, both_past_second_gap = false;
+        std::string trail;
+        int frame = 0;
+        game->Replay(play, frame_time, [&] {
+            const mesh* card = game->ComponentOf<mesh>("Freeze Card");
+            card_picked_up |= card && !card->Active;
+            const mesh* platform = game->ComponentOf<mesh>("Train Platform 2");
+            platform_frozen |= Frozen("Train Platform 2") && platform && platform->Model == "MovingPlatformMRT_Freeze";
+            both_on_middle_table |= OnTable("Jump Unit", 0.0f, -6.0f) && OnTable("Push Unit", 0.0f, -6.0f);
+            both_past_second_gap |= OnTable("Jump Unit", -9.0f, -19.5f) && OnTable("Push Unit", -9.0f, -19.5f);
+            if (frame++ % 30 == 0)
+                trail += "frame " + std::to_string(frame - 1) + ": " + Where("Jump Unit") + ", " + Where("Push Unit") + ", " + Where("Train Platform 1") + ", " +
+                         Where("Train Platform 2") + ", " + Where("Crane") + "\n";
+            return GoalReached();
+        }, draw_every);
+        // The last keys may leave the units a few steps short of standing in the box together.
+        game->world->frame_clock.fixed_step = frame_time;
+        UndrawnFramesUntil(GoalReached, 60);
+        game->world->frame_clock.fixed_step.reset();
+        game->Frame(); // the picture of the end
+
+        EXPECT_TRUE(card_picked_up) << "the Freeze card was not picked up\n" << trail;
+        EXPECT_TRUE(platform_frozen) << "the Freeze card never froze the sliding platform, or it did not look frozen\n" << trail;
+        EXPECT_TRUE(both_on_middle_table) << "the units were never both across the first gap\n" << trail;
+        EXPECT_TRUE(both_past_second_gap) << "the units were never both across the second gap\n" << trail;
+        const transform* gate = game->PlaceOf("Toy Gate");
+        ASSERT_NE(gate, nullptr);
+        EXPECT_LT(gate->Position.y, 0.0f) << "the switch on the middle table sinks the gate";
+        EXPECT_TRUE(GoalReached()) << "the goal was not reached: " << Where("Jump Unit") << ", " << Where("Push Unit") << "\n" << trail;
+        EXPECT_GT(game->Screenshot("playthrough_level_two.png"), 40.0f) << "a blank frame";
+    }
+}
