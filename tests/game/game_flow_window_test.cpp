@@ -25,6 +25,9 @@ namespace
     TEST_F(game_flow, FromTheSplashScreenThroughTheFirstCutsceneIntoTheFirstLevel)
     {
         ASSERT_NE(game->windows, nullptr);
+        // The small window every game test plays in: the software renderer was seen to stall for
+        // minutes when a later test shrank the window this test had left full screen in LevelOne.
+        game->SmallWindow(480, 270);
         ASSERT_TRUE(GoTo("Splash"));
         game->SettleAndShoot("flow_Splash.png");
 
