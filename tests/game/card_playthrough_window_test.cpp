@@ -2,7 +2,7 @@
 // walks to the level's first card, picks it up, aims at the card's target and shoots, and the
 // target takes the card's look. The last frame of each is saved under build/. LevelTwo is
 // played whole, its Freeze card on the way, by the level_two play-through.
-#include "game/running_game.h"
+#include "game/played_level.h"
 
 #include "components/player.h"
 #include "components/rendering.h"
@@ -25,8 +25,6 @@ namespace
     // The software renderer's drawing is most of a frame's time; the game runs the same
     // whether a frame is drawn or not.
     constexpr int draw_every = 10;
-    constexpr int window_width = 480;
-    constexpr int window_height = 270;
 
     struct first_steps
     {
@@ -47,39 +45,12 @@ namespace
         {"LevelThree", "level_three.txt", "Shrink Card", "Shrink Wall", "Interactable3x3_Shrink", "playthrough_level_three_first_card.png", nullptr},
     };
 
-    struct card_level : ::testing::TestWithParam<first_steps>
+    struct card_level : played_level<::testing::TestWithParam<first_steps>>
     {
-        static inline running_game* game = nullptr;
+        // The recording was made with the pointer wherever the game left it.
+        void SetUp() override { ASSERT_TRUE(StartLevel(GetParam().scene, frame_time, false)); }
 
-        static void SetUpTestSuite() { game = &shared_game::Get(); }
-
-        void SetUp() override
-        {
-            game->SmallWindow(window_width, window_height);
-            // From the level's first frame on, so the platforms' trips line up with the recording.
-            game->world->frame_clock.fixed_step = frame_time;
-            ASSERT_TRUE(game->Restart(GetParam().scene)) << "still in " << game->world->scene_manager.CurrentName();
-        }
-
-        void TearDown() override
-        {
-            game->world->frame_clock.fixed_step.reset();
-            game->world->SetPaused(false);
-            game->FullScreen();
-        }
-
-        // Frames whose game logic runs undrawn, until `done` or `most` frames have passed.
-        static bool UndrawnFramesUntil(const std::function<bool()>& done, int most)
-        {
-            for (int frame = 0; frame < most && !done(); ++frame) game->FrameUndrawn();
-            return done();
-        }
-
-        static bool UnitInControl()
-        {
-            const camera* view = game->ComponentOf<camera>("Jump Unit");
-            return view && view->Active;
-        }
+        static bool UnitInControl() { return Controlled("Jump Unit"); }
 
         static bool Near(const Vector3f& a, const Vector3f& b)
         {

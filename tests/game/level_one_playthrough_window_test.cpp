@@ -2,7 +2,7 @@
 // the blue one jumps up from a crate the red one pushed, steps on the switch that sinks the
 // ramp's gate, and the red one walks up after it. The last frame is saved as
 // build/playthrough_level_one.png.
-#include "game/running_game.h"
+#include "game/played_level.h"
 
 #include "components/player.h"
 #include "components/rendering.h"
@@ -19,51 +19,16 @@ namespace
 
     // Sixty frames a second, as the level's jumps and gaps were tuned at.
     constexpr f32 frame_time = 1.0f / 60.0f;
-    // A software renderer draws a small window several times faster than the full screen.
-    constexpr int window_width = 480;
-    constexpr int window_height = 270;
     // Drawing costs far more than the game on a software renderer; every few frames is
     // enough to see the play go by.
     constexpr int draw_every = 10;
 
-    struct level_one : ::testing::Test
+    struct level_one : played_level<>
     {
-        static inline running_game* game = nullptr;
+        // The recording sets its own frame step once the level is there.
+        void SetUp() override { ASSERT_TRUE(StartLevel("LevelOne", std::nullopt)); }
 
-        static void SetUpTestSuite() { game = &shared_game::Get(); }
-
-        void SetUp() override
-        {
-            game->SmallWindow(window_width, window_height);
-            // A pointer that moves turns the camera, and with it the way the keys walk: the
-            // level starts with it at rest wherever the last test left it.
-            game->CentrePointer();
-            ASSERT_TRUE(game->Restart("LevelOne")) << "still in " << game->world->scene_manager.CurrentName();
-        }
-
-        void TearDown() override
-        {
-            game->world->SetPaused(false);
-            game->FullScreen();
-        }
-
-        // The win screen waits far below the interface frame until the goal brings it up.
-        static bool GoalReached()
-        {
-            const transform* screen = game->PlaceOf("Level1WinScreen");
-            return screen && screen->Position.y > -1000.0f;
-        }
-
-        static std::string Where(const char* unit)
-        {
-            const transform* place = game->PlaceOf(unit);
-            if (!place) return std::string(unit) + " missing";
-            std::ostringstream text;
-            text.precision(3);
-            text << unit << " at (" << place->Position.x << ", " << place->Position.y << ", " << place->Position.z << ")";
-            if (const camera* view = game->ComponentOf<camera>(unit); view && view->Active) text << " controlled";
-            return text.str();
-        }
+        static bool GoalReached() { return WinScreenShown("Level1WinScreen"); }
     };
 
     TEST_F(level_one, BothUnitsReachTheToyBoxByRecordedKeys)

@@ -3,7 +3,7 @@
 // Shrink card, grows the green block into a step with the Grow card, climbs to the top and
 // crosses the switch that sinks the top ramp's gate; the red one walks up both ramps after
 // it. The last frame is saved as build/playthrough_level_three.png.
-#include "game/running_game.h"
+#include "game/played_level.h"
 
 #include "components/collision.h"
 #include "components/physics.h"
@@ -22,67 +22,19 @@ namespace
 
     // Sixty frames a second, as the jumps onto the grown block were tuned at.
     constexpr f32 frame_time = 1.0f / 60.0f;
-    constexpr int window_width = 480;
-    constexpr int window_height = 270;
     // Drawing costs far more than the game on a software renderer.
     constexpr int draw_every = 10;
     // The first tier's surface: a sunk gate's top lies below it.
     constexpr f32 tier_one = 2.0f;
     constexpr f32 crate_size = 1.5f;
 
-    struct level_three : ::testing::Test
+    struct level_three : played_level<>
     {
-        static inline running_game* game = nullptr;
+        void SetUp() override { ASSERT_TRUE(StartLevel("LevelThree", frame_time)); }
 
-        static void SetUpTestSuite() { game = &shared_game::Get(); }
+        static bool BlueUnitInControl() { return Controlled("Jump Unit"); }
 
-        void SetUp() override
-        {
-            game->SmallWindow(window_width, window_height);
-            // A pointer that moves turns the camera, and with it the way the keys walk: the
-            // level starts with it at rest wherever the last test left it.
-            game->CentrePointer();
-            // From the level's first frame on, so the opening fly-over ends on the same frame.
-            game->world->frame_clock.fixed_step = frame_time;
-            ASSERT_TRUE(game->Restart("LevelThree")) << "still in " << game->world->scene_manager.CurrentName();
-        }
-
-        void TearDown() override
-        {
-            game->world->frame_clock.fixed_step.reset();
-            game->world->SetPaused(false);
-            game->FullScreen();
-        }
-
-        static bool UndrawnFramesUntil(const std::function<bool()>& done, int most)
-        {
-            for (int frame = 0; frame < most && !done(); ++frame) game->FrameUndrawn();
-            return done();
-        }
-
-        static bool BlueUnitInControl()
-        {
-            const camera* view = game->ComponentOf<camera>("Jump Unit");
-            return view && view->Active;
-        }
-
-        // The win screen waits far below the interface frame until the goal brings it up.
-        static bool GoalReached()
-        {
-            const transform* screen = game->PlaceOf("Level3WinScreen");
-            return screen && screen->Position.y > -1000.0f;
-        }
-
-        static std::string Where(const char* entity)
-        {
-            const transform* place = game->PlaceOf(entity);
-            if (!place) return std::string(entity) + " missing";
-            std::ostringstream text;
-            text.precision(3);
-            text << entity << " at (" << place->Position.x << ", " << place->Position.y << ", " << place->Position.z << ")";
-            if (const camera* view = game->ComponentOf<camera>(entity); view && view->Active) text << " controlled";
-            return text.str();
-        }
+        static bool GoalReached() { return WinScreenShown("Level3WinScreen"); }
 
         static std::string ModelOf(const char* entity)
         {

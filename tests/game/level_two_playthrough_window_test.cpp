@@ -3,7 +3,7 @@
 // card and freezes the sliding platform in the second gap for them to cross, the switch on the
 // middle table sinks the gate, the one behind it starts the crane lift, and both ride it up to
 // the toy box. The last frame is saved as build/playthrough_level_two.png.
-#include "game/running_game.h"
+#include "game/played_level.h"
 
 #include "components/player.h"
 #include "components/rendering.h"
@@ -24,57 +24,19 @@ namespace
     // The software renderer's drawing is most of a frame's time; the game runs the same
     // whether a frame is drawn or not.
     constexpr int draw_every = 10;
-    constexpr int window_width = 480;
-    constexpr int window_height = 270;
 
-    struct level_two : ::testing::Test
+    struct level_two : played_level<>
     {
-        static inline running_game* game = nullptr;
+        void SetUp() override { ASSERT_TRUE(StartLevel("LevelTwo", frame_time)); }
 
-        static void SetUpTestSuite() { game = &shared_game::Get(); }
-
-        void SetUp() override
-        {
-            game->SmallWindow(window_width, window_height);
-            // A pointer that moves turns the camera, and with it the way the keys walk: the
-            // level starts with it at rest wherever the last test left it.
-            game->CentrePointer();
-            // From the level's first frame on, so the platforms' trips line up with the recording.
-            game->world->frame_clock.fixed_step = frame_time;
-            ASSERT_TRUE(game->Restart("LevelTwo")) << "still in " << game->world->scene_manager.CurrentName();
-        }
-
-        void TearDown() override
-        {
-            game->world->frame_clock.fixed_step.reset();
-            game->world->SetPaused(false);
-            game->FullScreen();
-        }
-
-        // Frames whose game logic runs undrawn, until `done` or `most` frames have passed.
-        static bool UndrawnFramesUntil(const std::function<bool()>& done, int most)
-        {
-            for (int frame = 0; frame < most && !done(); ++frame) game->FrameUndrawn();
-            return done();
-        }
-
-        static bool UnitInControl()
-        {
-            const camera* view = game->ComponentOf<camera>("Jump Unit");
-            return view && view->Active;
-        }
+        static bool UnitInControl() { return Controlled("Jump Unit"); }
 
         static bool Near(const Vector3f& a, const Vector3f& b)
         {
             return std::fabs(a.x - b.x) < 0.1f && std::fabs(a.y - b.y) < 0.1f && std::fabs(a.z - b.z) < 0.1f;
         }
 
-        // The win screen waits far below the interface frame until the goal brings it up.
-        static bool GoalReached()
-        {
-            const transform* screen = game->PlaceOf("Level2WinScreen");
-            return screen && screen->Position.y > -1000.0f;
-        }
+        static bool GoalReached() { return WinScreenShown("Level2WinScreen"); }
 
         static bool Frozen(const char* platform)
         {
@@ -91,12 +53,8 @@ namespace
 
         static std::string Where(const char* entity)
         {
-            const transform* place = game->PlaceOf(entity);
-            if (!place) return std::string(entity) + " missing";
             std::ostringstream text;
-            text.precision(3);
-            text << entity << " at (" << place->Position.x << ", " << place->Position.y << ", " << place->Position.z << ")";
-            if (const camera* view = game->ComponentOf<camera>(entity); view && view->Active) text << " controlled";
+            text << played_level::Where(entity);
             if (Frozen(entity)) text << " frozen";
             if (const player_controller* control = game->ComponentOf<player_controller>(entity); control && control->PlayerFPSStatus) text << " aiming";
             return text.str();

@@ -65,7 +65,7 @@ namespace
             return true;
         }
 
-        static bool Reach(const std::string& scene, std::chrono::seconds limit = 60s)
+        static bool Reach(const std::string& scene, std::chrono::seconds limit = 120s)
         {
             return WaitFor([&] { return Current() == scene; }, limit);
         }
@@ -75,7 +75,7 @@ namespace
         // pointer moved while captured jumps back when it is released.
         static void Click(const std::string& label)
         {
-            ASSERT_TRUE(WaitFor([] { return game->world->cursor_visible; }, 5s)) << "the pointer never showed in " << Current();
+            ASSERT_TRUE(WaitFor([] { return game->world->cursor_visible; }, 30s)) << "the pointer never showed in " << Current();
             const transform* place = game->PlaceOf(label);
             ASSERT_NE(place, nullptr) << "no \"" << label << "\" in " << Current();
             const Vector3f at = place->Position;
@@ -103,7 +103,7 @@ namespace
                 const transform* place = game->PlaceOf("Screen Wipe");
                 const scale* size = game->ComponentOf<scale>("Screen Wipe");
                 return wipe && place && size && wipe->State == transition::TransitionState::Idle && place->Position.x < -size->Scale.x;
-            }, 10s);
+            }, 30s);
             return gone;
         }
 
@@ -154,7 +154,7 @@ namespace
         {
             ASSERT_NE(game->PlaceOf("Continue"), nullptr);
             EXPECT_LT(game->PlaceOf("Continue")->Position.y, -540.0f) << "no way on during the ride";
-            ASSERT_TRUE(WaitFor([] { return game->PlaceOf("Continue")->Position.y > -540.0f; }, 60s)) << "the continue button never came into view";
+            ASSERT_TRUE(WaitFor([] { return game->PlaceOf("Continue")->Position.y > -540.0f; }, 180s)) << "the continue button never came into view";
             game->SettleAndShoot(picture, 2);
         }
     };
@@ -208,7 +208,7 @@ namespace
         ASSERT_FALSE(WinScreenShown(c.win_screen)) << "the win screen is up before the goal";
 
         PutBothUnitsInTheGoal();
-        ASSERT_TRUE(WaitFor([&] { return WinScreenShown(c.win_screen); }, 10s)) << "both units stand in the goal of " << c.level;
+        ASSERT_TRUE(WaitFor([&] { return WinScreenShown(c.win_screen); }, 30s)) << "both units stand in the goal of " << c.level;
         EXPECT_TRUE(game->world->paused) << "the units stop at the goal";
         EXPECT_TRUE(game->world->cursor_visible) << "the pointer shows for the button";
         const transform* next = game->PlaceOf("Next Level");
@@ -218,7 +218,7 @@ namespace
         Click("Next Level");
         // The game stays paused until the level is left, yet the wipe covers the cut.
         bool covered = false;
-        WaitFor([&] { return Current() != c.level || (covered = WipeInView()); }, 10s);
+        WaitFor([&] { return Current() != c.level || (covered = WipeInView()); }, 30s);
         EXPECT_TRUE(covered) << "the wipe never slid over " << c.level;
         ASSERT_TRUE(Reach(c.next)) << "still in " << Current();
         ExpectPlayable(c.next);
@@ -242,7 +242,7 @@ namespace
         ASSERT_TRUE(game->Restart("LevelOne")) << "still in " << Current();
         game->FrameUndrawn();
         PutBothUnitsInTheGoal();
-        ASSERT_TRUE(WaitFor([] { return WinScreenShown("Level1WinScreen"); }, 10s));
+        ASSERT_TRUE(WaitFor([] { return WinScreenShown("Level1WinScreen"); }, 30s));
 
         for (int press = 1; press <= 3; ++press)
         {

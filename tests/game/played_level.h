@@ -1,0 +1,80 @@
+#pragma once
+// What the recorded plays of the levels share: the one running game in a small window, the
+// level loaded anew from its first frame, waits run undrawn, and the questions every play asks
+// of the level's state.
+#include "game/running_game.h"
+
+#include "components/rendering.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace game_test
+{
+    template <typename gtest_base = ::testing::Test>
+    struct played_level : gtest_base
+    {
+        // A software renderer draws a small window several times faster than the full screen.
+        static constexpr int window_width = 480;
+        static constexpr int window_height = 270;
+
+        static inline running_game* game = nullptr;
+
+        static void SetUpTestSuite() { game = &shared_game::Get(); }
+
+        // Loads `scene` anew in the small window. With `step`, every frame lasts that long from
+        // the level's first on, so moving platforms and the opening fly-over line up with a
+        // recording. A pointer that moves turns the camera, and with it the way the keys walk:
+        // `rest_pointer` brings it to rest first, wherever the last test left it.
+        static ::testing::AssertionResult StartLevel(const std::string& scene, std::optional<f32> step, bool rest_pointer = true)
+        {
+            game->SmallWindow(window_width, window_height);
+            if (rest_pointer) game->CentrePointer();
+            game->world->frame_clock.fixed_step = step;
+            if (game->Restart(scene)) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "still in " << game->world->scene_manager.CurrentName();
+        }
+
+        void TearDown() override
+        {
+            game->world->frame_clock.fixed_step.reset();
+            game->world->SetPaused(false);
+            game->FullScreen();
+        }
+
+        // Frames whose game logic runs undrawn, until `done` or `most` frames have passed.
+        static bool UndrawnFramesUntil(const std::function<bool()>& done, int most)
+        {
+            for (int frame = 0; frame < most && !done(); ++frame) game->FrameUndrawn();
+            return done();
+        }
+
+        static bool Controlled(const char* unit)
+        {
+            const camera* view = game->ComponentOf<camera>(unit);
+            return view && view->Active;
+        }
+
+        // A win screen waits far below the interface frame until the goal brings it up.
+        static bool WinScreenShown(const char* screen)
+        {
+            const transform* place = game->PlaceOf(screen);
+            return place && place->Position.y > -1000.0f;
+        }
+
+        static std::string Where(const char* entity)
+        {
+            const transform* place = game->PlaceOf(entity);
+            if (!place) return std::string(entity) + " missing";
+            std::ostringstream text;
+            text.precision(3);
+            text << entity << " at (" << place->Position.x << ", " << place->Position.y << ", " << place->Position.z << ")";
+            if (Controlled(entity)) text << " controlled";
+            return text.str();
+        }
+    };
+}
