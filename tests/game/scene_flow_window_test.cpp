@@ -45,6 +45,7 @@ namespace
 
         void TearDown() override
         {
+            game->world->frame_clock.fixed_step.reset();
             game->world->SetPaused(false);
             game->FullScreen();
         }
@@ -279,6 +280,9 @@ namespace
     TEST_P(cutscene_end, TheContinueButtonAppearsAfterTheRideAndLeadsOn)
     {
         const cutscene_case& c = GetParam();
+        // Frames of a fixed length: one long frame on a loaded machine could otherwise carry
+        // the ride past its end before the first look at it.
+        game->world->frame_clock.fixed_step = 1.0f / 30.0f;
         // From its start, so the ride is seen whole.
         ASSERT_TRUE(game->Restart(c.cutscene)) << "still in " << Current();
         game->FrameUndrawn();
