@@ -280,11 +280,12 @@ namespace
     TEST_P(cutscene_end, TheContinueButtonAppearsAfterTheRideAndLeadsOn)
     {
         const cutscene_case& c = GetParam();
-        // Frames of a fixed length: one long frame on a loaded machine could otherwise carry
-        // the ride past its end before the first look at it.
-        game->world->frame_clock.fixed_step = 1.0f / 30.0f;
         // From its start, so the ride is seen whole.
         ASSERT_TRUE(game->Restart(c.cutscene)) << "still in " << Current();
+        // From its first frame on, frames of a fixed length: the one after the load, or any long
+        // frame on a loaded machine, could otherwise carry the ride past its end before the
+        // first look at it.
+        game->world->frame_clock.fixed_step = 1.0f / 30.0f;
         game->FrameUndrawn();
         ExpectPlayable(c.cutscene);
         RideToTheEnd(c.picture);
