@@ -42,8 +42,9 @@ void main()
     ivec2 cell = ivec2(gl_FragCoord.xy) & 1;
     int first = cell.x + 2 * cell.y;
     float occlusion = 0.0;
-    for (int i = first; i < KERNEL_SIZE; i += SAMPLE_STRIDE)
+    for (int k = 0; k < KERNEL_SIZE / SAMPLE_STRIDE; ++k)
     {
+        int i = first + k * SAMPLE_STRIDE;
         vec3 samplePosition = position + TBN * uSamples[i] * RADIUS;
         vec4 offset = uProjection * vec4(samplePosition, 1.0);
         offset.xy = offset.xy / offset.w * 0.5 + 0.5;
