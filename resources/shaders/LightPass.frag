@@ -43,6 +43,8 @@ uniform DirectionalLight uDirectionalLight;
 uniform int uNumLights;
 uniform PointLight uLights[MAX_LIGHTS];
 
+// The targets have one level: reading level 0 by name spares the rasteriser working out a
+// level for every read.
 // x to the 32nd (the shininess), as pow(x, 32.0) for x in [0, 1], by squaring: five products in place
 // of a logarithm and an exponential.
 float Shine(float x)
@@ -83,7 +85,7 @@ float Shadow(vec3 position, vec3 normal, vec3 toLight, float bias)
 
 void main()
 {
-    vec4 normalSample = texture(uNormals, vTexCoords);
+    vec4 normalSample = textureLod(uNormals, vTexCoords, 0.0);
     if (normalSample.w == 0.0)
     {
         // No geometry here: the sky box fills it later.
@@ -91,14 +93,14 @@ void main()
         BrightColor = vec4(0.0, 0.0, 0.0, 1.0);
         return;
     }
-    vec4 positionSample = texture(uPositions, vTexCoords);
+    vec4 positionSample = textureLod(uPositions, vTexCoords, 0.0);
     vec3 position = positionSample.xyz;
     vec3 normal = normalize(normalSample.xyz);
-    vec4 ambientSample = texture(uAmbients, vTexCoords);
-    vec3 albedo = texture(uDiffuses, vTexCoords).rgb;
+    vec4 ambientSample = textureLod(uAmbients, vTexCoords, 0.0);
+    vec3 albedo = textureLod(uDiffuses, vTexCoords, 0.0).rgb;
     vec3 ambientColour = ambientSample.rgb;
     float specularStrength = ambientSample.a;
-    float occlusion = texture(uSSAO, vTexCoords).r;
+    float occlusion = textureLod(uSSAO, vTexCoords, 0.0).r;
     vec3 toEye = normalize(-position);
 
     vec3 toSun = normalize(-uDirectionalLight.Direction);

@@ -11,9 +11,9 @@ layout(binding = 0) uniform sampler2D uSSAOInput;
 void main()
 {
     vec2 texel = 1.0 / vec2(textureSize(uSSAOInput, 0));
-    float sum = texture(uSSAOInput, vTexCoords + vec2(-1.5, -1.5) * texel).r
-              + texture(uSSAOInput, vTexCoords + vec2(0.5, -1.5) * texel).r
-              + texture(uSSAOInput, vTexCoords + vec2(-1.5, 0.5) * texel).r
-              + texture(uSSAOInput, vTexCoords + vec2(0.5, 0.5) * texel).r;
+    float sum = textureLod(uSSAOInput, vTexCoords + vec2(-1.5, -1.5) * texel, 0.0).r
+              + textureLod(uSSAOInput, vTexCoords + vec2(0.5, -1.5) * texel, 0.0).r
+              + textureLod(uSSAOInput, vTexCoords + vec2(-1.5, 0.5) * texel, 0.0).r
+              + textureLod(uSSAOInput, vTexCoords + vec2(0.5, 0.5) * texel, 0.0).r;
     FragColor = vec4(vec3(sum / 4.0), 1.0);
 }

@@ -298,6 +298,50 @@ namespace
         EXPECT_LT(shown.Around({2, 2}, 1).Brightness(), 0.95f);
     }
 
+    // The bloom blur draws only where bright pixels can reach: its result is the one a blur
+    // over the whole frame gives, and black far from the bright pixels.
+    TEST_F(renderer_window, TheBloomAroundBrightPixelsEqualsTheWholeFramesBlur)
+    {
+        constexpr int width = 320, height = 180;
+        drawing->SetUpFramebuffers(width, height);
+        render::frame_lists frame;
+        frame.camera = LookAt({0, 6, 12}, {0, 1, 0});
+        frame.meshes["FloorTile"].push_back({Place({0, -0.5f, 0}, {30, 1, 30})});
+        // A light bright enough to push the floor under it past one.
+        frame.lights.push_back({{0, 1, 2}, {0.5f, 0.5f, 0.5f}, {6.0f, 6.0f, 6.0f}, {2.0f, 2.0f, 2.0f}});
+        drawing->DrawFrame(frame, InterfaceCamera(), true);
+
+        const auto bloom = [&] {
+            std::vector<float> texels(static_cast<std::size_t>(width) * height * 4);
+            glGetTextureImage(drawing->ping_pong_target.textures[0], 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels.size() * sizeof(float)),
+                              texels.data());
+            return texels;
+        };
+        const std::vector<float> near_bright = bloom();
+        std::array<i32, 4> box{};
+        glGetNamedBufferSubData(drawing->bright_box, 0, sizeof(box), box.data());
+        ASSERT_LE(box[0], box[2]) << "the light makes some pixels bright";
+        ASSERT_TRUE(box[2] - box[0] < width / 2 || box[3] - box[1] < height / 2) << "the bright pixels leave room to test around";
+
+        const i32 whole[] = {0, 0, width - 1, height - 1};
+        glNamedBufferSubData(drawing->bright_box, 0, sizeof(whole), whole);
+        glDisable(GL_DEPTH_TEST);
+        drawing->BlurPass();
+        glEnable(GL_DEPTH_TEST);
+        const std::vector<float> everywhere = bloom();
+
+        int lit = 0;
+        for (std::size_t i = 0; i < everywhere.size(); i += 4)
+        {
+            ASSERT_EQ(near_bright[i], everywhere[i]) << "pixel " << i / 4;
+            ASSERT_EQ(near_bright[i + 1], everywhere[i + 1]) << "pixel " << i / 4;
+            ASSERT_EQ(near_bright[i + 2], everywhere[i + 2]) << "pixel " << i / 4;
+            if (everywhere[i] + everywhere[i + 1] + everywhere[i + 2] > 0.0f) ++lit;
+        }
+        EXPECT_GT(lit, 0);
+        EXPECT_LT(lit, width * height) << "the bloom stays near the bright pixels";
+    }
+
     TEST_F(renderer_window, MissingUniformNamesTheUniform)
     {
         drawing->SetUpFramebuffers(64, 64);
