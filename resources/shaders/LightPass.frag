@@ -45,8 +45,9 @@ uniform PointLight uLights[MAX_LIGHTS];
 
 // The targets have one level: reading level 0 by name spares the rasteriser working out a
 // level for every read.
-// x to the 32nd (the shininess), as pow(x, 32.0) for x in [0, 1], by squaring: five products in place
-// of a logarithm and an exponential.
+
+// x to the 32nd, the shininess, for x in [0, 1]: five products by squaring in place of pow's
+// logarithm and exponential.
 float Shine(float x)
 {
     x *= x;
