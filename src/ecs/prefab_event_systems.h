@@ -40,5 +40,5 @@ struct onevent_ReferencePrefabDeleted_system : corvane::system::instance
 
     void OnSystemCreated();
     void OnEvent(const reference_prefab& deleted, const u32& global_index);
-    void OnPrefabDeleted(const prefab& deleted, const u32& global_index);
+    void OnPrefabDeleted(const ::prefab& deleted, const u32& global_index);
 };
