@@ -1,7 +1,8 @@
 # clang 14 with libstdc++ 12 in C++20 mode rejects one declaration of the reflection library's
 # headers: a default argument that builds a vector of a type still incomplete at that point.
-# The fuzz build reads rewritten copies of the two headers involved instead; the library's
-# binary interface is unchanged (the same member function is called).
+# A clang build (the fuzzers, the sanitizer build) reads rewritten copies of the two headers
+# involved instead; the library's binary interface is unchanged (the same member function is
+# called).
 set(shim ${CMAKE_BINARY_DIR}/rttr_shim/rttr)
 find_path(CORVANE_RTTR_INCLUDE rttr/type.h REQUIRED)
 file(READ ${CORVANE_RTTR_INCLUDE}/rttr/type.h type_header)
