@@ -209,8 +209,9 @@ void scripting_system::reload_calls::OnScriptsReloaded(MonoImage* previous)
 {
     // Each script goes on in the new assembly from where it was: its object is carried over
     // with its state and it is not started again, so a level keeps its platforms' routes, its
-    // timers and what its switches and cards have done. Only a script that had no object
-    // before (its class was missing) is bound and started now, as at a scene load.
+    // timers and what its switches and cards have done. A script that had no object before
+    // (its class was missing) or whose object cannot be carried is bound and started now, as
+    // at a scene load.
     mono::state_transfer carried(previous, owner.host->Image(), owner.host->LiveDomain());
     std::vector<u32> indices;
     indices.reserve(owner.m_scripts.size());
@@ -223,13 +224,10 @@ void scripting_system::reload_calls::OnScriptsReloaded(MonoImage* previous)
             script_binding old = binding;
             binding = script_binding{};
             binding.ClassName = old.ClassName;
-            if (old.Instance)
+            if (old.Instance) binding.Adopt(*owner.host, carried.Copy(old.Instance));
+            if (!binding.Instance)
             {
-                binding.Adopt(*owner.host, carried.Copy(old.Instance));
-                if (!binding.Instance) mono::Logger().warn("Hot reload: script \"{}\" of entity {} could not be carried over", binding.ClassName, global_index);
-            }
-            else
-            {
+                if (old.Instance) mono::Logger().warn("Hot reload: script \"{}\" of entity {} could not be carried over; it starts anew", binding.ClassName, global_index);
                 binding.Bind(*owner.host);
                 mono::InvokeWithUint(*owner.host, binding.Instance, binding.Start, global_index);
             }

@@ -227,7 +227,9 @@ namespace corvane::mono
 
     bool state_transfer::Carryable(MonoClass* klass)
     {
-        if (mono_class_get_image(klass) == m_to) return true;
+        // A script class's own fields are matched one by one as they are copied; only what
+        // it derives from can stand in the way.
+        if (mono_class_get_image(klass) == m_to) return !IsBlocked(klass);
         if (const auto found = m_carryable.find(klass); found != m_carryable.end()) return found->second;
         // Taken as carryable while its own fields are looked at, so a class that refers to
         // itself ends the walk.

@@ -145,6 +145,23 @@ namespace
         EXPECT_NE(log.Text().find("StatefulScript.changed"), std::string::npos) << log.Text();
     }
 
+    TEST_F(hot_reload_test, AScriptThatCannotBeCarriedStartsAnewInTheNewCode)
+    {
+        const u32 entity = Scripted({"UncarriedScript"});
+        scripts->OnSceneLoadEnd();
+        RebuildFine();
+        Get<name>(entity).Name.clear();
+        serial_test::log_capture log;
+
+        ASSERT_TRUE(runtime->HotReload());
+
+        const auto& binding = (*scripts->FindScripts(entity))[0];
+        ASSERT_NE(binding.Instance, nullptr);
+        EXPECT_EQ(mono_object_get_domain(binding.Instance), runtime->SlotB());
+        EXPECT_EQ(Trace(entity), "Start;");
+        EXPECT_NE(log.Text().find("\"UncarriedScript\" of entity " + std::to_string(entity) + " could not be carried over"), std::string::npos) << log.Text();
+    }
+
     TEST_F(hot_reload_test, AnInstanceSharedByTwoEntitiesStaysShared)
     {
         const u32 a = Scripted({"SharedScript"});

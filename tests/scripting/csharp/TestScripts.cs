@@ -101,6 +101,13 @@ namespace CSScript
         public void Update(float dt) { Trace.Add(entity, Version); Application.NotifyDone(); }
     }
 
+    // Lives on a proxy-capable base, which belongs to its domain: a reload cannot carry it.
+    public class UncarriedScript : MarshalByRefObject
+    {
+        public static UncarriedScript getInst() { return new UncarriedScript(); }
+        public void Start(uint id) { Trace.Add(id, "Start"); }
+    }
+
     public enum Mood { Calm, Busy }
 
     public struct Spot
