@@ -117,7 +117,10 @@ namespace corvane::render
         Segment(points, start + offset, tip);
 
         const glm::vec3 b = glm::normalize(direction);
-        const auto [u, v] = MakeBasis(b);
+        // Plain names, not structured bindings: clang 14 cannot capture those in a lambda.
+        const std::pair<glm::vec3, glm::vec3> basis = MakeBasis(b);
+        const glm::vec3 u = basis.first;
+        const glm::vec3 v = basis.second;
         const glm::vec3 base = tip - cone_length * b;
         float angle = 0.0f;
         const auto rim = [&](float theta) { return base + radius * std::cos(theta) * u + radius * std::sin(theta) * v; };
