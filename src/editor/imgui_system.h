@@ -215,6 +215,8 @@ private:
     void DrawPanels();
     void LoadFonts();
     void ApplyLayout(const corvane::editor::type::info& type);
+    // Gives the window's callbacks back and frees the back-ends' GL objects; while the window lives.
+    void ShutDownBackends();
     bool KeyHeld(int key) const;
     bool KeyReleased(int key) const;
 
