@@ -27,11 +27,7 @@ namespace corvane::scene
             cleared = true;
         };
         const bool loaded = world.scene_manager.Files().LoadScene(world, scene_file, entity_info_file, clear_world);
-        if (!cleared)
-        {
-            spdlog::error("Scene \"{}\" refused (\"{}\"): the world keeps the scene it had", name, scene_file);
-            return load_outcome::refused;
-        }
+        if (!cleared) return load_outcome::refused; // the files said why
         if (!loaded)
             spdlog::error("Scene \"{}\" did not load from \"{}\" and \"{}\"", name, scene_file, entity_info_file);
         world.system_manager.OnSceneLoadEnd.Fire();

@@ -65,9 +65,9 @@ namespace corvane::serial
             const bool readable = entities && load.ReadEntities(*entities);
             // A scene the world could not hold is refused before the world changes at all; one
             // that cannot be read empties it all the same, and the world is left empty.
-            if (readable && !load.EntitiesFit())
+            if (const std::string fault = readable ? load.WhyEntitiesDoNotFit() : std::string{}; !fault.empty())
             {
-                Logger().error("Scene \"{}\" not loaded: the world keeps what it holds", scene_file);
+                Logger().error("Scene \"{}\" refused: {}; the world keeps what it holds", scene_file, fault);
                 return false;
             }
             if (clear_world) clear_world();

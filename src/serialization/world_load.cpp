@@ -33,12 +33,7 @@ namespace corvane::serial
         return true;
     }
 
-    bool world_load::EntitiesFit() const
-    {
-        const std::string fault = CheckMappingBudget(m_world, m_entities, true);
-        if (!fault.empty()) Logger().error("\"{}\" not loaded: {}", keys::entities, fault);
-        return fault.empty();
-    }
+    std::string world_load::WhyEntitiesDoNotFit() const { return CheckMappingBudget(m_world, m_entities, true); }
 
     void world_load::LoadEntities()
     {

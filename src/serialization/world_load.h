@@ -19,11 +19,11 @@ namespace corvane::serial
         explicit world_load(coordinator::instance& world) noexcept : m_world(world) {}
 
         // "Entities", first steps: the section is read and checked, and refused whole (logged)
-        // when it does not have the expected shape; then whether the emptied world's pools
-        // could hold its archetypes (logged when not). Nothing in the world changes. The
+        // when it does not have the expected shape; then why the emptied world's pools could
+        // not hold its archetypes (empty when they could). Nothing in the world changes. The
         // document must outlive the load.
         bool ReadEntities(const rapidjson::Value& section);
-        bool EntitiesFit() const;
+        std::string WhyEntitiesDoNotFit() const;
         // Second step, into the emptied world: the scene's archetypes and rows. The entity table
         // is rebuilt from the rows at once, so the world is sound even when no entity-info
         // section follows.
