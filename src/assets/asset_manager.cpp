@@ -6,13 +6,12 @@
 #include "assets/graphics_context.h"
 #include "assets/model_loader.h"
 #include "assets/shader_program.h"
+#include "platform/regular_file.h"
 #include "serialization/logger.h"
 
 #include <GL/glew.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace corvane
 {
@@ -78,15 +77,13 @@ namespace corvane
     {
         const atlas_texture atlas = LoadFontAtlas(path + ".dds");
         const std::string table_path = path + ".json";
-        std::ifstream table(table_path, std::ios::binary);
-        if (!table)
+        std::string text;
+        if (const std::string error = platform::ReadWholeFile(table_path, text); !error.empty())
         {
-            serial::Logger().warn("Font \"{}\" is not loaded: its glyph table \"{}\" cannot be opened", name, table_path);
+            serial::Logger().warn("Font \"{}\" is not loaded: its glyph table \"{}\" cannot be read: {}", name, table_path, error);
             DeleteTexture(atlas.texture);
             return;
         }
-        std::ostringstream text;
-        text << table.rdbuf();
 
         font loaded;
         // The text pass places glyphs by dividing by the atlas edge, so it must be the real one.
@@ -94,7 +91,7 @@ namespace corvane
         if (atlas.texture && atlas.width != atlas.height)
             serial::Logger().warn("Font atlas \"{}.dds\" is {} x {}: text places glyphs as if it were square", path, atlas.width, atlas.height);
         loaded.atlas_texture = atlas.texture;
-        loaded.glyphs = assets::ParseGlyphTable(text.str(), table_path);
+        loaded.glyphs = assets::ParseGlyphTable(text, table_path);
 
         if (const auto previous = fonts.find(name); previous != fonts.end()) DeleteTexture(previous->second.atlas_texture);
         fonts.insert_or_assign(name, std::move(loaded));

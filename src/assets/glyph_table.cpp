@@ -1,9 +1,9 @@
 #include "assets/glyph_table.h"
 
+#include "platform/json_text.h"
 #include "serialization/logger.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <limits>
 
@@ -39,12 +39,9 @@ namespace corvane::assets
     {
         glyph_map glyphs;
         rapidjson::Document document;
-        // Iterative: a hostile file nested thousands deep must not exhaust the stack.
-        document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-        if (document.HasParseError())
+        if (const std::string fault = platform::ParseJsonText(document, text); !fault.empty())
         {
-            serial::Logger().warn("Glyph table \"{}\" does not parse ({} at offset {}): the font has no glyphs", file_name,
-                                  rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset());
+            serial::Logger().warn("Glyph table \"{}\" does not parse ({}): the font has no glyphs", file_name, fault);
             return glyphs;
         }
         const rapidjson::Value* chars = document.IsObject() ? Member(document, "chars") : nullptr;
@@ -55,9 +52,14 @@ namespace corvane::assets
         }
 
         std::size_t skipped = 0;
+        std::size_t not_objects = 0;
         for (const rapidjson::Value& entry : chars->GetArray())
         {
-            if (!entry.IsObject()) continue;
+            if (!entry.IsObject())
+            {
+                ++not_objects;
+                continue;
+            }
             const i64 id = Integer(entry, "id");
             if (id < 0 || id > highest_code)
             {
@@ -71,8 +73,12 @@ namespace corvane::assets
             target.offset = {Number(entry, "xoffset"), Number(entry, "yoffset")};
             target.advance = advance >= std::numeric_limits<i32>::min() && advance <= std::numeric_limits<i32>::max() ? static_cast<i32>(advance) : 0;
         }
+        if (not_objects)
+            serial::Logger().warn("Glyph table \"{}\": {} \"chars\" entries are not objects and are skipped", file_name, not_objects);
         if (skipped)
             serial::Logger().warn("Glyph table \"{}\": {} glyphs with an id outside 0 to 255 are skipped", file_name, skipped);
+        if (glyphs.empty())
+            serial::Logger().warn("Glyph table \"{}\" holds no glyph: the font shows no text", file_name);
         return glyphs;
     }
 }

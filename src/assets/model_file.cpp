@@ -1,6 +1,7 @@
 #include "assets/model_file.h"
 
 #include "assets/byte_reader.h"
+#include "platform/regular_file.h"
 #include "serialization/logger.h"
 
 #include <fmt/format.h>
@@ -9,9 +10,6 @@
 #include <optional>
 #include <unordered_set>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace corvane::assets
 {
@@ -249,28 +247,18 @@ namespace corvane::assets
             }
             return file;
         }
-
-        struct descriptor
-        {
-            int fd;
-            ~descriptor()
-            {
-                if (fd >= 0) ::close(fd);
-            }
-        };
     }
 
     model_file ParseModelFile(std::span<const u8> bytes, std::string_view file_name) { return Parse(byte_reader(bytes), file_name); }
 
     model_file ParseModelFile(const std::string& path)
     {
-        const descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-        struct stat status{};
-        if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
+        const platform::regular_file file(path);
+        if (!file.IsOpen())
         {
-            serial::Logger().warn("Model file \"{}\" cannot be read: the model is empty", path);
+            serial::Logger().warn("Model file \"{}\" cannot be read ({}): the model is empty", path, file.Error());
             return {};
         }
-        return Parse(byte_reader(file.fd, static_cast<std::size_t>(status.st_size)), path);
+        return Parse(byte_reader(file.Descriptor(), file.Size()), path);
     }
 }

@@ -1,11 +1,12 @@
 #include "assets/shader_program.h"
 
 #include "assets/graphics_context.h"
+#include "platform/regular_file.h"
+
+#include <fmt/format.h>
 
 #include <GL/glew.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -16,6 +17,15 @@ namespace corvane
     {
         constexpr const char* open_failed = "Shader file failed to open";
         constexpr const char* create_failed = "Create shader handle failed";
+        constexpr std::string_view log_prefix = "Program Error Log: ";
+
+        // GL's log leaves out which file it speaks of; it goes right after the prefix.
+        std::runtime_error BuildFailure(u32 object, bool is_shader, std::string_view files)
+        {
+            std::string message = ShaderErrorLog(object, is_shader);
+            message.insert(log_prefix.size(), fmt::format("{}: ", files));
+            return std::runtime_error(message);
+        }
 
         // Deletes a GL object on the way out of a failed build.
         template <void (*Delete)(GLuint)>
@@ -35,7 +45,7 @@ namespace corvane
 
     std::string ShaderErrorLog(u32 object, bool is_shader)
     {
-        std::string message = "Program Error Log: ";
+        std::string message{log_prefix};
         GLint length = 0;
         if (is_shader) glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
         else glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
@@ -51,11 +61,9 @@ namespace corvane
 
     void CompileShaderStage(u32 program, shader_stage kind, const std::string& path)
     {
-        std::ifstream file(path);
-        if (!file) throw std::runtime_error(open_failed);
-        std::ostringstream text;
-        text << file.rdbuf();
-        const std::string source = text.str();
+        std::string source;
+        if (const std::string error = platform::ReadWholeFile(path, source); !error.empty())
+            throw std::runtime_error(fmt::format("{}: \"{}\": {}", open_failed, path, error));
 
         object_guard<DeleteShader> shader{glCreateShader(kind == shader_stage::vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER)};
         if (!shader.name) throw std::runtime_error(create_failed);
@@ -64,7 +72,7 @@ namespace corvane
         glCompileShader(shader.name);
         GLint compiled = GL_FALSE;
         glGetShaderiv(shader.name, GL_COMPILE_STATUS, &compiled);
-        if (compiled != GL_TRUE) throw std::runtime_error(ShaderErrorLog(shader.name, true));
+        if (compiled != GL_TRUE) throw BuildFailure(shader.name, true, fmt::format("\"{}\"", path));
         glAttachShader(program, shader.name);
         // The guard deletes it: attached, it lives on inside the program until that goes.
     }
@@ -77,13 +85,14 @@ namespace corvane
         CompileShaderStage(program.name, shader_stage::vertex, vertex_path);
         CompileShaderStage(program.name, shader_stage::fragment, fragment_path);
 
+        const std::string files = fmt::format("\"{}\" and \"{}\"", vertex_path, fragment_path);
         GLint status = GL_FALSE;
         glLinkProgram(program.name);
         glGetProgramiv(program.name, GL_LINK_STATUS, &status);
-        if (status != GL_TRUE) throw std::runtime_error(ShaderErrorLog(program.name, false));
+        if (status != GL_TRUE) throw BuildFailure(program.name, false, files);
         glValidateProgram(program.name);
         glGetProgramiv(program.name, GL_VALIDATE_STATUS, &status);
-        if (status != GL_TRUE) throw std::runtime_error(ShaderErrorLog(program.name, false));
+        if (status != GL_TRUE) throw BuildFailure(program.name, false, files);
         return program.Release();
     }
 }

@@ -13,7 +13,8 @@ namespace corvane
 
     // A linked and validated GL program from a vertex and a fragment shader file. Throws
     // std::runtime_error: "Create shader handle failed" when GL makes no object, "Shader file
-    // failed to open" (the vertex file is tried first), and "Program Error Log: " with GL's log
+    // failed to open" with the file and the reason (the vertex file is tried first), and
+    // "Program Error Log: " with the file (both files for the link and validation) and GL's log
     // when a stage does not compile or the program does not link or validate. Nothing is left
     // behind by a failure: the program and its shader objects are deleted before the throw.
     u32 CreateShaderProgram(const std::string& vertex_path, const std::string& fragment_path);

@@ -1,9 +1,9 @@
 #include "assets/texture_list.h"
 
+#include "platform/json_text.h"
 #include "serialization/logger.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
@@ -52,11 +52,9 @@ namespace corvane::assets
     {
         std::vector<texture_entry> entries;
         rapidjson::Document document;
-        document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-        if (document.HasParseError())
+        if (const std::string fault = platform::ParseJsonText(document, text); !fault.empty())
         {
-            serial::Logger().warn("Texture list \"{}\" does not parse ({} at offset {}): it lists nothing", file_name,
-                                  rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset());
+            serial::Logger().warn("Texture list \"{}\" does not parse ({}): it lists nothing", file_name, fault);
             return entries;
         }
         if (!document.IsObject())
@@ -66,13 +64,20 @@ namespace corvane::assets
         }
         // By index: rapidjson's member iterators compare ambiguously under C++20.
         const auto members = document.MemberBegin();
+        std::size_t not_text = 0;
         for (rapidjson::SizeType i = 0; i < document.MemberCount(); ++i)
         {
             const auto& member = members[i];
-            if (!member.value.IsString()) continue;
+            if (!member.value.IsString())
+            {
+                ++not_text;
+                continue;
+            }
             entries.push_back(ReadEntry({member.name.GetString(), member.name.GetStringLength()},
                                         {member.value.GetString(), member.value.GetStringLength()}, file_name));
         }
+        if (not_text)
+            serial::Logger().warn("Texture list \"{}\": {} members are not texts and are skipped", file_name, not_text);
         return entries;
     }
 

@@ -2,12 +2,11 @@
 
 #include "assets/asset_manager.h"
 #include "assets/graphics_context.h"
+#include "platform/regular_file.h"
 #include "serialization/logger.h"
 #include "serialization/safe_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace corvane
 {
@@ -69,16 +68,14 @@ namespace corvane
 
     void texture_manager::LoadTextureList(const std::string& path, bool editor)
     {
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
+        std::string text;
+        if (const std::string error = platform::ReadWholeFile(path, text); !error.empty())
         {
-            serial::Logger().warn("Texture list \"{}\" cannot be opened: no texture is loaded from it", path);
+            serial::Logger().warn("Texture list \"{}\" cannot be read ({}): no texture is loaded from it", path, error);
             return;
         }
-        std::ostringstream text;
-        text << file.rdbuf();
         std::vector<texture_entry>& target = editor ? editor_list : scene_list;
-        for (texture_entry& entry : assets::ParseTextureList(text.str(), path))
+        for (texture_entry& entry : assets::ParseTextureList(text, path))
         {
             // A name already loaded keeps its texture, whatever this list says of it.
             asset_manager.LoadTexture(entry.name, entry.path, {.sRGB = entry.srgb != 0});

@@ -6,6 +6,9 @@
 #include "ecs/prefab_link.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <map>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -306,6 +309,24 @@ namespace corvane::archetype
     {
         for (const auto& archetype : m_archetypes)
             for (u32 key = 0; key < pool_count; ++key) archetype->Pool(key).ReleaseUnusedPages();
+    }
+
+    u64 manager::MappingsAfterLoad(std::span<const planned_archetype> planned, bool emptied) const
+    {
+        // One entry a signature: a file may list an archetype more than once.
+        std::map<std::array<u64, 4>, bool> rows_by_signature;
+        for (const auto& archetype : m_archetypes)
+            rows_by_signature[archetype->Bits().words] = !emptied && archetype->Pool(0).RowCount() != 0;
+        for (const planned_archetype& plan : planned) rows_by_signature[plan.signature.words] |= plan.has_rows;
+
+        u64 mappings = 0;
+        for (const auto& [words, has_rows] : rows_by_signature)
+        {
+            u32 columns = 0;
+            for (const u64 word : words) columns += static_cast<u32>(std::popcount(word));
+            mappings += vm::PoolMappings(columns, has_rows) + vm::PoolMappings(columns, false) * (pool_count - 1);
+        }
+        return mappings;
     }
 
     std::vector<instance*> manager::Search(const query::instance& query) const

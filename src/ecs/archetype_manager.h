@@ -27,6 +27,13 @@ namespace corvane::archetype
     // An archetype built from a bare signature takes at most this many components.
     constexpr u32 max_components_from_bits = 32;
 
+    // An archetype a load would make or fill.
+    struct planned_archetype
+    {
+        tools::bits signature;
+        bool has_rows = false;
+    };
+
     // Owns every archetype and the entity table. Archetypes live until the world is torn
     // down; deleting every entity empties them but keeps their names and guids.
     class manager
@@ -63,6 +70,10 @@ namespace corvane::archetype
         void DestroyAllEntities();
         // Gives back every page above the live rows of every pool; the scene change does it.
         void ReleaseUnusedPages() noexcept;
+
+        // Memory mappings the pools would take once the planned archetypes exist and hold rows,
+        // beside every archetype there is (emptied first when `emptied`). See vm::PoolMappings.
+        u64 MappingsAfterLoad(std::span<const planned_archetype> planned, bool emptied) const;
 
         // Archetypes matching the query with at least one row, in creation order.
         std::vector<instance*> Search(const query::instance& query) const;

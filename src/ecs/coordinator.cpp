@@ -66,8 +66,15 @@ namespace corvane::coordinator
             glfwSetInputMode(window->window, GLFW_CURSOR, visible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_DISABLED);
     }
 
-    bool instance::SaveScene(const std::string& scene_file, const std::string& entity_info_file) const
+    bool instance::SaveScene(const std::string& scene_file, const std::string& entity_info_file, bool over_lost_entities) const
     {
+        if (!over_lost_entities && scene_manager.SaveWouldDropEntities(scene_file))
+        {
+            spdlog::error("Not saved over \"{}\": {} of its entities did not load, and saving would drop them for good; "
+                          "save under another name, or confirm the save over it",
+                          scene_file, scene_manager.lost_on_load.lost_entities);
+            return false;
+        }
         return scene_manager.Files().SaveScene(*this, scene_file, entity_info_file);
     }
 

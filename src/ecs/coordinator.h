@@ -46,7 +46,9 @@ namespace corvane::coordinator
         void CarryOutPendingSceneChange();
 
         // The scene file and its entity-info file, both or neither; false when not saved.
-        bool SaveScene(const std::string& scene_file, const std::string& entity_info_file) const;
+        // Refused (logged) over the scene file the world was loaded from when that load left
+        // entities out (scene::manager::lost_on_load), unless `over_lost_entities`: the user's say.
+        bool SaveScene(const std::string& scene_file, const std::string& entity_info_file, bool over_lost_entities = false) const;
         // Prefab files: every prefab, or one prefab (the row of the archetype's first pool), each
         // with its children; loading adds the file's prefabs as new entities.
         bool SavePrefabs(const std::string& path) const;

@@ -6,7 +6,9 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace corvane::vm
@@ -15,6 +17,7 @@ namespace corvane::vm
     {
         // The first mark: a few pages for most columns, and a single one for narrow pools.
         constexpr u32 first_mark = 256;
+        constexpr u32 logged_refusals = 10;
 
         constexpr std::size_t PagesFor(u32 rows, u32 size) noexcept
         {
@@ -59,6 +62,21 @@ namespace corvane::vm
         }
 
         constexpr bool IsTag(const component::info& type) noexcept { return type.kind == component::type_kind::tag; }
+    }
+
+    u64 PoolMappingBudget() noexcept
+    {
+        static const u64 budget = [] {
+            u64 limit = 65530; // the kernel's default, should the setting be unreadable
+            if (std::FILE* setting = std::fopen("/proc/sys/vm/max_map_count", "r"))
+            {
+                unsigned long long read = 0;
+                if (std::fscanf(setting, "%llu", &read) == 1 && read > 0) limit = read;
+                std::fclose(setting);
+            }
+            return limit / 4;
+        }();
+        return budget;
     }
 
     instance::~instance()
@@ -122,8 +140,14 @@ namespace corvane::vm
                 const std::size_t undo_to = PagesFor(mark, m_infos[undo]->size);
                 if (undo_to != undo_from) platform::Decommit(PageAddress(m_columns[undo], undo_from), (undo_to - undo_from) * platform::page_size);
             }
-            spdlog::error("No row added to a pool of \"{}\": memory for its \"{}\" column could not be committed: {}",
-                          m_owner ? m_owner->Name() : std::string{}, m_infos[c]->name, std::strerror(error));
+            // A process out of mappings refuses every pool alike: the first few say why.
+            static std::atomic<u32> refusals{0};
+            const u32 refusal = ++refusals;
+            if (refusal <= logged_refusals)
+                spdlog::error("No row added to a pool of \"{}\": memory for its \"{}\" column could not be committed: {}",
+                              m_owner ? m_owner->Name() : std::string{}, m_infos[c]->name, std::strerror(error));
+            if (refusal == logged_refusals)
+                spdlog::error("Further pools refused memory are not logged one by one");
             return false;
         }
         m_committed_rows = mark;

@@ -30,6 +30,17 @@ namespace corvane::vm
 
     class instance;
 
+    // Memory mappings are a resource of their own: the kernel allows a process
+    // vm.max_map_count of them (65,530 by default) and refuses memory once they are used up,
+    // however much is free. A pool is one reservation, a single mapping while it holds no rows;
+    // committing its columns' pages splits it, up to two mappings per column. Archetypes are
+    // never destroyed, and the GL driver's code generator, the C# runtime, thread stacks and
+    // the allocator need mappings too: the pools may use a quarter of the limit, and loads that
+    // would take them past it are refused before they make anything.
+    constexpr u64 PoolMappings(u32 column_count, bool has_rows) noexcept { return has_rows ? 2 * u64{column_count} + 1 : 1; }
+    // A quarter of this process's limit on mappings.
+    u64 PoolMappingBudget() noexcept;
+
     // A move between two pools, worked out once per pair of archetypes and kept on their edge:
     // the column map, and when both pools hold plain bytes only, the element copies and the
     // columns the source lacks, so a move walks just those.

@@ -5,22 +5,36 @@
 
 #include <spdlog/spdlog.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace corvane::scene
 {
-    bool instance::Load(coordinator::instance& world) const
+    load_outcome instance::Load(coordinator::instance& world) const
     {
-        if (scene_file.empty() || entity_info_file.empty() || texture_list_file.empty()) return false;
+        // A scene without files empties the world and fills nothing, without the load hooks.
+        if (scene_file.empty() || entity_info_file.empty() || texture_list_file.empty())
+        {
+            world.ResetAllEntities();
+            return load_outcome::partial;
+        }
 
-        world.system_manager.OnSceneLoadBegin.Fire();
-        world.archetype_manager.ThreadFreeList();
-        const bool loaded = world.scene_manager.Files().LoadScene(world, scene_file, entity_info_file);
+        bool cleared = false;
+        const auto clear_world = [&world, &cleared] {
+            world.ResetAllEntities();
+            world.system_manager.OnSceneLoadBegin.Fire();
+            world.archetype_manager.ThreadFreeList();
+            cleared = true;
+        };
+        const bool loaded = world.scene_manager.Files().LoadScene(world, scene_file, entity_info_file, clear_world);
+        if (!cleared) return load_outcome::refused; // the files said why
         if (!loaded)
             spdlog::error("Scene \"{}\" did not load from \"{}\" and \"{}\"", name, scene_file, entity_info_file);
         world.system_manager.OnSceneLoadEnd.Fire();
 
         if (name != editor_scene && world.scene_manager.texture_list_loader)
             world.scene_manager.texture_list_loader(texture_list_file);
-        return loaded;
+        return loaded ? load_outcome::loaded : load_outcome::partial;
     }
 
     manager::manager(coordinator::instance& world, world_files& files, const std::string& list_path)
@@ -39,9 +53,15 @@ namespace corvane::scene
 
     bool manager::ReloadCurrent()
     {
-        m_coordinator.ResetAllEntities();
         const instance* scene = Current();
-        return scene && scene->Load(m_coordinator);
+        return scene && scene->Load(m_coordinator) == load_outcome::loaded;
+    }
+
+    bool manager::SaveWouldDropEntities(const std::string& scene_file) const
+    {
+        if (lost_on_load.lost_entities == 0) return false;
+        std::error_code error;
+        return scene_file == lost_on_load.scene_file || std::filesystem::equivalent(scene_file, lost_on_load.scene_file, error);
     }
 
     void manager::ChangeScene(const std::string& name)
@@ -55,22 +75,32 @@ namespace corvane::scene
         for (u64 i = 0; i < scenes.size(); ++i)
         {
             if (scenes[i].name != name) continue;
-            m_coordinator.ResetAllEntities();
+            const u64 previous = current;
+            // The load hooks ask for the current scene: it is the new one while they run.
             current = i;
-            scenes[i].Load(m_coordinator);
+            if (scenes[i].Load(m_coordinator) != load_outcome::refused) return;
+            // The screen wipes closed for the change and only a load opens them again: the scene
+            // the player was in starts over rather than staying hidden behind them.
+            current = previous;
+            spdlog::warn("Scene \"{}\" starts again in place of \"{}\"", CurrentName(), name);
+            ReloadCurrent();
             return;
         }
     }
 
-    bool manager::LoadSceneFiles(const std::string& scene_file, const std::string& entity_info_file)
+    load_outcome manager::LoadSceneFiles(const std::string& scene_file, const std::string& entity_info_file)
     {
         if (scenes.empty())
         {
             spdlog::error("No scene to load \"{}\" into: the scene list is empty", scene_file);
-            return false;
+            return load_outcome::refused;
         }
-        scenes[current].scene_file = scene_file;
-        if (!entity_info_file.empty()) scenes[current].entity_info_file = entity_info_file;
-        return ReloadCurrent();
+        instance& scene = scenes[current];
+        const instance before = scene;
+        scene.scene_file = scene_file;
+        if (!entity_info_file.empty()) scene.entity_info_file = entity_info_file;
+        const load_outcome outcome = scene.Load(m_coordinator);
+        if (outcome == load_outcome::refused) scene = before;
+        return outcome;
     }
 }

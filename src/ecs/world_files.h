@@ -2,6 +2,7 @@
 #include "ecs/fwd.h"
 #include "ecs/types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,11 @@ namespace corvane::scene
 
         // The scenes of a scene list file; none when it cannot be read.
         virtual std::vector<instance> ReadSceneList(const std::string& path) = 0;
-        // Fills an emptied world from a scene file and its entity-info file.
-        virtual bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file) = 0;
+        // Fills the world from a scene file and its entity-info file, calling `clear_world` to
+        // empty it once the scene file has been read; a scene the world could not hold is
+        // refused, leaving the world as it was (`clear_world` not called), and gives false.
+        virtual bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
+                               const std::function<void()>& clear_world) = 0;
         virtual bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file) = 0;
         virtual bool SavePrefabs(const coordinator::instance& world, const std::string& path) = 0;
         virtual bool SavePrefab(const coordinator::instance& world, const std::string& path, const archetype::instance& archetype, u32 row) = 0;

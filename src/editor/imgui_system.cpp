@@ -98,6 +98,12 @@ void imgui_system::OnSystemCreated()
         // The backend keeps the window's own callbacks and calls them after its own.
         ImGui_ImplGlfw_InitForOpenGL(window, true);
         ImGui_ImplOpenGL3_Init(glsl_version);
+        m_backends_live = true;
+        // The window goes before this system's own terminate hook runs.
+        if (window_system* windows = coordinator.GetSystem<window_system>(); windows && windows->window == window)
+            windows->context_closing.push_back([this, alive = std::weak_ptr<const bool>(m_alive)] {
+                if (!alive.expired()) ShutDownBackends();
+            });
         LoadFonts();
         // The pickers list what the renderer has loaded; a test without one hands its own.
         if (!assets && coordinator.GetSystem<render_system>() && corvane::assets::GraphicsReady()) assets = &corvane::asset_manager::GetInstance();
@@ -385,15 +391,20 @@ void imgui_system::OnTerminate()
     panel_map.clear();
     panel_list.clear();
     if (!imgui_context) return;
-    ImGui::SetCurrentContext(imgui_context);
     // Should the window already be gone, its callbacks and the GL objects went with it.
     window_system* windows = coordinator.GetSystem<window_system>();
     const bool window_alive = window && (!windows || windows->window == window);
-    if (window_alive)
-    {
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplGlfw_Shutdown();
-    }
+    if (window_alive) ShutDownBackends();
+    ImGui::SetCurrentContext(imgui_context);
     ImGui::DestroyContext(imgui_context);
     imgui_context = nullptr;
+}
+
+void imgui_system::ShutDownBackends()
+{
+    if (!m_backends_live) return;
+    ImGui::SetCurrentContext(imgui_context);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    m_backends_live = false;
 }

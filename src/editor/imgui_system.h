@@ -96,6 +96,8 @@ struct imgui_system : corvane::system::instance
     // Menu "Save": in place when the scene's files are known, else asks for a name.
     bool SaveCurrentScene();
     void ResetEditorWorld();
+    // What the editor holds of the world's rows: the selection and the texture lists' marks.
+    void ForgetEditorSelection();
     bool SaveSceneTextureList(const std::string& path);
     static std::string MakeScenePath(const std::string& folder, const std::string& file_name, i32 kind);
 
@@ -213,6 +215,8 @@ private:
     void DrawPanels();
     void LoadFonts();
     void ApplyLayout(const corvane::editor::type::info& type);
+    // Gives the window's callbacks back and frees the back-ends' GL objects; while the window lives.
+    void ShutDownBackends();
     bool KeyHeld(int key) const;
     bool KeyReleased(int key) const;
 
@@ -223,6 +227,9 @@ private:
     bool m_save_dialog_shown = false;
     bool m_layout_dirty = true;
     bool m_panels_drawn = false;
+    bool m_backends_live = false;
+    // Lets the window's closing hook know whether this system is still there.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     ImVec2 m_last_work_size{0.0f, 0.0f};
     // The selection as it was last synchronised, to tell a move from a new selection.
     corvane::archetype::instance* m_synced_archetype = nullptr;

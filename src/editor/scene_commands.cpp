@@ -138,8 +138,16 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
         edit_mode_requested = true;
         coordinator.SetPaused(true);
     }
-    ResetEditorWorld();
-    const bool loaded = coordinator.scene_manager.LoadSceneFiles(path, entity_info);
+    // The load empties the world only once it has taken the file: a scene the world could not
+    // hold leaves the one being edited, and Save keeps writing to that one's files.
+    const corvane::scene::load_outcome outcome = coordinator.scene_manager.LoadSceneFiles(path, entity_info);
+    if (outcome == corvane::scene::load_outcome::refused)
+    {
+        editor::Log().error("{} was not loaded: the scene being edited stays as it was", file_name);
+        return false;
+    }
+    ForgetEditorSelection();
+    const bool loaded = outcome == corvane::scene::load_outcome::loaded;
     current_scene_path = path;
     current_scene_name = file_name;
     current_entity_info_path = entity_info;
@@ -295,6 +303,7 @@ void imgui_system::AnswerConfirmation(editor::confirm_choice choice)
     {
     case editor::new_scene_action:
         ResetEditorWorld();
+        coordinator.scene_manager.lost_on_load = {};
         coordinator.archetype_manager.ThreadFreeList();
         // A new scene has no files yet: Save must ask for a name, not overwrite the last scene.
         current_scene_path.clear();
@@ -372,7 +381,7 @@ void imgui_system::PlayStop()
         }
         edit_mode_requested = false;
         ResetEditorWorld();
-        if (!coordinator.scene_manager.LoadSceneFiles(TempScenePath(), TempEntityInfoPath()))
+        if (coordinator.scene_manager.LoadSceneFiles(TempScenePath(), TempEntityInfoPath()) != corvane::scene::load_outcome::loaded)
             editor::Log().error("The scene did not load completely from {}", TempScenePath());
         editor::Log().trace("Playing Active Scene...");
     }
@@ -380,7 +389,7 @@ void imgui_system::PlayStop()
     {
         pending = editor::no_action;
         ResetEditorWorld();
-        if (!coordinator.scene_manager.LoadSceneFiles(TempScenePath(), TempEntityInfoPath()))
+        if (coordinator.scene_manager.LoadSceneFiles(TempScenePath(), TempEntityInfoPath()) != corvane::scene::load_outcome::loaded)
             editor::Log().error("The scene did not load completely from {}", TempScenePath());
         edit_mode_requested = true;
         if (sound_system* sounds = coordinator.GetSystem<sound_system>())
@@ -395,10 +404,15 @@ void imgui_system::PlayStop()
 
 void imgui_system::ResetEditorWorld()
 {
+    ForgetEditorSelection();
+    coordinator.ResetAllEntities();
+}
+
+void imgui_system::ForgetEditorSelection()
+{
     selected_archetype = nullptr;
     selected_row = 0xFFFFFFFF;
     selected_components.clear();
-    coordinator.ResetAllEntities();
     for (auto& entry : *textures) entry.written = 0;
 }
 

@@ -144,11 +144,9 @@ void window_system::OnUpdate()
 
 void window_system::OnTerminate()
 {
-    if (context_closing && window)
-    {
-        context_closing();
-        context_closing = nullptr;
-    }
+    if (window)
+        for (auto closing = context_closing.rbegin(); closing != context_closing.rend(); ++closing) (*closing)();
+    context_closing.clear();
     if (joystick_owner == this)
     {
         glfwSetJoystickCallback(nullptr);

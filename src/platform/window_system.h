@@ -4,6 +4,7 @@
 #include "platform/input_action.h"
 
 #include <functional>
+#include <vector>
 
 struct GLFWwindow;
 
@@ -57,9 +58,10 @@ struct window_system : corvane::system::instance
     // window manager or the user dragging its edge); the renderer sets it to resize its render
     // targets, so the frame always fills the window.
     std::function<void(u32 width, u32 height)> framebuffer_resizer;
-    // Called at shut-down while the context still exists, so GL objects that outlive the
-    // window (the renderer's) can be released before the window library ends.
-    std::function<void()> context_closing;
+    // Called at shut-down while the context still exists, latest first, so GL objects and
+    // window callbacks that outlive the window (the renderer's, the editor's interface
+    // back-ends) can be released before the window library ends.
+    std::vector<std::function<void()>> context_closing;
 
 private:
     void OnMaximize(bool maximized);

@@ -54,7 +54,7 @@ void render_system::OnSystemCreated()
             drawing.SetUpFramebuffers(static_cast<u32>(windows->config.Width), static_cast<u32>(windows->config.Height));
             windows->framebuffer_resizer = [&drawing](u32 width, u32 height) { drawing.ResizeFramebuffers(width, height); };
             // The renderer outlives the window; its GL objects must go while the context is there.
-            windows->context_closing = [&drawing] { drawing.Release(); };
+            windows->context_closing.push_back([&drawing] { drawing.Release(); });
         }
         catch (const std::exception& error)
         {

@@ -69,7 +69,9 @@ namespace corvane::mono
 
     host& host::GetInstance()
     {
-        static host instance(ConfiguredSettings() ? &*ConfiguredSettings() : nullptr);
+        // Never destroyed: systems and bindings destroyed at exit may still ask whether it runs,
+        // and static destruction would take it away before them.
+        static host& instance = *new host(ConfiguredSettings() ? &*ConfiguredSettings() : nullptr);
         return instance;
     }
 

@@ -175,7 +175,14 @@ void scripting_system::ResetScripts()
 
 void scripting_system::OnTerminate()
 {
+    // Everything this system holds in the runtime goes while the runtime is still there; after
+    // the shut-down nothing here touches the host again, not even the destructor at exit.
+    if (!host) return;
+    host->RemoveReloadListener(m_reload_calls);
+    for (auto& [global_index, scripts] : m_scripts) Release(scripts);
+    m_scripts.clear();
     host->Shutdown();
+    host = nullptr;
 }
 
 void scripting_system::Release(script_list& scripts) noexcept

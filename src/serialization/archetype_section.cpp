@@ -95,29 +95,37 @@ namespace corvane::serial
             return {};
         }
 
-        // The archetype with exactly the listed components, made when the world lacks it. Built
-        // from the component list rather than the bare signature, so an archetype the world could
-        // hold (up to a pool's columns) always comes back.
-        archetype::instance* ArchetypeOf(coordinator::instance& world, const rapidjson::Value& guids, std::string_view key)
+        // The registered types a "Guid" list names; an unknown guid is left out, with a warning
+        // when `infos` is asked for (the loader's pass, not the budget's).
+        tools::bits SignatureOf(const component::manager& registry, const rapidjson::Value& guids, std::string_view key,
+                                std::vector<const component::info*>* infos)
         {
-            const component::manager& registry = world.component_manager;
             tools::bits signature;
-            std::vector<const component::info*> infos;
             for (const rapidjson::Value& guid : guids.GetArray())
             {
                 const component::info* type = registry.FindInfo(guid.GetUint64());
                 if (!type)
                 {
-                    Warn("Archetype \"{}\": component guid {:#x} names no registered type; its column is left out", key, guid.GetUint64());
+                    if (infos) Warn("Archetype \"{}\": component guid {:#x} names no registered type; its column is left out", key, guid.GetUint64());
                     continue;
                 }
                 signature.SetBit(type->uid);
-                infos.push_back(type);
+                if (infos) infos->push_back(type);
             }
+            return signature;
+        }
+
+        // The archetype with exactly the listed components, made when the world lacks it. Built
+        // from the component list rather than the bare signature, so an archetype the world could
+        // hold (up to a pool's columns) always comes back.
+        archetype::instance* ArchetypeOf(coordinator::instance& world, const rapidjson::Value& guids, std::string_view key)
+        {
+            std::vector<const component::info*> infos;
+            const tools::bits signature = SignatureOf(world.component_manager, guids, key, &infos);
             archetype::manager& archetypes = world.archetype_manager;
             if (archetype::instance* found = archetypes.FindArchetype(signature)) return found;
             archetype::instance* created = archetypes.CreateArchetype(infos, signature, std::string{key});
-            if (!created) Logger().error("Archetype \"{}\" not loaded: the world cannot hold it", key);
+            if (!created) Error("Archetype \"{}\" not loaded: the world cannot hold it", key);
             return created;
         }
 
@@ -205,17 +213,17 @@ namespace corvane::serial
             {
                 if (!index)
                 {
-                    Logger().error("Archetype \"{}\": an entity without \"{}\" \"{}\" is skipped", key, keys::entity, keys::global_index);
+                    Error("Archetype \"{}\": an entity without \"{}\" \"{}\" is skipped", key, keys::entity, keys::global_index);
                     return false;
                 }
                 if (*index >= entity::max_live_entities)
                 {
-                    Logger().error("Archetype \"{}\": entity {} is skipped: indices end at {}", key, *index, entity::max_live_entities - 1);
+                    Error("Archetype \"{}\": entity {} is skipped: indices end at {}", key, *index, entity::max_live_entities - 1);
                     return false;
                 }
                 if (used.test(*index))
                 {
-                    Logger().error("Archetype \"{}\": entity {} is skipped: another entity has that index", key, *index);
+                    Error("Archetype \"{}\": entity {} is skipped: another entity has that index", key, *index);
                     return false;
                 }
                 used.set(*index);
@@ -233,9 +241,9 @@ namespace corvane::serial
             if (row == vm::invalid_row)
             {
                 if (pool.RowCount() >= vm::max_rows)
-                    Logger().error("Archetype \"{}\": entity {} is skipped: the pool holds {} rows already", key, index, vm::max_rows);
+                    Error("Archetype \"{}\": entity {} is skipped: the pool holds {} rows already", key, index, vm::max_rows);
                 else
-                    Logger().error("Archetype \"{}\": entity {} is skipped: no memory for its row", key, index);
+                    Error("Archetype \"{}\": entity {} is skipped: no memory for its row", key, index);
                 return std::nullopt;
             }
             entity::info& record = world.archetype_manager.Entities()[index];
@@ -321,6 +329,19 @@ namespace corvane::serial
         return {};
     }
 
+    std::string CheckMappingBudget(const coordinator::instance& world, const archetype_section& section, bool emptied)
+    {
+        std::vector<archetype::planned_archetype> planned;
+        planned.reserve(section.archetypes.size());
+        for (const archetype_section::archetype_entry& entry : section.archetypes)
+            planned.push_back({SignatureOf(world.component_manager, *entry.guids, entry.key, nullptr), !entry.entities.empty()});
+        const u64 needed = world.archetype_manager.MappingsAfterLoad(planned, emptied);
+        const u64 budget = vm::PoolMappingBudget();
+        if (needed <= budget) return {};
+        return fmt::format("its {} archetypes would take the pools to {} memory mappings, more than the {} they may use",
+                           GroupedCount(section.archetypes.size()), GroupedCount(needed), GroupedCount(budget));
+    }
+
     std::vector<loaded_entity> LoadArchetypeSection(coordinator::instance& world, const archetype_section& section, section_kind kind)
     {
         std::vector<loaded_entity> loaded;
@@ -332,8 +353,7 @@ namespace corvane::serial
             archetype::instance* archetype = ArchetypeOf(world, *entry.guids, entry.key);
             if (!archetype)
             {
-                if (!entry.entities.empty())
-                    Logger().error("Archetype \"{}\": its {} entities are skipped", entry.key, entry.entities.size());
+                if (!entry.entities.empty()) Error("Archetype \"{}\": its {} entities are skipped", entry.key, entry.entities.size());
                 continue;
             }
             member_columns columns;

@@ -54,6 +54,11 @@ namespace corvane::serial
     // section has that shape (then `out` holds it); otherwise where it does not.
     std::string ReadArchetypeSection(const rapidjson::Value& section, section_kind kind, archetype_section& out);
 
+    // Why the section's archetypes would take the world's pools past their share of memory
+    // mappings (vm::PoolMappingBudget), the world's own archetypes counted empty when `emptied`;
+    // empty when they would not.
+    std::string CheckMappingBudget(const coordinator::instance& world, const archetype_section& section, bool emptied);
+
     struct loaded_entity
     {
         u32 saved_index;  // the index the file gave it; entity::invalid_index when it gave none

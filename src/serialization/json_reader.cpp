@@ -1,4 +1,5 @@
 #include "serialization/json_reader.h"
+#include "platform/regular_file.h"
 #include "serialization/floating_point.h"
 #include "serialization/logger.h"
 #include "serialization/reader_plan.h"
@@ -21,8 +22,6 @@
 #include <optional>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvane::serial
@@ -52,48 +51,9 @@ namespace corvane::serial
                 std::string_view{type_name.data(), type_name.size()});
         }
 
-        // Builds the document from the parser's events, refusing values nested past max_depth:
-        // the parse itself is iterative, but a document that deep would still break any code
-        // that walks it recursively.
-        struct depth_limit
-        {
-            using Ch = char;
-            rapidjson::Document& document;
-            unsigned depth = 0;
-            bool too_deep = false;
-
-            bool Enter()
-            {
-                if (++depth <= json_reader::max_depth) return true;
-                too_deep = true;
-                return false;
-            }
-
-            bool Null() { return document.Null(); }
-            bool Bool(bool b) { return document.Bool(b); }
-            bool Int(int i) { return document.Int(i); }
-            bool Uint(unsigned i) { return document.Uint(i); }
-            bool Int64(std::int64_t i) { return document.Int64(i); }
-            bool Uint64(std::uint64_t i) { return document.Uint64(i); }
-            bool Double(double d) { return document.Double(d); }
-            bool RawNumber(const Ch* text, rapidjson::SizeType length, bool copy) { return document.RawNumber(text, length, copy); }
-            bool String(const Ch* text, rapidjson::SizeType length, bool copy) { return document.String(text, length, copy); }
-            bool Key(const Ch* text, rapidjson::SizeType length, bool copy) { return document.Key(text, length, copy); }
-            bool StartObject() { return Enter() && document.StartObject(); }
-            bool EndObject(rapidjson::SizeType count) { --depth; return document.EndObject(count); }
-            bool StartArray() { return Enter() && document.StartArray(); }
-            bool EndArray(rapidjson::SizeType count) { --depth; return document.EndArray(count); }
-        };
-
-        struct fd_closer
-        {
-            int fd;
-            ~fd_closer() { if (fd >= 0) ::close(fd); }
-        };
-
         // The file's bytes, followed by a NUL, at the start of the arena's text; their count, or
         // nothing (logged) when the file cannot be read or has grown past max_file_size.
-        std::optional<std::size_t> ReadWholeFile(int fd, const std::string& path, std::size_t expected, parse_arena_lease& arena)
+        std::optional<std::size_t> ReadIntoArena(int fd, const std::string& path, std::size_t expected, parse_arena_lease& arena)
         {
             // One byte beyond the size shows whether the file has grown since it was measured,
             // and one more holds the NUL.
@@ -351,41 +311,26 @@ namespace corvane::serial
         : document(&m_arena.Allocator())
         , m_warnings("\"" + path + "\"")
     {
-        if (path.find('\0') != std::string::npos)
+        const platform::regular_file file(path);
+        if (!file.IsOpen())
         {
-            Logger().error("Cannot read \"{}\": the path holds a NUL character", path);
+            Logger().error("Cannot read \"{}\": {}", path, file.Error());
             return;
         }
-        // Opened without blocking, so a FIFO does not hang the program before it is refused.
-        fd_closer descriptor{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-        struct stat status{};
-        if (descriptor.fd < 0 || ::fstat(descriptor.fd, &status) != 0)
-        {
-            const int error = errno;
-            Logger().error("Cannot read \"{}\": {}", path, std::strerror(error));
-            return;
-        }
-        if (!S_ISREG(status.st_mode))
-        {
-            Logger().error("Cannot read \"{}\": it is not a regular file", path);
-            return;
-        }
-        if (static_cast<std::uint64_t>(status.st_size) > max_file_size)
+        if (file.Size() > max_file_size)
         {
             Logger().error("Cannot read \"{}\": it holds {} bytes, files above {} are refused", path,
-                GroupedCount(static_cast<std::size_t>(status.st_size)), GroupedCount(max_file_size));
+                GroupedCount(file.Size()), GroupedCount(max_file_size));
             return;
         }
-        const int flags = ::fcntl(descriptor.fd, F_GETFL);
-        if (flags >= 0) ::fcntl(descriptor.fd, F_SETFL, flags & ~O_NONBLOCK);
 
         // The whole text is read before parsing: from memory the parser skips the indentation of
         // pretty-printed files far faster than through a buffered file stream.
-        const std::optional<std::size_t> length = ReadWholeFile(descriptor.fd, path, static_cast<std::size_t>(status.st_size), m_arena);
+        const std::optional<std::size_t> length = ReadIntoArena(file.Descriptor(), path, file.Size(), m_arena);
         if (!length) return;
         const char* text = m_arena.Text(*length + 1);
         text_stream stream{text, text, text + *length};
-        depth_limit handler{document};
+        platform::depth_limited_handler handler{document};
         rapidjson::ParseResult result;
         auto parse = [&](rapidjson::Document&) {
             rapidjson::Reader reader;

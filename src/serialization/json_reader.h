@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/json_text.h"
 #include "serialization/logger.h"
 #include "serialization/parse_arena.h"
 
@@ -25,8 +26,7 @@ namespace corvane::serial
         static constexpr std::size_t buffer_size = 65536;
         // The largest scene the engine writes (4999 entities) is about 11 MB.
         static constexpr std::size_t max_file_size = std::size_t{64} << 20;
-        // The engine's files nest about ten deep.
-        static constexpr unsigned max_depth = 128;
+        static constexpr unsigned max_depth = platform::max_json_depth;
 
         explicit json_reader(std::string path);
 

@@ -26,6 +26,8 @@ namespace corvane::serial
         current_budget = m_outer;
         if (m_count > m_shown)
             Logger().warn("… and {} more warnings about {}", GroupedCount(m_count - m_shown), m_subject);
+        if (m_errors > m_shown)
+            Logger().error("… and {} more errors about {}", GroupedCount(m_errors - m_shown), m_subject);
     }
 
     bool TakeWarning()
@@ -33,6 +35,13 @@ namespace corvane::serial
         warning_budget* budget = current_budget;
         if (!budget) return true;
         return ++budget->m_count <= budget->m_shown;
+    }
+
+    bool TakeError()
+    {
+        warning_budget* budget = current_budget;
+        if (!budget) return true;
+        return ++budget->m_errors <= budget->m_shown;
     }
 
     std::string GroupedCount(std::size_t count)

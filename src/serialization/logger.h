@@ -12,7 +12,8 @@ namespace corvane::serial
 
     // While it lives, the warnings of one file are counted: the first `shown` are logged, the
     // rest only counted and summed up in one line when it ends, so a file with two million bad
-    // elements gives a dozen lines, not two million. Budgets nest; the innermost counts.
+    // elements gives a dozen lines, not two million. Errors about single elements (an entity
+    // left out) are counted the same way, apart. Budgets nest; the innermost counts.
     class warning_budget
     {
     public:
@@ -24,24 +25,35 @@ namespace corvane::serial
         warning_budget& operator=(const warning_budget&) = delete;
 
         std::size_t Count() const noexcept { return m_count; }
+        std::size_t ErrorCount() const noexcept { return m_errors; }
 
     private:
         friend bool TakeWarning();
+        friend bool TakeError();
 
         std::string m_subject;
         std::size_t m_shown;
         std::size_t m_count = 0;
+        std::size_t m_errors = 0;
         warning_budget* m_outer;
     };
 
     // True when the next warning may be logged; counts it against the budget in force.
     bool TakeWarning();
+    // The same for errors, which have a count of their own.
+    bool TakeError();
 
     // A warning through the budget in force (or plainly when there is none).
     template <typename... Args>
     void Warn(spdlog::format_string_t<Args...> format, Args&&... args)
     {
         if (TakeWarning()) Logger().warn(format, std::forward<Args>(args)...);
+    }
+
+    template <typename... Args>
+    void Error(spdlog::format_string_t<Args...> format, Args&&... args)
+    {
+        if (TakeError()) Logger().error(format, std::forward<Args>(args)...);
     }
 
     // 1999990 as "1,999,990".

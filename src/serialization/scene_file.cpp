@@ -50,7 +50,8 @@ namespace corvane::serial
         return CloseTogether(scene, entity_info);
     }
 
-    bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file)
+    bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
+                   const std::function<void()>& clear_world)
     {
         // A save of this pair that a killed process left half done is finished (or undone) first.
         RecoverInterruptedSaves(scene_file);
@@ -59,18 +60,25 @@ namespace corvane::serial
         world_load load(world);
         {
             json_reader scene(scene_file);
-            if (!scene.IsLoaded()) return false;
-            const rapidjson::Value* entities = scene.FindSection(keys::entities);
-            if (!entities)
+            const rapidjson::Value* entities = scene.IsLoaded() ? scene.FindSection(keys::entities) : nullptr;
+            if (scene.IsLoaded() && !entities) Logger().error("Cannot read \"{}\": it has no \"{}\"", scene_file, keys::entities);
+            const bool readable = entities && load.ReadEntities(*entities);
+            // A scene the world could not hold is refused before the world changes at all; one
+            // that cannot be read empties it all the same, and the world is left empty.
+            if (const std::string fault = readable ? load.WhyEntitiesDoNotFit() : std::string{}; !fault.empty())
             {
-                Logger().error("Cannot read \"{}\": it has no \"{}\"", scene_file, keys::entities);
+                Logger().error("Scene \"{}\" refused: {}; the world keeps what it holds", scene_file, fault);
                 return false;
             }
-            if (!load.LoadEntities(*entities))
+            if (clear_world) clear_world();
+            world.scene_manager.lost_on_load = {};
+            if (!readable)
             {
-                Logger().error("Scene \"{}\" not loaded", scene_file);
+                if (entities) Logger().error("Scene \"{}\" not loaded", scene_file);
                 return false;
             }
+            load.LoadEntities();
+            if (load.LostEntities() != 0) world.scene_manager.lost_on_load = {scene_file, load.LostEntities()};
         }
 
         json_reader entity_info(entity_info_file);

@@ -2,6 +2,7 @@
 #include "ecs/fwd.h"
 #include "serialization/json_writer.h"
 
+#include <functional>
 #include <string>
 
 namespace corvane::serial
@@ -17,5 +18,11 @@ namespace corvane::serial
     // Fills the world's archetypes from a scene file and its entity table from an
     // entity-info file. False when either did not load; the world's table matches its rows
     // either way (rebuilt from the rows when the entity-info file is missing or disagrees).
-    bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file);
+    // `clear_world` empties the world once the scene file has been read: a scene whose
+    // archetypes the world's pools could not hold is refused before anything of the world
+    // changes (clear_world is not called). Without it the world must be empty already. A load
+    // that leaves entities out marks the world (scene::manager::lost_on_load), so that no save
+    // replaces the file unasked.
+    bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
+                   const std::function<void()>& clear_world = {});
 }

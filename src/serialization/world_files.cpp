@@ -13,9 +13,10 @@ namespace corvane::scene
         {
         public:
             std::vector<instance> ReadSceneList(const std::string& path) override { return scene::ReadSceneList(path); }
-            bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file) override
+            bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
+                           const std::function<void()>& clear_world) override
             {
-                return serial::LoadScene(world, scene_file, entity_info_file);
+                return serial::LoadScene(world, scene_file, entity_info_file, clear_world);
             }
             bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file) override
             {

@@ -22,19 +22,30 @@ namespace corvane::serial
         }
     }
 
-    bool world_load::LoadEntities(const rapidjson::Value& section)
+    bool world_load::ReadEntities(const rapidjson::Value& section)
     {
-        archetype_section read;
-        if (const std::string fault = ReadArchetypeSection(section, section_kind::scene, read); !fault.empty())
+        if (const std::string fault = ReadArchetypeSection(section, section_kind::scene, m_entities); !fault.empty())
         {
             Logger().error("\"{}\" not loaded: {}", keys::entities, fault);
+            m_entities = {};
             return false;
         }
-        LoadArchetypeSection(m_world, read, section_kind::scene);
-        RebuildEntityTable(m_world.archetype_manager);
-        m_saved_head = read.saved_head;
-        m_entities_loaded = true;
         return true;
+    }
+
+    std::string world_load::WhyEntitiesDoNotFit() const { return CheckMappingBudget(m_world, m_entities, true); }
+
+    void world_load::LoadEntities()
+    {
+        const std::size_t loaded = LoadArchetypeSection(m_world, m_entities, section_kind::scene).size();
+        RebuildEntityTable(m_world.archetype_manager);
+        m_lost_entities = m_entities.entity_count - static_cast<u32>(loaded);
+        if (m_lost_entities != 0)
+            Logger().error("\"{}\": {} of its {} entities were not loaded", keys::entities, GroupedCount(m_lost_entities),
+                           GroupedCount(m_entities.entity_count));
+        m_saved_head = m_entities.saved_head;
+        m_entities = {};
+        m_entities_loaded = true;
     }
 
     bool world_load::LoadEntityInfo(const rapidjson::Value& section)
@@ -64,7 +75,9 @@ namespace corvane::serial
     bool world_load::LoadPrefabs(const rapidjson::Value& section)
     {
         archetype_section read;
-        if (const std::string fault = ReadArchetypeSection(section, section_kind::prefab, read); !fault.empty())
+        std::string fault = ReadArchetypeSection(section, section_kind::prefab, read);
+        if (fault.empty()) fault = CheckMappingBudget(m_world, read, false);
+        if (!fault.empty())
         {
             Logger().error("\"{}\" not loaded: {}", keys::prefabs, fault);
             return false;

@@ -18,9 +18,16 @@ namespace corvane::serial
     public:
         explicit world_load(coordinator::instance& world) noexcept : m_world(world) {}
 
-        // "Entities": the scene's archetypes and rows. The entity table is rebuilt from the rows
-        // at once, so the world is sound even when no entity-info section follows.
-        bool LoadEntities(const rapidjson::Value& section);
+        // "Entities", first steps: the section is read and checked, and refused whole (logged)
+        // when it does not have the expected shape; then why the emptied world's pools could
+        // not hold its archetypes (empty when they could). Nothing in the world changes. The
+        // document must outlive the load.
+        bool ReadEntities(const rapidjson::Value& section);
+        std::string WhyEntitiesDoNotFit() const;
+        // Second step, into the emptied world: the scene's archetypes and rows. The entity table
+        // is rebuilt from the rows at once, so the world is sound even when no entity-info
+        // section follows.
+        void LoadEntities();
         // "All Entity Info": the saved table replaces the rebuilt one only when it describes the
         // loaded rows exactly, together with the free-list head saved beside them.
         bool LoadEntityInfo(const rapidjson::Value& section);
@@ -30,12 +37,16 @@ namespace corvane::serial
         bool EntitiesLoaded() const noexcept { return m_entities_loaded; }
         bool TableAdopted() const noexcept { return m_table_adopted; }
         bool PrefabsLoaded() const noexcept { return m_prefabs_loaded; }
+        // Entities of the "Entities" section that could not be loaded (logged).
+        u32 LostEntities() const noexcept { return m_lost_entities; }
         // Prefab entities made so far, with the indices their file gave them.
         const std::vector<loaded_entity>& LoadedPrefabs() const noexcept { return m_prefabs; }
 
     private:
         coordinator::instance& m_world;
+        archetype_section m_entities;
         std::optional<u32> m_saved_head;
+        u32 m_lost_entities = 0;
         std::vector<loaded_entity> m_prefabs;
         bool m_entities_loaded = false;
         bool m_table_adopted = false;

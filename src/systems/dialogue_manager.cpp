@@ -1,11 +1,10 @@
 #include "systems/dialogue_manager.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-#include <spdlog/spdlog.h>
+#include "platform/json_text.h"
+#include "platform/regular_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <rapidjson/document.h>
+#include <spdlog/spdlog.h>
 
 namespace corvane::dialogue
 {
@@ -26,10 +25,9 @@ namespace corvane::dialogue
     {
         parse_result result;
         rapidjson::Document document;
-        document.Parse(json.data(), json.size());
-        if (document.HasParseError())
+        if (const std::string fault = platform::ParseJsonText(document, json); !fault.empty())
         {
-            result.problem = fmt::format("not JSON ({} at byte {})", rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset());
+            result.problem = fmt::format("it does not parse: {}", fault);
             return result;
         }
         if (!document.IsObject())
@@ -67,15 +65,13 @@ namespace corvane::dialogue
 
     void manager::LoadFile(const std::string& path, const std::string& dialogue_name)
     {
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
+        std::string contents;
+        if (const std::string error = platform::ReadWholeFile(path, contents); !error.empty())
         {
-            spdlog::error("Dialogue \"{}\" not loaded: \"{}\" cannot be opened", dialogue_name, path);
+            spdlog::error("Dialogue \"{}\" not loaded: \"{}\" cannot be read: {}", dialogue_name, path, error);
             return;
         }
-        std::ostringstream contents;
-        contents << file.rdbuf();
-        parse_result read = ParseDialogue(contents.str());
+        parse_result read = ParseDialogue(contents);
         if (read.lines.empty() && !read.problem.empty())
             spdlog::error("Dialogue \"{}\" has no lines: \"{}\": {}", dialogue_name, path, read.problem);
         else if (!read.problem.empty())

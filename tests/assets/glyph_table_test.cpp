@@ -59,8 +59,13 @@ namespace
 
     TEST(GlyphTable, UnusableTextGivesNoGlyphsWithAMessage)
     {
+        // Wrong shapes once parsed: "chars" entries that are no objects, nested past any glyph
+        // table's depth, or none at all; each used to give a font without text and no line.
+        const std::string nested_chars = "{\"chars\": [" + std::string(200, '[') + std::string(200, ']') + "]}";
+        const std::string nested_glyph = R"({"chars": [{"id": 65, "x": )" + std::string(200, '[') + std::string(200, ']') + "}]}";
         const std::string texts[] = {"", "{", "[1, 2]", R"({"chars": {}})", R"({"glyphs": []})", "{\"chars\": [] } trailing",
-                                     std::string(100000, '[')};
+                                     std::string(100000, '['), R"({"chars": [1, "A", [{"id": 65}], null]})", R"({"chars": []})",
+                                     nested_chars, nested_glyph};
         for (const std::string& text : texts)
         {
             serial_test::log_capture log;

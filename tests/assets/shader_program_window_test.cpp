@@ -104,26 +104,25 @@ void main() { oColour = texture(uFlat, vec2(0.5)) + texture(uCube, vec3(1.0)); }
             const char* what;
             std::string vertex, fragment;
             const char* message;
-            bool exact;
+            std::string named; // the file the message must name
+            bool opens;        // GL's log follows
         };
         const failure failures[] = {
-            {"a missing vertex file", missing, fragment, "Shader file failed to open", true},
-            {"a missing vertex file, the fragment file is not looked at", missing, broken, "Shader file failed to open", true},
-            {"a missing fragment file after the vertex stage compiled", vertex, missing, "Shader file failed to open", true},
-            {"an empty vertex file", empty, fragment, "Program Error Log: ", false},
-            {"a fragment stage that does not compile", vertex, broken, "Program Error Log: ", false},
-            {"stages that do not link", vertex, mismatched, "Program Error Log: ", false},
-            {"a program that does not validate", vertex, invalid, "Program Error Log: ", false},
+            {"a missing vertex file", missing, fragment, "Shader file failed to open", missing, false},
+            {"a missing vertex file, the fragment file is not looked at", missing, broken, "Shader file failed to open", missing, false},
+            {"a missing fragment file after the vertex stage compiled", vertex, missing, "Shader file failed to open", missing, false},
+            {"an empty vertex file", empty, fragment, "Program Error Log: ", empty, true},
+            {"a fragment stage that does not compile", vertex, broken, "Program Error Log: ", broken, true},
+            {"stages that do not link", vertex, mismatched, "Program Error Log: ", mismatched, true},
+            {"a program that does not validate", vertex, invalid, "Program Error Log: ", invalid, true},
         };
         for (const failure& f : failures)
         {
             const std::string message = FailureOf(f.vertex, f.fragment);
-            if (f.exact) EXPECT_EQ(message, f.message) << f.what;
-            else
-            {
-                EXPECT_EQ(message.rfind(f.message, 0), 0u) << f.what << ": " << message;
-                EXPECT_GT(message.size(), std::string(f.message).size()) << f.what << ": the log follows the prefix";
-            }
+            EXPECT_EQ(message.rfind(f.message, 0), 0u) << f.what << ": " << message;
+            EXPECT_NE(message.find(f.named), std::string::npos) << f.what << ": the message names the file: " << message;
+            if (!f.opens) continue;
+            EXPECT_GT(message.size(), std::string(f.message).size() + f.named.size() + 4) << f.what << ": the log follows the prefix";
         }
     }
 

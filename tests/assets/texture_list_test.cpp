@@ -64,7 +64,10 @@ namespace
 
     TEST(TextureList, UnusableTextListsNothing)
     {
-        for (const char* text : {"", "{\"A\": \"a.dds 1\",", "[\"a.dds 1\"]", "\"a.dds 1\"", "{} {}", "// list\n{}"})
+        const std::string nested = "{\"A\": " + std::string(200, '[') + std::string(200, ']') + "}";
+        for (const std::string& text : {std::string(), std::string("{\"A\": \"a.dds 1\","), std::string("[\"a.dds 1\"]"),
+                                        std::string("\"a.dds 1\""), std::string("{} {}"), std::string("// list\n{}"), nested,
+                                        std::string(R"({"A": {"B": {"C": "c.dds 1"}}})")})
         {
             serial_test::log_capture log;
             EXPECT_TRUE(Parse(text).empty()) << text;

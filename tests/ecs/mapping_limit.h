@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 #include <sys/mman.h>
@@ -15,6 +16,18 @@ namespace corvane::test
 #else
         false;
 #endif
+
+    // The memory mappings this process holds now: one line each in /proc/self/maps.
+    inline std::size_t MappingsInUse()
+    {
+        std::size_t count = 0;
+        if (std::FILE* maps = std::fopen("/proc/self/maps", "r"))
+        {
+            for (int c = std::fgetc(maps); c != EOF; c = std::fgetc(maps)) count += c == '\n';
+            std::fclose(maps);
+        }
+        return count;
+    }
 
     inline void GiveBackMappings(std::vector<void*>& made, std::size_t count)
     {

@@ -114,9 +114,8 @@ namespace
     {
         const std::string deep = std::string(100000, '[') + std::string(100000, ']');
         serial_test::log_capture log;
-        const auto manifest = ReadBankManifest(Manifest(deep), "deep");
-        ASSERT_TRUE(manifest);
-        EXPECT_TRUE(manifest->events.empty());
+        EXPECT_FALSE(ReadBankManifest(Manifest(deep), "deep"));
+        EXPECT_NE(log.Text().find("\"deep\" not loaded: values nest deeper"), std::string::npos) << log.Text();
     }
 
     TEST(BankManifest, MissingFileIsLogged)

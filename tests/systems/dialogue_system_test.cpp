@@ -70,6 +70,22 @@ namespace
         EXPECT_EQ(mixed.lines[0], (line{1, "", "", ""}));
     }
 
+    // A dialogue nested about 110,000 deep (220 KB) overflowed the stack of a recursive parse.
+    TEST(dialogue_load, DeepNestingIsRefusedWithAMessage)
+    {
+        constexpr std::size_t depth = 110000;
+        serial_test::temp_folder folder;
+        std::ofstream(folder.File("deep.dialogue")) << R"({"s": "", "c": "", "JT": )" << std::string(depth, '[') << std::string(depth, ']') << "}";
+        dialogue::manager dialogues;
+        serial_test::log_capture log;
+        dialogues.LoadFile(folder.File("deep.dialogue"), "deep");
+
+        ASSERT_NE(dialogues.Find("deep"), nullptr);
+        EXPECT_TRUE(dialogues.Find("deep")->empty());
+        EXPECT_NE(log.Text().find("deep.dialogue"), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find("nest deeper"), std::string::npos) << log.Text();
+    }
+
     TEST(dialogue_load, FilesThatFailAreLoggedWithTheReason)
     {
         serial_test::temp_folder folder;

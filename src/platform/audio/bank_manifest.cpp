@@ -1,21 +1,18 @@
 #include "platform/audio/bank_manifest.h"
+#include "platform/json_text.h"
+#include "platform/regular_file.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <unordered_set>
 
 namespace corvane::audio
 {
     namespace
     {
-        constexpr unsigned parse_flags = rapidjson::kParseIterativeFlag; // deep nesting cannot exhaust the stack
-
         std::string_view TextOf(const rapidjson::Value& value)
         {
             return {value.GetString(), value.GetStringLength()};
@@ -127,11 +124,9 @@ namespace corvane::audio
     std::optional<bank_manifest> ReadBankManifest(std::string_view text, std::string_view origin)
     {
         rapidjson::Document document;
-        document.Parse<parse_flags>(text.data(), text.size());
-        if (document.HasParseError())
+        if (const std::string fault = platform::ParseJsonText(document, text); !fault.empty())
         {
-            spdlog::error("Sound bank \"{}\" not loaded: {} (at byte {})", origin,
-                          rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset());
+            spdlog::error("Sound bank \"{}\" not loaded: {}", origin, fault);
             return std::nullopt;
         }
         if (!document.IsObject())
@@ -174,14 +169,12 @@ namespace corvane::audio
 
     std::optional<bank_manifest> ReadBankManifestFile(const std::string& path)
     {
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
+        std::string text;
+        if (const std::string error = platform::ReadWholeFile(path, text); !error.empty())
         {
-            spdlog::error("Sound bank \"{}\" not loaded: the file cannot be opened", path);
+            spdlog::error("Sound bank \"{}\" not loaded: the file cannot be opened: {}", path, error);
             return std::nullopt;
         }
-        std::ostringstream text;
-        text << file.rdbuf();
-        return ReadBankManifest(text.str(), path);
+        return ReadBankManifest(text, path);
     }
 }

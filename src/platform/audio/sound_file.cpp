@@ -1,4 +1,5 @@
 #include "platform/audio/sound_file.h"
+#include "platform/regular_file.h"
 
 #include <sndfile.h>
 #include <spdlog/spdlog.h>
@@ -17,8 +18,15 @@ namespace corvane::audio
 
     std::optional<sound_data> DecodeSoundFile(const std::string& path)
     {
+        const platform::regular_file opened(path);
+        if (!opened.IsOpen())
+        {
+            spdlog::error("Sound file \"{}\" not read: {}", path, opened.Error());
+            return std::nullopt;
+        }
         SF_INFO info{};
-        std::unique_ptr<SNDFILE, file_closer> file(sf_open(path.c_str(), SFM_READ, &info));
+        // The descriptor stays ours: it is closed when `opened` goes, after the decoder.
+        std::unique_ptr<SNDFILE, file_closer> file(sf_open_fd(opened.Descriptor(), SFM_READ, &info, SF_FALSE));
         if (!file)
         {
             spdlog::error("Sound file \"{}\" not read: {}", path, sf_strerror(nullptr));

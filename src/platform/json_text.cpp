@@ -1,0 +1,33 @@
+#include "platform/json_text.h"
+
+#include <fmt/format.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+namespace corvane::platform
+{
+    std::string ParseJsonText(rapidjson::Document& document, std::string_view text)
+    {
+        depth_limited_handler handler{document};
+        rapidjson::ParseResult result;
+        auto parse = [&](rapidjson::Document&) {
+            rapidjson::MemoryStream bytes(text.data(), text.size());
+            rapidjson::Reader reader;
+            result = reader.Parse<rapidjson::kParseIterativeFlag>(bytes, handler);
+            return !result.IsError();
+        };
+        document.Populate(parse);
+        if (handler.too_deep)
+        {
+            document.SetNull();
+            return fmt::format("values nest deeper than {} levels (at byte {})", max_json_depth, result.Offset());
+        }
+        if (result.IsError())
+        {
+            document.SetNull();
+            return fmt::format("{} (at byte {})", rapidjson::GetParseError_En(result.Code()), result.Offset());
+        }
+        return {};
+    }
+}

@@ -1,0 +1,79 @@
+#include "platform/regular_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane::platform
+{
+    regular_file::regular_file(const std::string& path)
+    {
+        if (path.find('\0') != std::string::npos)
+        {
+            m_error = "the path holds a NUL character";
+            return;
+        }
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat status{};
+        if (fd < 0 || ::fstat(fd, &status) != 0)
+        {
+            m_error = std::strerror(errno);
+            if (fd >= 0) ::close(fd);
+            return;
+        }
+        if (!S_ISREG(status.st_mode))
+        {
+            m_error = "it is not a regular file";
+            ::close(fd);
+            return;
+        }
+        // Reads of a regular file never wait anyway; blocking mode keeps them whole.
+        if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        m_fd = fd;
+        m_size = static_cast<std::size_t>(status.st_size);
+    }
+
+    regular_file::~regular_file()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+    bool regular_file::ReadExactly(void* target, std::size_t count)
+    {
+        auto* bytes = static_cast<char*>(target);
+        for (std::size_t done = 0; done < count;)
+        {
+            const ssize_t got = ::read(m_fd, bytes + done, count - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0)
+            {
+                m_error = std::strerror(errno);
+                return false;
+            }
+            if (got == 0)
+            {
+                m_error = "it ended early (it shrank while being read)";
+                return false;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+    std::string ReadWholeFile(const std::string& path, std::string& contents)
+    {
+        contents.clear();
+        regular_file file(path);
+        if (!file.IsOpen()) return file.Error();
+        contents.resize(file.Size());
+        if (!file.ReadExactly(contents.data(), contents.size()))
+        {
+            contents.clear();
+            return file.Error();
+        }
+        return {};
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace corvane::platform
+{
+    // A file opened for reading only when it is a regular file. The open never waits: a named
+    // pipe in a data file's place would otherwise hold the program until some writer came, and
+    // a device or a folder is no file to read. Every loader opens its files through this, so a
+    // refusal reads the same wherever it happens.
+    class regular_file
+    {
+    public:
+        explicit regular_file(const std::string& path);
+        ~regular_file();
+        regular_file(const regular_file&) = delete;
+        regular_file& operator=(const regular_file&) = delete;
+
+        bool IsOpen() const noexcept { return m_fd >= 0; }
+        // Why the file is not open ("it is not a regular file", or the system's reason), for a
+        // message that names the file; empty when it is open.
+        const std::string& Error() const noexcept { return m_error; }
+        int Descriptor() const noexcept { return m_fd; }
+        // The size it had when it was opened.
+        std::size_t Size() const noexcept { return m_size; }
+
+        // Reads exactly `count` bytes from where the last read ended; false (with Error() set)
+        // when the file fails or ends first.
+        bool ReadExactly(void* target, std::size_t count);
+
+    private:
+        int m_fd = -1;
+        std::size_t m_size = 0;
+        std::string m_error;
+    };
+
+    // The whole contents of a regular file into `contents`; the reason it could not be read, or
+    // empty when it was.
+    std::string ReadWholeFile(const std::string& path, std::string& contents);
+}

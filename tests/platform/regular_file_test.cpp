@@ -1,0 +1,149 @@
+#include "platform/regular_file.h"
+
+#include "assets/asset_manager.h"
+#include "assets/dds_reader.h"
+#include "assets/model_file.h"
+#include "assets/shader_program.h"
+#include "assets/texture_manager.h"
+#include "platform/audio/bank_manifest.h"
+#include "platform/audio/sound_file.h"
+#include "serialization/json_reader.h"
+#include "serialization/log_capture.h"
+#include "serialization/temp_folder.h"
+#include "systems/dialogue_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+    using namespace corvane;
+
+    TEST(RegularFile, OpensRegularFilesOnlyAndSaysWhyNot)
+    {
+        serial_test::temp_folder folder;
+        serial_test::WriteText(folder.File("plain.txt"), "four");
+        ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
+
+        const struct
+        {
+            std::string path;
+            const char* error; // empty: opens
+        } cases[] = {
+            {folder.File("plain.txt"), ""},
+            {folder.File("pipe"), "it is not a regular file"},
+            {folder.path.string(), "it is not a regular file"},
+            {"/dev/zero", "it is not a regular file"},
+            {folder.File("missing"), "No such file or directory"},
+            {std::string("bad\0name", 8), "the path holds a NUL character"},
+        };
+        for (const auto& c : cases)
+        {
+            const platform::regular_file file(c.path);
+            EXPECT_EQ(file.IsOpen(), std::string(c.error).empty()) << c.path;
+            EXPECT_EQ(file.Error(), c.error) << c.path;
+        }
+
+        std::string text = "stale";
+        EXPECT_EQ(platform::ReadWholeFile(folder.File("plain.txt"), text), "");
+        EXPECT_EQ(text, "four");
+        EXPECT_EQ(platform::ReadWholeFile(folder.File("pipe"), text), "it is not a regular file");
+        EXPECT_EQ(text, "");
+    }
+
+    // A named pipe in a data file's place held the program for good at start-up, waiting for a
+    // writer, and SIGINT did not end it. Each load runs in a child that an alarm ends should it
+    // wait; the child's exit code tells whether the refusal named the file.
+    struct pipe_case
+    {
+        const char* kind;
+        const char* file_name;
+        // Loads what sits at `path` and returns what the loader said about it.
+        std::function<std::string(const std::string& path)> load;
+    };
+
+    std::string Logged(const std::function<void()>& load)
+    {
+        serial_test::log_capture log;
+        load();
+        return log.Text();
+    }
+
+    TEST(RegularFile, EveryLoaderRefusesANamedPipeAtOnceNamingIt)
+    {
+        const pipe_case cases[] = {
+            {"model", "crate.nui", [](const std::string& path) { return Logged([&] { assets::ParseModelFile(path); }); }},
+            {"DDS texture", "wall.dds",
+             [](const std::string& path) {
+                 return Logged([&] {
+                     asset_manager assets;
+                     assets.LoadTexture("Wall", path, {});
+                 });
+             }},
+            {"font atlas and glyph table", "font",
+             [](const std::string& path) {
+                 ::mkfifo((path + ".dds").c_str(), 0600);
+                 ::mkfifo((path + ".json").c_str(), 0600);
+                 return Logged([&] {
+                     asset_manager assets;
+                     assets.LoadFont("Menu", path);
+                 });
+             }},
+            {"dialogue", "talk.dialogue",
+             [](const std::string& path) {
+                 return Logged([&] {
+                     dialogue::manager dialogues;
+                     dialogues.LoadFile(path, "talk");
+                 });
+             }},
+            {"sound bank", "level.bank", [](const std::string& path) { return Logged([&] { audio::ReadBankManifestFile(path); }); }},
+            {"sound file", "voice.wav", [](const std::string& path) { return Logged([&] { audio::DecodeSoundFile(path); }); }},
+            {"texture list", "scene.texture",
+             [](const std::string& path) {
+                 return Logged([&] {
+                     asset_manager assets;
+                     texture_manager textures(assets);
+                     textures.LoadTextureList(path, false);
+                 });
+             }},
+            {"shader", "plain.vert",
+             [](const std::string& path) {
+                 try
+                 {
+                     CompileShaderStage(0, shader_stage::vertex, path);
+                 }
+                 catch (const std::runtime_error& error)
+                 {
+                     return std::string(error.what());
+                 }
+                 return std::string("no failure");
+             }},
+            {"scene", "scene.json", [](const std::string& path) { return Logged([&] { serial::json_reader scene(path); }); }},
+        };
+        constexpr unsigned seconds_allowed = 10;
+        for (const pipe_case& c : cases)
+        {
+            serial_test::temp_folder folder;
+            const std::string path = folder.File(c.file_name);
+            ::mkfifo(path.c_str(), 0600);
+            const pid_t child = ::fork();
+            if (child == 0)
+            {
+                ::alarm(seconds_allowed);
+                const std::string said = c.load(path);
+                ::_exit(said.find(c.file_name) != std::string::npos ? 0 : 3);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            EXPECT_FALSE(WIFSIGNALED(status)) << c.kind << ": still waiting on the pipe after " << seconds_allowed << " s";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.kind << ": the refusal does not name the file";
+        }
+    }
+}
