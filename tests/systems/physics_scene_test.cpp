@@ -70,6 +70,16 @@ namespace
         rest_counter rests;
     };
 
+    // A scene of its own, for comparing runs or trying many starts in one test.
+    struct scene_world : scene_fixture
+    {
+        using scene_fixture::Create;
+        using scene_fixture::Get;
+        using scene_fixture::Shape;
+        using scene_fixture::world;
+        void TestBody() override {}
+    };
+
     TEST_F(scene_fixture, BodyFallsOntoTheFloorAndComesToRest)
     {
         Floor(V(0, -0.5f, 0), V(10, 0.5f, 10));
@@ -157,5 +167,22 @@ namespace
         EXPECT_GT(Get<transform>(unit).Position.z, 3.5f);
         EXPECT_GT(highest, 1.5f) << "it climbed the ramp";
         EXPECT_TRUE(std::isfinite(Get<transform>(unit).Position.y));
+    }
+
+    TEST(PhysicsSceneSteps, BodyDroppedInOneLongFrameLandsAsInTheShortFramesItSpans)
+    {
+        // 1.6 s is a frame at 0.6 frames a second: sixteen of the longest steps.
+        const auto drop = [](f32 frame_length, int frames) {
+            scene_world scene;
+            scene.Floor(V(0, -0.5f, 0), V(10, 0.5f, 10));
+            const u32 crate = scene.Body(V(0, 3, 0), 4.0f);
+            scene.Load();
+            scene.world.frame_clock.dt = frame_length;
+            scene.Run(frames);
+            return scene.Get<transform>(crate).Position;
+        };
+        const Vector3f one_long_frame = drop(1.6f, 1);
+        EXPECT_EQ(one_long_frame, drop(physics_system::max_step, 16));
+        EXPECT_NEAR(one_long_frame.y, 0.5f, 0.02f) << "it fell the whole way and landed on the floor";
     }
 }
