@@ -660,12 +660,11 @@ namespace corvane
         filter.best = candidate;
     }
 
-    aabb_tree::ray_hit aabb_tree::RaycastFromEntity(std::span<const segment> segments, u32 global_index, const transform& place, f32 margin, std::span<const u32> excluded)
+    std::vector<u32> aabb_tree::EntitiesAround(u32 global_index, const transform& place, f32 margin) const
     {
-        ray_hit best;
-        if (global_index >= entity::max_entities) return best;
+        if (global_index >= entity::max_entities) return {};
         const entity::info& record = m_coordinator.archetype_manager.Entities()[global_index];
-        if (!record.archetype) return best;
+        if (!record.archetype) return {};
 
         boundingbox around;
         if (const boundingbox* own = record.archetype->FindComponent<boundingbox>(record.PoolDetails))
@@ -673,11 +672,32 @@ namespace corvane
             around.MinPoint = own->MinPoint;
             around.MaxPoint = own->MaxPoint;
         }
-        const std::vector<u32> candidates = QueryOverlaps(around, place, margin);
+        return QueryOverlaps(around, place, margin);
+    }
+
+    aabb_tree::ray_hit aabb_tree::RaycastFromEntity(std::span<const segment> segments, u32 global_index, const transform& place, f32 margin, std::span<const u32> excluded)
+    {
+        ray_hit best;
+        const std::vector<u32> candidates = EntitiesAround(global_index, place, margin);
         m_coordinator.ForEach(candidates, [&](const component::entity& entity, const transform& other_place, const boundingbox& other_box) {
             NearestRayHit(segments, excluded, best, entity.GlobalIndex, other_place, other_box);
         });
         return best;
+    }
+
+    void aabb_tree::RaycastFromEntity(std::span<const segment> segments, u32 global_index, const transform& place, f32 margin, ray_filter& filter)
+    {
+        const std::vector<u32> candidates = EntitiesAround(global_index, place, margin);
+        m_coordinator.ForEach(candidates, [&](const component::entity& entity, const transform& other_place, const boundingbox& other_box) {
+            const box world = WorldBox(other_box, Origin(other_place));
+            for (const segment& ray : segments)
+            {
+                const slab_result hit = RayVsBox(world, ray.start, ray.end);
+                if (!hit.hit) continue;
+                filter.candidate = {entity.GlobalIndex, hit.distance};
+                RayHitFilter(filter);
+            }
+        });
     }
 
     void aabb_tree::NearestRayHit(std::span<const segment> segments, std::span<const u32> excluded, ray_hit& best, u32 global_index, const transform& place, const boundingbox& local_box) const

@@ -126,6 +126,9 @@ namespace corvane
         // point when it has none, at its transform grown by the margin). {null_node, no_hit}
         // when nothing is hit or the entity does not exist.
         ray_hit RaycastFromEntity(std::span<const segment> segments, u32 global_index, const transform& place, f32 margin, std::span<const u32> excluded);
+        // The same search, with every hit on the entities' current boxes put to the filter
+        // (RayHitFilter): the nearest one it accepts is left in filter.best.
+        void RaycastFromEntity(std::span<const segment> segments, u32 global_index, const transform& place, f32 margin, ray_filter& filter);
 
         // Building blocks of insertion, public so their choices can be checked. A node from
         // AllocateNode is null_node only when the pool cannot grow.
@@ -163,6 +166,9 @@ namespace corvane
         // record reused since the last refresh does not answer rays.
         bool LeafIsCurrent(const node& leaf) const;
         void NearestRayHit(std::span<const segment> segments, std::span<const u32> excluded, ray_hit& best, u32 global_index, const transform& place, const boundingbox& local_box) const;
+        // The entities whose leaves overlap the entity's own box (a point when it has none) at
+        // `place`, grown by the margin; none when the entity does not exist.
+        std::vector<u32> EntitiesAround(u32 global_index, const transform& place, f32 margin) const;
 
         std::vector<node> m_nodes;
         // The box query's walk, kept between calls so a query allocates nothing. Queries run on

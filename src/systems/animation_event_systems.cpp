@@ -5,9 +5,8 @@
 #include "components/player.h"
 #include "components/spatial.h"
 #include "systems/entity_lookup.h"
+#include "systems/ground_probe.h"
 #include "systems/sound_system.h"
-
-#include <span>
 
 void onevent_ResetAnimation::OnEvent(corvane::component::entity& entity)
 {
@@ -36,17 +35,7 @@ void onevent_FallingAnimation::OnEvent(corvane::component::entity& entity)
     const transform* place = row->Find<transform>();
     if (!pose || !box || !place) return;
 
-    const corvane::Vector3f& p = place->Position;
-    const f32 drop = probe_reach * box->MinPoint.y;
-    const u32 excluded[] = {entity.GlobalIndex};
-    corvane::aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = std::span<const u32>(excluded), .allow_bounding_volume = false};
-    coordinator.tree.RayQuery({p, {p.x, p.y + drop, p.z}}, filter);
-
-    // The hit parameter is measured against the probe's length in world units: with a box
-    // reaching 0.5 below its centre the probe is 0.9 long, and the ground counts as near
-    // within 0.81. The characters' jumps are tuned to this.
-    const f32 span = -drop;
-    if (span > filter.best.distance) return;
+    if (corvane::systems::StandsOnGround(coordinator, entity.GlobalIndex, *place, *box)) return;
 
     if (!row->Has<player_interaction>())
     {

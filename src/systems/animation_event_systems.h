@@ -26,16 +26,14 @@ struct onevent_ResetAnimation : corvane::system::instance
     bool blue_reset = false;
 };
 
-// A unit is falling with no ground close below it: the blue unit shows its falling
-// animation, and either unit has the blue idle return once it lands.
+// A unit is falling with no ground under it, by the same test the jump asks: the blue unit
+// shows its falling animation, and either unit has the blue idle return once it lands.
 struct onevent_FallingAnimation : corvane::system::instance
 {
     static constexpr auto typedef_v = corvane::system::type::event{.guid = 0x5eba386ae5bb9d56, .name = "onevent_FallingAnimation"};
     using corvane::system::instance::instance;
 
     static constexpr const char* blue_falling = "Armature|JumpEnd";
-    // The probe reaches this many times the box's lower extent below the unit's position.
-    static constexpr f32 probe_reach = 1.8f;
 
     void OnSystemCreated() { coordinator.event_manager.Subscribe<physics_system::Event_OnFalling>(*this); }
     void OnEvent(corvane::component::entity& entity);

@@ -8,6 +8,7 @@
 #include "components/spatial.h"
 #include "ecs/coordinator.h"
 #include "systems/component_query.h"
+#include "systems/physics_system.h"
 
 #include <algorithm>
 
@@ -62,6 +63,10 @@ void collision_system::OnSystemCreated()
     m_movers = corvane::systems::BuildQuery<type_list<entity, transform, rigidforce>, collider_set, type_list<prefab>>(components);
     m_partners = corvane::systems::BuildQuery<type_list<entity, transform>, type_list<rigidforce, boundingbox, mass, slope, bounding_volume, pushable>, type_list<prefab>>(components);
     m_all_spheres = corvane::systems::BuildQuery<type_list<transform, sphere>, type_list<>, type_list<prefab>>(components);
+
+    // A long frame is integrated in several steps; each but the last is resolved here at once,
+    // the last by this system's own update in its place in the frame.
+    if (physics_system* physics = coordinator.GetSystem<physics_system>()) physics->between_steps = [this] { OnUpdate(); };
 }
 
 void collision_system::OnSceneLoadBegin()

@@ -92,14 +92,16 @@ namespace
         values.origin_dy = p.origin.y - q.origin.y;
         values.restitution = (a.force.Restitution + b.force.Restitution) / 2.0f;
 
-        // The z score divides by A's x extent and B's y extent squared, not by face areas: the
-        // game's contacts were tuned against exactly this.
+        // Each axis scores the overlap in the face it is normal to against the smaller of the
+        // two boxes' faces there. The z score takes the x-y faces like the others take theirs:
+        // a divisor built from a thin box's height alone made a landing on a thin floor or
+        // platform score as a side contact and threw the body off sideways.
         const Vector3f& ea = p.extent;
         const Vector3f& eb = q.extent;
         values.score = {
             Ratio(std::fabs(overlap.y * overlap.z), std::min(std::fabs(ea.z * ea.y), std::fabs(eb.z * eb.y))),
             Ratio(std::fabs(overlap.x * overlap.z), std::min(std::fabs(ea.z * ea.x), std::fabs(eb.z * eb.x))),
-            Ratio(std::fabs(overlap.x * overlap.y), std::min(ea.x * ea.x, eb.y * eb.y)),
+            Ratio(std::fabs(overlap.x * overlap.y), std::min(std::fabs(ea.x * ea.y), std::fabs(eb.x * eb.y))),
         };
         if (capped)
         {
@@ -123,24 +125,29 @@ namespace
 
     void Move(const body& of, int axis, f32 distance) noexcept { At(of.place.Position, axis) += distance; }
 
-    // A body that meets an immovable one loses the motion and force that carry it further in.
-    // What points away (a jump made while still sunk into the floor) is kept. `side` is +1
-    // when the body lies on the positive side of what it meets along the axis.
+    // A body that meets an immovable one loses its force along the axis and the motion that
+    // carries it further in. Motion pointing away is kept: the jump action runs between the
+    // physics step and this pass, so a jump pressed on a frame in which the unit touches the
+    // floor would otherwise be lost. `side` is +1 when the body lies on the positive side of
+    // what it meets along the axis.
     void Stop(measure& of, int axis, f32 side) noexcept
     {
         if (side * At(of.v, axis) < 0.0f) At(of.v, axis) = 0.0f;
-        if (side * At(of.a, axis) < 0.0f) At(of.a, axis) = 0.0f;
+        At(of.a, axis) = 0.0f;
     }
 
     // A one-dimensional collision with coefficient e along the axis, for velocities and for
-    // forces per mass alike. Bodies that already move apart keep their motion (exchanging it
-    // would pull them back together), and two static bodies (total mass 0) exchange nothing.
+    // forces per mass alike; two static bodies (total mass 0) exchange nothing. Bodies that
+    // already move apart keep their velocities: exchanging them would pull the two together
+    // (a unit jumping off a crate would lift the crate with it).
     void Exchange(measure& p, measure& q, f32 side, f32 e, int axis) noexcept
     {
         const f32 total = p.m + q.m;
-        if (total == 0.0f || side * (At(p.v, axis) - At(q.v, axis)) > 0.0f) return;
+        if (total == 0.0f) return;
+        const bool apart = side * (At(p.v, axis) - At(q.v, axis)) > 0.0f;
         for (Vector3f measure::*field : {&measure::v, &measure::a})
         {
+            if (apart && field == &measure::v) continue;
             const f32 u = At(p.*field, axis);
             const f32 w = At(q.*field, axis);
             const f32 shared = p.m * u + q.m * w;
@@ -214,7 +221,8 @@ bool collision_system::ResolveBoxCollision(body a, body b)
     }
 
     // The upper body of a vertical contact rests, unless it is on its way up: gravity pauses
-    // for it until the next step, which is how the physics step notices a landing.
+    // for it until the next step, which is how the physics step notices a landing, and a unit
+    // that has just jumped has not landed.
     if (axis == y_axis)
     {
         if (values.origin_dy > 0.0f)
@@ -298,11 +306,12 @@ bool collision_system::ResolveSlopeCollision(body a, body b)
     if (At(ramp.min, along) <= At(centre, along) && At(centre, along) <= At(ramp.max, along))
     {
         // On the ramp: the rider's bottom goes onto the surface, whether or not it moves by
-        // itself, and it stops falling; a rider on its way up (jumping) keeps going up.
+        // itself, and it stops falling. A rider on its way up keeps going up and has not
+        // landed: a unit walking uphill is below the surface again when its jump is pressed.
         rider_body.place.Position.y += surface + slack - bottom;
+        rider_body.force.Force.y = 0.0f;
         if (rider_body.force.Moment.y > 0.0f) return true;
         rider_body.force.Moment.y = 0.0f;
-        if (rider_body.force.Force.y < 0.0f) rider_body.force.Force.y = 0.0f;
         rider_body.force.GravityActive = false;
     }
     return true;

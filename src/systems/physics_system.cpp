@@ -62,7 +62,27 @@ void physics_system::OnUpdate()
     coordinator.tree.Refresh();
     if (paused || !m_query) return;
 
-    const f32 dt = std::clamp(coordinator.frame_clock.dt, 0.0f, max_step);
+    const step_plan plan = PlanSteps(coordinator.frame_clock.dt);
+    for (u32 step = 0; step < plan.count; ++step)
+    {
+        if (step > 0 && between_steps) between_steps();
+        Step(plan.length);
+    }
+}
+
+physics_system::step_plan physics_system::PlanSteps(f32 dt) noexcept
+{
+    // A frame that went backwards, or a clock that gave no number, moves nothing.
+    if (!(dt > 0.0f)) return {};
+    const f32 needed = std::ceil(dt / max_step);
+    if (!(needed <= static_cast<f32>(max_steps_per_frame))) return {max_steps_per_frame, max_step};
+    const u32 count = std::max(1u, static_cast<u32>(needed));
+    return {count, dt / static_cast<f32>(count)};
+}
+
+void physics_system::Step(f32 dt)
+{
+    if (!m_query) return;
     for (corvane::archetype::instance* archetype : coordinator.Search(*m_query))
     {
         archetype->Lock();

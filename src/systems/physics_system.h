@@ -41,9 +41,13 @@ struct physics_system : corvane::system::instance
     };
 
     static constexpr f32 gravity = -15.8f;
-    // A longer frame is a stall (the first one covers start-up): integrating it whole would
-    // carry bodies through what they stand on.
+    // One step integrates at most this long: a longer one would carry bodies through what
+    // they stand on. A frame is covered by as many equal steps as it needs, with the contacts
+    // resolved between them...
     static constexpr f32 max_step = 0.1f;
+    // ...up to this many: a longer frame (a stall, or the first one, which covers start-up)
+    // loses the rest of its time rather than cost many frames' worth of physics at once.
+    static constexpr u32 max_steps_per_frame = 20;
     static constexpr f32 max_moment_xz = 10.0f;
     static constexpr f32 max_moment_y = 25.0f;
     static constexpr f32 max_speed = 2.6f;
@@ -71,10 +75,20 @@ struct physics_system : corvane::system::instance
         particle_emitter* emitter = nullptr;
     };
 
+    // How a frame of dt seconds is covered: `count` steps of `length` seconds each.
+    struct step_plan
+    {
+        u32 count = 1;
+        f32 length = 0.0f;
+    };
+    static step_plan PlanSteps(f32 dt) noexcept;
+
     void OnSystemCreated();
     void OnUpdate();
     void OnPause(const bool& pause) { paused = pause; }
 
+    // One step of `dt` seconds for every body.
+    void Step(f32 dt);
     void UpdateEntity(const body& row, f32 dt);
 
     // Moves each component of v toward zero by `step`; not clamped, so a component smaller
@@ -84,6 +98,10 @@ struct physics_system : corvane::system::instance
     // Whether the player is steering: W, A, S or D held, or the left stick pushed. The
     // input layer answers it; while nothing does, the character never turns.
     std::function<bool()> steering_held;
+    // Runs between two steps of one frame, so that what a step moved is resolved before the
+    // next moves it on: the collision system's pass, which it sets when it is created. The
+    // frame's last step is resolved by that system's own update, after the input actions.
+    std::function<void()> between_steps;
 
 private:
     void Turn(rotation& facing, const corvane::Vector3f& velocity, f32 dt) const;

@@ -1,11 +1,9 @@
 #include "systems/player_ability_actions.h"
 
 #include "systems/component_query.h"
+#include "systems/ground_probe.h"
 #include "systems/player_rows.h"
 
-#include <array>
-#include <cmath>
-#include <span>
 #include <optional>
 
 namespace
@@ -21,9 +19,6 @@ namespace
     template <typename... T>
     using none = type_list<::prefab, T...>;
 
-    // The ground probe reaches this many times the box's lower extent below the unit's centre.
-    constexpr f32 probe_reach = 1.8f;
-    constexpr f32 probe_margin = 1.2f;
     // Momentum y of a jump per unit of "Jump Force".
     constexpr f32 jump_scale = 2.0f / 0.3f;
     constexpr f32 jump_start_time = 8.07f;
@@ -36,25 +31,6 @@ namespace
     constexpr f32 aiming_camera_radius = 0.1f;
 
     bool Falling(const rigidbody* motion) noexcept { return motion && motion->Velocity.y <= falling_speed; }
-
-    // Whether anything lies under one of the four bottom corners, within the probe's length.
-    bool StandsOnSomething(coordinator::instance& world, const unit_row& row)
-    {
-        const Vector3f& p = row.place->Position;
-        const Vector3f& m = row.box->MinPoint;
-        const f32 bottom = p.y + probe_reach * m.y;
-        const std::array<aabb_tree::segment, 4> corners{{
-            {{p.x + m.x, p.y, p.z + m.z}, {p.x + m.x, bottom, p.z + m.z}},
-            {{p.x + m.x, p.y, p.z - m.z}, {p.x + m.x, bottom, p.z - m.z}},
-            {{p.x - m.x, p.y, p.z + m.z}, {p.x - m.x, bottom, p.z + m.z}},
-            {{p.x - m.x, p.y, p.z - m.z}, {p.x - m.x, bottom, p.z - m.z}},
-        }};
-        const u32 self[] = {row.entity.GlobalIndex};
-        const aabb_tree::ray_hit hit =
-            world.tree.RaycastFromEntity(corners, row.entity.GlobalIndex, *row.place, probe_margin * std::fabs(m.y), std::span<const u32>(self));
-        // The hit is a parameter along the segment, so the segment's own end is 1.
-        return hit.entity != aabb_tree::null_node && aabb_tree::WithinSegment(hit.distance);
-    }
 
     // Puts a crate down where it is: weightless and still until something grabs it again.
     void SetDown(const systems::entity_row& crate)
@@ -106,7 +82,7 @@ void Jump_Action::OnAction(const f32&)
     players::ForEachUnit(coordinator, query, [&](const unit_row& row) {
         const player_controller& control = *row.controller;
         if (!row.Controlled() || !control.PlayerOnGroundStatus || control.PlayerFPSStatus) return walk::go_on;
-        if (!StandsOnSomething(coordinator, row)) return walk::go_on;
+        if (!systems::StandsOnGround(coordinator, row.entity.GlobalIndex, *row.place, *row.box)) return walk::go_on;
 
         row.controller->PlayerOnGroundStatus = false;
         // Replaces whatever the unit was doing vertically.

@@ -99,8 +99,7 @@ namespace
 
     TEST_F(animation_events_fixture, AFallingBlueUnitFarAboveTheGroundShowsItsFall)
     {
-        // The probe is 0.9 long (1.8 x the box's 0.5 below the centre) and the hit fraction
-        // is compared with that length: ground counts as near within 0.81.
+        // The probes reach 0.9 below the centre (1.8 x the box's 0.5 below it).
         const struct
         {
             const char* what;
@@ -108,8 +107,8 @@ namespace
             bool falls;
         } cases[] = {
             {"ground close below", 0.7f, false},
-            {"ground just inside the reach", 0.8f, false},
-            {"ground just past the reach", 0.85f, true},
+            {"ground just inside the reach", 0.85f, false},
+            {"ground just past the reach", 0.95f, true},
             {"ground far below", 4.0f, true},
         };
         for (const auto& c : cases)

@@ -68,51 +68,115 @@ namespace
 
     // ---- box resolver -----------------------------------------------------------------------
 
-    TEST(BoxResolver, CubeSunkIntoAFloorIsLiftedAndRests)
+    // One body of a resolver case: a box of half size `half` centred on `position`, dynamic
+    // with `mass` > 0, static with a mass of 0 (a NaN counts as dynamic, so none is used).
+    struct body_case
     {
-        test_body cube({0, 0.4f, 0}, {0.5f, 0.5f, 0.5f});
-        cube.Dynamic(1.0f, {0, -2, 0});
-        cube.force.Force = {0, -3, 0};
-        test_body floor({0, -0.5f, 0}, {5, 0.5f, 5});
-        floor.Static();
+        Vector3f position;
+        Vector3f half;
+        f32 mass = 0.0f;
+        Vector3f velocity;
+        Vector3f force;
+        bool north_ramp = false;
+    };
 
-        EXPECT_TRUE(collision_system::ResolveBoxCollision(cube.Body(), floor.Body()));
+    // What the body holds after the pair is resolved.
+    struct body_result
+    {
+        Vector3f position;
+        Vector3f moment;
+        Vector3f force;
+        bool gravity_active;
+    };
 
-        EXPECT_NEAR(cube.place.Position.y, 0.5f + slack, 1e-6f);
-        EXPECT_FALSE(cube.force.GravityActive);
-        EXPECT_EQ(cube.force.Moment.y, 0.0f);
-        EXPECT_EQ(cube.force.Force.y, 0.0f);
-        EXPECT_EQ(floor.place.Position.y, -0.5f) << "a static body is never moved";
+    struct resolver_case
+    {
+        const char* name;
+        body_case a;
+        body_case b;
+        body_result a_after;
+        body_result b_after;
+    };
+
+    test_body Make(const body_case& c)
+    {
+        test_body made(c.position, c.half);
+        if (c.mass > 0.0f)
+            made.Dynamic(c.mass, c.velocity);
+        else
+            made.Static().force.Moment = c.velocity;
+        made.force.Force = c.force;
+        if (c.north_ramp) made.Ramp(true, false, false, false);
+        return made;
     }
 
-    TEST(BoxResolver, CubeRisingIntoACeilingIsPushedDown)
+    void ExpectResult(const test_body& body, const body_result& expected, const char* name, const char* which)
     {
-        test_body cube({0, 4.6f, 0}, {0.5f, 0.5f, 0.5f});
-        cube.Dynamic(1.0f, {0, 2, 0});
-        test_body ceiling({0, 5.5f, 0}, {5, 0.5f, 5});
-        ceiling.Static();
-
-        collision_system::ResolveBoxCollision(cube.Body(), ceiling.Body());
-
-        EXPECT_NEAR(cube.place.Position.y, 4.5f - slack, 1e-6f);
-        EXPECT_EQ(cube.force.Moment.y, 0.0f);
-        EXPECT_TRUE(cube.force.GravityActive) << "hanging under a ceiling is no rest";
+        EXPECT_NEAR(body.place.Position.x, expected.position.x, 1e-5f) << name << ": " << which;
+        EXPECT_NEAR(body.place.Position.y, expected.position.y, 1e-5f) << name << ": " << which;
+        EXPECT_NEAR(body.place.Position.z, expected.position.z, 1e-5f) << name << ": " << which;
+        EXPECT_NEAR(body.force.Moment.x, expected.moment.x, 1e-5f) << name << ": " << which;
+        EXPECT_NEAR(body.force.Moment.y, expected.moment.y, 1e-5f) << name << ": " << which;
+        EXPECT_NEAR(body.force.Moment.z, expected.moment.z, 1e-5f) << name << ": " << which;
+        EXPECT_NEAR(body.force.Force.x, expected.force.x, 1e-5f) << name << ": " << which;
+        EXPECT_NEAR(body.force.Force.y, expected.force.y, 1e-5f) << name << ": " << which;
+        EXPECT_NEAR(body.force.Force.z, expected.force.z, 1e-5f) << name << ": " << which;
+        EXPECT_EQ(body.force.GravityActive, expected.gravity_active) << name << ": " << which;
     }
 
-    TEST(BoxResolver, StaticMoverPushesTheDynamicPartnerAndWritesNothingOfItsOwn)
+    // The pair resolver's response, case by case. A body meeting a static one loses its force
+    // along the contact axis and the motion that carries it further in; the upper body of a
+    // vertical contact rests; a static body is never moved or written. Two departures from
+    // plain collision arithmetic are deliberate, because the jump lands between the physics
+    // step and the contact pass (see JumpPressedOnAnyFrameOfARestLeavesTheGround in the scene
+    // tests): motion pointing away from the contact is kept, and a body on its way up has not
+    // landed. Bodies already moving apart keep their velocities and exchange only forces.
+    TEST(ContactResolver, ResolvesEachKindOfPair)
     {
-        test_body wall({0, 0, 0}, {0.5f, 5, 5});
-        wall.Static();
-        wall.force.Moment = {1, 2, 3}; // values a static body keeps as they are
-        test_body cube({0.9f, 0, 0}, {0.5f, 0.5f, 0.5f});
-        cube.Dynamic(2.0f, {-1, 0, 0});
-
-        collision_system::ResolveBoxCollision(wall.Body(), cube.Body());
-
-        EXPECT_EQ(wall.place.Position.x, 0.0f);
-        EXPECT_EQ(wall.force.Moment, (Vector3f{1, 2, 3}));
-        EXPECT_NEAR(cube.place.Position.x, 1.0f + slack, 1e-6f);
-        EXPECT_EQ(cube.force.Moment.x, 0.0f);
+        const Vector3f cube{0.5f, 0.5f, 0.5f};
+        const Vector3f floor{5, 0.5f, 5};
+        const resolver_case cases[] = {
+            {"dynamic cube sunk 0.1 into a static floor: lifted by the penetration and the slack, at rest",
+             {{0, 0.4f, 0}, cube, 1, {0.5f, -2, 0}, {0, -3, 0}}, {{0, -0.5f, 0}, floor},
+             {{0, 0.5f + slack, 0}, {0.5f, 0, 0}, {0, 0, 0}, false}, {{0, -0.5f, 0}, {}, {}, false}},
+            {"static floor as the mover: the cube above it is lifted and rests, the floor's own fields stay",
+             {{0, -0.5f, 0}, floor, 0, {1, 2, 3}}, {{0, 0.4f, 0}, cube, 2, {0, -1, 0}, {0, -1, 0}},
+             {{0, -0.5f, 0}, {1, 2, 3}, {}, false}, {{0, 0.5f + slack, 0}, {}, {}, false}},
+            {"cube rising into a static ceiling: pushed down, its upward motion and its force gone, not resting",
+             {{0, 4.6f, 0}, cube, 1, {0, 2, 0}, {0, -3, 0}}, {{0, 5.5f, 0}, floor},
+             {{0, 4.5f - slack, 0}, {}, {}, true}, {{0, 5.5f, 0}, {}, {}, false}},
+            {"cube sunk 0.05 into a static floor 0.2 thick: lifted, not thrown sideways",
+             {{0, 0.45f, 0}, cube, 1, {0, -2, 0}}, {{0, -0.1f, 0}, {5, 0.1f, 5}},
+             {{0, 0.5f + slack, 0}, {}, {}, false}, {{0, -0.1f, 0}, {}, {}, false}},
+            {"cube landing 0.15 inside the edge of a platform 0.5 thick: lifted onto it",
+             {{0, 0.7f, 1.85f}, cube, 1, {0, -2, 0}}, {{0, 0, 0}, {1.5f, 0.25f, 1.5f}},
+             {{0, 0.75f + slack, 1.85f}, {}, {}, false}, {{0, 0, 0}, {}, {}, false}},
+            {"cube still beside a wall along x: not pushed",
+             {{0.9f, 0, 0}, cube, 1, {0, 0, 0.5f}}, {{0, 0, 0}, {0.5f, 5, 5}},
+             {{0.9f, 0, 0}, {0, 0, 0.5f}, {}, true}, {{0, 0, 0}, {}, {}, false}},
+            {"dynamic bodies of masses 1 and 3 already moving apart: each backs out by its share, "
+             "velocities kept, forces exchanged",
+             {{-0.45f, 0, 0}, cube, 1, {-1, 0, 0}, {2, 0, 0}}, {{0.45f, 0, 0}, cube, 3, {2, 0, 0}},
+             {{-0.45f - (0.1f / 3.0f + slack), 0, 0}, {-1, 0, 0}, {0.5f, 0, 0}, true},
+             {{0.45f + (0.2f / 3.0f + slack), 0, 0}, {6, 0, 0}, {1.5f, 0, 0}, true}},
+            {"cube jumping out of a floor it is still sunk into: lifted, keeps its upward motion, not resting",
+             {{0, 0.45f, 0}, cube, 1, {0, 25, 0}, {0, -1, 0}}, {{0, -0.5f, 0}, floor},
+             {{0, 0.5f + slack, 0}, {0, 25, 0}, {}, true}, {{0, -0.5f, 0}, {}, {}, false}},
+            {"rider going down a static north ramp: its bottom onto the surface under its centre, at rest",
+             {{0, 0.6f, 1}, cube, 1, {0, -1, 0}, {0, -2, 0}}, {{0, 1, 0}, {2, 1, 2}, 0, {}, {}, true},
+             {{0, 1.5f + 0.5f + slack, 1}, {}, {}, false}, {{0, 1, 0}, {}, {}, false}},
+            {"rider going up a static north ramp: onto the surface, keeps its upward motion, not resting",
+             {{0, 0.6f, 1}, cube, 1, {0, 3, 0}, {0, -2, 0}}, {{0, 1, 0}, {2, 1, 2}, 0, {}, {}, true},
+             {{0, 1.5f + 0.5f + slack, 1}, {0, 3, 0}, {}, true}, {{0, 1, 0}, {}, {}, false}},
+        };
+        for (const resolver_case& c : cases)
+        {
+            test_body a = Make(c.a);
+            test_body b = Make(c.b);
+            EXPECT_TRUE(collision_system::ResolvePair(a.Body(), b.Body())) << c.name;
+            ExpectResult(a, c.a_after, c.name, "A");
+            ExpectResult(b, c.b_after, c.name, "B");
+        }
     }
 
     struct exchange_case
@@ -184,35 +248,6 @@ namespace
             EXPECT_EQ(body->place.Position.y, 0.4f);
             EXPECT_EQ(body->force.Moment.y, -1.0f);
         }
-    }
-
-    TEST(BoxResolver, JumpMadeWhileSunkIntoTheFloorKeepsItsSpeed)
-    {
-        test_body unit({0, 0.45f, 0}, {0.5f, 0.5f, 0.5f});
-        unit.Dynamic(1.0f, {0, 25, 0});
-        unit.force.Force = {0, -1, 0};
-        test_body floor({0, -0.5f, 0}, {5, 0.5f, 5});
-        floor.Static();
-
-        collision_system::ResolveBoxCollision(unit.Body(), floor.Body());
-
-        EXPECT_NEAR(unit.place.Position.y, 0.5f + slack, 1e-6f) << "still lifted out of the floor";
-        EXPECT_EQ(unit.force.Moment.y, 25.0f) << "the upward motion survives";
-        EXPECT_EQ(unit.force.Force.y, 0.0f) << "the downward force does not";
-        EXPECT_TRUE(unit.force.GravityActive) << "a body on its way up has not landed";
-    }
-
-    TEST(BoxResolver, SeparatingBodiesKeepTheirMotion)
-    {
-        test_body a({-0.45f, 0, 0}, {0.5f, 0.5f, 0.5f});
-        test_body b({0.45f, 0, 0}, {0.5f, 0.5f, 0.5f});
-        a.Dynamic(1, {-1, 0, 0});
-        b.Dynamic(3, {2, 0, 0});
-
-        collision_system::ResolveBoxCollision(a.Body(), b.Body());
-
-        EXPECT_NEAR(a.Velocity().x, -1.0f, 1e-6f);
-        EXPECT_NEAR(b.Velocity().x, 2.0f, 1e-6f);
     }
 
     TEST(BoxResolver, FlatAndZeroMassBodiesGiveNoNaN)

@@ -70,6 +70,16 @@ namespace
         rest_counter rests;
     };
 
+    // A scene of its own, for comparing runs or trying many starts in one test.
+    struct scene_world : scene_fixture
+    {
+        using scene_fixture::Create;
+        using scene_fixture::Get;
+        using scene_fixture::Shape;
+        using scene_fixture::world;
+        void TestBody() override {}
+    };
+
     TEST_F(scene_fixture, BodyFallsOntoTheFloorAndComesToRest)
     {
         Floor(V(0, -0.5f, 0), V(10, 0.5f, 10));
@@ -157,5 +167,136 @@ namespace
         EXPECT_GT(Get<transform>(unit).Position.z, 3.5f);
         EXPECT_GT(highest, 1.5f) << "it climbed the ramp";
         EXPECT_TRUE(std::isfinite(Get<transform>(unit).Position.y));
+    }
+
+    TEST(PhysicsSceneSteps, BodyDroppedInOneLongFrameLandsAsInTheShortFramesItSpans)
+    {
+        // 1.6 s is a frame at 0.6 frames a second: sixteen of the longest steps.
+        const auto drop = [](f32 frame_length, int frames) {
+            scene_world scene;
+            scene.Floor(V(0, -0.5f, 0), V(10, 0.5f, 10));
+            const u32 crate = scene.Body(V(0, 3, 0), 4.0f);
+            scene.Load();
+            scene.world.frame_clock.dt = frame_length;
+            scene.Run(frames);
+            return scene.Get<transform>(crate).Position;
+        };
+        const Vector3f one_long_frame = drop(1.6f, 1);
+        EXPECT_EQ(one_long_frame, drop(physics_system::max_step, 16));
+        EXPECT_NEAR(one_long_frame.y, 0.5f, 0.02f) << "it fell the whole way and landed on the floor";
+    }
+
+    struct landing_case
+    {
+        const char* name;
+        Vector3f surface_half; // of the static box the unit lands on, its top at 0
+        f32 overhang;          // how far the unit's centre lies past the box's edge along z
+        f32 frame_length;
+    };
+
+    // A unit 1 x 2 x 1 falling at full speed onto thin static boxes lands and stays where it
+    // landed, however deep its last step takes it in: the starts spread the landing over one
+    // step's travel.
+    TEST(PhysicsSceneLanding, UnitLandingOnAThinBoxStaysOnIt)
+    {
+        const landing_case cases[] = {
+            {"platform 0.5 thick, 0.1 inside its edge", V(1.5f, 0.25f, 1.5f), 0.4f, 1.0f / 60.0f},
+            {"platform 0.5 thick, its middle, in long frames", V(1.5f, 0.25f, 1.5f), -1.5f, physics_system::max_step},
+            {"floor 0.2 thick", V(5, 0.1f, 5), -5.0f, 1.0f / 60.0f},
+        };
+        constexpr int starts = 24;
+        for (const landing_case& c : cases)
+        {
+            const f32 travel = physics_system::max_speed * c.frame_length;
+            for (int start_index = 0; start_index < starts; ++start_index)
+            {
+                scene_world scene;
+                scene.Floor(V(0, -c.surface_half.y, 0), c.surface_half);
+                const Vector3f start = V(0, 2.0f + travel * start_index / starts, c.surface_half.z + c.overhang);
+                const u32 unit = scene.Body<player_controller>(start, 4.0f, V(0.5f, 1, 0.5f));
+                scene.Get<rigidforce>(unit).Moment.y = -physics_system::max_moment_y;
+                scene.Load();
+                scene.world.frame_clock.dt = c.frame_length;
+                scene.Run(static_cast<int>(2.0f / c.frame_length));
+
+                const Vector3f at = scene.Get<transform>(unit).Position;
+                EXPECT_NEAR(at.x, start.x, 1e-4f) << c.name << ", start " << start_index;
+                EXPECT_NEAR(at.z, start.z, 1e-4f) << c.name << ", start " << start_index;
+                EXPECT_NEAR(at.y, 1.0f, 0.02f) << c.name << ", start " << start_index << ": standing on the top";
+            }
+        }
+    }
+
+    struct jump_case
+    {
+        const char* name;
+        bool on_crate; // a crate is a dynamic body: the unit stands on it, it stands on the floor
+        bool uphill;   // walking up a ramp
+    };
+
+    // The jump action runs between the physics step and the contact pass, so on some frames of
+    // a rest the unit still touches what it stands on when the contacts see its jump. The jump
+    // must leave the ground on every frame, must not count as a landing, and must not carry off
+    // what the unit stood on.
+    TEST(PhysicsSceneJump, JumpPressedOnAnyFrameOfARestLeavesTheGround)
+    {
+        const jump_case cases[] = {
+            {"on the floor", false, false},
+            {"on a crate", true, false},
+            {"walking up a ramp", false, true},
+        };
+        constexpr f32 jump_moment = 6.0f * 2.0f / 0.3f; // what the jump action sets
+        for (const jump_case& c : cases)
+        {
+            for (int phase = 0; phase < 12; ++phase)
+            {
+                scene_world scene;
+                scene.Floor(V(0, -0.5f, 0), V(20, 0.5f, 20));
+                u32 crate = entity::invalid_index;
+                if (c.on_crate) crate = scene.Body(V(0, 0.75f, 0), 4.0f, V(0.75f, 0.75f, 0.75f));
+                if (c.uphill)
+                {
+                    // Rises toward +z from the floor at z = 2 to a height of 2 at z = 6.
+                    const u32 ramp = scene.Create<transform, boundingbox, rigidforce, mass, slope>();
+                    scene.Shape(ramp, V(0, 1, 4), V(2, 1, 2));
+                    scene.Get<mass>(ramp) = {0, 0};
+                    scene.Get<slope>(ramp).North = true;
+                }
+                const u32 unit = scene.Body<player_controller>(V(0, c.on_crate ? 2.0f : 0.5f, 0), 4.0f);
+                auto& force = scene.Get<rigidforce>(unit);
+                auto& control = scene.Get<player_controller>(unit);
+                scene.Load();
+                const auto walk = [&] {
+                    if (c.uphill) force.Moment.z = 12.0f;
+                };
+
+                // Up to the middle of the ramp, or at rest, then on into the rest cycle.
+                for (int frame = 0; frame < 70 + phase; ++frame)
+                {
+                    walk();
+                    scene.Run(1);
+                }
+                ASSERT_TRUE(control.PlayerOnGroundStatus) << c.name << ", frame " << phase;
+                const f32 before = scene.Get<transform>(unit).Position.y;
+                const f32 crate_before = c.on_crate ? scene.Get<transform>(crate).Position.y : 0.0f;
+
+                // The frame of the jump, in the main loop's order.
+                walk();
+                scene.world.GetSystem<physics_system>()->OnUpdate();
+                control.PlayerOnGroundStatus = false;
+                force.Moment.y = jump_moment;
+                scene.collision->OnUpdate();
+
+                for (int frame = 0; frame < 8; ++frame)
+                {
+                    walk();
+                    scene.Run(1);
+                    EXPECT_FALSE(control.PlayerOnGroundStatus) << c.name << ", frame " << phase << ": landed while rising";
+                }
+                EXPECT_GT(scene.Get<transform>(unit).Position.y, before + 0.3f) << c.name << ", frame " << phase << ": the jump was lost";
+                if (c.on_crate)
+                    EXPECT_NEAR(scene.Get<transform>(crate).Position.y, crate_before, 0.01f) << c.name << ", frame " << phase << ": the crate went along";
+            }
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace
@@ -142,14 +143,78 @@ namespace
         EXPECT_LT(std::fabs(force.Moment.x), step);
     }
 
-    TEST_F(physics_fixture, LongFrameIsClampedToOneStep)
+    struct long_frame_case
     {
-        const u32 body = Body(1.0f);
-        Get<rigidforce>(body).GravityAffected = false;
-        Get<rigidforce>(body).Moment = V(2, 0, 0);
-        world.frame_clock.dt = 5.0f; // a stall, or the first frame after start-up
-        Step();
-        EXPECT_NEAR(Get<transform>(body).Position.x, 2.0f * physics_system::max_step, 1e-6f);
+        const char* name;
+        f32 frame;       // one frame of this length...
+        int short_steps; // ...moves a body as far as this many frames of the longest step
+    };
+
+    // A slow machine's frame covers all of its time, in steps no longer than the longest; only
+    // a stall longer than the allowed number of steps loses the rest of its time.
+    TEST_F(physics_fixture, LongFrameMovesAsFarAsTheShortFramesItSpans)
+    {
+        const long_frame_case cases[] = {
+            {"a frame at 0.6 frames a second", 1.6f, 16},
+            {"the longest single step", physics_system::max_step, 1},
+            {"a stall past the most steps a frame takes", 60.0f, static_cast<int>(physics_system::max_steps_per_frame)},
+        };
+        for (const long_frame_case& c : cases)
+        {
+            // Falling and sliding along x, under gravity, friction and the speed limit.
+            const auto drop = [&](u32 body) {
+                Get<transform>(body).Position = V(0, 100, 0);
+                auto& force = Get<rigidforce>(body);
+                force = rigidforce{};
+                force.GravityActive = true;
+                force.DynamicFriction = 2.0f;
+                force.Moment = V(8, 0, 0);
+            };
+            const u32 body = Body(4.0f);
+
+            drop(body);
+            world.frame_clock.dt = c.frame;
+            Step();
+            const Vector3f one_frame = Get<transform>(body).Position;
+            const Vector3f one_frame_moment = Get<rigidforce>(body).Moment;
+
+            drop(body);
+            world.frame_clock.dt = physics_system::max_step;
+            Step(c.short_steps);
+            EXPECT_EQ(one_frame, Get<transform>(body).Position) << c.name;
+            EXPECT_EQ(one_frame_moment, Get<rigidforce>(body).Moment) << c.name;
+            EXPECT_LT(one_frame.y, 100.0f) << c.name << ": it fell";
+            Delete(body);
+        }
+        world.frame_clock.dt = frame;
+    }
+
+    TEST(PhysicsSteps, FrameIsSplitIntoEqualStepsNoLongerThanTheLongest)
+    {
+        const struct
+        {
+            f32 frame;
+            u32 count;
+            f32 length;
+        } cases[] = {
+            {1.0f / 60.0f, 1, 1.0f / 60.0f},
+            {0.1f, 1, 0.1f},
+            {0.25f, 3, 0.25f / 3.0f},
+            {1.6f, 16, 0.1f},
+            {2.0f, 20, 0.1f},
+            {3600.0f, physics_system::max_steps_per_frame, physics_system::max_step},
+            {0.0f, 1, 0.0f},
+            {-0.5f, 1, 0.0f},
+            {std::nanf(""), 1, 0.0f},
+            {std::numeric_limits<f32>::infinity(), physics_system::max_steps_per_frame, physics_system::max_step},
+        };
+        for (const auto& c : cases)
+        {
+            const physics_system::step_plan plan = physics_system::PlanSteps(c.frame);
+            EXPECT_EQ(plan.count, c.count) << c.frame;
+            EXPECT_FLOAT_EQ(plan.length, c.length) << c.frame;
+            EXPECT_LE(plan.length, physics_system::max_step) << c.frame;
+        }
     }
 
     TEST_F(physics_fixture, ChildWithOffsetMovesItsOffset)

@@ -63,6 +63,64 @@ namespace
         }
     }
 
+    struct height_case
+    {
+        const char* name;
+        f32 feet_height;  // of the unit's feet above the ground's top
+        f32 ground_shift; // of the ground's centre along x from under the unit
+        bool on_ground;
+    };
+
+    // The falling animation and the jump ask one ground test: a unit shown falling cannot
+    // jump, and one that can jump is not shown falling.
+    TEST_F(abilities, FallIsShownExactlyWhereNoJumpIsPossible)
+    {
+        world.system_manager.RegisterSystem<onevent_FallingAnimation>(world, world.component_manager);
+        // Boxes reaching 1 below the centre, as the game's units: the probes reach 0.8 below the feet.
+        const height_case cases[] = {
+            {"standing", 0.0f, 0.0f, true},
+            {"0.7 above the ground", 0.7f, 0.0f, true},
+            {"0.9 above the ground", 0.9f, 0.0f, false},
+            {"1.5 above the ground", 1.5f, 0.0f, false},
+            {"one corner over a ledge", 0.0f, 5.4f, true},
+            {"beside a ledge", 0.0f, 5.6f, false},
+        };
+        for (const height_case& c : cases)
+        {
+            const Vector3f at = V(20, 10, 20);
+            const u32 blue = BlueUnit(at);
+            auto& box = Get<boundingbox>(blue);
+            box.MinPoint.y = -1.0f;
+            box.MaxPoint.y = 1.0f;
+            const u32 ground = Box(V(at.x + c.ground_shift, at.y - 1.0f - c.feet_height - 0.5f, at.z), V(5, 0.5f, 5));
+            auto& pose = Get<animator>(blue);
+            pose.CurrentAnimation = "Armature|Walk";
+
+            component::entity falling = Entity(blue);
+            world.event_manager.BroadcastEvent<physics_system::Event_OnFalling>(falling);
+            EXPECT_EQ(pose.CurrentAnimation == "Armature|JumpEnd", !c.on_ground) << c.name << ": the fall is shown";
+
+            Run<Jump_Action>();
+            EXPECT_EQ(!Get<player_controller>(blue).PlayerOnGroundStatus, c.on_ground) << c.name << ": the unit jumps";
+
+            reset->blue_reset = false;
+            Remove(blue);
+            Remove(ground);
+        }
+    }
+
+    TEST_F(abilities, NoJumpInTheAirOrFromATriggerVolume)
+    {
+        const u32 blue = BlueUnit(V(0, 0, 0));
+        const u32 zone = Box<rigidforce, bounding_volume>(V(0, -1.0f, 0), V(5, 0.5f, 5));
+        Run<Jump_Action>();
+        EXPECT_TRUE(Get<player_controller>(blue).PlayerOnGroundStatus) << "a trigger volume under the unit is no ground";
+        Remove(zone);
+        GroundUnder(V(0, 0, 0), 0.0f);
+        Run<Jump_Action>();
+        EXPECT_FALSE(Get<player_controller>(blue).PlayerOnGroundStatus);
+    }
+
     TEST_F(abilities, NoJumpInTheAirWhileAimingOrForTheRedUnit)
     {
         const u32 blue = BlueUnit(V(0, 0, 0));

@@ -64,11 +64,11 @@ namespace
         std::unique_ptr<coordinator::instance> world = std::make_unique<coordinator::instance>();
     };
 
-    TEST_F(level_one, CratesAndUnitsFallLandAndRest)
+    TEST_F(level_one, CratesAndUnitsRest)
     {
         ASSERT_GT(world->tree.LeafCount(), 10u);
         Run(600);
-        // Ground top at 0; crates are 1.5 high, units 2; Crate 4 was dropped onto Crate 1.
+        // Ground top at 0; crates are 1.5 high, units 2; Crate 4 stands on Crate 1.
         EXPECT_NEAR(Place("Crate 1").Position.y, 0.75f, 0.05f);
         EXPECT_NEAR(Place("Crate 2").Position.y, 0.75f, 0.05f);
         EXPECT_NEAR(Place("Crate 3").Position.y, 0.75f, 0.05f);

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +29,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -228,8 +230,45 @@ namespace
         }
     }
 
-    // Bodies dropped into the level land on what is under them and stay there: nothing starts
-    // inside scenery or above a hole.
+    // Every crate stands on something when the level opens: its bottom lies on the top of a
+    // solid box (scenery, or a crate under it) that reaches under its centre.
+    TEST_P(levels_test, CratesRestOnASurfaceAtLoad)
+    {
+        Load();
+        struct solid
+        {
+            u32 index;
+            Vector3f min;
+            Vector3f max;
+        };
+        std::vector<solid> solids;
+        std::vector<std::pair<std::string, solid>> crates;
+        ForEach([&](u32 index, vm::instance& pool, u32 row) {
+            const boundingbox* box = pool.FindComponent<boundingbox>(row);
+            if (!box || !pool.FindComponent<rigidforce>(row) || pool.FindComponent<bounding_volume>(row)) return;
+            const transform& place = pool.GetComponent<transform>(row);
+            const Vector3f origin{place.Position.x + place.Offset.x, place.Position.y + place.Offset.y, place.Position.z + place.Offset.z};
+            const solid made{index,
+                             {origin.x + box->MinPoint.x, origin.y + box->MinPoint.y, origin.z + box->MinPoint.z},
+                             {origin.x + box->MaxPoint.x, origin.y + box->MaxPoint.y, origin.z + box->MaxPoint.z}};
+            solids.push_back(made);
+            if (pool.FindComponent<pushable>(row)) crates.emplace_back(pool.GetComponent<name>(row).Name, made);
+        });
+
+        for (const auto& [label, crate] : crates)
+        {
+            const f32 centre_x = (crate.min.x + crate.max.x) / 2;
+            const f32 centre_z = (crate.min.z + crate.max.z) / 2;
+            bool resting = false;
+            for (const solid& under : solids)
+                resting = resting || (under.index != crate.index && std::fabs(under.max.y - crate.min.y) < 1e-4f && under.min.x <= centre_x
+                                      && centre_x <= under.max.x && under.min.z <= centre_z && centre_z <= under.max.z);
+            EXPECT_TRUE(resting) << label << " hangs with its bottom at " << crate.min.y;
+        }
+    }
+
+    // Bodies in the level stay on what is under them: nothing starts inside scenery or above a
+    // hole, and nothing is thrown up or sideways when the physics starts.
     TEST_P(levels_test, UnitsAndCratesComeToRestWhereTheyStart)
     {
         tools_test::RegisterPhysicsSystems(*world);
@@ -253,7 +292,7 @@ namespace
             const Vector3f at = Find<transform>(label)->Position;
             EXPECT_NEAR(at.x, from.x, 0.05f) << label;
             EXPECT_NEAR(at.z, from.z, 0.05f) << label;
-            EXPECT_LT(at.y, from.y) << label << " fell onto something";
+            EXPECT_LT(at.y, from.y + 0.01f) << label << " stays down";
             EXPECT_GT(at.y, from.y - 3.0f) << label << " fell through";
             EXPECT_NEAR(at.y, landed[label].y, 0.01f) << label << " is at rest";
         }

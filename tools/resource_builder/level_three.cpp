@@ -74,8 +74,8 @@ namespace corvane::authoring
         {
             AddCardBlock(build, "Grow Block", {-3, tier_one + 0.375f, -7.2f}, {0.75f, 0.75f, 0.75f}, "InteractableBlock2x2", "Block_Green", "GrowTarget");
             AddCard(build, "Grow", {-6, tier_one + 1, -4});
-            AddCrate(build, "Crate 1", {-7, tier_one + 2, -5});
-            AddCrate(build, "Crate 2", {8, 2, 8});
+            AddCrate(build, "Crate 1", {-7, tier_one + crate_size / 2, -5});
+            AddCrate(build, "Crate 2", {8, crate_size / 2, 8});
 
             // The ramp ends 2 short of the tier's edge, so a unit walks to its foot on floor
             // as wide as itself twice over instead of along a ledge.

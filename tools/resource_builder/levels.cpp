@@ -34,10 +34,11 @@ namespace corvane::authoring
             AddRamp(build, "Ramp", {8, 1.2f, -3}, {3, 2.4f, 4}, "TriangleBlock_Yellow", "Block_Yellow");
         }
 
-        // Crates dropped from above: they fall, land and rest, the last one on top of the first.
+        // Crates resting on the floor when the level opens, the last one stacked on the first.
         void AddCrates(world_builder& build)
         {
-            const Vector3f spots[] = {{0, 2, -4}, {3, 3, -6}, {-6, 2.5f, -2}, {0, 5, -4}};
+            constexpr f32 on_floor = crate_size / 2;
+            const Vector3f spots[] = {{0, on_floor, -4}, {3, on_floor, -6}, {-6, on_floor, -2}, {0, on_floor + crate_size, -4}};
             int number = 1;
             for (const Vector3f& spot : spots) AddCrate(build, "Crate " + std::to_string(number++), spot);
         }
