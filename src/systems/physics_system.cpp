@@ -217,7 +217,8 @@ void physics_system::UpdateEntity(const body& row, f32 dt)
 }
 
 // Turns the yaw toward the direction of travel along the shorter way, at a fixed rate and
-// with a dead band. No snapping: a step past the target is taken back in later frames.
+// with a dead band. A step that would pass the direction stops on it: at a few frames a second
+// one step is wider than the dead band, and the yaw would swing about the direction for good.
 void physics_system::Turn(rotation& facing, const Vector3f& velocity, f32 dt) const
 {
     const debug_system* frame = coordinator.GetSystem<debug_system>();
@@ -230,10 +231,14 @@ void physics_system::Turn(rotation& facing, const Vector3f& velocity, f32 dt) co
     const f32 wide = std::max(360.0f - difference, difference);
     if (difference > turn_dead_band)
     {
-        if ((current > target && wide > 360.0f - current + target) || (target > current && wide > target - current))
-            current += turn_rate * dt;
+        const f32 step = turn_rate * dt;
+        const f32 remaining = 360.0f - wide; // the shorter way round
+        if (step >= remaining)
+            current = target;
+        else if ((current > target && wide > 360.0f - current + target) || (target > current && wide > target - current))
+            current += step;
         else
-            current -= turn_rate * dt;
+            current -= step;
     }
     if (current > 360.0f) current -= 360.0f;
     if (current < 0.0f) current += 360.0f;

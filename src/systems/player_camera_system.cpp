@@ -37,15 +37,15 @@ void player_camera_system::OnUpdate()
                 const player_controller& controller = controllers[row];
                 camera& view = views[row];
                 if (!controller.PlayerActiveStatus || controller.PlayerFPSStatus || !view.Active) continue;
-                if (const std::optional<f32> hit = FindOcclusion(pool.EntityAt(row).GlobalIndex, places[row].Position, view))
-                    EaseRadius(view, *hit, step * view.ZoomRate);
+                if (const std::optional<f32> room = FindRoom(pool.EntityAt(row).GlobalIndex, places[row].Position, view))
+                    EaseRadius(view, *room, step * view.ZoomRate);
             }
         }
         archetype->Unlock();
     }
 }
 
-std::optional<f32> player_camera_system::FindOcclusion(u32 self, const corvane::Vector3f& position, const camera& view) const
+std::optional<f32> player_camera_system::FindRoom(u32 self, const corvane::Vector3f& position, const camera& view) const
 {
     const f32 dx = view.Eye.x - position.x;
     const f32 dy = view.Eye.y - position.y;
@@ -56,35 +56,39 @@ std::optional<f32> player_camera_system::FindOcclusion(u32 self, const corvane::
     const f32 scale = view.MaxRadius / length;
     const corvane::Vector3f dir{dx * scale, dy * scale, dz * scale};
 
+    // The eye orbits the target, which the camera offset lifts off the character: the room
+    // is measured from there, along the view.
+    const corvane::Vector3f target{position.x + view.CameraOffset.x, position.y + view.CameraOffset.y, position.z + view.CameraOffset.z};
+    const f32 vx = view.Eye.x - target.x, vy = view.Eye.y - target.y, vz = view.Eye.z - target.z;
+    const f32 view_length = std::sqrt(vx * vx + vy * vy + vz * vz);
+    if (!(view_length > 0.0f) || !std::isfinite(view_length)) return std::nullopt;
+
     const f32 c = std::cos(ray_fan);
     const f32 s = std::sin(ray_fan);
-    auto rotated_end = [&](f32 sine) {
-        return corvane::Vector3f{position.x + dir.x * c + dir.z * sine, position.y + dir.y, position.z - dir.x * sine + dir.z * c};
-    };
-
     const u32 excluded[] = {self};
-    auto cast = [&](const corvane::Vector3f& end) {
+    std::optional<f32> room;
+    for (const f32 sine : {s, -s})
+    {
+        const corvane::Vector3f along{dir.x * c + dir.z * sine, dir.y, -dir.x * sine + dir.z * c};
+        const corvane::Vector3f end{position.x + along.x, position.y + along.y, position.z + along.z};
         corvane::aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = std::span<const u32>(excluded), .allow_bounding_volume = false};
         coordinator.tree.RayQuery({position, end}, filter);
-        return filter.best;
-    };
-    const corvane::aabb_tree::ray_hit first = cast(rotated_end(s));
-    const corvane::aabb_tree::ray_hit second = cast(rotated_end(-s));
-    const corvane::aabb_tree::ray_hit& nearest = second.distance < first.distance ? second : first;
-    if (nearest.entity == corvane::aabb_tree::null_node) return std::nullopt;
-    return nearest.distance;
+        if (filter.best.entity == corvane::aabb_tree::null_node) continue;
+        const f32 t = filter.best.distance;
+        const f32 hx = position.x + along.x * t - target.x;
+        const f32 hy = position.y + along.y * t - target.y;
+        const f32 hz = position.z + along.z * t - target.z;
+        const f32 depth = (hx * vx + hy * vy + hz * vz) / view_length;
+        if (!room || depth < *room) room = depth;
+    }
+    return room;
 }
 
-void player_camera_system::EaseRadius(camera& view, f32 hit, f32 step) noexcept
+void player_camera_system::EaseRadius(camera& view, f32 room, f32 step) noexcept
 {
-    const f32 goal = std::max(view.MinRadius, std::min(view.MaxRadius, view.MaxRadius * hit));
-    f32& radius = view.Radius;
-    if (radius < goal)
-    {
-        if (radius + step < view.MaxRadius && goal - radius > settle_distance) radius += step;
-    }
-    else if (radius > goal)
-    {
-        if (radius - step > view.MinRadius && radius - goal > settle_distance) radius -= step;
-    }
+    const f32 goal = std::max(view.MinRadius, std::min(view.MaxRadius, room - wall_clearance));
+    const f32 gap = goal - view.Radius;
+    // A step wider than the gap stops on the goal: at a few frames a second it would
+    // otherwise swing about it for good.
+    if (std::fabs(gap) > settle_distance) view.Radius += std::clamp(gap, -step, step);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -298,6 +299,21 @@ namespace
         EXPECT_NEAR(Get<rotation>(unit).Rotation.y, 270.0f, physics_system::turn_dead_band);
         EXPECT_GE(Get<rotation>(unit).Rotation.y, 0.0f);
         EXPECT_LE(Get<rotation>(unit).Rotation.y, 360.0f);
+    }
+
+    // At ten frames a second one step turns 36 degrees, far more than the dead band: the yaw
+    // must come to rest on the direction of travel instead of swinging about it.
+    TEST_F(player_fixture, AtSlowFramesTheYawSettlesOnTheDirection)
+    {
+        world.frame_clock.dt = 0.1f;
+        std::vector<f32> yaws;
+        for (int i = 0; i < 20; ++i)
+        {
+            Push(V(5, 0, 0));
+            Step();
+            yaws.push_back(Get<rotation>(unit).Rotation.y);
+        }
+        for (std::size_t i = yaws.size() - 5; i < yaws.size(); ++i) EXPECT_NEAR(yaws[i], 270.0f, physics_system::turn_dead_band) << "frame " << i;
     }
 
     TEST_F(player_fixture, TurnTakesTheShorterWay)

@@ -50,16 +50,42 @@ namespace
         u32 player = 0;
     };
 
-    TEST_F(player_camera_fixture, AWallPullsTheCameraInAndItSettlesThere)
+    TEST_F(player_camera_fixture, AWallPullsTheCameraInAndItSettlesInFrontOfIt)
     {
-        WallAt(0.5f); // goal 5
+        WallAt(0.5f); // its face 4.8 behind the player, across the view
         Frames(1);
         EXPECT_FLOAT_EQ(View().Radius, 8.0f - frame);
         Frames(60);
         const f32 settled = View().Radius;
-        EXPECT_NEAR(settled, 5.0f, frame);
+        EXPECT_NEAR(settled, 0.5f * reach_z - player_camera_system::wall_clearance, frame);
         Frames(20);
         EXPECT_FLOAT_EQ(View().Radius, settled) << "it rests instead of trembling about the goal";
+    }
+
+    // As in the game: the camera orbits a point above the character and looks down on it,
+    // with a wall close behind. Wherever the radius starts, the eye ends in front of the wall.
+    TEST_F(player_camera_fixture, TheEyeKeepsItsDistanceFromAWallBehindIt)
+    {
+        const f32 wall_face = 5.5f;
+        Box(V(0, 0, wall_face + 0.5f), V(20, 20, 0.5f));
+        camera& view = View();
+        view.CameraOffset = V(0, 1.5f, 0);
+        view.MinRadius = 2.0f;
+        view.MaxRadius = 8.0f;
+        // The eye the camera system gives a radius: Theta 75, Azimuth 0.
+        const Vector3f along = V(0, std::cos(1.309f), std::sin(1.309f));
+        auto eye_z = [&] { return view.CameraOffset.z + view.Radius * along.z; };
+        for (const f32 start : {3.0f, 6.0f})
+        {
+            view.Radius = start;
+            for (int i = 0; i < 100; ++i)
+            {
+                view.Eye = V(along.x * view.Radius, 1.5f + along.y * view.Radius, along.z * view.Radius);
+                Frames(1);
+            }
+            EXPECT_LE(eye_z(), wall_face - player_camera_system::wall_clearance + 2 * frame) << "from radius " << start;
+            EXPECT_GT(eye_z(), wall_face - player_camera_system::wall_clearance - 2 * frame) << "from radius " << start << ": as far out as the wall allows";
+        }
     }
 
     TEST_F(player_camera_fixture, AClearWayEasesTheCameraBackWithoutPassingItsMaximum)
@@ -71,6 +97,19 @@ namespace
         Frames(100);
         EXPECT_LE(View().Radius, 10.0f);
         EXPECT_GT(View().Radius, 10.0f - 2 * frame);
+    }
+
+    // At a few frames a second one step of the easing is wider than the settle distance: the
+    // radius must come to rest on its goal instead of swinging about it.
+    TEST_F(player_camera_fixture, AtSlowFramesTheRadiusComesToRest)
+    {
+        world.frame_clock.dt = 0.7f;
+        WallAt(0.5f);
+        Frames(10);
+        const f32 settled = View().Radius;
+        EXPECT_NEAR(settled, 0.5f * reach_z - player_camera_system::wall_clearance, player_camera_system::settle_distance);
+        Frames(3);
+        EXPECT_FLOAT_EQ(View().Radius, settled);
     }
 
     TEST_F(player_camera_fixture, NoHitOrABoxAroundThePlayerLeavesTheRadius)
@@ -133,15 +172,17 @@ namespace
         {
             const char* what;
             f32 radius;
-            f32 hit;
+            f32 room;
             f32 expected;
         } cases[] = {
-            {"shrinks toward a near wall", 8.0f, 0.5f, 7.9f},
-            {"grows toward a far hit", 5.0f, 0.8f, 5.1f},
-            {"rests within the settle distance", 5.01f, 0.5f, 5.01f},
-            {"never grows onto the maximum", 9.95f, 2.0f, 9.95f},
-            {"never shrinks onto the minimum", 2.05f, 0.0f, 2.05f},
-            {"the goal is held at the minimum", 3.0f, 0.1f, 2.9f},
+            {"shrinks toward a near wall", 8.0f, 5.0f, 7.9f},
+            {"grows toward a far hit", 5.0f, 8.5f, 5.1f},
+            {"rests within the settle distance", 5.01f, 5.5f, 5.01f},
+            {"stops short of the wall by the clearance", 4.6f, 5.0f, 4.5f},
+            {"stops on the goal instead of passing it", 4.55f, 5.0f, 4.5f},
+            {"grows onto the maximum and no further", 9.95f, 20.0f, 10.0f},
+            {"shrinks onto the minimum and no further", 2.05f, 0.0f, 2.0f},
+            {"the goal is held at the minimum", 3.0f, 1.0f, 2.9f},
         };
         for (const auto& c : cases)
         {
@@ -149,7 +190,7 @@ namespace
             view.MaxRadius = 10.0f;
             view.MinRadius = 2.0f;
             view.Radius = c.radius;
-            player_camera_system::EaseRadius(view, c.hit, 0.1f);
+            player_camera_system::EaseRadius(view, c.room, 0.1f);
             EXPECT_FLOAT_EQ(view.Radius, c.expected) << c.what;
         }
     }

@@ -193,8 +193,8 @@ namespace
             const auto bones = checks::Pose(*haul, 5.0f);
             f32 reach = -1.0f;
             for (const nui_vertex& vertex : model.meshes[0].vertices)
-                if (vertex.bone_ids[0] == bone_arm_right) reach = std::max(reach, checks::Skin(vertex, bones).z);
-            EXPECT_GT(reach, 0.2f) << name; // at rest the fists hang at z = 0.075
+                if (vertex.bone_ids[0] == bone_arm_right) reach = std::max(reach, -checks::Skin(vertex, bones).z);
+            EXPECT_GT(reach, 0.2f) << name; // the toy faces -z; at rest the fists hang at z = -0.075
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "characters.h"
 
+#include "half_turn.h"
 #include "mesh_builder.h"
 #include "model_materials.h"
 #include "palette.h"
@@ -60,7 +61,7 @@ namespace corvane::authoring
             return previous->second;
         }
 
-        // Left is +x for a toy that faces +z.
+        // The toys are shaped facing +z and turned to face -z when finished, so left is +x here.
         f32 Side(int bone)
         {
             return bone == bone_arm_left || bone == bone_leg_left ? 1.0f : -1.0f;
@@ -285,6 +286,7 @@ namespace corvane::authoring
         const auto bones = Skeleton({0.0f, -0.2f, 0.0f}, {0.0f, 0.1f, 0.0f}, {0.2f, 0.05f, 0.0f}, {0.09f, -0.24f, 0.0f}, {0.0f, -0.06f, -0.18f});
         AddSkeleton(model, "Armature", bones,
                     {{"Idle", 48.0f, JumpIdle}, {"Walk", 24.0f, JumpWalk}, {"JumpStart", 20.0f, JumpStart}, {"JumpEnd", 12.0f, JumpEnd}});
+        TurnHalfAboutY(model);
         return model;
     }
 
@@ -301,6 +303,7 @@ namespace corvane::authoring
                      {"WalkStraightBackward", 24.0f, StrongWalk(-1.0f)},
                      {"PushWalk", 30.0f, StrongHaul(1.0f)},
                      {"PullWalk", 30.0f, StrongHaul(-1.0f)}});
+        TurnHalfAboutY(model);
         return model;
     }
 }

@@ -5,7 +5,7 @@ namespace corvane::authoring
 {
     // The two playable wind-up toys, skinned to an eight-bone skeleton (root, body, head, two
     // arms, two legs and the wind-up key on the back), standing in the unit box around the
-    // origin with their feet at y = -0.5, facing +z.
+    // origin with their feet at y = -0.5, facing -z: a unit turned to yaw 0 walks toward -z.
     // The blue jumper: "Armature|Idle", "|Walk", "|JumpStart" (its crouch ends at tick 8, where
     // the game starts the jump) and "|JumpEnd" (the fall, looping).
     nui_model BuildJumpToy();

@@ -193,7 +193,8 @@ namespace corvane::authoring
                 build.Get<mesh>(entity).Texture = piece.texture;
             }
 
-            // The toys stand still in their idle pose; they are actors here, not players.
+            // The toys stand still in their idle pose; they are actors here, not players. They
+            // face +z, toward the side the camera looks from (their models face -z).
             const struct
             {
                 const char* label;
@@ -209,6 +210,7 @@ namespace corvane::authoring
                 const u32 entity = build.Spawn(toy);
                 build.Get<name>(entity).Name = actor.label;
                 build.Get<transform>(entity).Position = actor.position;
+                build.Get<rotation>(entity).Rotation = {0.0f, 180.0f, 0.0f};
                 build.Get<scale>(entity).Scale = {2.0f, 2.0f, 2.0f};
                 build.Get<mesh>(entity).Model = actor.model;
                 build.Get<mesh>(entity).Texture = actor.model;

@@ -27,8 +27,9 @@ namespace corvane::authoring
         const auto camera_path = Kind<transform, name, path>("Camera Path");
         const auto dust_emitter = Kind<transform, name, particle_emitter>("Dust Emitter");
 
-        // Interface pixels of the 1920 x 1080 frame; the box sits at the bottom, under the wipe.
-        constexpr Vector3f box_place{0.0f, -390.0f, 2.5f};
+        // Interface pixels of the 1920 x 1080 frame; the box sits at the bottom, under the
+        // pause menu's backdrop (z 0.5), which hides it with its words while the game is paused.
+        constexpr Vector3f box_place{0.0f, -390.0f, 0.3f};
         constexpr Vector3f box_size{1000.0f, 250.0f, 1.0f};
         // The text starts at the box's left edge and is drawn at 0.55 of the font's pixels: the
         // longest line the dialogue files allow (62 characters) fits the box.

@@ -124,10 +124,14 @@ namespace corvane::authoring
         control.PlayerActiveStatus = active;
         control.CameraRadius = 6.0f;
         control.CameraRotationSpeed = 90.0f;
+        // The camera starts close enough to stand in front of the wall behind a unit starting
+        // 6 from it, then eases out as far as the room behind allows. With a wall right behind
+        // the unit it comes in to just above the unit's head, quicker than a unit walks.
         auto& view = build.Get<camera>(unit);
-        view.Radius = 6.0f;
-        view.MinRadius = 3.0f;
+        view.Radius = 4.5f;
+        view.MinRadius = 0.25f;
         view.MaxRadius = 8.0f;
+        view.ZoomRate = 4.0f;
         view.CameraOffset = {0, 1.5f, 0};
         view.Theta = 75.0f; // a little above the unit, inside the angles the player may turn to
         view.Active = active;

@@ -29,6 +29,7 @@ namespace corvane::authoring
         // Interface quads are pixels from the centre of a 1920 x 1080 frame; higher z is
         // drawn over lower, and everything stays below the wipe at z = 3.
         constexpr f32 backdrop_z = 0.0f;
+        constexpr f32 window_backdrop_z = 0.5f;
         constexpr f32 menu_z = 1.0f;
         constexpr f32 window_z = 1.5f;
         constexpr f32 page_z = 1.8f;
@@ -37,6 +38,13 @@ namespace corvane::authoring
         constexpr Vector3f wide_button = {400.0f, 100.0f, 1.0f};
         constexpr Vector3f window_button = {300.0f, 75.0f, 1.0f};
         constexpr Vector3f small_button = {140.0f, 70.0f, 1.0f};
+
+        // A window hides the words of the picture behind it: it brings a plain backdrop of
+        // its own, shown and hidden with its layer.
+        void AddWindowBackdrop(world_builder& build, const char* label, i32 layer)
+        {
+            AddButton(build, Plain(label, layer, window_backdrop.data(), {0.0f, 0.0f, window_backdrop_z}, full_screen), false);
+        }
 
         void AddMainButtons(world_builder& build)
         {
@@ -63,6 +71,7 @@ namespace corvane::authoring
 
         void AddQuitWindow(world_builder& build)
         {
+            AddWindowBackdrop(build, "Window Backdrop", 5);
             AddButton(build, Plain("Quit Window", 5, "Panel_Quit", {0.0f, 0.0f, window_z}, {800.0f, 400.0f, 1.0f}), false);
             AddButton(build, Labelled("Yes", 5, quit_button_script::typedef_v.guid, 1, {-170.0f, -90.0f, control_z}, window_button), false);
             AddButton(build, Labelled("No", 5, quitcancel_button_mainmenu_script::typedef_v.guid, 2, {170.0f, -90.0f, control_z}, window_button), false);
@@ -114,6 +123,7 @@ namespace corvane::authoring
             constexpr f32 switch_x = 200.0f;
             constexpr Vector3f segment = {50.0f, 50.0f, 1.0f};
 
+            AddWindowBackdrop(build, "Window Backdrop", 15);
             AddButton(build, Plain("Settings Window", 15, "Panel_Settings", {0.0f, 0.0f, window_z}, {1200.0f, 900.0f, 1.0f}), false);
 
             AddButton(build, Labelled("Minus", 15, volume_decrease_button_mainmenu_script::typedef_v.guid, 1, {minus_x, volume_row, control_z}, small_button), false);
@@ -230,8 +240,7 @@ namespace corvane::authoring
 
         // While paused the level stands still behind an opaque backdrop, and every window
         // opened from the pause menu brings its own, since opening one hides the menu.
-        for (const i32 layer : {2, 3, 4, 5, 14, how_to_play_frame_layer})
-            AddButton(build, Plain("Pause Backdrop", layer, "MainMenuBackdrop", {0.0f, 0.0f, 0.5f}, full_screen), false);
+        for (const i32 layer : {2, 3, 4, 5, 14, how_to_play_frame_layer}) AddWindowBackdrop(build, "Pause Backdrop", layer);
 
         AddButton(build, Plain("Pause Window", 2, "Panel_Pause", {0.0f, 0.0f, window_z}, {800.0f, 900.0f, 1.0f}), false);
         const struct
@@ -293,6 +302,7 @@ namespace corvane::authoring
         AddMenuScene(build, "MainMenuBackdrop", mainmenu_mode_script::typedef_v.guid, "Menu");
         AddMainButtons(build);
         AddQuitWindow(build);
+        AddWindowBackdrop(build, "Window Backdrop", how_to_play_frame_layer);
         AddHowToPlay(build, how2play_cancel_button_mainmenu_script::typedef_v.guid);
         AddSettings(build);
     }

@@ -51,7 +51,7 @@ namespace corvane::authoring
             MenuPicture("Panel_Credits", 1024, 640, true,
                         CaptionedPanel("Corvane", {"Engine, game and tools: the Corvane team", "Models, pictures and scenes: our own tools",
                                                    "Effects: sox    Voices: espeak-ng", "Fonts: Comfortaa and Liberation Sans"},
-                                       0.36f)),
+                                       0.36f, 0.82f)),
             MenuPicture("StoryBand", 1024, 256, true, StoryBand),
         };
         for (const level_picture& level : levels)

@@ -48,28 +48,59 @@ namespace corvane::authoring
         const vec4 ink = Rgb(0x4A2A12);
         const vec4 cream = Rgb(0xFFFBEF);
 
-        // The night playroom behind every menu: a deep blue fading to violet with a few stars.
-        rgba_image Backdrop(u32 w, u32 h)
+        // A rectangle of a picture, in pixels.
+        struct area
         {
+            vec2 min, max;
+        };
+
+        // The box a caption drawn by DrawCaption covers.
+        area CaptionArea(std::string_view text, vec2 centre, f32 pixel_height)
+        {
+            const f32 half_width = CaptionWidth(text, pixel_height) * 0.5f;
+            return {centre - vec2(half_width, pixel_height * 0.5f), centre + vec2(half_width, pixel_height * 0.5f)};
+        }
+
+        // The night playroom behind every menu: a deep blue fading to violet with a few stars,
+        // none of them on the areas kept clear for words.
+        rgba_image Backdrop(u32 w, u32 h, const std::vector<area>& keep_clear = {})
+        {
+            struct star
+            {
+                vec2 centre;
+                f32 radius;
+            };
+            std::vector<star> stars;
+            for (int i = 0; i < 14; ++i)
+            {
+                const star s{vec2(Hash(i, 1) * w, Hash(i, 2) * h * 0.6f), h * (0.012f + 0.01f * Hash(i, 3))};
+                const f32 margin = s.radius + h * 0.02f;
+                const bool on_words = std::any_of(keep_clear.begin(), keep_clear.end(), [&](const area& a) {
+                    return s.centre.x > a.min.x - margin && s.centre.x < a.max.x + margin && s.centre.y > a.min.y - margin && s.centre.y < a.max.y + margin;
+                });
+                if (!on_words) stars.push_back(s);
+            }
             return Fill(w, h, [&](vec2 p) {
                 const vec2 uv = p / vec2(w, h);
                 vec4 colour = Mix(Rgb(0x1B2452), Rgb(0x3B2566), uv.y);
-                for (int i = 0; i < 14; ++i)
-                {
-                    const vec2 star(Hash(i, 1) * w, Hash(i, 2) * h * 0.6f);
-                    colour = Over(colour, Rgb(0xFFF3B0), Inside(StarDistance(p, star, h * (0.012f + 0.01f * Hash(i, 3)))));
-                }
+                for (const star& s : stars) colour = Over(colour, Rgb(0xFFF3B0), Inside(StarDistance(p, s.centre, s.radius)));
                 return colour;
             });
         }
 
-        // The title and a line under it, at heights given as fractions of the picture from the top.
-        auto Titled(std::string title, f32 title_at, std::string subtitle, f32 subtitle_at, f32 title_height = 0.16f)
+        // The title and a line under it, at heights given as fractions of the picture from the
+        // top; no star on them, nor on the area given in fractions of the picture (where the
+        // scene's buttons stand).
+        auto Titled(std::string title, f32 title_at, std::string subtitle, f32 subtitle_at, f32 title_height = 0.16f, area buttons = {})
         {
             return [=](u32 w, u32 h) {
-                rgba_image image = Backdrop(w, h);
-                DrawCaption(image, title, vec2(w * 0.5f, h * title_at), h * title_height, Rgb(0xFFC933));
-                DrawCaption(image, subtitle, vec2(w * 0.5f, h * subtitle_at), h * 0.05f, cream);
+                const vec2 title_centre(w * 0.5f, h * title_at), subtitle_centre(w * 0.5f, h * subtitle_at);
+                const f32 title_size = h * title_height, subtitle_size = h * 0.05f;
+                std::vector<area> words = {CaptionArea(title, title_centre, title_size), CaptionArea(subtitle, subtitle_centre, subtitle_size)};
+                if (buttons.max.x > buttons.min.x) words.push_back({buttons.min * vec2(w, h), buttons.max * vec2(w, h)});
+                rgba_image image = Backdrop(w, h, words);
+                DrawCaption(image, title, title_centre, title_size, Rgb(0xFFC933));
+                DrawCaption(image, subtitle, subtitle_centre, subtitle_size, cream);
                 return image;
             };
         }
@@ -89,17 +120,51 @@ namespace corvane::authoring
             });
         }
 
-        // A panel with a heading and lines of text below it, spread from the first line's height
-        // to the last's, centred on the given fraction of its width; heights are fractions of
-        // the panel from the top.
-        auto Captioned(std::string heading, std::vector<std::string> lines, f32 first_line, f32 line_x = 0.5f, f32 last_line = 0.9f, f32 heading_at = 0.16f)
+        // The height at which a line fits the given width, at most `height`.
+        f32 Fitted(std::string_view text, f32 height, f32 width)
+        {
+            const f32 natural = CaptionWidth(text, height);
+            return natural > width ? height * width / natural : height;
+        }
+
+        // Where the words of a panel go: heights are fractions of the panel from the top, the
+        // lines' x a fraction of its width.
+        struct panel_layout
+        {
+            f32 first_line = 0.45f;
+            f32 line_x = 0.5f;
+            f32 last_line = 0.9f;
+            f32 heading_at = 0.16f;
+            f32 heading_height = 0.1f;
+            f32 line_height = 0.06f;
+        };
+
+        // A panel with a heading and lines of text below it, spread from the first line's
+        // height to the last's.
+        auto Captioned(std::string heading, std::vector<std::string> lines, panel_layout layout)
         {
             return [=](u32 w, u32 h) {
                 rgba_image image = Panel(w, h);
-                DrawCaption(image, heading, vec2(w * 0.5f, h * heading_at), h * 0.1f, Rgb(0xE0701A));
-                const f32 step = lines.size() > 1 ? (last_line - first_line) / static_cast<f32>(lines.size() - 1) : 0.0f;
+                DrawCaption(image, heading, vec2(w * 0.5f, h * layout.heading_at), h * layout.heading_height, Rgb(0xE0701A));
+                const f32 step = lines.size() > 1 ? (layout.last_line - layout.first_line) / static_cast<f32>(lines.size() - 1) : 0.0f;
                 for (std::size_t i = 0; i < lines.size(); ++i)
-                    DrawCaption(image, lines[i], vec2(w * line_x, h * (first_line + step * static_cast<f32>(i))), h * 0.06f, ink);
+                    DrawCaption(image, lines[i], vec2(w * layout.line_x, h * (layout.first_line + step * static_cast<f32>(i))), h * layout.line_height, ink);
+                return image;
+            };
+        }
+
+        // A how-to-play page: its heading, its lines close together as one paragraph, each
+        // fitted inside the panel's border, and the page's number at the foot.
+        auto HowToPlayPage(std::string heading, std::vector<std::string> lines, int number, int count)
+        {
+            return [=](u32 w, u32 h) {
+                rgba_image image = Panel(w, h);
+                DrawCaption(image, heading, vec2(w * 0.5f, h * 0.17f), h * 0.1f, Rgb(0xE0701A));
+                const f32 line_height = h * 0.075f, spacing = h * 0.13f;
+                const f32 first = h * 0.5f - spacing * 0.5f * static_cast<f32>(lines.size() - 1);
+                for (std::size_t i = 0; i < lines.size(); ++i)
+                    DrawCaption(image, lines[i], vec2(w * 0.5f, first + spacing * static_cast<f32>(i)), Fitted(lines[i], line_height, w * 0.84f), ink);
+                DrawCaption(image, std::to_string(number) + " / " + std::to_string(count), vec2(w * 0.5f, h * 0.83f), h * 0.06f, Rgb(0xB0642A));
                 return image;
             };
         }
@@ -116,8 +181,29 @@ namespace corvane::authoring
                     colour.a = Inside(outer);
                     return colour;
                 });
-                DrawCaption(image, label, vec2(w, h) * 0.5f, h * 0.42f, hovered ? ink : cream);
+                // Inside the rounded ends, where the border curves away.
+                DrawCaption(image, label, vec2(w, h) * 0.5f, Fitted(label, h * 0.42f, w - h * 0.9f), hovered ? ink : cream);
                 return image;
+            };
+        }
+
+        // The settings' step buttons: the pill with a bold minus or plus drawn as bars, which
+        // read at the button's small size where a font's sign is a few pixels.
+        auto SignPill(bool plus, bool hovered)
+        {
+            return [plus, hovered](u32 w, u32 h) {
+                return Fill(w, h, [&](vec2 p) {
+                    const vec2 centre = vec2(w, h) * 0.5f;
+                    const f32 outer = RoundedRectDistance(p, centre, centre - vec2(3.0f), h * 0.5f - 3.0f);
+                    vec4 colour = Mix(hovered ? Rgb(0xFFE066) : Rgb(0xFFB233), hovered ? Rgb(0xFF9E1F) : Rgb(0xE0701A), p.y / h);
+                    colour = Mix(colour, hovered ? Rgb(0xFFFFFF) : Rgb(0x9E4A10), Inside(-outer - h * 0.06f));
+                    const vec2 bar(h * 0.26f, h * 0.065f);
+                    f32 sign = RoundedRectDistance(p, centre, bar, bar.y);
+                    if (plus) sign = std::min(sign, RoundedRectDistance(p, centre, vec2(bar.y, bar.x), bar.y));
+                    colour = Over(colour, hovered ? ink : cream, Inside(sign));
+                    colour.a = Inside(outer);
+                    return colour;
+                });
             };
         }
 
@@ -133,19 +219,12 @@ namespace corvane::authoring
             });
         }
 
-        // The labels of every menu button, in the order they are listed.
+        // The labels of every menu button with words on it, in the order they are listed; the
+        // settings' "Minus" and "Plus" show signs.
         constexpr std::string_view button_labels[] = {
             "Start", "Level Select", "How to Play", "Settings", "Credits", "Quit", "Yes", "No", "Back", "Next",
-            "Previous", "Close", "On", "Off", "Minus", "Plus", "Resume", "Restart Level", "Restart Checkpoint", "Main Menu",
+            "Previous", "Close", "On", "Off", "Resume", "Restart Level", "Restart Checkpoint", "Main Menu",
         };
-
-        // Two labels are signs: the picture shows the sign, the name the word.
-        std::string_view Shown(std::string_view label)
-        {
-            if (label == "Minus") return "-";
-            if (label == "Plus") return "+";
-            return label;
-        }
 
         // The seven pages, one per thing to learn.
         struct page
@@ -157,12 +236,12 @@ namespace corvane::authoring
         const std::vector<page>& Pages()
         {
             static const std::vector<page> pages = {
-                {"Move", {"W A S D or the left stick", "walk where the camera looks."}},
-                {"Camera", {"Move the mouse or the right stick", "to look around your toy."}},
-                {"Jump", {"The blue toy jumps:", "Space or gamepad B."}},
-                {"Grab", {"The red toy grabs crates with Space,", "then pushes and pulls with W and S."}},
+                {"Move", {"W A S D or the left stick walks your toy", "the way the camera looks."}},
+                {"Camera", {"Move the mouse or the right stick", "to turn the camera around your toy."}},
+                {"Jump", {"The blue toy jumps with Space", "or gamepad B."}},
+                {"Grab", {"The red toy grabs a crate with Space or B,", "then pushes and pulls it with W and S."}},
                 {"Switch", {"Q or gamepad Y switches toys.", "You need both to get home."}},
-                {"Aim and cards", {"Right mouse or LB aims,", "left mouse or RB shoots a card."}},
+                {"Aim and cards", {"Stand still and hold right mouse or LB to aim;", "left mouse or RB shoots a card you carry."}},
                 {"Pause", {"Escape or Start pauses the game", "and opens this menu."}},
             };
             return pages;
@@ -177,14 +256,11 @@ namespace corvane::authoring
         return hovered ? name + "_Hover" : name;
     }
 
-    void DrawCaption(rgba_image& image, std::string_view text, glm::vec2 centre, f32 pixel_height, glm::vec4 colour)
+    f32 CaptionWidth(std::string_view text, f32 pixel_height)
     {
         const caption_font& font = CaptionFont();
-        if (!font.loaded || text.empty()) return;
+        if (!font.loaded) return 0.0f;
         const f32 scale = stbtt_ScaleForPixelHeight(&font.info, pixel_height);
-        int ascent = 0, descent = 0, gap = 0;
-        stbtt_GetFontVMetrics(&font.info, &ascent, &descent, &gap);
-
         f32 width = 0.0f;
         for (std::size_t i = 0; i < text.size(); ++i)
         {
@@ -194,8 +270,18 @@ namespace corvane::authoring
             if (i + 1 < text.size())
                 width += scale * stbtt_GetCodepointKernAdvance(&font.info, static_cast<unsigned char>(text[i]), static_cast<unsigned char>(text[i + 1]));
         }
+        return width;
+    }
 
-        f32 pen = centre.x - width * 0.5f;
+    void DrawCaption(rgba_image& image, std::string_view text, glm::vec2 centre, f32 pixel_height, glm::vec4 colour)
+    {
+        const caption_font& font = CaptionFont();
+        if (!font.loaded || text.empty()) return;
+        const f32 scale = stbtt_ScaleForPixelHeight(&font.info, pixel_height);
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&font.info, &ascent, &descent, &gap);
+
+        f32 pen = centre.x - CaptionWidth(text, pixel_height) * 0.5f;
         const int baseline = static_cast<int>(std::lround(centre.y + (ascent + descent) * 0.5f * scale));
         std::vector<u8> coverage;
         for (std::size_t i = 0; i < text.size(); ++i)
@@ -253,26 +339,37 @@ namespace corvane::authoring
         };
 
         std::vector<texture_recipe> recipes = {
-            colour("SplashScreen", 1024, 576, Titled("Corvane", 0.36f, "Press Enter, Space or a gamepad button", 0.78f)),
-            colour("MainMenuBackdrop", 1024, 576, Titled("Corvane", 0.2f, "Two wind-up toys, one way home", 0.3f)),
-            cutout("Panel_Quit", 1024, 512, Captioned("Quit the game?", {"Your toys will wait for you."}, 0.45f)),
+            colour("SplashScreen", 1024, 576, Titled("Corvane", 0.36f, "Press Enter, Space, or A on a gamepad", 0.78f)),
+            // Title and line stay above the top button.
+            colour("MainMenuBackdrop", 1024, 576, Titled("Corvane", 0.13f, "Two wind-up toys, one way home", 0.255f, 0.16f, {{0.39f, 0.31f}, {0.61f, 0.89f}})),
+            // Behind every window, which covers the menu's words.
+            colour(std::string(window_backdrop), 1024, 576, [](u32 w, u32 h) { return Backdrop(w, h); }),
+            cutout("Panel_Quit", 1024, 512, Captioned("Quit the game?", {"Your toys will wait for you."}, {})),
             // The rows of the settings controls, which stand on the right half.
-            cutout("Panel_Settings", 1024, 768, Captioned("Settings", {"Volume", "Mouse Sensitivity", "Gamma", "Full Screen"}, 0.3f, 0.27f, 0.75f)),
+            cutout("Panel_Settings", 1024, 768, Captioned("Settings", {"Volume", "Mouse Sensitivity", "Gamma", "Full Screen"}, {.first_line = 0.3f, .line_x = 0.27f, .last_line = 0.75f})),
             cutout("Panel_HowToPlay", 1024, 768, Panel),
-            cutout("Panel_Pause", 1024, 1152, Captioned("Paused", {}, 0.5f, 0.5f, 0.9f, 0.07f)),
-            cutout("Panel_RestartLevel", 1024, 512, Captioned("Restart the level?", {"You start again from the beginning."}, 0.45f)),
-            cutout("Panel_RestartCheckpoint", 1024, 512, Captioned("Back to the checkpoint?", {"You go on from the last checkpoint."}, 0.45f)),
-            cutout("Panel_ReturnMainMenu", 1024, 512, Captioned("Leave the level?", {"You return to the main menu."}, 0.45f)),
+            // The heading between the border and the first button.
+            cutout("Panel_Pause", 1024, 1152, Captioned("Paused", {}, {.heading_at = 0.095f, .heading_height = 0.075f})),
+            cutout("Panel_RestartLevel", 1024, 512, Captioned("Restart the level?", {"You start again from the beginning."}, {})),
+            cutout("Panel_RestartCheckpoint", 1024, 512, Captioned("Back to the checkpoint?", {"You go on from the last checkpoint."}, {})),
+            cutout("Panel_ReturnMainMenu", 1024, 512, Captioned("Leave the level?", {"You return to the main menu."}, {})),
             cutout("BarSegment", 64, 64, BarSegment),
         };
-        for (std::size_t i = 0; i < Pages().size(); ++i)
+        const int page_count = static_cast<int>(Pages().size());
+        for (int i = 0; i < page_count; ++i)
         {
-            const page& p = Pages()[i];
-            recipes.push_back(cutout("HowToPlay_" + std::to_string(i + 1), 1024, 512, Captioned(p.heading, p.lines, 0.5f)));
+            const page& p = Pages()[static_cast<std::size_t>(i)];
+            recipes.push_back(cutout("HowToPlay_" + std::to_string(i + 1), 1024, 512, HowToPlayPage(p.heading, p.lines, i + 1, page_count)));
         }
         for (const std::string_view label : button_labels)
             for (const bool hovered : {false, true})
-                recipes.push_back(cutout(MenuButtonTexture(label, hovered), 512, 128, LabelledPill(std::string(Shown(label)), hovered)));
+                recipes.push_back(cutout(MenuButtonTexture(label, hovered), 512, 128, LabelledPill(std::string(label), hovered)));
+        // The step buttons are half as wide as the others.
+        for (const bool hovered : {false, true})
+        {
+            recipes.push_back(cutout(MenuButtonTexture("Minus", hovered), 256, 128, SignPill(false, hovered)));
+            recipes.push_back(cutout(MenuButtonTexture("Plus", hovered), 256, 128, SignPill(true, hovered)));
+        }
         return recipes;
     }
 
@@ -281,9 +378,9 @@ namespace corvane::authoring
         return Titled(std::move(title), title_at, std::move(subtitle), subtitle_at, title_height);
     }
 
-    std::function<rgba_image(u32, u32)> CaptionedPanel(std::string heading, std::vector<std::string> lines, f32 first_line)
+    std::function<rgba_image(u32, u32)> CaptionedPanel(std::string heading, std::vector<std::string> lines, f32 first_line, f32 last_line)
     {
-        return Captioned(std::move(heading), std::move(lines), first_line);
+        return Captioned(std::move(heading), std::move(lines), {.first_line = first_line, .last_line = last_line});
     }
 
     std::function<rgba_image(u32, u32)> ButtonPicture(std::string label, bool hovered)
