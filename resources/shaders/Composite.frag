@@ -9,9 +9,11 @@ layout(binding = 1) uniform sampler2D uBlur;
 uniform float uExposure;
 uniform float uGamma;
 
+// Both images have the frame's size: each pixel reads its own texel.
 void main()
 {
-    vec3 hdr = textureLod(uImage, vTexCoords, 0.0).rgb + textureLod(uBlur, vTexCoords, 0.0).rgb;
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    vec3 hdr = texelFetch(uImage, pixel, 0).rgb + texelFetch(uBlur, pixel, 0).rgb;
     vec3 mapped = vec3(1.0) - exp(-hdr * uExposure);
     FragColor = vec4(pow(mapped, vec3(1.0 / uGamma)), 1.0);
 }

@@ -6,7 +6,9 @@ in vec2 vTexCoords;
 
 layout(binding = 0) uniform sampler2D uFinal;
 
+// The image has the viewport's size, so each pixel's coordinates name one texel's centre: a
+// fetch returns what filtering there would, without the filter's arithmetic.
 void main()
 {
-    FragColor = textureLod(uFinal, vTexCoords, 0.0);
+    FragColor = texelFetch(uFinal, ivec2(vTexCoords * vec2(textureSize(uFinal, 0))), 0);
 }

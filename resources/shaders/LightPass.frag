@@ -43,8 +43,8 @@ uniform DirectionalLight uDirectionalLight;
 uniform int uNumLights;
 uniform PointLight uLights[MAX_LIGHTS];
 
-// The targets have one level: reading level 0 by name spares the rasteriser working out a
-// level for every read.
+// The G-buffer is read at this pixel's own texel: a fetch returns exactly what filtering at
+// the texel's centre would, without the filter's arithmetic.
 
 // x to the 32nd, the shininess, for x in [0, 1]: five products by squaring in place of pow's
 // logarithm and exponential.
@@ -86,7 +86,8 @@ float Shadow(vec3 position, vec3 normal, vec3 toLight, float bias)
 
 void main()
 {
-    vec4 normalSample = textureLod(uNormals, vTexCoords, 0.0);
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    vec4 normalSample = texelFetch(uNormals, pixel, 0);
     if (normalSample.w == 0.0)
     {
         // No geometry here: the sky box fills it later.
@@ -94,14 +95,14 @@ void main()
         BrightColor = vec4(0.0, 0.0, 0.0, 1.0);
         return;
     }
-    vec4 positionSample = textureLod(uPositions, vTexCoords, 0.0);
+    vec4 positionSample = texelFetch(uPositions, pixel, 0);
     vec3 position = positionSample.xyz;
     vec3 normal = normalize(normalSample.xyz);
-    vec4 ambientSample = textureLod(uAmbients, vTexCoords, 0.0);
-    vec3 albedo = textureLod(uDiffuses, vTexCoords, 0.0).rgb;
+    vec4 ambientSample = texelFetch(uAmbients, pixel, 0);
+    vec3 albedo = texelFetch(uDiffuses, pixel, 0).rgb;
     vec3 ambientColour = ambientSample.rgb;
     float specularStrength = ambientSample.a;
-    float occlusion = textureLod(uSSAO, vTexCoords, 0.0).r;
+    float occlusion = texelFetch(uSSAO, pixel, 0).r;
     vec3 toEye = normalize(-position);
 
     vec3 toSun = normalize(-uDirectionalLight.Direction);

@@ -19,41 +19,48 @@ uniform mat4 uProjection;
 uniform float uWidth;
 uniform float uHeight;
 
-// The targets have one level: reading level 0 by name spares the rasteriser working out a
-// level for every read.
+// Each pixel reads its own G-buffer texel and the noise texel of its place in the 4 x 4 tile;
+// the pixel is found from the texture coordinates so that it is the texel they name.
 void main()
 {
-    vec4 normalSample = textureLod(uNormals, vTexCoords, 0.0);
+    ivec2 pixel = ivec2(vTexCoords * vec2(uWidth, uHeight));
+    vec4 normalSample = texelFetch(uNormals, pixel, 0);
     if (normalSample.w == 0.0)
     {
         FragColor = vec4(1.0);
         return;
     }
-    vec3 position = textureLod(uPositions, vTexCoords, 0.0).xyz;
+    vec3 position = texelFetch(uPositions, pixel, 0).xyz;
     vec3 normal = normalize(normalSample.xyz);
     // The 4 x 4 noise tile repeats across the screen.
-    vec2 noiseScale = vec2(uWidth, uHeight) / 4.0;
-    vec3 randomVec = normalize(vec3(textureLod(uTexNoise, vTexCoords * noiseScale, 0.0).xy, 0.0) + vec3(1e-4, 0.0, 0.0));
+    vec3 randomVec = normalize(vec3(texelFetch(uTexNoise, pixel & 3, 0).xy, 0.0) + vec3(1e-4, 0.0, 0.0));
     vec3 tangent = normalize(randomVec - normal * dot(randomVec, normal) + vec3(0.0, 1e-4, 0.0));
     vec3 bitangent = cross(normal, tangent);
     mat3 TBN = mat3(tangent, bitangent, normal);
 
+    // A sample's clip position is the point's own plus the projected kernel frame times the
+    // sample: the frame is projected once here rather than every sample once per sample.
+    vec4 clipBase = uProjection * vec4(position, 1.0);
+    mat3x4 clipFrame = mat3x4(uProjection * vec4(TBN[0] * RADIUS, 0.0), uProjection * vec4(TBN[1] * RADIUS, 0.0),
+                              uProjection * vec4(TBN[2] * RADIUS, 0.0));
+    vec3 depthFrame = vec3(TBN[0].z, TBN[1].z, TBN[2].z) * RADIUS;
+
     // Each pixel of a 2 x 2 block takes every fourth sample of the kernel, starting at its own
     // place in the block; the blur after this pass averages 4 x 4 blocks, so every point still
     // sees the whole kernel, at a quarter of the reads.
-    ivec2 cell = ivec2(gl_FragCoord.xy) & 1;
+    ivec2 cell = pixel & 1;
     int first = cell.x + 2 * cell.y;
     float occlusion = 0.0;
     for (int k = 0; k < KERNEL_SIZE / SAMPLE_STRIDE; ++k)
     {
-        int i = first + k * SAMPLE_STRIDE;
-        vec3 samplePosition = position + TBN * uSamples[i] * RADIUS;
-        vec4 offset = uProjection * vec4(samplePosition, 1.0);
-        offset.xy = offset.xy / offset.w * 0.5 + 0.5;
-        vec4 found = textureLod(uPositions, offset.xy, 0.0);
+        vec3 kernelSample = uSamples[first + k * SAMPLE_STRIDE];
+        vec4 clip = clipBase + clipFrame * kernelSample;
+        float sampleDepth = position.z + dot(depthFrame, kernelSample);
+        vec2 uv = clip.xy / clip.w * 0.5 + 0.5;
+        vec4 found = textureLod(uPositions, uv, 0.0);
         float sceneDepth = found.z;
         float rangeCheck = smoothstep(0.0, 1.0, RADIUS / max(abs(position.z - sceneDepth), 1e-4));
-        occlusion += (sceneDepth >= samplePosition.z + BIAS ? 1.0 : 0.0) * rangeCheck * (found.w != 0.0 || found.z != 0.0 ? 1.0 : 0.0);
+        occlusion += (sceneDepth >= sampleDepth + BIAS ? 1.0 : 0.0) * rangeCheck * (found.w != 0.0 || found.z != 0.0 ? 1.0 : 0.0);
     }
     FragColor = vec4(vec3(1.0 - occlusion / float(KERNEL_SIZE / SAMPLE_STRIDE)), 1.0);
 }

@@ -2,6 +2,7 @@
 
 #include "assets/dds_reader.h"
 #include "assets/graphics_context.h"
+#include "assets/texture_expansion.h"
 #include "serialization/logger.h"
 
 #include <GL/glew.h>
@@ -117,8 +118,8 @@ namespace corvane
             glCompressedTextureSubImage2D(texture, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(image.width),
                                           static_cast<GLsizei>(image.height), internal_format, static_cast<GLsizei>(image.slice_size), image.data);
         }
-        KeepOrDelete(texture, name, "levels");
-        return texture;
+        if (!KeepOrDelete(texture, name, "levels")) return 0;
+        return assets::ExpandBlockCompressedTextures() ? assets::ExpandBlockCompressed(texture, GL_TEXTURE_2D) : texture;
     }
 
     u32 LoadDDSTexture(const std::string& path, texture_load_params params)
@@ -222,7 +223,7 @@ namespace corvane
             }
             upload(face, index);
         }
-        KeepOrDelete(texture, name, "faces");
-        return texture;
+        if (!KeepOrDelete(texture, name, "faces")) return 0;
+        return assets::ExpandBlockCompressedTextures() ? assets::ExpandBlockCompressed(texture, GL_TEXTURE_CUBE_MAP) : texture;
     }
 }

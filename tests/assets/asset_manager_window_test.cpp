@@ -101,7 +101,7 @@ namespace
         const u32 first = assets->textures.at("Late");
         assets->LoadTexture("Late", Write("other.dds", BlockFile(block_format::bc3, 8, 8, 1)), {.sRGB = true});
         EXPECT_EQ(assets->textures.at("Late"), first) << "a present name keeps its texture";
-        EXPECT_EQ(InternalFormat("Late"), GL_COMPRESSED_RGBA_S3TC_DXT1_EXT);
+        EXPECT_EQ(InternalFormat("Late"), LoadedFormat(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT));
     }
 
     TEST_F(assets_fixture, UnloadTextureDeletesItAndForgetsUnknownNames)
@@ -140,10 +140,10 @@ namespace
         EXPECT_EQ(wood.diffuse, "WoodDiffuse");
         EXPECT_EQ(wood.specular, "WoodSpecular");
         EXPECT_EQ(wood.normal, "WoodNormal");
-        EXPECT_EQ(InternalFormat("WoodAmbient"), GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT);
-        EXPECT_EQ(InternalFormat("WoodDiffuse"), GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT);
-        EXPECT_EQ(InternalFormat("WoodSpecular"), GL_COMPRESSED_RGBA_S3TC_DXT1_EXT);
-        EXPECT_EQ(InternalFormat("WoodNormal"), GL_COMPRESSED_RGBA_S3TC_DXT5_EXT);
+        EXPECT_EQ(InternalFormat("WoodAmbient"), LoadedFormat(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT));
+        EXPECT_EQ(InternalFormat("WoodDiffuse"), LoadedFormat(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT));
+        EXPECT_EQ(InternalFormat("WoodSpecular"), LoadedFormat(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT));
+        EXPECT_EQ(InternalFormat("WoodNormal"), LoadedFormat(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT));
     }
 
     TEST_F(material_fixture, KnownMaterialChangesNothing)
@@ -161,7 +161,7 @@ namespace
         t.specular_key = t.diffuse_key;
         assets->LoadMaterial("Metal", t);
         EXPECT_EQ(assets->textures.size(), 3u);
-        EXPECT_EQ(InternalFormat("MetalDiffuse"), GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT);
+        EXPECT_EQ(InternalFormat("MetalDiffuse"), LoadedFormat(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT));
         EXPECT_EQ(assets->materials.at("Metal").specular, "MetalDiffuse");
     }
 
@@ -207,8 +207,8 @@ namespace
             EXPECT_EQ(mesh.vertices.size(), written.meshes[m].vertices.size()) << "vertices stay in memory";
         }
         EXPECT_EQ(assets->materials.at("Body").normal, "BodyNormal");
-        EXPECT_EQ(InternalFormat("BodyDiffuse"), GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT);
-        EXPECT_EQ(InternalFormat("BodyNormal"), GL_COMPRESSED_RGBA_S3TC_DXT5_EXT);
+        EXPECT_EQ(InternalFormat("BodyDiffuse"), LoadedFormat(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT));
+        EXPECT_EQ(InternalFormat("BodyNormal"), LoadedFormat(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT));
         EXPECT_EQ(toy.animations.size(), 2u);
         EXPECT_EQ(toy.bones.size(), 3u);
     }

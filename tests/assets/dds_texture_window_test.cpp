@@ -68,7 +68,7 @@ namespace
             const std::string path = Write("wall.dds", BlockFile(c.format, 16, 8, 5, {255, 0, 0}));
             const GLuint texture = LoadDDSTexture(path, {.sRGB = c.srgb});
             ASSERT_NE(texture, 0u);
-            EXPECT_EQ(TextureLevelParameter(texture, 0, GL_TEXTURE_INTERNAL_FORMAT), c.internal_format);
+            EXPECT_EQ(TextureLevelParameter(texture, 0, GL_TEXTURE_INTERNAL_FORMAT), LoadedFormat(c.internal_format));
             EXPECT_EQ(TextureParameter(texture, GL_TEXTURE_IMMUTABLE_LEVELS), 5);
             EXPECT_EQ(TextureParameter(texture, GL_TEXTURE_MAX_LEVEL), 4);
             EXPECT_EQ(TextureParameter(texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);
@@ -170,7 +170,7 @@ namespace
     {
         const GLuint cube = LoadCubeMap(Faces());
         ASSERT_NE(cube, 0u);
-        EXPECT_EQ(TextureLevelParameter(cube, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT);
+        EXPECT_EQ(TextureLevelParameter(cube, 0, GL_TEXTURE_INTERNAL_FORMAT), LoadedFormat(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT));
         EXPECT_EQ(TextureParameter(cube, GL_TEXTURE_IMMUTABLE_LEVELS), 4);
         EXPECT_EQ(TextureParameter(cube, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
         EXPECT_EQ(TextureParameter(cube, GL_TEXTURE_WRAP_R), GL_CLAMP_TO_EDGE);
@@ -243,7 +243,7 @@ namespace
             ASSERT_EQ(reader.Load(path), dds_result::loaded);
             const GLuint texture = LoadDDSTexture(path, {.sRGB = true});
             ASSERT_NE(texture, 0u);
-            EXPECT_EQ(TextureLevelParameter(texture, 0, GL_TEXTURE_INTERNAL_FORMAT), m.internal_format);
+            EXPECT_EQ(TextureLevelParameter(texture, 0, GL_TEXTURE_INTERNAL_FORMAT), LoadedFormat(m.internal_format));
             EXPECT_EQ(TextureParameter(texture, GL_TEXTURE_IMMUTABLE_LEVELS), m.levels);
             glDeleteTextures(1, &texture);
         }

@@ -149,7 +149,9 @@ namespace
         {
             ASSERT_TRUE(assets->textures.contains(entry.name)) << entry.name;
             const GLint format = TextureLevelParameter(assets->textures.at(entry.name), 0, GL_TEXTURE_INTERNAL_FORMAT);
-            if (entry.srgb) EXPECT_TRUE(format == GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT || format == GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT) << entry.name;
+            if (entry.srgb)
+                EXPECT_TRUE(format == LoadedFormat(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT) || format == LoadedFormat(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT))
+                    << entry.name;
         }
         ExpectCleanLog();
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include "assets/texture_expansion.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,14 @@ namespace assets_test
         glGetTextureSubImage(texture, level, 0, 0, face, width, height, 1, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(texels.size()),
                              texels.data());
         return texels;
+    }
+
+    // The format a texture loaded from a block-compressed file has: the file's own, or its 8-bit
+    // expansion where the loader expands compressed textures.
+    inline GLint LoadedFormat(GLint block_format)
+    {
+        if (!corvane::assets::ExpandBlockCompressedTextures()) return block_format;
+        return static_cast<GLint>(corvane::assets::ExpandedFormat(static_cast<GLuint>(block_format)));
     }
 
     inline GLint BufferParameter(GLuint buffer, GLenum name)

@@ -70,7 +70,7 @@ namespace
         manager->LoadTextureList(list, false);
         ASSERT_EQ(assets->textures.size(), 1u);
         const u32 texture = assets->textures.at("Wall");
-        EXPECT_EQ(InternalFormat("Wall"), GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT);
+        EXPECT_EQ(InternalFormat("Wall"), LoadedFormat(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT));
         manager->LoadTextureList(list, false);
         EXPECT_EQ(assets->textures.at("Wall"), texture);
         EXPECT_EQ(Names(manager->scene_list), (std::vector<std::string>{"Wall", "Gone", "Wall", "Gone"}));
@@ -87,7 +87,7 @@ namespace
         const std::string path = Texture("Old Walls/worn brick.dds");
         manager->LoadTextureList(List("blanks.texture", "{\"Worn\": \"" + path + " 0\"}"), false);
         ASSERT_TRUE(assets->textures.contains("Worn"));
-        EXPECT_EQ(InternalFormat("Worn"), GL_COMPRESSED_RGBA_S3TC_DXT1_EXT);
+        EXPECT_EQ(InternalFormat("Worn"), LoadedFormat(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT));
         EXPECT_EQ(manager->scene_list[0].path, path);
     }
 
@@ -106,7 +106,7 @@ namespace
         t.diffuse_path = Texture("Props/wood.dds");
         assets->LoadMaterial("Crate", t);
         manager->LoadTextureList(List("crate.texture", "{\"Wood\": \"" + Texture("Props/other.dds", 8) + " 0\"}"), false);
-        EXPECT_EQ(InternalFormat("Wood"), GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT);
+        EXPECT_EQ(InternalFormat("Wood"), LoadedFormat(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT));
         EXPECT_EQ(Width("Wood"), 4);
         EXPECT_EQ(manager->scene_list[0].srgb, 0) << "the entry records what the list says";
     }
@@ -117,7 +117,7 @@ namespace
         const std::string rock = Texture("Walls/rock.dds");
         manager->LoadTexture("Brick", brick);
         manager->LoadTexture("Rock", rock);
-        EXPECT_EQ(InternalFormat("Brick"), GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT);
+        EXPECT_EQ(InternalFormat("Brick"), LoadedFormat(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT));
         EXPECT_EQ(Names(manager->editor_list), (std::vector<std::string>{"Brick", "Rock"}));
         EXPECT_EQ(manager->editor_list[0].srgb, 1);
 
