@@ -66,9 +66,10 @@ namespace corvane::coordinator
             glfwSetInputMode(window->window, GLFW_CURSOR, visible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_DISABLED);
     }
 
-    bool instance::SaveScene(const std::string& scene_file, const std::string& entity_info_file) const
+    bool instance::SaveScene(const std::string& scene_file, const std::string& entity_info_file,
+                             std::span<const scene::companion_file> companions) const
     {
-        return scene_manager.Files().SaveScene(*this, scene_file, entity_info_file);
+        return scene_manager.Files().SaveScene(*this, scene_file, entity_info_file, companions);
     }
 
     bool instance::SavePrefabs(const std::string& path) const
