@@ -232,7 +232,8 @@ namespace
             for (std::size_t i = 0; i < targets.size(); ++i) WriteText(targets[i], old_texts[i]);
         }
 
-        bool SaveNewGroup()
+        // With `fail_last`, the last file finds its content unusable before the commit.
+        bool SaveNewGroup(bool fail_last = false)
         {
             std::vector<std::unique_ptr<safe_file>> files;
             std::vector<safe_file*> group;
@@ -242,6 +243,7 @@ namespace
                 files.back()->Write(new_texts[i]);
                 group.push_back(files.back().get());
             }
+            if (fail_last) files.back()->Fail();
             return CommitTogether(group);
         }
 
@@ -331,16 +333,7 @@ namespace
 
     TEST_P(SafeGroup, OneUnwritableFileSavesNone)
     {
-        std::vector<std::unique_ptr<safe_file>> files;
-        std::vector<safe_file*> group;
-        for (std::size_t i = 0; i < targets.size(); ++i)
-        {
-            files.push_back(std::make_unique<safe_file>(targets[i]));
-            files.back()->Write(new_texts[i]);
-            group.push_back(files.back().get());
-        }
-        files.back()->Fail();
-        EXPECT_FALSE(CommitTogether(group));
+        EXPECT_FALSE(SaveNewGroup(true));
         EXPECT_TRUE(AllOldOrAllNew());
         EXPECT_EQ(ReadText(targets.front()), old_texts.front());
     }
@@ -395,6 +388,7 @@ namespace
         }
         EXPECT_TRUE(finished) << "the save never ran to its end";
         EXPECT_TRUE(saw_old && saw_new) << "over " << steps << " points of death";
+        RecordProperty("points_of_death", steps);
     }
 
     // Kills at random moments, with every file call slowed so the moments fall inside the commit.
