@@ -84,6 +84,9 @@ namespace corvane::archetype
         std::span<const component::info* const> Infos() const noexcept { return {m_infos.data(), m_info_count}; }
         const tools::bits& Bits() const noexcept { return m_bits; }
         const std::string& Name() const noexcept { return m_name; }
+        // A scene file names the archetypes it lists; names only label them (the guid comes
+        // from the signature), so a loaded file's name replaces the one made before.
+        void Rename(std::string name) { m_name = std::move(name); }
         u64 Guid() const noexcept { return m_guid; }
 
         // T must be a column of the archetype.

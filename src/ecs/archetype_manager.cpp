@@ -305,6 +305,18 @@ namespace corvane::archetype
         }
     }
 
+    std::vector<const instance*> manager::SavingOrder() const
+    {
+        std::vector<const instance*> order;
+        order.reserve(m_archetypes.size());
+        std::unordered_set<const instance*> placed;
+        for (const instance* listed : m_listed)
+            if (placed.insert(listed).second) order.push_back(listed);
+        for (const auto& archetype : m_archetypes)
+            if (placed.insert(archetype.get()).second) order.push_back(archetype.get());
+        return order;
+    }
+
     void manager::ReleaseUnusedPages() noexcept
     {
         for (const auto& archetype : m_archetypes)

@@ -89,6 +89,13 @@ namespace corvane::archetype
 
         const std::vector<std::unique_ptr<instance>>& Archetypes() const noexcept { return m_archetypes; }
 
+        // The order the last scene file loaded listed its archetypes in. Archetypes outlive
+        // scenes, so creation order follows whichever scene came first; a save that lists the
+        // loaded scene's archetypes as its file did, and only then those made since (in creation
+        // order), writes a scene saved unchanged back byte for byte.
+        void SetListedOrder(std::vector<const instance*> listed) { m_listed = std::move(listed); }
+        std::vector<const instance*> SavingOrder() const;
+
     private:
         // This world's records of `infos`; false (logged, naming `what`) when one is not registered.
         bool Resolve(std::span<const component::info* const> infos, std::vector<const component::info*>& resolved, std::string_view what) const;
@@ -105,6 +112,7 @@ namespace corvane::archetype
         std::unordered_map<u64, instance*> m_by_guid;
         // Entry k is archetype k's signature: lookups scan this instead of the archetypes.
         std::vector<tools::bits> m_signatures;
+        std::vector<const instance*> m_listed;
     };
 
     template <typename F>

@@ -66,7 +66,8 @@ namespace corvane::coordinator
             glfwSetInputMode(window->window, GLFW_CURSOR, visible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_DISABLED);
     }
 
-    bool instance::SaveScene(const std::string& scene_file, const std::string& entity_info_file, bool over_lost_entities) const
+    bool instance::SaveScene(const std::string& scene_file, const std::string& entity_info_file,
+                             std::span<const scene::companion_file> companions, bool over_lost_entities) const
     {
         if (!over_lost_entities && scene_manager.SaveWouldDropEntities(scene_file))
         {
@@ -75,7 +76,7 @@ namespace corvane::coordinator
                           scene_file, scene_manager.lost_on_load.lost_entities);
             return false;
         }
-        return scene_manager.Files().SaveScene(*this, scene_file, entity_info_file);
+        return scene_manager.Files().SaveScene(*this, scene_file, entity_info_file, companions);
     }
 
     bool instance::SavePrefabs(const std::string& path) const

@@ -45,10 +45,12 @@ namespace corvane::coordinator
         // Carries out a pending request once its countdown has run out.
         void CarryOutPendingSceneChange();
 
-        // The scene file and its entity-info file, both or neither; false when not saved.
-        // Refused (logged) over the scene file the world was loaded from when that load left
-        // entities out (scene::manager::lost_on_load), unless `over_lost_entities`: the user's say.
-        bool SaveScene(const std::string& scene_file, const std::string& entity_info_file, bool over_lost_entities = false) const;
+        // The scene file and its entity-info file (and any companion files), all or none; false
+        // when not saved. Refused (logged) over the scene file the world was loaded from when that
+        // load left entities out (scene::manager::lost_on_load), unless `over_lost_entities`: the
+        // user's say.
+        bool SaveScene(const std::string& scene_file, const std::string& entity_info_file,
+                       std::span<const scene::companion_file> companions = {}, bool over_lost_entities = false) const;
         // Prefab files: every prefab, or one prefab (the row of the archetype's first pool), each
         // with its children; loading adds the file's prefabs as new entities.
         bool SavePrefabs(const std::string& path) const;
@@ -97,6 +99,10 @@ namespace corvane::coordinator
         bool running = true;
         std::string pending_scene;
         bool paused = false;
+        // Set by the editor while it shows a scene for editing: what the scene stores is the
+        // designer's, so systems leave it as loaded (no wipe started, no camera switched off)
+        // and an editor save writes back exactly what was opened.
+        bool editing = false;
         bool cursor_visible = false;
         bool focus_pause_request = false;
         f32 mouse_sensitivity = 1.0f;

@@ -3,12 +3,21 @@
 #include "ecs/types.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace corvane::scene
 {
     struct instance;
+
+    // A file saved as part of a scene, in the same save as the scene and entity-info files (the
+    // editor's texture list): its path and its whole text.
+    struct companion_file
+    {
+        std::string path;
+        std::string text;
+    };
 
     // The files a world is loaded from and saved to. The storage knows only this interface: the
     // persistence layer implements it for the engine's JSON files, and the coordinator is given
@@ -25,7 +34,10 @@ namespace corvane::scene
         // refused, leaving the world as it was (`clear_world` not called), and gives false.
         virtual bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
                                const std::function<void()>& clear_world) = 0;
-        virtual bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file) = 0;
+        // Writes the scene file, the entity-info file and the companions as one save: every file
+        // is replaced, or none is, also when the process is killed part-way.
+        virtual bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
+                               std::span<const companion_file> companions) = 0;
         virtual bool SavePrefabs(const coordinator::instance& world, const std::string& path) = 0;
         virtual bool SavePrefab(const coordinator::instance& world, const std::string& path, const archetype::instance& archetype, u32 row) = 0;
         virtual bool LoadPrefabs(coordinator::instance& world, const std::string& path) = 0;

@@ -180,8 +180,9 @@ void AssetBrowser::DrawFileItem(const fs::path& path, const std::string& name)
     const fs::path absolute = fs::absolute(path, error);
     if (editor::IsSceneFile(path))
     {
-        ed.current_scene_path = absolute.string();
-        ed.current_scene_name = name;
+        // The scene being edited stays the current one until this one has opened.
+        ed.browsed_scene_path = absolute.string();
+        ed.browsed_scene_name = name;
         ed.pending = editor::open_browsed_scene_action;
         ed.confirm_request = true;
     }

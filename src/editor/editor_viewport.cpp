@@ -41,8 +41,6 @@ namespace
     };
 
     constexpr float camera_speed_width = 150.0f;
-    constexpr float min_camera_speed = 0.1f;
-    constexpr float max_camera_speed = 10.0f;
     // The interface view keeps the frame's 16:9 shape in a column beside the scene view.
     constexpr float interface_share = 0.25f;
     constexpr float frame_aspect = 16.0f / 9.0f;
@@ -148,7 +146,9 @@ void EditorViewport::DrawToolbar()
     ImGui::TextUnformatted("Adjust Camera Speed: ");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(camera_speed_width);
-    ImGui::SliderFloat("##CameraSpeed", ed.camera_speed, min_camera_speed, max_camera_speed, "%.3f");
+    // A typed value (Ctrl + click) may lie outside the slider or not be a number at all.
+    if (ImGui::SliderFloat("##CameraSpeed", ed.camera_speed, imgui_system::min_camera_speed, imgui_system::max_camera_speed, "%.3f"))
+        *ed.camera_speed = imgui_system::ClampCameraSpeed(*ed.camera_speed);
     editor::HelpTooltip("Modify Camera Speed | Ctrl + Click to type", false);
     ImGui::End();
 }
@@ -232,7 +232,7 @@ void EditorViewport::ManipulateEntityTransform()
 
     // Only what the handle changes is written: the rest would drift by rounding.
     const i32 kind = transform_gizmo::LastDraggedHandle();
-    if (place && IsMoveHandle(kind))
+    if (place && IsMoveHandle(kind) && editor::IsFinite(translation - offset))
     {
         place->Position = FromGlm(translation - offset);
         editor::ApplyPrefabEditRule(world, entity, ::transform::typedef_v.guid);

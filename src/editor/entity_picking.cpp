@@ -33,6 +33,12 @@ namespace corvane::editor
         return t_min;
     }
 
+    bool Contains(const glm::vec3& minimum, const glm::vec3& maximum, const glm::vec3& point)
+    {
+        return point.x >= minimum.x && point.x <= maximum.x && point.y >= minimum.y && point.y <= maximum.y && point.z >= minimum.z &&
+               point.z <= maximum.z;
+    }
+
     std::optional<u32> PickNearestEntity(coordinator::instance& world, const glm::vec3& origin, const glm::vec3& direction)
     {
         std::optional<u32> nearest;
@@ -50,6 +56,9 @@ namespace corvane::editor
                                    places[row].Offset.z + places[row].Position.z);
                 const glm::vec3 low(boxes[row].MinPoint.x, boxes[row].MinPoint.y, boxes[row].MinPoint.z);
                 const glm::vec3 high(boxes[row].MaxPoint.x, boxes[row].MaxPoint.y, boxes[row].MaxPoint.z);
+                // A box around the eye (the ground the camera stands on, a room it is in) would be
+                // hit at once by every click: what the user points at lies beyond it.
+                if (Contains(at + low, at + high, origin)) continue;
                 const std::optional<float> hit = RayBoxDistance(origin, direction, at + low, at + high);
                 if (hit && *hit < nearest_distance)
                 {

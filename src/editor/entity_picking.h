@@ -14,8 +14,11 @@ namespace corvane::editor
     // behind it. A direction component of exactly 0 hits only from within that slab.
     std::optional<float> RayBoxDistance(const glm::vec3& origin, const glm::vec3& direction, const glm::vec3& minimum, const glm::vec3& maximum);
 
+    // Whether the point lies in the box or on its surface.
+    bool Contains(const glm::vec3& minimum, const glm::vec3& maximum, const glm::vec3& point);
+
     // The global index of the entity whose box the ray meets first, or none. Boxes sit at the
-    // transform's Offset + Position, neither rotated nor scaled; prefab templates and entities
-    // without a transform or a box are never picked.
+    // transform's Offset + Position, neither rotated nor scaled; prefab templates, entities
+    // without a transform or a box, and boxes holding the ray's origin are never picked.
     std::optional<u32> PickNearestEntity(coordinator::instance& world, const glm::vec3& origin, const glm::vec3& direction);
 }

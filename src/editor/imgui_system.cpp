@@ -34,8 +34,6 @@ namespace
     constexpr ImWchar icon_range[] = {0xE005, 0xF8FF, 0};
 
     constexpr f32 camera_speed_step = 0.5f;
-    constexpr f32 min_camera_speed = 0.1f;
-    constexpr f32 max_camera_speed = 10.0f;
 
     enum key_slot : std::size_t { escape_key, f11_key, f_key, period_key, comma_key };
 
@@ -120,6 +118,8 @@ void imgui_system::OnSystemCreated()
 
     asset_folders.push_back({"resources", resources_root});
     RegisterPanels();
+    // Textures are GL objects: the catalogue is only filled where the renderer's assets exist.
+    if (assets && IsEditorScene()) LoadTextureCatalogue();
     editor::Log().info("Editor Loaded");
 }
 
@@ -239,6 +239,8 @@ void imgui_system::OnFrameStart()
 void imgui_system::OnSceneLoadBegin()
 {
     editor_visible = IsEditorScene();
+    // Play loads its snapshot as the game would; every other load here is for editing.
+    coordinator.editing = editor_visible && edit_mode_requested;
     coordinator.SetPaused(editor_visible);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "assets/texture_list.h"
 #include "ecs/system.h"
 #include "editor/editor_layout.h"
 #include "editor/editor_panel.h"
@@ -24,13 +25,7 @@ namespace corvane::editor
     struct console;
 
     // One texture of the editor's catalogue, as a scene's texture list names it.
-    struct texture_entry
-    {
-        std::string name;
-        std::string path;
-        u8 srgb = 0;
-        u8 written = 0;
-    };
+    using texture_entry = corvane::assets::texture_entry;
 
     // A folder on the asset browser's trail.
     struct folder_record
@@ -95,11 +90,21 @@ struct imgui_system : corvane::system::instance
     bool SaveAs(const std::string& path, const std::string& file_name);
     // Menu "Save": in place when the scene's files are known, else asks for a name.
     bool SaveCurrentScene();
+    // Every save of the scene being edited goes through here: the scene and entity-info files,
+    // and the texture list when one is given, as one save.
+    bool SaveSceneFiles(const std::string& scene_file, const std::string& entity_info_file, const std::string& texture_list_file = {});
     void ResetEditorWorld();
     // What the editor holds of the world's rows: the selection and the texture lists' marks.
     void ForgetEditorSelection();
-    bool SaveSceneTextureList(const std::string& path);
+    // The world no longer is the scene whose files were known: Save asks for a name.
+    void ForgetCurrentScene();
+    // The scene's texture list: what the list it was opened or saved with names, then every
+    // catalogue texture a mesh uses that the list lacks, each once.
+    std::string SceneTextureListText();
     static std::string MakeScenePath(const std::string& folder, const std::string& file_name, i32 kind);
+
+    // Fills the texture catalogue from its file and the textures folder (the editor's start).
+    void LoadTextureCatalogue();
 
     // The play snapshot, under the resources root.
     std::string TempScenePath() const;
@@ -116,6 +121,8 @@ struct imgui_system : corvane::system::instance
     // The frame-rate text of the menu bar; 0 while no frame time has been measured.
     static int FramesPerSecond(f32 frame_time) noexcept;
     // Keeps the editor camera's speed where it stays usable.
+    static constexpr f32 min_camera_speed = 0.1f;
+    static constexpr f32 max_camera_speed = 10.0f;
     static f32 ClampCameraSpeed(f32 speed) noexcept;
     // Reads the editor's hot keys (stop, show/hide, camera speed) for this frame.
     void ReadEditorKeys();
@@ -151,12 +158,16 @@ struct imgui_system : corvane::system::instance
     std::vector<std::pair<void*, u64>> selected_components;
     std::vector<std::string> component_names;
 
+    // The scene's files as it was last opened or saved; changed only when that succeeded.
     std::string current_scene_path;
     std::string current_scene_name;
     std::string current_entity_info_path;
     std::string browsed_prefab_path;
     std::string browsed_prefab_name;
     std::string current_texture_list_path;
+    // The scene the Asset Browser offers to open, once the question is answered.
+    std::string browsed_scene_path;
+    std::string browsed_scene_name;
 
     corvane::archetype::instance* selected_archetype = nullptr;
     u32 selected_row = 0xFFFFFFFF;
@@ -183,8 +194,8 @@ struct imgui_system : corvane::system::instance
     bool edit_mode_requested = true;
     bool edit_mode_applied = true;
 
-    // The editor's texture catalogue: the one the texture manager keeps once it is attached,
-    // the editor's own (empty) list until then.
+    // The editor's texture catalogue: the texture manager's editor list while the renderer's
+    // assets exist, the editor's own (empty) list otherwise.
     std::vector<corvane::editor::texture_entry>* textures = &own_textures;
     std::vector<corvane::editor::texture_entry> own_textures;
     // The render system's editor-camera speed, or the editor's own while there is none.

@@ -14,6 +14,8 @@ namespace corvane::editor
         constexpr float gimbal_lock_cosine = 1e-6f;
     }
 
+    bool IsFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
     glm::mat4 ComposeModelMatrix(const glm::vec3& position, const std::optional<glm::vec3>& rotation_degrees,
                                  const std::optional<glm::vec3>& scale)
     {
@@ -51,7 +53,11 @@ namespace corvane::editor
             // With c = 0: row 1 is (sa sb, ca, .), row 2 is (-ca sb, sa, .).
             a = std::atan2(axes[1][2], axes[1][1]);
         }
-        translation = glm::vec3(matrix[3]);
+        const glm::vec3 moved(matrix[3]);
+        // A drag to the far end of the view's depth can give infinities, which no component
+        // may hold: they would be saved and break every later load.
+        if (!IsFinite(moved) || !IsFinite(lengths) || !IsFinite(glm::vec3(a, b, c))) return false;
+        translation = moved;
         scale = lengths;
         rotation = {a, b, c};
         return true;

@@ -16,8 +16,10 @@ namespace corvane::editor
     glm::mat4 ComposeModelMatrix(const glm::vec3& position, const std::optional<glm::vec3>& rotation_degrees,
                                  const std::optional<glm::vec3>& scale);
 
+    bool IsFinite(const glm::vec3& v);
+
     // Splits a model matrix into translation, per-axis scale and Euler angles in radians for
     // the X, then Y, then Z order above. False, with the outputs untouched, when the matrix has
-    // no usable homogeneous row or an axis of no length.
+    // no usable homogeneous row, an axis of no length, or a part that is not finite.
     bool DecomposeMatrix(const glm::mat4& matrix, glm::vec3& translation, glm::vec3& scale, glm::vec3& rotation);
 }

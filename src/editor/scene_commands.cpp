@@ -1,15 +1,15 @@
 #include "editor/imgui_system.h"
 
-#include "components/rendering.h"
+#include "assets/texture_manager.h"
 #include "ecs/coordinator.h"
 #include "editor/editor_logger.h"
 #include "serialization/json_reader.h"
-#include "serialization/json_writer.h"
 #include "systems/sound_system.h"
 
 #include <imgui.h>
 
 #include <system_error>
+#include <utility>
 
 namespace
 {
@@ -99,6 +99,8 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
 {
     if (prefab_load)
     {
+        // Whatever the answer, this load is over: the next file opened is a scene again.
+        prefab_load = false;
         if (path.find(prefab_extension) == std::string::npos)
         {
             editor::Log().critical("Trying to load a Non Prefab File");
@@ -110,7 +112,6 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
             return false;
         }
         const bool loaded = coordinator.LoadPrefabs(path);
-        prefab_load = false;
         if (!loaded)
         {
             editor::Log().error("Prefabs from: {} could not be loaded", file_name);
@@ -147,16 +148,20 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
         return false;
     }
     ForgetEditorSelection();
-    const bool loaded = outcome == corvane::scene::load_outcome::loaded;
+    if (outcome != corvane::scene::load_outcome::loaded)
+    {
+        // The world is no longer the scene that was open, nor all of this one: a save must ask
+        // for a name rather than write either's files.
+        ForgetCurrentScene();
+        editor::Log().error("{} did not load completely from {} and {}", file_name, path, entity_info);
+        return false;
+    }
     current_scene_path = path;
     current_scene_name = file_name;
     current_entity_info_path = entity_info;
     current_texture_list_path = texture_list;
-    if (!loaded)
-    {
-        editor::Log().error("{} did not load completely from {} and {}", file_name, path, entity_info);
-        return false;
-    }
+    // The editor scene loads no texture list of its own; the level shows what its list names.
+    if (assets && fs::exists(texture_list)) corvane::LoadSceneTextureList(texture_list);
     editor::Log().trace("{} Loaded", file_name);
     return true;
 }
@@ -218,8 +223,7 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
 
     const std::string entity_info = MakeScenePath(scene_folder, file_name, editor::entity_info_kind);
     const std::string texture_list = MakeScenePath(scene_folder, file_name, editor::texture_list_kind);
-    const bool saved = coordinator.SaveScene(path, entity_info) && SaveSceneTextureList(texture_list);
-    if (!saved)
+    if (!SaveSceneFiles(path, entity_info, texture_list))
     {
         editor::Log().error("{} could not be saved at: {}", file_name, path);
         return false;
@@ -240,15 +244,29 @@ bool imgui_system::SaveCurrentScene()
         save_scene_request = true;
         return false;
     }
-    const bool saved = coordinator.SaveScene(current_scene_path, current_entity_info_path) &&
-                       SaveSceneTextureList(current_texture_list_path);
-    if (!saved)
+    // The texture list stays as it is: only Save As writes one.
+    if (!SaveSceneFiles(current_scene_path, current_entity_info_path))
     {
         editor::Log().error("{} could not be saved at: {}", current_scene_name, current_scene_path);
         return false;
     }
     editor::Log().trace("{} Saved at: {}", current_scene_name, current_scene_path);
     return true;
+}
+
+bool imgui_system::SaveSceneFiles(const std::string& scene_file, const std::string& entity_info_file, const std::string& texture_list_file)
+{
+    if (texture_list_file.empty()) return coordinator.SaveScene(scene_file, entity_info_file);
+    const corvane::scene::companion_file texture_list{texture_list_file, SceneTextureListText()};
+    return coordinator.SaveScene(scene_file, entity_info_file, {&texture_list, 1});
+}
+
+void imgui_system::ForgetCurrentScene()
+{
+    current_scene_path.clear();
+    current_scene_name.clear();
+    current_entity_info_path.clear();
+    current_texture_list_path.clear();
 }
 
 void imgui_system::ShowConfirmPopup()
@@ -264,7 +282,7 @@ void imgui_system::ShowConfirmPopup()
         ImGui::TextColored(ImVec4(1.0f, 0.0f, 0.0f, 1.0f), "Have you save whatever you're working on?");
         if (ImGui::Button("\uF07C Yes"))
         {
-            const bool stays = pending == editor::open_browsed_scene_action && (current_scene_path.empty() || current_scene_name.empty());
+            const bool stays = pending == editor::open_browsed_scene_action && (browsed_scene_path.empty() || browsed_scene_name.empty());
             AnswerConfirmation(editor::confirm_choice::yes);
             if (!stays) ImGui::CloseCurrentPopup();
         }
@@ -287,15 +305,14 @@ void imgui_system::ShowConfirmPopup()
 
 void imgui_system::AnswerConfirmation(editor::confirm_choice choice)
 {
-    if (choice == editor::confirm_choice::cancel)
+    // Only Yes carries the action out. No drops it too and offers to save the work under a
+    // name the user confirms: answering the question never writes a file by itself.
+    if (choice != editor::confirm_choice::yes)
     {
+        if (choice == editor::confirm_choice::no) save_scene_request = true;
         pending = editor::no_action;
-        return;
-    }
-    if (choice == editor::confirm_choice::no)
-    {
-        SaveCurrentScene();
-        pending = editor::no_action;
+        browsed_scene_path.clear();
+        browsed_scene_name.clear();
         return;
     }
 
@@ -306,10 +323,7 @@ void imgui_system::AnswerConfirmation(editor::confirm_choice choice)
         coordinator.scene_manager.lost_on_load = {};
         coordinator.archetype_manager.ThreadFreeList();
         // A new scene has no files yet: Save must ask for a name, not overwrite the last scene.
-        current_scene_path.clear();
-        current_scene_name.clear();
-        current_entity_info_path.clear();
-        current_texture_list_path.clear();
+        ForgetCurrentScene();
         editor::Log().info("New Scene Created");
         pending = editor::no_action;
         break;
@@ -319,10 +333,14 @@ void imgui_system::AnswerConfirmation(editor::confirm_choice choice)
         pending = editor::no_action;
         break;
     case editor::open_browsed_scene_action:
-        if (current_scene_path.empty() || current_scene_name.empty()) return;
-        LoadFile(current_scene_path, current_scene_name);
+    {
+        if (browsed_scene_path.empty() || browsed_scene_name.empty()) return;
+        const std::string path = std::exchange(browsed_scene_path, {});
+        const std::string name = std::exchange(browsed_scene_name, {});
+        LoadFile(path, name);
         pending = editor::no_action;
         break;
+    }
     case editor::exit_action:
         editor::Log().warn("Shutting Down Editor...");
         pending = editor::no_action;
@@ -388,10 +406,11 @@ void imgui_system::PlayStop()
     else if (pending == editor::stop_action)
     {
         pending = editor::no_action;
+        // Editing again from this load on, so the restored scene is loaded as the file has it.
+        edit_mode_requested = true;
         ResetEditorWorld();
         if (coordinator.scene_manager.LoadSceneFiles(TempScenePath(), TempEntityInfoPath()) != corvane::scene::load_outcome::loaded)
             editor::Log().error("The scene did not load completely from {}", TempScenePath());
-        edit_mode_requested = true;
         if (sound_system* sounds = coordinator.GetSystem<sound_system>())
         {
             sounds->StopAllSounds();
@@ -414,32 +433,4 @@ void imgui_system::ForgetEditorSelection()
     selected_row = 0xFFFFFFFF;
     selected_components.clear();
     for (auto& entry : *textures) entry.written = 0;
-}
-
-bool imgui_system::SaveSceneTextureList(const std::string& path)
-{
-    corvane::serial::json_writer file(path);
-    file.writer.StartObject();
-    for (const auto& archetype : coordinator.archetype_manager.Archetypes())
-    {
-        for (u32 key = 0; key < corvane::archetype::pool_count; ++key)
-        {
-            for (u32 row = 0; row < archetype->Pool(key).RowCount(); ++row)
-            {
-                const mesh* used = archetype->FindComponent<mesh>({key, row});
-                if (!used) break;
-                for (auto& entry : *textures)
-                {
-                    if (entry.name != used->Texture || entry.written) continue;
-                    file.writer.Key(entry.name.c_str());
-                    const std::string value = entry.path + " " + (entry.srgb ? "1" : "0");
-                    file.writer.String(value.c_str());
-                    entry.written = 1;
-                }
-            }
-        }
-    }
-    file.writer.EndObject();
-    for (auto& entry : *textures) entry.written = 0;
-    return file.Close();
 }

@@ -5,6 +5,7 @@
 #include "editor/editor_logger.h"
 #include "editor/imgui_system.h"
 #include "editor/panels.h"
+#include "platform/window_size.h"
 #include "platform/window_system.h"
 #include "serialization/json_writer.h"
 
@@ -12,13 +13,11 @@
 #include <imgui.h>
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace corvane::editor
 {
-    int ClampWindowSize(int pixels) { return std::max(pixels, 1); }
-
     bool SaveEngineConfig(const engine& config, const std::string& path)
     {
         serial::json_writer file(path);
@@ -34,13 +33,10 @@ namespace
     constexpr float size_field_width = 100.0f;
 
     // A step button applies at once, typed digits on Enter; the new value, or none.
-    bool SizeField(const char* label, int& value)
+    std::optional<int> SizeField(const char* label, int value)
     {
-        int edited = value;
-        if (!ImGui::InputInt(label, &edited, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue)) return false;
-        value = editor::ClampWindowSize(edited);
-        editor::Log().debug("{}", value);
-        return true;
+        if (!ImGui::InputInt(label, &value, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue)) return std::nullopt;
+        return value;
     }
 }
 
@@ -72,14 +68,24 @@ void WindowSettings::Draw()
     ImGui::PushItemWidth(size_field_width);
     ImGui::TextUnformatted("Window Width");
     ImGui::SameLine();
-    bool resized = SizeField("##WinWidth", config.Width);
+    const std::optional<int> width = SizeField("##WinWidth", config.Width);
     ImGui::SameLine();
     ImGui::TextUnformatted("Window Height");
     ImGui::SameLine();
-    resized = SizeField("##WinHeight", config.Height) || resized;
+    const std::optional<int> height = SizeField("##WinHeight", config.Height);
     ImGui::PopItemWidth();
-    if (resized)
+    if (width || height)
     {
+        const corvane::platform::window_size asked{width.value_or(config.Width), height.value_or(config.Height)};
+        const corvane::platform::window_size largest = corvane::platform::LargestWindowSize();
+        const corvane::platform::window_size fitted = corvane::platform::ClampWindowSize(asked, largest);
+        if (fitted != asked)
+            editor::Log().warn("A {} x {} window is not possible: the size is kept between 1 x 1 and {} x {}, what the display and the "
+                               "renderer allow",
+                               asked.width, asked.height, largest.width, largest.height);
+        config.Width = fitted.width;
+        config.Height = fitted.height;
+        editor::Log().debug("{}", width ? config.Width : config.Height);
         if (window) glfwSetWindowSize(window, config.Width, config.Height);
         // The renderer's targets follow the size asked for, even before the window manager
         // grants it.

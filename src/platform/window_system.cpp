@@ -1,6 +1,7 @@
 #include "platform/window_system.h"
 
 #include "ecs/coordinator.h"
+#include "platform/window_size.h"
 #include "serialization/json_reader.h"
 
 #include <GL/glew.h>
@@ -81,6 +82,19 @@ void window_system::OnSystemCreated()
         spdlog::critical("The window cannot open: config.json has no Width/Height ({})", config_path);
         glfwTerminate();
         EndProcess();
+    }
+
+    // A window larger than the display cannot be shown, and the X server refuses one beyond
+    // its own limits outright, ending the program.
+    const corvane::platform::window_size asked{config.Width, config.Height};
+    const corvane::platform::window_size largest = corvane::platform::LargestWindowSize();
+    const corvane::platform::window_size fitted = corvane::platform::ClampWindowSize(asked, largest);
+    if (fitted != asked)
+    {
+        spdlog::warn("config.json asks for a {} x {} window, larger than the display's {} x {}: the window opens at {} x {} ({})", asked.width,
+                     asked.height, largest.width, largest.height, fitted.width, fitted.height, config_path);
+        config.Width = fitted.width;
+        config.Height = fitted.height;
     }
 
     window = glfwCreateWindow(config.Width, config.Height, config.Window.c_str(), nullptr, nullptr);

@@ -148,6 +148,8 @@ void scripting_system::OnPostUpdate()
 
 void scripting_system::OnSceneLoadEnd()
 {
+    // A scene being edited stays as its file has it: its scripts start when it is played.
+    if (coordinator.editing) return;
     ForEachScriptedEntity([&](u32 global_index, const entityscript& names) {
         if (!m_scripts.contains(global_index)) CreateScriptsForEntity(global_index, names.ScriptIDs);
     });

@@ -347,6 +347,7 @@ namespace corvane::serial
         std::vector<loaded_entity> loaded;
         loaded.reserve(section.entity_count);
         index_claims claims(world.archetype_manager.Entities());
+        std::vector<const archetype::instance*> listed;
 
         for (const archetype_section::archetype_entry& entry : section.archetypes)
         {
@@ -356,6 +357,9 @@ namespace corvane::serial
                 if (!entry.entities.empty()) Error("Archetype \"{}\": its {} entities are skipped", entry.key, entry.entities.size());
                 continue;
             }
+            listed.push_back(archetype);
+            // Made earlier under another name (by another scene with the same components).
+            if (!entry.entities.empty() && archetype->Name() != entry.key) archetype->Rename(std::string{entry.key});
             member_columns columns;
             for (const archetype_section::entity_object& entity : entry.entities)
             {
@@ -380,6 +384,7 @@ namespace corvane::serial
                 loaded.push_back({entity.saved_index.value_or(entity::invalid_index), global_index});
             }
         }
+        if (kind == section_kind::scene) world.archetype_manager.SetListedOrder(std::move(listed));
         return loaded;
     }
 }

@@ -17,8 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Several files that must be replaced together (a scene and its entity table) are committed
-// through a journal:
+// Several files that must be replaced together (a scene, its entity table and its texture list)
+// are committed through a journal:
 //   1. every new file is complete and synced under its temporary name;
 //   2. every target that exists gets a backup (a second link to its old contents);
 //   3. a marker naming the journal is put beside every target but the first, then the journal
@@ -468,16 +468,22 @@ namespace corvane::serial
         std::string m_journal_path;
     };
 
-    bool CommitTogether(safe_file& first, safe_file& second)
+    bool CommitTogether(std::span<safe_file* const> files)
     {
-        const bool first_written = first.Finish();
-        const bool second_written = second.Finish();
-        if (!first_written || !second_written)
+        if (files.empty()) return true;
+        bool written = true;
+        for (safe_file* file : files) written = file->Finish() && written;
+        if (!written)
         {
-            first.Discard();
-            second.Discard();
+            for (safe_file* file : files) file->Discard();
             return false;
         }
-        return group_commit({&first, &second}).Run();
+        return group_commit({files.begin(), files.end()}).Run();
+    }
+
+    bool CommitTogether(safe_file& first, safe_file& second)
+    {
+        safe_file* const files[] = {&first, &second};
+        return CommitTogether(files);
     }
 }

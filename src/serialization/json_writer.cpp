@@ -58,11 +58,15 @@ namespace corvane::serial
         return file.Commit();
     }
 
+    safe_file& json_writer::CompletedFile()
+    {
+        Complete();
+        return file;
+    }
+
     bool CloseTogether(json_writer& first, json_writer& second)
     {
-        first.Complete();
-        second.Complete();
-        return CommitTogether(first.file, second.file);
+        return CommitTogether(first.CompletedFile(), second.CompletedFile());
     }
 
     namespace

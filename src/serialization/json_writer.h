@@ -60,6 +60,8 @@ namespace corvane::serial
         bool Close();
         // Both files replace their targets, or neither does (a scene and its entity table).
         friend bool CloseTogether(json_writer& first, json_writer& second);
+        // The file, to be committed together with others; failed when the document is unfinished.
+        safe_file& CompletedFile();
 
         safe_file file;
         pretty_writer writer;

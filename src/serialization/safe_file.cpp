@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvane::serial
@@ -29,6 +30,14 @@ namespace corvane::serial
             errno = EEXIST;
             return -1;
         }
+
+        // A file nobody may write is one the user protected, even from a process (root) that
+        // could write it all the same.
+        bool IsWriteProtected(const std::string& path, const struct stat& status)
+        {
+            if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+            return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+        }
     }
 
     namespace side_file
@@ -45,6 +54,14 @@ namespace corvane::serial
         , buffer(std::make_unique<char[]>(buffer_size))
     {
         RecoverInterruptedSaves(target_path);
+        struct stat existing{};
+        const bool replaces = ::stat(target_path.c_str(), &existing) == 0;
+        if (replaces && IsWriteProtected(target_path, existing))
+        {
+            Logger().error("Cannot save \"{}\": the file is write-protected; it is kept as it is", target_path);
+            failed = true;
+            return;
+        }
         const int fd = CreateTemp(target_path, temp_path);
         if (fd < 0)
         {
@@ -54,6 +71,8 @@ namespace corvane::serial
             failed = true;
             return;
         }
+        // The new file takes the old one's place, and with it its permissions.
+        if (replaces) ::fchmod(fd, existing.st_mode & 07777);
         file = ::fdopen(fd, "wb");
         if (!file)
         {

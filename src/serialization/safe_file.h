@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,9 @@ namespace corvane::serial
     // that was there before. It is also a buffered output stream for RapidJSON's writers.
     //
     // Before it writes, it finishes or undoes any save of the same target that a killed process
-    // left half done, and removes the temporary files such saves left behind.
+    // left half done, and removes the temporary files such saves left behind. A target the user
+    // may not write (a write-protected file) is refused: renaming over it would replace it all
+    // the same. The new file keeps the old one's permissions.
     class safe_file
     {
     public:
@@ -43,10 +46,10 @@ namespace corvane::serial
         // temporary file is removed and the target is left as it was.
         bool Commit();
 
-        // Replaces both targets only when both files were written completely, and then both or
-        // neither: a failure part-way undoes what was done, and a process killed part-way leaves
-        // a journal from which the next load or save of the first target finishes the commit.
-        friend bool CommitTogether(safe_file& first, safe_file& second);
+        // Replaces every target only when every file was written completely, and then all or
+        // none: a failure part-way undoes what was done, and a process killed part-way leaves a
+        // journal from which the next load or save of any of the targets finishes the commit.
+        friend bool CommitTogether(std::span<safe_file* const> files);
 
     private:
         friend class group_commit;
@@ -65,6 +68,7 @@ namespace corvane::serial
         bool closed = false;
     };
 
+    bool CommitTogether(std::span<safe_file* const> files);
     bool CommitTogether(safe_file& first, safe_file& second);
 
     // Names of the files a save puts beside its target: "<target>.<pid>.<n><suffix>".

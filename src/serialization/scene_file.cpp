@@ -10,6 +10,7 @@
 #include "serialization/safe_file.h"
 #include "serialization/world_load.h"
 
+#include <memory>
 #include <vector>
 
 namespace corvane::serial
@@ -27,7 +28,7 @@ namespace corvane::serial
         writer.EndObject();
 
         std::vector<vm::PoolDetails> rows;
-        for (const auto& archetype : archetypes.Archetypes())
+        for (const archetype::instance* archetype : archetypes.SavingOrder())
         {
             if (archetype->Pool(0).RowCount() == 0) continue;
             rows.clear();
@@ -41,13 +42,22 @@ namespace corvane::serial
         writer.EndObject();
     }
 
-    bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file)
+    bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
+                   std::span<const scene::companion_file> companions)
     {
         json_writer scene(scene_file);
         WriteScene(scene.writer, world.archetype_manager);
         json_writer entity_info(entity_info_file);
         WriteEntityInfo(entity_info.writer, world.archetype_manager);
-        return CloseTogether(scene, entity_info);
+        std::vector<std::unique_ptr<safe_file>> others;
+        std::vector<safe_file*> files{&scene.CompletedFile(), &entity_info.CompletedFile()};
+        for (const scene::companion_file& companion : companions)
+        {
+            others.push_back(std::make_unique<safe_file>(companion.path));
+            others.back()->Write(companion.text);
+            files.push_back(others.back().get());
+        }
+        return CommitTogether(files);
     }
 
     bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,

@@ -1,8 +1,10 @@
 #pragma once
 #include "ecs/fwd.h"
+#include "ecs/world_files.h"
 #include "serialization/json_writer.h"
 
 #include <functional>
+#include <span>
 #include <string>
 
 namespace corvane::serial
@@ -11,9 +13,10 @@ namespace corvane::serial
     // its rows, every component under its registered name.
     void WriteScene(pretty_writer& writer, const archetype::manager& archetypes);
 
-    // Writes the scene file and the entity-info file; both replace their old files, or neither
-    // does. False when the pair could not be written.
-    bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file);
+    // Writes the scene file, the entity-info file and the companion files; all replace their old
+    // files, or none does. False when they could not be written.
+    bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
+                   std::span<const scene::companion_file> companions = {});
 
     // Fills the world's archetypes from a scene file and its entity table from an
     // entity-info file. False when either did not load; the world's table matches its rows

@@ -18,9 +18,10 @@ namespace corvane::scene
             {
                 return serial::LoadScene(world, scene_file, entity_info_file, clear_world);
             }
-            bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file) override
+            bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
+                           std::span<const companion_file> companions) override
             {
-                return serial::SaveScene(world, scene_file, entity_info_file);
+                return serial::SaveScene(world, scene_file, entity_info_file, companions);
             }
             bool SavePrefabs(const coordinator::instance& world, const std::string& path) override { return serial::SavePrefabs(world, path); }
             bool SavePrefab(const coordinator::instance& world, const std::string& path, const archetype::instance& archetype, u32 row) override

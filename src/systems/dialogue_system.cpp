@@ -54,7 +54,7 @@ void dialogue_system::OnSystemCreated()
 void dialogue_system::OnPause(const bool& pause)
 {
     paused = pause;
-    if (!pause || !m_wipes) return;
+    if (!pause || !m_wipes || coordinator.editing) return;
     corvane::systems::ForEachRow(coordinator, *m_wipes, [](corvane::vm::instance& pool, u32 row) { pool.GetComponent<mesh>(row).Active = false; });
 }
 
@@ -70,6 +70,7 @@ void dialogue_system::OnSceneChangeRequest()
 
 void dialogue_system::OnSceneLoadEnd()
 {
+    if (coordinator.editing) return;
     if (m_wipes)
     {
         corvane::systems::ForEachRow(coordinator, *m_wipes, [](corvane::vm::instance& pool, u32 row) {

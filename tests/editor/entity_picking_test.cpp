@@ -5,6 +5,7 @@
 #include "components/spatial.h"
 #include "serialization/scene_world.h"
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 namespace
@@ -80,5 +81,21 @@ namespace
         w.Find<boundingbox>(no_place)->MinPoint = {-100.0f, -100.0f, -100.0f};
         w.Find<boundingbox>(no_place)->MaxPoint = {100.0f, 100.0f, 100.0f};
         EXPECT_EQ(editor::PickNearestEntity(w.world, {-4.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}), std::nullopt);
+    }
+
+    // The editor camera starts on the ground's top face; a box around (or under) the eye would
+    // take every click, so the click goes through it to what lies beyond, or to nothing.
+    TEST_F(picking, BoxesHoldingTheRaysOriginArePassedThrough)
+    {
+        const u32 ground = Box({0.0f, -0.5f, 0.0f});
+        w.Find<boundingbox>(ground)->MinPoint = {-20.0f, -0.5f, -20.0f};
+        w.Find<boundingbox>(ground)->MaxPoint = {20.0f, 0.5f, 20.0f};
+        const u32 crate = Box({0.0f, 2.0f, -4.0f});
+        const glm::vec3 eye(0.0f, 0.0f, 1.0f);
+        EXPECT_EQ(editor::PickNearestEntity(w.world, eye, glm::normalize(glm::vec3(0.0f, 2.0f, -5.0f))), crate);
+        EXPECT_EQ(editor::PickNearestEntity(w.world, eye, glm::normalize(glm::vec3(-1.0f, 0.6f, -1.0f))), std::nullopt) << "the sky";
+        EXPECT_EQ(editor::PickNearestEntity(w.world, eye, {0.0f, -1.0f, 0.0f}), std::nullopt) << "straight down through the ground";
+        EXPECT_EQ(editor::PickNearestEntity(w.world, {0.0f, 5.0f, 1.0f}, {0.0f, -1.0f, 0.0f}), ground) << "from above, the ground itself";
+        EXPECT_EQ(editor::PickNearestEntity(w.world, {0.0f, 2.0f, -4.0f}, {0.0f, 0.0f, 1.0f}), std::nullopt) << "from inside the crate";
     }
 }

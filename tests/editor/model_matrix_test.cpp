@@ -3,6 +3,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     namespace editor = corvane::editor;
@@ -62,7 +64,15 @@ namespace
         no_w[3][3] = 0.0f;
         glm::mat4 flat(1.0f);
         flat[1] = glm::vec4(0.0f);
-        for (const glm::mat4& bad : {no_w, flat})
+        // A gizmo dragged towards the view's far end can hand back infinities or NaNs.
+        glm::mat4 far_away(1.0f);
+        far_away[3].x = std::numeric_limits<float>::infinity();
+        glm::mat4 undefined(1.0f);
+        undefined[3].y = std::numeric_limits<float>::quiet_NaN();
+        glm::mat4 huge_axis(1.0f);
+        huge_axis[0].x = 3e38f;
+        huge_axis[0].y = 3e38f;
+        for (const glm::mat4& bad : {no_w, flat, far_away, undefined, huge_axis})
         {
             glm::vec3 translation(9.0f), scale(9.0f), rotation(9.0f);
             EXPECT_FALSE(editor::DecomposeMatrix(bad, translation, scale, rotation));

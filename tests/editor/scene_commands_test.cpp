@@ -105,19 +105,63 @@ namespace
     {
         ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0},
                            {"Stone", "../../resources/textures/Stone.dds", 0, 0},
-                           {"Unused", "../../resources/textures/Unused.dds", 0, 0}};
+                           {"Unused", "../../resources/textures/Unused.dds", 0, 0},
+                           {"Wood", "../../resources/textures/Other/Wood.dds", 1, 0}};
         w.Named("a", "Wood");
         w.Named("b", "Wood");
         w.Named("c", "Stone");
         w.Named("d", "Missing");
-        ASSERT_TRUE(ed.SaveSceneTextureList(w.Path("list.texture")));
         rapidjson::Document list;
-        list.Parse(ReadText(w.Path("list.texture")).c_str());
+        list.Parse(ed.SceneTextureListText().c_str());
         ASSERT_TRUE(list.IsObject());
         EXPECT_EQ(list.MemberCount(), 2u);
         EXPECT_STREQ(list["Wood"].GetString(), "../../resources/textures/Wood.dds 1");
         EXPECT_STREQ(list["Stone"].GetString(), "../../resources/textures/Stone.dds 0");
-        for (const auto& entry : ed.own_textures) EXPECT_EQ(entry.written, 0) << entry.name;
+    }
+
+    // A scene's list also names what its scripts swap in at run time; a save keeps those.
+    TEST_F(scene_commands, TextureListKeepsWhatTheScenesOwnListNamed)
+    {
+        ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0}};
+        WriteText(w.Path("own.texture"), "{\n    \"Hover\": \"../../resources/textures/Hover.dds 1\"\n}");
+        ed.current_texture_list_path = w.Path("own.texture");
+        w.Named("a", "Wood");
+        const std::string text = ed.SceneTextureListText();
+        EXPECT_EQ(text, "{\n    \"Hover\": \"../../resources/textures/Hover.dds 1\",\n    \"Wood\": \"../../resources/textures/Wood.dds 1\"\n}");
+    }
+
+    TEST_F(scene_commands, SaveAsWritesTheSceneItsTableAndItsTextureListAsOneSave)
+    {
+        ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0}};
+        w.Named("a", "Wood");
+        ASSERT_TRUE(ed.SaveAs(w.Path("Level"), "Level"));
+        const std::string scene = ReadText(w.Path("Level.json"));
+        const std::string table = ReadText(w.Path("Level/Level_EntityInfo.json"));
+        EXPECT_EQ(ReadText(w.Path("Level/Level.texture")), "{\n    \"Wood\": \"../../resources/textures/Wood.dds 1\"\n}");
+
+        // A texture list that cannot be replaced (a folder in its place) keeps the other two
+        // files as they were.
+        fs::remove(w.Path("Level/Level.texture"));
+        fs::create_directory(w.Path("Level/Level.texture"));
+        w.Named("b", "Wood");
+        EXPECT_FALSE(ed.SaveAs(w.Path("Level"), "Level"));
+        EXPECT_EQ(ReadText(w.Path("Level.json")), scene);
+        EXPECT_EQ(ReadText(w.Path("Level/Level_EntityInfo.json")), table);
+    }
+
+    TEST_F(scene_commands, SaveInPlaceLeavesTheTextureListAlone)
+    {
+        ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0}};
+        w.Named("a", "Wood");
+        ASSERT_TRUE(ed.SaveAs(w.Path("Level"), "Level"));
+        WriteText(w.Path("Level/Level.texture"), "{\"Designer\": \"x.dds 0\"}");
+        ed.own_textures.clear();
+        w.Named("b", "Stone");
+        ASSERT_TRUE(ed.SaveCurrentScene());
+        EXPECT_EQ(ReadText(w.Path("Level/Level.texture")), "{\"Designer\": \"x.dds 0\"}");
+        serial_test::scene_world loaded;
+        ASSERT_TRUE(corvane::serial::LoadScene(loaded.world, w.Path("Level.json"), w.Path("Level/Level_EntityInfo.json")));
+        EXPECT_EQ(loaded.LiveCount(), 2u);
     }
 
     TEST_F(scene_commands, OpeningReadsTheEntityTableFromTheScenesFolder)
@@ -161,14 +205,17 @@ namespace
         ASSERT_TRUE(w.world.CreateBlankPrefab().has_value());
         ASSERT_TRUE(w.world.SavePrefabs(w.Path("Props.prefab")));
 
+        // A refusal ends the prefab load: the next file opened is a scene again.
         ed.prefab_load = true;
         EXPECT_FALSE(ed.LoadFile(w.Path("Props.json"), "Props.json"));
-        EXPECT_TRUE(ed.prefab_load);
+        EXPECT_FALSE(ed.prefab_load);
+        ed.prefab_load = true;
         ed.edit_mode_requested = false;
         EXPECT_FALSE(ed.LoadFile(w.Path("Props.prefab"), "Props.prefab"));
-        EXPECT_TRUE(ed.prefab_load);
+        EXPECT_FALSE(ed.prefab_load);
         EXPECT_EQ(w.LiveCount(), 1u);
 
+        ed.prefab_load = true;
         ed.edit_mode_requested = true;
         EXPECT_TRUE(ed.LoadFile(w.Path("Props.prefab"), "Props.prefab"));
         EXPECT_FALSE(ed.prefab_load);
@@ -251,10 +298,10 @@ namespace
             {editor::new_scene_action, yes, true, false, false, true, true},
             {editor::new_scene_action, cancel, false, false, false, true, false},
             {editor::open_scene_action, yes, false, true, false, true, false},
-            {editor::open_scene_action, no, false, false, false, true, false},
+            {editor::open_scene_action, no, false, false, true, true, false},
             {editor::exit_action, yes, false, false, false, false, false},
             {editor::exit_action, cancel, false, false, false, true, false},
-            {editor::exit_action, no, false, false, false, true, false},
+            {editor::exit_action, no, false, false, true, true, false},
         };
         for (const auto& c : cases)
         {
@@ -275,23 +322,25 @@ namespace
         }
     }
 
-    TEST_F(scene_commands, NoSavesTheKnownSceneOrAsksForAName)
+    // The question is whether the work was saved: No drops the action and offers Save As, but
+    // writes nothing by itself, known files or not.
+    TEST_F(scene_commands, NoDropsTheActionAndWritesNothing)
     {
-        ed.pending = editor::new_scene_action;
-        ed.AnswerConfirmation(editor::confirm_choice::no);
-        EXPECT_TRUE(ed.save_scene_request) << "no files yet: Save As is asked for";
-        EXPECT_EQ(ed.pending, editor::no_action);
-
-        ed.save_scene_request = false;
+        w.Named("kept");
         ASSERT_TRUE(ed.SaveAs(w.Path("Known"), "Known"));
+        const std::string scene = ReadText(w.Path("Known.json"));
         w.Named("after");
-        ed.pending = editor::exit_action;
-        ed.AnswerConfirmation(editor::confirm_choice::no);
-        EXPECT_FALSE(ed.save_scene_request);
-        EXPECT_TRUE(w.world.running);
-        serial_test::scene_world loaded;
-        ASSERT_TRUE(corvane::serial::LoadScene(loaded.world, w.Path("Known.json"), w.Path("Known/Known_EntityInfo.json")));
-        EXPECT_EQ(loaded.LiveCount(), 1u);
+        for (const editor::pending_action action : {editor::new_scene_action, editor::open_scene_action, editor::exit_action})
+        {
+            ed.save_scene_request = false;
+            ed.pending = action;
+            ed.AnswerConfirmation(editor::confirm_choice::no);
+            EXPECT_TRUE(ed.save_scene_request) << action;
+            EXPECT_EQ(ed.pending, editor::no_action) << action;
+            EXPECT_TRUE(w.world.running) << action;
+            EXPECT_EQ(w.LiveCount(), 2u) << action;
+            EXPECT_EQ(ReadText(w.Path("Known.json")), scene) << action;
+        }
     }
 
     TEST_F(scene_commands, NewSceneCannotOverwriteThePreviousScene)
@@ -312,17 +361,60 @@ namespace
         ASSERT_TRUE(ed.SaveAs(w.Path("Browsed"), "Browsed"));
         w.Named("two");
 
-        ed.current_scene_path.clear();
         ed.pending = editor::open_browsed_scene_action;
         ed.AnswerConfirmation(editor::confirm_choice::yes);
         EXPECT_EQ(ed.pending, editor::open_browsed_scene_action) << "the popup stays until there is a path";
         EXPECT_EQ(w.LiveCount(), 2u);
 
-        ed.current_scene_path = w.Path("Browsed.json");
-        ed.current_scene_name = "Browsed.json";
+        ed.browsed_scene_path = w.Path("Browsed.json");
+        ed.browsed_scene_name = "Browsed.json";
         ed.AnswerConfirmation(editor::confirm_choice::yes);
         EXPECT_EQ(ed.pending, editor::no_action);
         EXPECT_EQ(w.LiveCount(), 1u);
+        EXPECT_EQ(ed.current_scene_path, w.Path("Browsed.json"));
+        EXPECT_TRUE(ed.browsed_scene_path.empty());
+    }
+
+    // The scene being edited stays the current one, so a later Save writes its own files and
+    // never those of the scene that was offered and declined.
+    TEST_F(scene_commands, ADeclinedBrowsedSceneLeavesTheCurrentScene)
+    {
+        w.Named("other");
+        ASSERT_TRUE(ed.SaveAs(w.Path("Other"), "Other"));
+        const std::string other = ReadText(w.Path("Other.json"));
+        ed.pending = editor::new_scene_action;
+        ed.AnswerConfirmation(editor::confirm_choice::yes);
+        w.Named("mine");
+        ASSERT_TRUE(ed.SaveAs(w.Path("Mine"), "Mine"));
+
+        for (const editor::confirm_choice answer : {editor::confirm_choice::no, editor::confirm_choice::cancel})
+        {
+            ed.browsed_scene_path = w.Path("Other.json");
+            ed.browsed_scene_name = "Other.json";
+            ed.pending = editor::open_browsed_scene_action;
+            ed.AnswerConfirmation(answer);
+            EXPECT_EQ(ed.current_scene_path, w.Path("Mine.json"));
+            EXPECT_TRUE(ed.browsed_scene_path.empty());
+            ASSERT_TRUE(ed.SaveCurrentScene());
+            EXPECT_EQ(ReadText(w.Path("Other.json")), other);
+        }
+    }
+
+    TEST_F(scene_commands, AFailedOpenForgetsTheScenesFilesOnceTheWorldWasEmptied)
+    {
+        w.Named("mine");
+        ASSERT_TRUE(ed.SaveAs(w.Path("Mine"), "Mine"));
+        // Not a scene at all: the world and the current scene stay.
+        WriteText(w.Path("notes.json"), "{}");
+        EXPECT_FALSE(ed.LoadFile(w.Path("notes.json"), "notes.json"));
+        EXPECT_EQ(ed.current_scene_path, w.Path("Mine.json"));
+        // A scene whose entity table is missing loads only in part: Save must not write that
+        // world over either scene.
+        WriteText(w.Path("Half.json"), ReadText(w.Path("Mine.json")));
+        EXPECT_FALSE(ed.LoadFile(w.Path("Half.json"), "Half.json"));
+        EXPECT_TRUE(ed.current_scene_path.empty());
+        EXPECT_FALSE(ed.SaveCurrentScene());
+        EXPECT_TRUE(ed.save_scene_request);
     }
 
     TEST_F(scene_commands, PrefabRequestsTurnIntoDialogRequests)

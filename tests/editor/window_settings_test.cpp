@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <limits>
+#include <vector>
 
 namespace
 {
@@ -52,11 +52,5 @@ namespace
         EXPECT_FALSE(editor::SaveEngineConfig(config, path));
         EXPECT_EQ(ReadText(path), "{\"Window\": \"Old\"}");
         EXPECT_EQ(folder.Entries(), std::vector<std::string>{"config.json"}) << "no half-written file is left behind";
-    }
-
-    TEST(WindowSettings, SizesAreClampedToAtLeastOnePixel)
-    {
-        const std::pair<int, int> cases[] = {{1280, 1280}, {1, 1}, {0, 1}, {-5, 1}, {std::numeric_limits<int>::min(), 1}};
-        for (const auto& [asked, expected] : cases) EXPECT_EQ(editor::ClampWindowSize(asked), expected) << asked;
     }
 }

@@ -26,4 +26,62 @@ namespace
         PressEnter();
         EXPECT_EQ(windows->config.Window, "Level Editor");
     }
+
+    // A width beyond the display (or what GL can draw into) would leave the views black: the
+    // typed size is kept within the display, and so is what the renderer is told.
+    TEST_F(editor_window, WindowSettingsKeepTheSizeWithinTheDisplay)
+    {
+        window_system* windows = w->world.GetSystem<window_system>();
+        ASSERT_NE(windows, nullptr);
+        std::vector<std::pair<u32, u32>> resized;
+        windows->framebuffer_resizer = [&](u32 width, u32 height) { resized.emplace_back(width, height); };
+        ed->FindPanel<WindowSettings>()->open = true;
+        Frames(2);
+        // The first frame went full screen; the designer works in a window.
+        if (windows->fullscreen) windows->ToggleFullscreen();
+        windows->config.Width = 1280;
+        windows->config.Height = 720;
+        const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+        ASSERT_NE(mode, nullptr);
+
+        const struct
+        {
+            const char* field;
+            const char* typed;
+            int width, height;
+        } cases[] = {
+            {"##WinWidth", "40000", mode->width, 720},
+            {"##WinHeight", "100000", mode->width, mode->height},
+            {"##WinHeight", "600", mode->width, 600},
+            {"##WinWidth", "800", 800, 600},
+            // Last: the panel hardly fits a window one pixel high.
+            {"##WinHeight", "-5", 800, 1},
+        };
+        for (const auto& c : cases)
+        {
+            const std::string field = c.field;
+            // The size fields share the row below the title's.
+            const ImGuiWindow* panel = Window("Window Settings");
+            ASSERT_NE(panel, nullptr);
+            const ImGuiStyle& style = ImGui::GetStyle();
+            const float row = panel->TitleBarHeight() + style.WindowPadding.y + ImGui::GetFrameHeightWithSpacing() + ImGui::GetFrameHeight() / 2.0f;
+            const ImVec2 at = Locate("Window Settings", [&](const ImGuiWindow* settings) { return WidgetId(settings, {}, field); }, row, probe::scan::along_row);
+            ASSERT_GE(at.x, 0.0f) << c.field;
+            ClickAt(at);
+            SelectAllText();
+            Type(c.typed);
+            resized.clear();
+            PressEnter();
+            // The window system may follow the window afterwards (a window as wide as the
+            // display counts as maximised); the panel's own resize comes first.
+            ASSERT_FALSE(resized.empty()) << c.field << " " << c.typed;
+            EXPECT_EQ(resized.front(), std::make_pair(static_cast<u32>(c.width), static_cast<u32>(c.height))) << c.field << " " << c.typed;
+            for (const auto& [width, height] : resized)
+                EXPECT_TRUE(width <= static_cast<u32>(mode->width) && height <= static_cast<u32>(mode->height)) << width << " x " << height;
+            windows->config.Width = c.width;
+            windows->config.Height = c.height;
+            // The panels are laid out again for the new window before the next field is sought.
+            Frames(3);
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "platform/window_system.h"
 #include "renderer/free_camera.h"
 #include "renderer/mouse_picking.h"
+#include "serialization/log_capture.h"
 #include "subprocess.h"
 
 #include <GL/glew.h>
@@ -156,6 +157,19 @@ namespace
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[2], 1280);
         EXPECT_EQ(viewport[3], 720);
+    }
+
+    // The X server cannot make a window of this size at all; without the clamp the program ends
+    // on an X error and says nothing of its own.
+    TEST(WindowSystem, AConfiguredSizeLargerThanTheDisplayIsClampedWithAMessage)
+    {
+        serial_test::log_capture log;
+        window_world w(R"({"Window": "Too large", "Width": 100000, "Height": 100000})");
+        ASSERT_NE(w.windows->window, nullptr);
+        const glm::ivec2 monitor = w.MonitorSize();
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), monitor);
+        EXPECT_EQ(w.WindowSize(), monitor);
+        EXPECT_NE(log.Text().find("config.json asks for a 100000 x 100000 window"), std::string::npos) << log.Text();
     }
 
     TEST(WindowSystem, MaximisingTakesTheMonitorWidthAndItsHeightLessTheTaskBar)

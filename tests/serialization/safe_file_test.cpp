@@ -10,10 +10,12 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <thread>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,44 +199,95 @@ namespace
         ~file_ops_guard() { FileOps() = SystemFileOps(); }
     };
 
-    // A scene and its entity table, saved together.
-    class SafePair : public SafeFile
+    // Files saved as one: a scene and its entity table side by side, and a scene with its
+    // entity table and texture list in a folder of its own, as the editor saves it.
+    struct group_layout
+    {
+        const char* name;
+        std::vector<std::string> files;
+    };
+
+    const group_layout group_layouts[] = {
+        {"Pair", {"scene.json", "info.json"}},
+        {"SceneWithItsFolder", {"Level.json", "Level/Level_EntityInfo.json", "Level/Level.texture"}},
+    };
+
+    class SafeGroup : public ::testing::TestWithParam<group_layout>
     {
     protected:
         void SetUp() override
         {
-            SafeFile::SetUp();
-            info = folder.File("info.json");
-            WriteText(target, old_scene);
-            WriteText(info, old_info);
+            for (std::size_t i = 0; i < GetParam().files.size(); ++i)
+            {
+                targets.push_back(folder.File(GetParam().files[i]));
+                std::filesystem::create_directories(std::filesystem::path(targets.back()).parent_path());
+                old_texts.push_back(std::string(100000 - 10000 * i, static_cast<char>('a' + i)));
+                new_texts.push_back(std::string(130000 - 20000 * i, static_cast<char>('n' + i)));
+            }
+            WriteOld();
         }
 
-        bool SaveNewPair()
+        void WriteOld()
         {
-            safe_file scene_file(target);
-            safe_file info_file(info);
-            scene_file.Write(new_scene);
-            info_file.Write(new_info);
-            return CommitTogether(scene_file, info_file);
+            for (std::size_t i = 0; i < targets.size(); ++i) WriteText(targets[i], old_texts[i]);
         }
 
-        // What the next load sees, once it has finished or undone what a killed save left.
-        ::testing::AssertionResult OldPairOrNewPair()
+        // With `fail_last`, the last file finds its content unusable before the commit.
+        bool SaveNewGroup(bool fail_last = false)
         {
-            RecoverInterruptedSaves(target);
-            RecoverInterruptedSaves(info);
-            const std::string scene_now = ReadText(target);
-            const std::string info_now = ReadText(info);
-            const bool old_pair = scene_now == old_scene && info_now == old_info;
-            const bool new_pair = scene_now == new_scene && info_now == new_info;
-            if (!old_pair && !new_pair)
-                return ::testing::AssertionFailure() << "mismatched pair: scene of " << scene_now.size() << " bytes, info of " << info_now.size() << " bytes";
-            if (folder.Entries() != std::vector<std::string>{"info.json", "scene.json"})
-                return ::testing::AssertionFailure() << "files left behind: " << ::testing::PrintToString(folder.Entries());
-            return ::testing::AssertionSuccess() << (new_pair ? "new pair" : "old pair");
+            std::vector<std::unique_ptr<safe_file>> files;
+            std::vector<safe_file*> group;
+            for (std::size_t i = 0; i < targets.size(); ++i)
+            {
+                files.push_back(std::make_unique<safe_file>(targets[i]));
+                files.back()->Write(new_texts[i]);
+                group.push_back(files.back().get());
+            }
+            if (fail_last) files.back()->Fail();
+            return CommitTogether(group);
         }
 
-        // Runs a save of the new pair in a child process; `prepare` runs in the child first.
+        // Every file under the folder, as paths relative to it.
+        std::vector<std::string> AllFiles() const
+        {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path))
+                if (!entry.is_directory()) names.push_back(std::filesystem::relative(entry.path(), folder.path).string());
+            std::sort(names.begin(), names.end());
+            return names;
+        }
+
+        std::vector<std::string> Expected() const
+        {
+            std::vector<std::string> names = GetParam().files;
+            std::sort(names.begin(), names.end());
+            return names;
+        }
+
+        // What the next load sees once it has finished or undone what a killed save left. Any
+        // one of the files is enough to find the save: a load may begin with any of them.
+        ::testing::AssertionResult AllOldOrAllNew(std::size_t recover_from = 0)
+        {
+            RecoverInterruptedSaves(targets[recover_from]);
+            bool all_old = true;
+            bool all_new = true;
+            std::string sizes;
+            for (std::size_t i = 0; i < targets.size(); ++i)
+            {
+                const std::string now = ReadText(targets[i]);
+                all_old = all_old && now == old_texts[i];
+                all_new = all_new && now == new_texts[i];
+                sizes += " " + std::to_string(now.size());
+            }
+            if (!all_old && !all_new) return ::testing::AssertionFailure() << "old and new files mixed; sizes:" << sizes;
+            // Files a killed save left beside the others go with their own next load or save.
+            for (const std::string& target : targets) RecoverInterruptedSaves(target);
+            if (AllFiles() != Expected())
+                return ::testing::AssertionFailure() << "files left behind: " << ::testing::PrintToString(AllFiles());
+            return ::testing::AssertionSuccess() << (all_new ? "new" : "old");
+        }
+
+        // Runs a save of the new files in a child process; `prepare` runs in the child first.
         // True when the save ran to its end, false when the child was killed part-way.
         template <typename Prepare, typename Kill>
         bool SaveInChild(Prepare&& prepare, Kill&& kill)
@@ -243,7 +296,7 @@ namespace
             if (child == 0)
             {
                 prepare();
-                ::_exit(SaveNewPair() ? 0 : 1);
+                ::_exit(SaveNewGroup() ? 0 : 1);
             }
             kill(child);
             int status = 0;
@@ -251,43 +304,49 @@ namespace
             return WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
 
-        std::string info;
-        const std::string old_scene = std::string(100000, 'a');
-        const std::string old_info = std::string(70000, 'b');
-        const std::string new_scene = std::string(130000, 'c');
-        const std::string new_info = std::string(90000, 'd');
+        temp_folder folder;
+        std::vector<std::string> targets;
+        std::vector<std::string> old_texts;
+        std::vector<std::string> new_texts;
     };
 
-    // The second rename fails after the first target was replaced: the first is put back.
-    TEST_F(SafePair, ARenameThatFailsPutsEveryTargetBack)
+    INSTANTIATE_TEST_SUITE_P(Layouts, SafeGroup, ::testing::ValuesIn(group_layouts), [](const auto& info) { return std::string(info.param.name); });
+
+    // The last rename fails after the others replaced their targets: every one is put back.
+    TEST_P(SafeGroup, ARenameThatFailsPutsEveryTargetBack)
     {
         file_ops_guard guard;
+        static std::string last_target;
+        last_target = targets.back();
         FileOps().Rename = [](const char* from, const char* to) {
-            if (std::string_view(to).ends_with("info.json") && std::string_view(from).ends_with(".tmp"))
+            if (std::string_view(to) == last_target && std::string_view(from).ends_with(".tmp"))
             {
                 errno = EACCES;
                 return -1;
             }
             return std::rename(from, to);
         };
-        EXPECT_FALSE(SaveNewPair());
-        EXPECT_EQ(ReadText(target), old_scene);
-        EXPECT_EQ(ReadText(info), old_info);
-        ExpectOnly({"info.json", "scene.json"});
+        EXPECT_FALSE(SaveNewGroup());
+        for (std::size_t i = 0; i < targets.size(); ++i) EXPECT_EQ(ReadText(targets[i]), old_texts[i]) << targets[i];
+        EXPECT_EQ(AllFiles(), Expected());
     }
 
-    TEST_F(SafePair, ANewPairReplacesAnOldOneOrCreatesOne)
+    TEST_P(SafeGroup, OneUnwritableFileSavesNone)
     {
-        ASSERT_TRUE(SaveNewPair());
-        EXPECT_EQ(ReadText(target), new_scene);
-        EXPECT_EQ(ReadText(info), new_info);
-        ExpectOnly({"info.json", "scene.json"});
+        EXPECT_FALSE(SaveNewGroup(true));
+        EXPECT_TRUE(AllOldOrAllNew());
+        EXPECT_EQ(ReadText(targets.front()), old_texts.front());
+    }
 
-        std::filesystem::remove(target);
-        std::filesystem::remove(info);
-        ASSERT_TRUE(SaveNewPair());
-        EXPECT_TRUE(OldPairOrNewPair());
-        EXPECT_EQ(ReadText(info), new_info);
+    TEST_P(SafeGroup, NewFilesReplaceOldOnesOrCreateThem)
+    {
+        ASSERT_TRUE(SaveNewGroup());
+        EXPECT_EQ(AllOldOrAllNew().message(), std::string("new"));
+
+        for (const std::string& target : targets) std::filesystem::remove(target);
+        ASSERT_TRUE(SaveNewGroup());
+        for (std::size_t i = 0; i < targets.size(); ++i) EXPECT_EQ(ReadText(targets[i]), new_texts[i]);
+        EXPECT_EQ(AllFiles(), Expected());
     }
 
     // Counts the file calls of a save and kills the process at the chosen one, so every step of
@@ -312,34 +371,34 @@ namespace
         }
     }
 
-    TEST_F(SafePair, KilledAtEveryStepTheNextLoadSeesTheOldPairOrTheNew)
+    // The next load may open any of the files first: recovery starts from each in turn.
+    TEST_P(SafeGroup, KilledAtEveryStepTheNextLoadSeesAllOldOrAllNew)
     {
         int steps = 0;
         bool finished = false;
         bool saw_old = false;
         bool saw_new = false;
-        for (; !finished && steps < 200; ++steps)
+        for (; !finished && steps < 400; ++steps)
         {
-            WriteText(target, old_scene);
-            WriteText(info, old_info);
+            WriteOld();
             finished = SaveInChild([steps] { kill_at::calls_left = steps; FileOps() = kill_at::Counting(); }, [](pid_t) {});
-            const auto seen = OldPairOrNewPair();
+            const auto seen = AllOldOrAllNew(static_cast<std::size_t>(steps) % targets.size());
             ASSERT_TRUE(seen) << "killed at file call " << steps;
-            (std::strcmp(seen.message(), "new pair") == 0 ? saw_new : saw_old) = true;
+            (std::strcmp(seen.message(), "new") == 0 ? saw_new : saw_old) = true;
         }
         EXPECT_TRUE(finished) << "the save never ran to its end";
         EXPECT_TRUE(saw_old && saw_new) << "over " << steps << " points of death";
+        RecordProperty("points_of_death", steps);
     }
 
     // Kills at random moments, with every file call slowed so the moments fall inside the commit.
-    TEST_F(SafePair, KilledAtRandomMomentsTheNextLoadSeesTheOldPairOrTheNew)
+    TEST_P(SafeGroup, KilledAtRandomMomentsTheNextLoadSeesAllOldOrAllNew)
     {
         std::mt19937 random(12345);
-        std::uniform_int_distribution<int> delay_us(0, 40000);
+        std::uniform_int_distribution<int> delay_us(0, 60000);
         for (int trial = 0; trial < 24; ++trial)
         {
-            WriteText(target, old_scene);
-            WriteText(info, old_info);
+            WriteOld();
             const int delay = delay_us(random);
             SaveInChild(
                 [] {
@@ -354,7 +413,41 @@ namespace
                     std::this_thread::sleep_for(std::chrono::microseconds(delay));
                     ::kill(child, SIGKILL);
                 });
-            ASSERT_TRUE(OldPairOrNewPair()) << "killed after " << delay << " us";
+            ASSERT_TRUE(AllOldOrAllNew(static_cast<std::size_t>(trial) % targets.size())) << "killed after " << delay << " us";
+        }
+    }
+
+    // A file the user protected from writing is refused, not replaced behind their back.
+    TEST_F(SafeFile, AWriteProtectedTargetIsRefusedAndKept)
+    {
+        std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+        struct stat before{};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        safe_file file(target);
+        EXPECT_FALSE(file.IsGood());
+        file.Write(large_text);
+        EXPECT_FALSE(file.Commit());
+        ExpectUntouched(target);
+        struct stat after{};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file itself stays, not a copy";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        ExpectOnly({"scene.json"});
+    }
+
+    // The saved file keeps the permissions the old one had, not those a new file would get.
+    TEST_F(SafeFile, AReplacedTargetKeepsItsPermissions)
+    {
+        using std::filesystem::perms;
+        for (const perms mode : {perms::owner_read | perms::owner_write, perms::owner_all | perms::group_read | perms::others_read})
+        {
+            std::filesystem::permissions(target, mode);
+            safe_file file(target);
+            file.Write("new");
+            ASSERT_TRUE(file.Commit());
+            EXPECT_EQ(ReadText(target), "new");
+            EXPECT_EQ(std::filesystem::status(target).permissions(), mode);
         }
     }
 }

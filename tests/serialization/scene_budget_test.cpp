@@ -160,7 +160,7 @@ namespace
         }
         EXPECT_EQ(ReadText(scene), original);
         EXPECT_TRUE(world.world.SaveScene(folder.File("elsewhere.json"), folder.File("elsewhere_info.json")));
-        EXPECT_TRUE(world.world.SaveScene(scene, folder.File("info.json"), true)) << "the user said so";
+        EXPECT_TRUE(world.world.SaveScene(scene, folder.File("info.json"), {}, true)) << "the user said so";
 
         // A clean load clears the mark.
         world.Clear();

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <string_view>
 
 #include <sys/wait.h>
@@ -78,6 +80,36 @@ namespace
         ASSERT_TRUE(serial::LoadScene(saved.world, Scene(), Info()));
         EXPECT_TRUE(WorldIsConsistent(saved.world));
         EXPECT_EQ(WorldDifference(loaded.world, saved.world), "");
+    }
+
+    // Archetypes outlive scenes, so a world that met them in another order (another scene was
+    // open before) still saves a scene in the order its file listed them: a scene saved
+    // unchanged keeps its bytes. Archetypes made since come after the file's.
+    TEST_F(SceneFile, ASceneSavesItsArchetypesInTheOrderItsFileListedThem)
+    {
+        const std::vector<u64> props_guids{archetype::transform_guid, archetype::name_guid, mesh::typedef_v.guid};
+        const std::vector<u64> names_guids{archetype::name_guid};
+        scene_world author;
+        for (auto* made : {&author.Archetype(props_guids, "Props"), &author.Archetype(names_guids, "Names")}) author.Fill(author.Create(*made));
+        ASSERT_TRUE(author.world.SaveScene(Scene(), Info()));
+        const std::string scene_bytes = ReadText(Scene());
+        const std::string info_bytes = ReadText(Info());
+
+        scene_world editor;
+        editor.Archetype(names_guids, "Names");
+        editor.Archetype(props_guids, "Props");
+        ASSERT_TRUE(serial::LoadScene(editor.world, Scene(), Info()));
+        ASSERT_TRUE(editor.world.SaveScene(Scene(), Info()));
+        EXPECT_EQ(ReadText(Scene()), scene_bytes);
+        EXPECT_EQ(ReadText(Info()), info_bytes);
+
+        editor.Fill(editor.Create(editor.Archetype({archetype::transform_guid}, "Later")));
+        ASSERT_TRUE(editor.world.SaveScene(Scene(), Info()));
+        rapidjson::Document scene;
+        scene.Parse(ReadText(Scene()).c_str());
+        std::vector<std::string> keys;
+        for (const auto& element : scene["Entities"].GetArray()) keys.push_back(element.MemberBegin()->name.GetString());
+        EXPECT_EQ(keys, (std::vector<std::string>{"Archetype Manager", "Props", "Names", "Later"}));
     }
 
     TEST_F(SceneFile, EmptyWorldKeepsTheManagerElementAndEveryRecord)
@@ -170,6 +202,53 @@ namespace
         ASSERT_TRUE(serial::LoadScene(loaded.world, Scene(), Info()));
         EXPECT_EQ(WorldDifference(new_world.world, loaded.world), "");
         EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"info.json", "scene.json"}));
+    }
+
+    // The editor saves a scene's texture list in the same save, in the scene's own folder: killed
+    // as the list is about to take its place, the save is finished by the next load of the scene.
+    TEST_F(SceneFile, ACompanionFileIsPartOfTheSave)
+    {
+        std::filesystem::create_directory(folder.path / "scene");
+        const std::string list = folder.File("scene/scene.texture");
+        const std::string info = folder.File("scene/scene_EntityInfo.json");
+        scene_world old_world;
+        old_world.Fill(old_world.Create(old_world.Archetype({archetype::name_guid}, "Old")));
+        const corvane::scene::companion_file old_list{list, "{\"Old\": \"old.dds 1\"}"};
+        ASSERT_TRUE(old_world.world.SaveScene(Scene(), info, {&old_list, 1}));
+        EXPECT_EQ(ReadText(list), old_list.text);
+
+        // A list that cannot be written keeps the scene and its table as they were.
+        const std::string scene_bytes = ReadText(Scene());
+        scene_world new_world;
+        Populate(new_world);
+        const corvane::scene::companion_file nowhere{folder.File("missing/scene.texture"), "{}"};
+        EXPECT_FALSE(new_world.world.SaveScene(Scene(), info, {&nowhere, 1}));
+        EXPECT_EQ(ReadText(Scene()), scene_bytes);
+
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            serial::FileOps().Rename = [](const char* from, const char* to) {
+                if (std::string_view(to).ends_with("scene.texture") && std::string_view(from).ends_with(".tmp")) ::raise(SIGKILL);
+                return std::rename(from, to);
+            };
+            const corvane::scene::companion_file new_list{folder.File("scene/scene.texture"), "{\"New\": \"new.dds 1\"}"};
+            new_world.world.SaveScene(Scene(), folder.File("scene/scene_EntityInfo.json"), {&new_list, 1});
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(ReadText(list), old_list.text) << "killed before the list was replaced";
+
+        scene_world loaded;
+        ASSERT_TRUE(serial::LoadScene(loaded.world, Scene(), info));
+        EXPECT_EQ(WorldDifference(new_world.world, loaded.world), "");
+        EXPECT_EQ(ReadText(list), "{\"New\": \"new.dds 1\"}");
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path)) files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"scene", "scene.json", "scene.texture", "scene_EntityInfo.json"}));
     }
 
     // A scene of many archetypes can run the process out of memory mappings part-way through the

@@ -10,6 +10,7 @@
 
 #include "components/engine_config.h"
 #include "serialization/json_writer.h"
+#include "systems/parentchild_system.h"
 
 #include <spdlog/spdlog.h>
 
@@ -81,6 +82,9 @@ namespace corvane::authoring
             world->archetype_manager.ThreadFreeList();
             world_builder builder(*world);
             scene.build(builder);
+            // Children are stored where the game puts them (at their parent, shifted by their
+            // offsets), so a scene opened in the editor and saved unchanged keeps its bytes.
+            parentchild_system(*world).OnUpdate();
             return world->SaveScene((root / ScenePath(scene)).string(), (root / EntityInfoPath(scene)).string());
         }
 

@@ -1,0 +1,70 @@
+#include "editor/imgui_system.h"
+
+#include "assets/texture_list.h"
+#include "assets/texture_manager.h"
+#include "components/rendering.h"
+#include "ecs/coordinator.h"
+#include "editor/editor_logger.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unordered_set>
+
+namespace
+{
+    namespace editor = corvane::editor;
+
+    std::vector<editor::texture_entry> ReadTextureList(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) return {};
+        std::ostringstream text;
+        text << file.rdbuf();
+        return corvane::assets::ParseTextureList(text.str(), path);
+    }
+}
+
+void imgui_system::LoadTextureCatalogue()
+{
+    corvane::texture_manager& manager = corvane::texture_manager::GetInstance();
+    textures = &manager.editor_list;
+    const std::string catalogue = manager.catalogue_path.string();
+    // The first start has no catalogue yet: the folder scan below writes it.
+    std::error_code error;
+    if (std::filesystem::exists(catalogue, error)) manager.LoadTextureList(catalogue, true);
+    manager.LoadAllTextures();
+    editor::Log().trace("{} textures in the catalogue", textures->size());
+}
+
+std::string imgui_system::SceneTextureListText()
+{
+    // Textures a scene swaps in at run time (hover pictures, switches turned on) are in its own
+    // list but on no mesh: a save must not drop them.
+    std::vector<editor::texture_entry> listed;
+    if (!current_texture_list_path.empty()) listed = ReadTextureList(current_texture_list_path);
+    std::unordered_set<std::string> names;
+    for (const editor::texture_entry& entry : listed) names.insert(entry.name);
+
+    for (const auto& archetype : coordinator.archetype_manager.Archetypes())
+    {
+        for (u32 key = 0; key < corvane::archetype::pool_count; ++key)
+        {
+            const corvane::vm::instance& pool = archetype->Pool(key);
+            const mesh* meshes = pool.Column<mesh>();
+            if (!meshes) break;
+            for (u32 row = 0; row < pool.RowCount(); ++row)
+            {
+                if (names.contains(meshes[row].Texture)) continue;
+                for (const editor::texture_entry& entry : *textures)
+                {
+                    if (entry.name != meshes[row].Texture) continue;
+                    listed.push_back({entry.name, entry.path, entry.srgb, 0});
+                    names.insert(entry.name);
+                    break;
+                }
+            }
+        }
+    }
+    return corvane::assets::WriteTextureList(listed);
+}
