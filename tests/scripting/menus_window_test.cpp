@@ -119,6 +119,32 @@ namespace
         EXPECT_TRUE(g.world->cursor_visible);
     }
 
+    // A player's quick tap, pressed and let go while one slow frame is still being made.
+    TEST(Menus, ATapShorterThanAFrameOnTheSplashScreenReachesTheMainMenu)
+    {
+        game_window g;
+        for (int i = 0; i < 3; ++i) g.Frame();
+        x11::Key(g.XDisplay(), g.XWindow(), XK_Return, true);
+        std::this_thread::sleep_for(150ms);
+        x11::Key(g.XDisplay(), g.XWindow(), XK_Return, false);
+        EXPECT_TRUE(g.FramesUntil([&] { return g.world->scene_manager.CurrentName() == "MainMenu"; }));
+    }
+
+    TEST(Menus, AClickShorterThanAFrameOnSettingsShowsItsWindow)
+    {
+        game_window g;
+        g.world->scene_manager.ChangeScene("MainMenu");
+        g.Frame();
+        g.Frame();
+        g.PointAt(0.0f, -160.0f);
+        g.Frame();
+        x11::Button(g.XDisplay(), g.XWindow(), 1, true);
+        std::this_thread::sleep_for(150ms);
+        x11::Button(g.XDisplay(), g.XWindow(), 1, false);
+        EXPECT_TRUE(g.FramesUntil([&] { return g.ShownLayers().contains(15); }, 5s));
+        EXPECT_FALSE(g.ShownLayers().contains(1));
+    }
+
     TEST(Menus, AClickOnSettingsShowsItsWindowAndTheGamepadWalksItsButtons)
     {
         game_window g;
