@@ -239,6 +239,46 @@ namespace
         EXPECT_EQ(input.mouse->current[1], 0);
     }
 
+    // What the tap test's actions saw, in order.
+    std::vector<u64> actions_ran;
+
+    template <u64 Guid>
+    struct counting_action : input::action::instance
+    {
+        static constexpr input::action::type::info typedef_v{.guid = Guid, .name = "counting_action"};
+        using input::action::instance::instance;
+        void OnAction(const f32&) { actions_ran.push_back(Guid); }
+    };
+
+    TEST(WindowSystem, TapsShorterThanAFrameRunTheirPressAndReleaseActionsOnce)
+    {
+        window_world w;
+        actions_ran.clear();
+        constexpr u64 key_down = 0x7a9001, key_up = 0x7a9002, button_down = 0x7a9003, button_up = 0x7a9004;
+        w.world->RegisterAction<counting_action<key_down>>();
+        w.world->RegisterAction<counting_action<key_up>>();
+        w.world->RegisterAction<counting_action<button_down>>();
+        w.world->RegisterAction<counting_action<button_up>>();
+        w.world->BindAction(key_down, 'W', input::keyboard_device, input::press, input::no_modifier);
+        w.world->BindAction(key_up, 'W', input::keyboard_device, input::release, input::no_modifier);
+        w.world->BindAction(button_down, 0, input::mouse_device, input::press, input::no_modifier);
+        w.world->BindAction(button_up, 0, input::mouse_device, input::release, input::no_modifier);
+        w.WindowedFrame();
+
+        // Pressed and let go while a slow frame is being made: both arrive in one poll.
+        x11::Key(w.XDisplay(), w.XWindow(), XK_w, true);
+        x11::Button(w.XDisplay(), w.XWindow(), 1, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        x11::Key(w.XDisplay(), w.XWindow(), XK_w, false);
+        x11::Button(w.XDisplay(), w.XWindow(), 1, false);
+        w.WindowedFrame();
+        EXPECT_TRUE(w.world->input_manager.IsKeyPress('W')) << "the frame that polled the tap sees the key go down";
+        EXPECT_TRUE(w.world->IsMousePress(0));
+        for (int frame = 0; frame < 4; ++frame) w.WindowedFrame();
+
+        EXPECT_EQ(actions_ran, (std::vector<u64>{key_down, button_down, key_up, button_up}));
+    }
+
     TEST(WindowSystem, KeyCodesOutsideTheKeyboardAreIgnored)
     {
         window_world w;
