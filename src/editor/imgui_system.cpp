@@ -77,6 +77,7 @@ void imgui_system::OnSystemCreated()
         key_down = [this](int key) { return coordinator.input_manager.keyboard && coordinator.input_manager.keyboard->Down(key); };
 
     console = editor::CreateLogger();
+    editor::SetLoggersQuiet(!IsEditorScene());
 
     if (window)
     {
@@ -235,6 +236,7 @@ void imgui_system::OnFrameStart()
 void imgui_system::OnSceneLoadBegin()
 {
     editor_visible = IsEditorScene();
+    editor::SetLoggersQuiet(!editor_visible);
     coordinator.SetPaused(editor_visible);
 }
 

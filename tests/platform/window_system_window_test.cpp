@@ -463,8 +463,19 @@ namespace
         start_failure_case{"no_display", small_config, {"DISPLAY", "WAYLAND_DISPLAY"}, "DISPLAY"}),
         [](const auto& info) { return std::string(info.param.label); });
 
-    TEST(ProgramRun, TheCloseButtonEndsTheProgramWithExitCodeZero)
+    // How a player or the system asks the running game to end.
+    struct quit_case
     {
+        const char* label;
+        int signal; // 0: the window's close button
+        const char* line;
+    };
+
+    class ProgramRun : public ::testing::TestWithParam<quit_case> {};
+
+    TEST_P(ProgramRun, EndsWithExitCodeZeroAndOneShutDownLine)
+    {
+        const auto& c = GetParam();
         platform_test::subprocess program(platform_test::ProgramFolder() / "corvane", platform_test::ProgramFolder());
         Display* display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
@@ -477,11 +488,27 @@ namespace
             if (!window) std::this_thread::sleep_for(50ms);
         }
         ASSERT_TRUE(window.has_value()) << program.Output();
-        // Let it run some frames, so the close request meets the running main loop.
+        // Let it run some frames, so the request meets the running main loop.
         std::this_thread::sleep_for(500ms);
-        platform_test::x11::Close(display, *window);
+        if (c.signal)
+            ::kill(program.Pid(), c.signal);
+        else
+            platform_test::x11::Close(display, *window);
 
         EXPECT_EQ(program.Wait(60s), 0) << program.Output();
+        const std::string output = program.Output();
+        EXPECT_NE(output.find(c.line), std::string::npos) << output;
+        int shut_down_lines = 0;
+        for (auto at = output.find("hutting down"); at != std::string::npos; at = output.find("hutting down", at + 1)) ++shut_down_lines;
+        EXPECT_EQ(shut_down_lines, 1) << output;
+        // The game carries the editor system, whose logger stays silent outside the editor.
+        EXPECT_EQ(output.find("Editor Loaded"), std::string::npos) << output;
         XCloseDisplay(display);
     }
+
+    INSTANTIATE_TEST_SUITE_P(Table, ProgramRun, ::testing::Values(
+        quit_case{"close_button", 0, "] Shutting down"},
+        quit_case{"sigterm", SIGTERM, "Quit signal received: shutting down"},
+        quit_case{"sigint", SIGINT, "Quit signal received: shutting down"}),
+        [](const auto& info) { return std::string(info.param.label); });
 }
