@@ -106,6 +106,15 @@ namespace
         return {static_cast<int>((ndc.x * 0.5f + 0.5f) * width), static_cast<int>((ndc.y * 0.5f + 0.5f) * height)};
     }
 
+    // A world with every component type registered, ready to load the game's scenes.
+    std::unique_ptr<coordinator::instance> GameWorld()
+    {
+        auto world = std::make_unique<coordinator::instance>();
+        world->component_manager.RegisterComponents();
+        world->archetype_manager.ThreadFreeList();
+        return world;
+    }
+
     glm::mat4 Place(glm::vec3 position, glm::vec3 size)
     {
         return glm::scale(glm::translate(glm::mat4(1.0f), position), size);
@@ -377,9 +386,7 @@ namespace
     {
         constexpr int width = 1280, height = 720;
         drawing->SetUpFramebuffers(width, height);
-        auto world = std::make_unique<coordinator::instance>();
-        world->component_manager.RegisterComponents();
-        world->archetype_manager.ThreadFreeList();
+        auto world = GameWorld();
         world->scene_manager.ChangeScene("LevelOne");
         ASSERT_EQ(world->scene_manager.CurrentName(), "LevelOne");
 
@@ -420,9 +427,7 @@ namespace
     {
         constexpr int width = 960, height = 540;
         drawing->SetUpFramebuffers(width, height);
-        auto world = std::make_unique<coordinator::instance>();
-        world->component_manager.RegisterComponents();
-        world->archetype_manager.ThreadFreeList();
+        auto world = GameWorld();
         auto* parents = world->system_manager.RegisterSystem<parentchild_system>(*world, world->component_manager);
         auto* dialogues = world->system_manager.RegisterSystem<dialogue_system>(*world, world->component_manager);
         world->scene_manager.ChangeScene("LevelOne");
@@ -545,9 +550,7 @@ namespace
         for (const auto& level : levels)
         {
             SCOPED_TRACE(level.scene);
-            auto world = std::make_unique<coordinator::instance>();
-            world->component_manager.RegisterComponents();
-            world->archetype_manager.ThreadFreeList();
+            auto world = GameWorld();
             world->scene_manager.ChangeScene(level.scene);
             ASSERT_EQ(world->scene_manager.CurrentName(), level.scene);
 
