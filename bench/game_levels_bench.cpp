@@ -24,20 +24,24 @@
 #include <thread>
 #include <vector>
 
-// Each level as the game plays it, at 1280 x 720 on whatever renderer the display offers
-// (Mesa's software one under Xvfb): the whole game runs in this process (its window, every
-// system, the C# scripts), the level is loaded and settles, then 300 frames are timed one by
-// one. Reported per level: the median frame and its frame rate, and the share of the frame
-// each system's frame hooks took. The game, its renderer and its C# runtime start once per
-// process, so this is a program of its own.
+// Each level as the game plays it, at 1280 x 720 and at the full screen's 1920 x 1080, on
+// whatever renderer the display offers (Mesa's software one under Xvfb): the whole game runs in
+// this process (its window, every system, the C# scripts), the level is loaded and settles,
+// then 300 frames are timed one by one. Reported per level and size: the median frame and its
+// frame rate, and the share of the frame each system's frame hooks took. The game, its renderer
+// and its C# runtime start once per process, so this is a program of its own.
 namespace
 {
     using namespace corvane;
     using namespace std::chrono_literals;
     using wall_clock = std::chrono::steady_clock;
 
-    constexpr int frame_width = 1280;
-    constexpr int frame_height = 720;
+    struct frame_size
+    {
+        int width;
+        int height;
+    };
+    constexpr frame_size frame_sizes[] = {{1280, 720}, {1920, 1080}};
     constexpr int measured_frames = 300;
     // Past the screen wipe that covers the scene change, and past the first draw of each
     // shader program, which the software renderer compiles then.
@@ -81,6 +85,7 @@ namespace
     struct level_samples
     {
         std::string level;
+        frame_size size;
         std::vector<double> frames;
         std::vector<double> swaps;
         std::vector<std::string> names;
@@ -135,7 +140,6 @@ namespace
             Initialize(*world);
             windows = world->GetSystem<window_system>();
             Frame(); // the game's first frame switches to full screen
-            UseBenchmarkSize();
             DrainGpuInTheRendererHook();
         }
 
@@ -147,15 +151,15 @@ namespace
 
         // A window of the measured size wherever the display's screen is larger, resized as
         // the editor's window settings do it.
-        void UseBenchmarkSize()
+        void UseBenchmarkSize(frame_size size)
         {
             windows->fullscreen = false;
-            glfwSetWindowMonitor(windows->window, nullptr, 0, 0, frame_width, frame_height, GLFW_DONT_CARE);
-            windows->config.Width = frame_width;
-            windows->config.Height = frame_height;
-            windows->screen_width = frame_width;
-            windows->screen_height = frame_height;
-            if (windows->framebuffer_resizer) windows->framebuffer_resizer(frame_width, frame_height);
+            glfwSetWindowMonitor(windows->window, nullptr, 0, 0, size.width, size.height, GLFW_DONT_CARE);
+            windows->config.Width = size.width;
+            windows->config.Height = size.height;
+            windows->screen_width = static_cast<u32>(size.width);
+            windows->screen_height = static_cast<u32>(size.height);
+            if (windows->framebuffer_resizer) windows->framebuffer_resizer(static_cast<u32>(size.width), static_cast<u32>(size.height));
         }
 
         void DrainGpuInTheRendererHook()
@@ -197,10 +201,10 @@ namespace
             return FramesUntil(scene);
         }
 
-        bool DrawsAtBenchmarkSize() const
+        bool DrawsAt(frame_size size) const
         {
             const renderer& drawing = renderer::GetInstance();
-            return drawing.width == static_cast<u32>(frame_width) && drawing.height == static_cast<u32>(frame_height);
+            return drawing.width == static_cast<u32>(size.width) && drawing.height == static_cast<u32>(size.height);
         }
     };
 
@@ -216,10 +220,12 @@ namespace
         running_game& game = running_game::Get();
         if (!game.windows || !game.windows->window) return state.SkipWithError("the game's window did not open");
         if (!game.GoTo(level)) return state.SkipWithError("the level did not load within a minute");
+        const frame_size size = frame_sizes[state.range(0)];
+        game.UseBenchmarkSize(size);
         for (int i = 0; i < settling_frames; ++i) game.Frame();
-        if (!game.DrawsAtBenchmarkSize()) return state.SkipWithError("the renderer does not draw at 1280 x 720");
+        if (!game.DrawsAt(size)) return state.SkipWithError("the renderer does not draw at the measured size");
 
-        level_samples samples{.level = level};
+        level_samples samples{.level = level, .size = size};
         samples.frames.reserve(measured_frames);
         game.world->system_manager.SetFrameTiming(&game.timing);
         for (auto _ : state)
@@ -279,7 +285,7 @@ namespace
 
         const double median = Median(samples.frames);
         std::printf("\n%s: median frame %.1f ms (%.2f fps) over %zu frames at %d x %d\n", samples.level.c_str(), median,
-                    1000.0 / median, samples.frames.size(), frame_width, frame_height);
+                    1000.0 / median, samples.frames.size(), samples.size.width, samples.size.height);
         std::printf("  %-24s %10s %9s\n", "system", "median ms", "% frame");
         for (const std::size_t i : order)
         {
@@ -293,9 +299,9 @@ namespace
         std::printf("  %-24s %10s %8.1f%%\n", "(outside the hooks)", "", 100.0 * (all_frames - in_systems) / all_frames);
     }
 
-    BENCHMARK_CAPTURE(LevelFrames, LevelOne, "LevelOne")->Iterations(measured_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
-    BENCHMARK_CAPTURE(LevelFrames, LevelTwo, "LevelTwo")->Iterations(measured_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
-    BENCHMARK_CAPTURE(LevelFrames, LevelThree, "LevelThree")->Iterations(measured_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+    BENCHMARK_CAPTURE(LevelFrames, LevelOne, "LevelOne")->ArgName("1080p")->Arg(0)->Arg(1)->Iterations(measured_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+    BENCHMARK_CAPTURE(LevelFrames, LevelTwo, "LevelTwo")->ArgName("1080p")->Arg(0)->Arg(1)->Iterations(measured_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+    BENCHMARK_CAPTURE(LevelFrames, LevelThree, "LevelThree")->ArgName("1080p")->Arg(0)->Arg(1)->Iterations(measured_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)

@@ -13,15 +13,17 @@ uniform int uHorizontal;
 const float OFFSETS[3] = float[](0.0, 1.3846154, 3.2307692);
 const float WEIGHTS[3] = float[](0.227027, 0.3162162, 0.0702703);
 
+// The targets have one level: reading level 0 by name spares the rasteriser working out a
+// level for every read.
 void main()
 {
     vec2 step = 1.0 / vec2(textureSize(uImage, 0));
     step = uHorizontal == 1 ? vec2(step.x, 0.0) : vec2(0.0, step.y);
-    vec3 result = texture(uImage, vTexCoords).rgb * WEIGHTS[0];
+    vec3 result = textureLod(uImage, vTexCoords, 0.0).rgb * WEIGHTS[0];
     for (int i = 1; i < 3; ++i)
     {
-        result += texture(uImage, vTexCoords + step * OFFSETS[i]).rgb * WEIGHTS[i];
-        result += texture(uImage, vTexCoords - step * OFFSETS[i]).rgb * WEIGHTS[i];
+        result += textureLod(uImage, vTexCoords + step * OFFSETS[i], 0.0).rgb * WEIGHTS[i];
+        result += textureLod(uImage, vTexCoords - step * OFFSETS[i], 0.0).rgb * WEIGHTS[i];
     }
     FragColor = vec4(result, 1.0);
 }

@@ -11,7 +11,7 @@ uniform float uGamma;
 
 void main()
 {
-    vec3 hdr = texture(uImage, vTexCoords).rgb + texture(uBlur, vTexCoords).rgb;
+    vec3 hdr = textureLod(uImage, vTexCoords, 0.0).rgb + textureLod(uBlur, vTexCoords, 0.0).rgb;
     vec3 mapped = vec3(1.0) - exp(-hdr * uExposure);
     FragColor = vec4(pow(mapped, vec3(1.0 / uGamma)), 1.0);
 }

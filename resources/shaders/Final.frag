@@ -8,5 +8,5 @@ layout(binding = 0) uniform sampler2D uFinal;
 
 void main()
 {
-    FragColor = texture(uFinal, vTexCoords);
+    FragColor = textureLod(uFinal, vTexCoords, 0.0);
 }

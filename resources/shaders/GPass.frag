@@ -16,6 +16,8 @@ struct Material
     sampler2D Specular;
     int TexturedNormal;
     sampler2D Normal;
+    // Set when the ambient slot holds the diffuse slot's texture.
+    int AmbientIsDiffuse;
 };
 
 uniform Material uMat;
@@ -33,7 +35,7 @@ void main()
     // No cut-outs: a fragment that may be discarded would keep the rasteriser from testing
     // depth before shading, and the G-buffer is the widest write of the frame.
     vec4 diffuse = uMat.TexturedDiffuse == 1 ? texture(uMat.Diffuse, vTexCoords) : vec4(PLAIN, 1.0);
-    vec3 ambient = uMat.TexturedAmbient == 1 ? texture(uMat.Ambient, vTexCoords).rgb : diffuse.rgb;
+    vec3 ambient = uMat.TexturedAmbient == 1 && uMat.AmbientIsDiffuse == 0 ? texture(uMat.Ambient, vTexCoords).rgb : diffuse.rgb;
     float specular = uMat.TexturedSpecular == 1 ? texture(uMat.Specular, vTexCoords).r : 0.25;
 
     vec3 normal = vTBN[2];

@@ -32,12 +32,34 @@ struct PointLight
 };
 
 const int MAX_LIGHTS = 10;
-const float SHININESS = 32.0;
+
+// The box around the bright pixels, for the bloom: lowest x, y, highest x, y.
+layout(std430, binding = 0) buffer BrightBox
+{
+    int box[4];
+};
 
 uniform DirectionalLight uDirectionalLight;
 uniform int uNumLights;
 uniform PointLight uLights[MAX_LIGHTS];
 
+// The targets have one level: reading level 0 by name spares the rasteriser working out a
+// level for every read.
+
+// x to the 32nd, the shininess, for x in [0, 1]: five products by squaring in place of pow's
+// logarithm and exponential.
+float Shine(float x)
+{
+    x *= x;
+    x *= x;
+    x *= x;
+    x *= x;
+    return x * x;
+}
+
+// The fraction of the 3 x 3 shadow-map texels around the point's own texel that are nearer
+// the light than the point. The nine are read as four 2 x 2 gathers: each gather at a texel
+// corner returns the four texels around it.
 float Shadow(vec3 position, vec3 normal, vec3 toLight, float bias)
 {
     vec4 clip = uDirectionalLight.Transform * vec4(position, 1.0);
@@ -46,17 +68,25 @@ float Shadow(vec3 position, vec3 normal, vec3 toLight, float bias)
     // Steeper surfaces need more bias; the mesh's own bias scales it.
     float slope = 1.0 - max(dot(normal, toLight), 0.0);
     float offset = max(0.0004 * bias, 0.0002) * (1.0 + 4.0 * slope);
-    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
-    float shadow = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            shadow += projected.z - offset > texture(uShadowMap, projected.xy + vec2(x, y) * texel).r ? 1.0 : 0.0;
+    vec4 reference = vec4(projected.z - offset);
+    vec2 size = vec2(textureSize(uShadowMap, 0));
+    vec2 corner = floor(projected.xy * size);
+    // Gather order: (x0, y1), (x1, y1), (x1, y0), (x0, y0).
+    vec4 low = textureGather(uShadowMap, corner / size);                       // columns -1, 0; rows -1, 0
+    vec4 right = textureGather(uShadowMap, (corner + vec2(2.0, 0.0)) / size);  // columns 1, 2; rows -1, 0
+    vec4 top = textureGather(uShadowMap, (corner + vec2(0.0, 2.0)) / size);    // columns -1, 0; rows 1, 2
+    vec4 far = textureGather(uShadowMap, (corner + vec2(2.0, 2.0)) / size);    // columns 1, 2; rows 1, 2
+    vec4 shaded = vec4(greaterThan(reference, low));
+    float shadow = shaded.x + shaded.y + shaded.z + shaded.w;
+    shaded = vec4(greaterThan(reference, vec4(right.x, right.w, top.z, top.w)));
+    shadow += shaded.x + shaded.y + shaded.z + shaded.w;
+    shadow += reference.x > far.w ? 1.0 : 0.0;
     return shadow / 9.0;
 }
 
 void main()
 {
-    vec4 normalSample = texture(uNormals, vTexCoords);
+    vec4 normalSample = textureLod(uNormals, vTexCoords, 0.0);
     if (normalSample.w == 0.0)
     {
         // No geometry here: the sky box fills it later.
@@ -64,19 +94,19 @@ void main()
         BrightColor = vec4(0.0, 0.0, 0.0, 1.0);
         return;
     }
-    vec4 positionSample = texture(uPositions, vTexCoords);
+    vec4 positionSample = textureLod(uPositions, vTexCoords, 0.0);
     vec3 position = positionSample.xyz;
     vec3 normal = normalize(normalSample.xyz);
-    vec4 ambientSample = texture(uAmbients, vTexCoords);
-    vec3 albedo = texture(uDiffuses, vTexCoords).rgb;
+    vec4 ambientSample = textureLod(uAmbients, vTexCoords, 0.0);
+    vec3 albedo = textureLod(uDiffuses, vTexCoords, 0.0).rgb;
     vec3 ambientColour = ambientSample.rgb;
     float specularStrength = ambientSample.a;
-    float occlusion = texture(uSSAO, vTexCoords).r;
+    float occlusion = textureLod(uSSAO, vTexCoords, 0.0).r;
     vec3 toEye = normalize(-position);
 
     vec3 toSun = normalize(-uDirectionalLight.Direction);
     float sunLambert = max(dot(normal, toSun), 0.0);
-    float sunSpecular = pow(max(dot(normal, normalize(toSun + toEye)), 0.0), SHININESS);
+    float sunSpecular = Shine(max(dot(normal, normalize(toSun + toEye)), 0.0));
     float lit = 1.0 - Shadow(position, normal, toSun, positionSample.w);
     vec3 colour = uDirectionalLight.Ambient * ambientColour * occlusion
                 + lit * (uDirectionalLight.Diffuse * sunLambert * albedo + uDirectionalLight.Specular * sunSpecular * specularStrength);
@@ -88,7 +118,7 @@ void main()
         toLight /= max(distance, 1e-4);
         float attenuation = 1.0 / (1.0 + 0.045 * distance + 0.0075 * distance * distance);
         float lambert = max(dot(normal, toLight), 0.0);
-        float specular = pow(max(dot(normal, normalize(toLight + toEye)), 0.0), SHININESS);
+        float specular = Shine(max(dot(normal, normalize(toLight + toEye)), 0.0));
         colour += attenuation * (uLights[i].Ambient * ambientColour * occlusion + uLights[i].Diffuse * lambert * albedo
                                  + uLights[i].Specular * specular * specularStrength);
     }
@@ -96,4 +126,12 @@ void main()
     FragColor = vec4(colour, 1.0);
     float brightness = dot(colour, vec3(0.2126, 0.7152, 0.0722));
     BrightColor = brightness > 1.0 ? vec4(colour, 1.0) : vec4(0.0, 0.0, 0.0, 1.0);
+    if (brightness > 1.0)
+    {
+        ivec2 pixel = ivec2(gl_FragCoord.xy);
+        atomicMin(box[0], pixel.x);
+        atomicMin(box[1], pixel.y);
+        atomicMax(box[2], pixel.x);
+        atomicMax(box[3], pixel.y);
+    }
 }

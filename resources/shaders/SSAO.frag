@@ -19,19 +19,21 @@ uniform mat4 uProjection;
 uniform float uWidth;
 uniform float uHeight;
 
+// The targets have one level: reading level 0 by name spares the rasteriser working out a
+// level for every read.
 void main()
 {
-    vec4 normalSample = texture(uNormals, vTexCoords);
+    vec4 normalSample = textureLod(uNormals, vTexCoords, 0.0);
     if (normalSample.w == 0.0)
     {
         FragColor = vec4(1.0);
         return;
     }
-    vec3 position = texture(uPositions, vTexCoords).xyz;
+    vec3 position = textureLod(uPositions, vTexCoords, 0.0).xyz;
     vec3 normal = normalize(normalSample.xyz);
     // The 4 x 4 noise tile repeats across the screen.
     vec2 noiseScale = vec2(uWidth, uHeight) / 4.0;
-    vec3 randomVec = normalize(vec3(texture(uTexNoise, vTexCoords * noiseScale).xy, 0.0) + vec3(1e-4, 0.0, 0.0));
+    vec3 randomVec = normalize(vec3(textureLod(uTexNoise, vTexCoords * noiseScale, 0.0).xy, 0.0) + vec3(1e-4, 0.0, 0.0));
     vec3 tangent = normalize(randomVec - normal * dot(randomVec, normal) + vec3(0.0, 1e-4, 0.0));
     vec3 bitangent = cross(normal, tangent);
     mat3 TBN = mat3(tangent, bitangent, normal);
@@ -42,12 +44,13 @@ void main()
     ivec2 cell = ivec2(gl_FragCoord.xy) & 1;
     int first = cell.x + 2 * cell.y;
     float occlusion = 0.0;
-    for (int i = first; i < KERNEL_SIZE; i += SAMPLE_STRIDE)
+    for (int k = 0; k < KERNEL_SIZE / SAMPLE_STRIDE; ++k)
     {
+        int i = first + k * SAMPLE_STRIDE;
         vec3 samplePosition = position + TBN * uSamples[i] * RADIUS;
         vec4 offset = uProjection * vec4(samplePosition, 1.0);
         offset.xy = offset.xy / offset.w * 0.5 + 0.5;
-        vec4 found = texture(uPositions, offset.xy);
+        vec4 found = textureLod(uPositions, offset.xy, 0.0);
         float sceneDepth = found.z;
         float rangeCheck = smoothstep(0.0, 1.0, RADIUS / max(abs(position.z - sceneDepth), 1e-4));
         occlusion += (sceneDepth >= samplePosition.z + BIAS ? 1.0 : 0.0) * rangeCheck * (found.w != 0.0 || found.z != 0.0 ? 1.0 : 0.0);

@@ -1,6 +1,6 @@
 #version 450 core
-// A glyph: its quad's 0..1 coordinates map onto its box in the atlas; the atlas holds the
-// glyph's coverage, tinted by the text's colour.
+// A glyph: its texture coordinates, placed and scaled by the atlas box uniforms, are atlas
+// pixels; the atlas holds the glyph's coverage, tinted by the text's colour.
 layout(location = 0) out vec4 FragColor;
 
 in vec2 vTexCoords;

@@ -103,11 +103,7 @@ namespace corvane
         glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         if (GLEW_ARB_texture_filter_anisotropic || GLEW_EXT_texture_filter_anisotropic)
-        {
-            GLfloat largest = 1.0f;
-            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
-            glTextureParameterf(texture, GL_TEXTURE_MAX_ANISOTROPY_EXT, largest);
-        }
+            glTextureParameterf(texture, GL_TEXTURE_MAX_ANISOTROPY_EXT, assets::TextureAnisotropy());
         glTextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 

@@ -125,6 +125,7 @@ void window_system::OnSystemCreated()
     screen_height = static_cast<u32>(config.Height);
 
     glfwSetWindowFocusCallback(window, FocusCallback);
+    glfwSetFramebufferSizeCallback(window, FramebufferSizeCallback);
 }
 
 void window_system::OnUpdate()
@@ -206,6 +207,13 @@ void window_system::FollowRealSize()
 {
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
+    OnFramebufferSize(width, height);
+}
+
+// The size the frame is drawn at follows the window's framebuffer, whoever changed it; a
+// minimised window (0 x 0) keeps the last size rather than drawing into nothing.
+void window_system::OnFramebufferSize(int width, int height)
+{
     if (width < 1 || height < 1) return;
     if (width == config.Width && height == config.Height) return;
     config.Width = width;
@@ -284,6 +292,11 @@ void window_system::MaximizeCallback(GLFWwindow* window, int maximized)
 void window_system::FocusCallback(GLFWwindow* window, int focused)
 {
     if (window_system* self = OwnerOf(window)) self->OnFocus(focused == GLFW_TRUE);
+}
+
+void window_system::FramebufferSizeCallback(GLFWwindow* window, int width, int height)
+{
+    if (window_system* self = OwnerOf(window)) self->OnFramebufferSize(width, height);
 }
 
 void Toggle_Fullscreen::OnAction(const f32&)

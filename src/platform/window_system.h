@@ -39,6 +39,7 @@ struct window_system : corvane::system::instance
     static void CloseCallback(GLFWwindow* window);
     static void MaximizeCallback(GLFWwindow* window, int maximized);
     static void FocusCallback(GLFWwindow* window, int focused);
+    static void FramebufferSizeCallback(GLFWwindow* window, int width, int height);
 
     bool fullscreen = false;
     // The size asked for at the last mode switch.
@@ -52,8 +53,9 @@ struct window_system : corvane::system::instance
     // leaves the game paused.
     bool paused_before_focus_loss = false;
 
-    // Told the new size whenever the window's framebuffer is resized; the renderer sets it to
-    // resize its render targets.
+    // Told the new size whenever the window's framebuffer is resized (by a mode switch, the
+    // window manager or the user dragging its edge); the renderer sets it to resize its render
+    // targets, so the frame always fills the window.
     std::function<void(u32 width, u32 height)> framebuffer_resizer;
     // Called at shut-down while the context still exists, so GL objects that outlive the
     // window (the renderer's) can be released before the window library ends.
@@ -64,6 +66,7 @@ private:
     void OnFocus(bool focused);
     void ResizeFramebuffers();
     void FollowRealSize();
+    void OnFramebufferSize(int width, int height);
 };
 
 // Switches the window between windowed and full screen.

@@ -5,11 +5,14 @@
 
 #include "assets/asset_manager.h"
 #include "assets/built_in_models.h"
+#include "renderer/bloom_reach.h"
 #include "renderer/text_layout.h"
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace corvane
 {
@@ -47,17 +50,19 @@ namespace corvane
             glUseProgram(0);
         }
 
-        std::array<assets::vertex, 6> GlyphVertices(const render::glyph_quad& quad)
+        // A glyph's two triangles; their texture coordinates are the glyph's box in atlas pixels,
+        // so every glyph of a text can share one draw.
+        void AppendGlyph(std::vector<assets::vertex>& vertices, const render::glyph_quad& quad)
         {
-            const auto corner = [](f32 x, f32 y, f32 u, f32 v) {
+            const auto corner = [&quad](f32 x, f32 y, f32 u, f32 v) {
                 assets::vertex made{};
                 made.position = {x, y, 0.0f};
                 made.normal = {0.0f, 0.0f, 1.0f};
-                made.tex_coords = {u, v};
+                made.tex_coords = quad.atlas_position + glm::vec2(u, v) * quad.atlas_size;
                 return made;
             };
-            return {corner(quad.x0, quad.y1, 0, 0), corner(quad.x0, quad.y0, 0, 1), corner(quad.x1, quad.y0, 1, 1),
-                    corner(quad.x0, quad.y1, 0, 0), corner(quad.x1, quad.y0, 1, 1), corner(quad.x1, quad.y1, 1, 0)};
+            vertices.insert(vertices.end(), {corner(quad.x0, quad.y1, 0, 0), corner(quad.x0, quad.y0, 0, 1), corner(quad.x1, quad.y0, 1, 1),
+                                             corner(quad.x0, quad.y1, 0, 0), corner(quad.x1, quad.y0, 1, 1), corner(quad.x1, quad.y1, 1, 0)});
         }
     }
 
@@ -90,39 +95,56 @@ namespace corvane
         EndPass();
     }
 
+    // Every glyph of every text goes up in one buffer; each text is one draw of its glyphs,
+    // since its transform and colour are uniforms.
     void renderer::TextPass(const render::text_groups& texts, const render::camera_matrices& camera)
     {
         const u32 program = Program("Text");
         glBindVertexArray(mesh_vao);
-        static constexpr u16 glyph_indices[] = {0, 1, 2, 3, 4, 5};
-        const draw_buffer indices(glyph_indices, sizeof(glyph_indices));
-        glVertexArrayElementBuffer(mesh_vao, indices.name);
         SetMat4(program, "uView", camera.view);
         SetMat4(program, "uProjection", camera.projection);
 
+        struct text_draw
+        {
+            const render::text_instance* text;
+            GLint first;
+            GLsizei count;
+        };
+        std::vector<assets::vertex> vertices;
+        std::vector<std::vector<text_draw>> draws;
         for (const auto& [font_name, group] : texts)
         {
             assets::font& font = assets->fonts[font_name];
+            std::vector<text_draw>& font_draws = draws.emplace_back();
+            for (const render::text_instance& text : group)
+            {
+                const auto first = static_cast<GLint>(vertices.size());
+                for (const render::glyph_quad& quad : render::LayOutText(font, text.text)) AppendGlyph(vertices, quad);
+                font_draws.push_back({&text, first, static_cast<GLsizei>(vertices.size()) - first});
+            }
+        }
+        const draw_buffer buffer(vertices.empty() ? nullptr : vertices.data(), std::max<std::size_t>(vertices.size(), 1) * sizeof(assets::vertex));
+        glVertexArrayVertexBuffer(mesh_vao, 0, buffer.name, 0, sizeof(assets::vertex));
+
+        std::size_t group_index = 0;
+        for (const auto& [font_name, group] : texts)
+        {
+            const assets::font& font = assets->fonts[font_name];
             SetInt(program, "uTextured", 1);
             glBindTextureUnit(0, font.atlas_texture);
             SetInt(program, "uFontAtlas", 0);
             SetFloat(program, "uImageSize", static_cast<f32>(font.atlas_size));
-            for (const render::text_instance& text : group)
+            // The vertices carry each glyph's atlas box already.
+            SetVec2(program, "uAtlasPosition", 0.0f, 0.0f);
+            SetVec2(program, "uAtlasSize", 1.0f, 1.0f);
+            for (const text_draw& draw : draws[group_index++])
             {
-                SetMat4(program, "uTransform", text.transform);
-                SetUniformVec3(program, "uColor", text.colour.r, text.colour.g, text.colour.b);
-                for (const render::glyph_quad& quad : render::LayOutText(font, text.text))
-                {
-                    const std::array<assets::vertex, 6> vertices = GlyphVertices(quad);
-                    const draw_buffer buffer(vertices.data(), sizeof(vertices));
-                    glVertexArrayVertexBuffer(mesh_vao, 0, buffer.name, 0, sizeof(assets::vertex));
-                    SetVec2(program, "uAtlasPosition", quad.atlas_position.x, quad.atlas_position.y);
-                    SetVec2(program, "uAtlasSize", quad.atlas_size.x, quad.atlas_size.y);
-                    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-                }
+                SetMat4(program, "uTransform", draw.text->transform);
+                SetUniformVec3(program, "uColor", draw.text->colour.r, draw.text->colour.g, draw.text->colour.b);
+                if (draw.count > 0) glDrawArrays(GL_TRIANGLES, draw.first, draw.count);
             }
         }
-        glVertexArrayElementBuffer(mesh_vao, 0);
+        glVertexArrayVertexBuffer(mesh_vao, 0, 0, 0, sizeof(assets::vertex));
         EndPass();
     }
 
@@ -170,13 +192,25 @@ namespace corvane
         EndPass();
     }
 
+    // Blurring black gives black: the ten draws cover only the pixels that bright ones can reach
+    // through all of them, and the rest of both images is cleared to the black the blur would
+    // have written there.
     void renderer::BlurPass()
     {
+        std::array<i32, 4> bright{};
+        glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+        glGetNamedBufferSubData(bright_box, 0, sizeof(bright), bright.data());
+        const render::pixel_box reach = render::BloomReach({bright[0], bright[1], bright[2], bright[3]}, width, height);
+        static constexpr GLfloat black[] = {0.0f, 0.0f, 0.0f, 1.0f};
+        for (const GLuint framebuffer : ping_pong_target.fbos) glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, black);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(reach.x0, reach.y0, reach.Width(), reach.Height());
+
         const u32 program = Program("Blur");
         UseScreen(program);
         i32 horizontal = 1;
         bool first = true;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < render::bloom_draws; ++i)
         {
             glBindFramebuffer(GL_FRAMEBUFFER, ping_pong_target.fbos[static_cast<std::size_t>(horizontal)]);
             SetInt(program, "uHorizontal", horizontal);
@@ -187,6 +221,7 @@ namespace corvane
             first = false;
         }
         EndPass();
+        glDisable(GL_SCISSOR_TEST);
     }
 
     void renderer::CompositePass(bool gamma)

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <limits>
 
 namespace corvane
 {
@@ -63,11 +64,11 @@ namespace corvane
             floats(6, 4, offsetof(vertex, bone_weights));
         }
 
-        GLuint ColourTexture(u32 width, u32 height, GLenum filter, bool clamp)
+        GLuint ColourTexture(u32 width, u32 height, GLenum format, GLenum filter, bool clamp)
         {
             GLuint texture = 0;
             glCreateTextures(GL_TEXTURE_2D, 1, &texture);
-            glTextureStorage2D(texture, 1, GL_RGBA16F, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+            glTextureStorage2D(texture, 1, format, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
             glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
             glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
             if (clamp)
@@ -132,6 +133,7 @@ namespace corvane
         glEnable(GL_CULL_FACE);
 
         MakeSSAOTextures();
+        MakeBrightBox();
 
         light_direction = glm::normalize(glm::vec3(0.0f) - light_position);
         light_projection = glm::orthoRH_NO(-80.0f, 80.0f, -40.0f, 40.0f, -80.0f, 80.0f);
@@ -219,6 +221,14 @@ namespace corvane
         glTextureParameteri(ssao_noise, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
 
+    void renderer::MakeBrightBox()
+    {
+        // Until a lighting pass says otherwise, everything may be bright.
+        const i32 whole[] = {0, 0, std::numeric_limits<i32>::max(), std::numeric_limits<i32>::max()};
+        glCreateBuffers(1, &bright_box);
+        glNamedBufferStorage(bright_box, sizeof(whole), whole, GL_DYNAMIC_STORAGE_BIT);
+    }
+
     void renderer::SetUpFramebuffers(u32 new_width, u32 new_height)
     {
         width = new_width;
@@ -268,31 +278,39 @@ namespace corvane
     }
 
     // Textures and renderbuffers of every target whose size follows the window, attached to the
-    // framebuffers the targets already have.
+    // framebuffers the targets already have. Each texture is no wider than what it holds: on a
+    // software rasteriser every byte of every target is written and read by the CPU each frame.
     void renderer::MakeSizedTargets()
     {
-        const auto colour = [this](render::render_target& target, GLuint framebuffer, GLenum attachment, GLenum filter, bool clamp) {
-            const GLuint texture = ColourTexture(width, height, filter, clamp);
+        const auto colour = [this](render::render_target& target, GLuint framebuffer, GLenum attachment, GLenum format, GLenum filter,
+                                   bool clamp = true) {
+            const GLuint texture = ColourTexture(width, height, format, filter, clamp);
             glNamedFramebufferTexture(framebuffer, attachment, texture, 0);
             target.textures.push_back(texture);
         };
 
-        for (GLenum i = 0; i < 4; ++i) colour(gbuffer_target, gbuffer_target.fbos[0], GL_COLOR_ATTACHMENT0 + i, GL_LINEAR, true);
-        gbuffer_target.renderbuffer = DepthRenderbuffer(gbuffer_target.fbos[0], width, height);
+        const GLuint gbuffer = gbuffer_target.fbos[0];
+        colour(gbuffer_target, gbuffer, GL_COLOR_ATTACHMENT0, render::position_format, GL_LINEAR);
+        colour(gbuffer_target, gbuffer, GL_COLOR_ATTACHMENT1, render::normal_format, GL_LINEAR);
+        colour(gbuffer_target, gbuffer, GL_COLOR_ATTACHMENT2, render::surface_colour_format, GL_LINEAR);
+        colour(gbuffer_target, gbuffer, GL_COLOR_ATTACHMENT3, render::surface_colour_format, GL_LINEAR);
+        gbuffer_target.renderbuffer = DepthRenderbuffer(gbuffer, width, height);
 
-        colour(ssao_target, ssao_target.fbos[0], GL_COLOR_ATTACHMENT0, GL_NEAREST, false);
-        colour(ssao_blur_target, ssao_blur_target.fbos[0], GL_COLOR_ATTACHMENT0, GL_NEAREST, false);
+        // The blur reads the raw occlusion between texels, four at a time. Both repeat at the
+        // edges, so the blur's border pixels average what they always did.
+        colour(ssao_target, ssao_target.fbos[0], GL_COLOR_ATTACHMENT0, render::occlusion_format, GL_LINEAR, false);
+        colour(ssao_blur_target, ssao_blur_target.fbos[0], GL_COLOR_ATTACHMENT0, render::occlusion_format, GL_NEAREST, false);
 
-        colour(lighting_target, lighting_target.fbos[0], GL_COLOR_ATTACHMENT0, GL_LINEAR, true);
-        colour(lighting_target, lighting_target.fbos[0], GL_COLOR_ATTACHMENT1, GL_LINEAR, true);
+        colour(lighting_target, lighting_target.fbos[0], GL_COLOR_ATTACHMENT0, render::lit_colour_format, GL_LINEAR);
+        colour(lighting_target, lighting_target.fbos[0], GL_COLOR_ATTACHMENT1, render::lit_colour_format, GL_LINEAR);
         lighting_target.renderbuffer = DepthRenderbuffer(lighting_target.fbos[0], width, height);
 
-        for (GLuint framebuffer : ping_pong_target.fbos) colour(ping_pong_target, framebuffer, GL_COLOR_ATTACHMENT0, GL_LINEAR, true);
+        for (GLuint framebuffer : ping_pong_target.fbos) colour(ping_pong_target, framebuffer, GL_COLOR_ATTACHMENT0, render::lit_colour_format, GL_LINEAR);
 
-        colour(ui_target, ui_target.fbos[0], GL_COLOR_ATTACHMENT0, GL_LINEAR, true);
+        colour(ui_target, ui_target.fbos[0], GL_COLOR_ATTACHMENT0, render::display_colour_format, GL_LINEAR);
         ui_target.renderbuffer = DepthRenderbuffer(ui_target.fbos[0], width, height);
 
-        colour(final_target, final_target.fbos[0], GL_COLOR_ATTACHMENT0, GL_LINEAR, true);
+        colour(final_target, final_target.fbos[0], GL_COLOR_ATTACHMENT0, render::display_colour_format, GL_LINEAR);
         final_target.renderbuffer = DepthRenderbuffer(final_target.fbos[0], width, height);
     }
 
@@ -308,5 +326,7 @@ namespace corvane
         }
         if (ssao_noise) glDeleteTextures(1, &ssao_noise);
         ssao_noise = 0;
+        if (bright_box) glDeleteBuffers(1, &bright_box);
+        bright_box = 0;
     }
 }

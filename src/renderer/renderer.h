@@ -99,6 +99,10 @@ namespace corvane
         u32 position_vao = 0;
         u32 ssao_noise = 0;
         std::vector<glm::vec3> ssao_kernel;
+        // Four ints the lighting pass fills with the box (lowest x, y, highest x, y in pixels)
+        // around the pixels it found bright enough to bloom; the bloom blur draws only near it.
+        u32 bright_box = 0;
+        static constexpr u32 bright_box_binding = 0;
 
         u32 width = 0;
         u32 height = 0;
@@ -118,6 +122,7 @@ namespace corvane
         void LoadAssets(const std::string& root);
         void LoadGameModels(const std::string& folder);
         void MakeSSAOTextures();
+        void MakeBrightBox();
         void MakeSizedTargets();
     };
 }

@@ -11,6 +11,10 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <limits>
+#include <vector>
 
 namespace corvane
 {
@@ -141,35 +145,55 @@ namespace corvane
             {&assets::material::normal, "uMat.TexturedNormal", "uMat.Normal", 3},
         };
 
+        // Nearest first: the rasteriser tests depth before shading, so a surface hidden behind one
+        // already drawn costs no texture reads. Only the order changes, not what is drawn.
+        struct draw
+        {
+            f32 distance;
+            const assets::model* model;
+            const render::mesh_instance* instance;
+        };
+        std::vector<draw> draws;
         for (const auto& [model_name, instances] : meshes)
         {
             const assets::model& model = assets->models[model_name];
             for (const render::mesh_instance& instance : instances)
-            {
-                SetMat4(program, "uModel", instance.socket ? instance.model * *instance.socket : instance.model);
-                SetFloat(program, "uShadowBias", static_cast<f32>(instance.shadow_bias));
-                const bool skinned = instance.animator && !instance.animator->Bones.empty();
-                SetInt(program, "uHasBones", skinned ? 1 : 0);
-                if (skinned) SetFinalBonesMatrices(program, *instance.animator, model.bones.size());
+                draws.push_back({-(camera.view * instance.model[3]).z, &model, &instance});
+        }
+        std::stable_sort(draws.begin(), draws.end(), [](const draw& a, const draw& b) { return a.distance < b.distance; });
 
-                for (const assets::mesh& mesh : model.meshes)
+        for (const draw& each_draw : draws)
+        {
+            const assets::model& model = *each_draw.model;
+            const render::mesh_instance& instance = *each_draw.instance;
+            SetMat4(program, "uModel", instance.socket ? instance.model * *instance.socket : instance.model);
+            SetFloat(program, "uShadowBias", static_cast<f32>(instance.shadow_bias));
+            const bool skinned = instance.animator && !instance.animator->Bones.empty();
+            SetInt(program, "uHasBones", skinned ? 1 : 0);
+            if (skinned) SetFinalBonesMatrices(program, *instance.animator, model.bones.size());
+
+            for (const assets::mesh& mesh : model.meshes)
+            {
+                const assets::material& material = assets->materials[mesh.material_name];
+                std::array<u32, std::size(slots)> bound{};
+                for (std::size_t i = 0; i < std::size(slots); ++i)
                 {
-                    const assets::material& material = assets->materials[mesh.material_name];
-                    for (const slot& each : slots)
+                    const slot& each = slots[i];
+                    const std::string& key = material.*each.key;
+                    const auto texture = key.empty() ? assets->textures.end() : assets->textures.find(key);
+                    if (texture == assets->textures.end())
                     {
-                        const std::string& key = material.*each.key;
-                        const auto texture = key.empty() ? assets->textures.end() : assets->textures.find(key);
-                        if (texture == assets->textures.end())
-                        {
-                            SetInt(program, each.flag, 0);
-                            continue;
-                        }
-                        SetInt(program, each.flag, 1);
-                        glBindTextureUnit(each.unit, texture->second);
-                        SetInt(program, each.sampler, static_cast<i32>(each.unit));
+                        SetInt(program, each.flag, 0);
+                        continue;
                     }
-                    DrawMesh(mesh_vao, mesh, model.primitive_mode);
+                    SetInt(program, each.flag, 1);
+                    glBindTextureUnit(each.unit, texture->second);
+                    SetInt(program, each.sampler, static_cast<i32>(each.unit));
+                    bound[i] = texture->second;
                 }
+                // Most materials name one picture for both colours: it is read once.
+                SetInt(program, "uMat.AmbientIsDiffuse", bound[0] != 0 && bound[0] == bound[1] ? 1 : 0);
+                DrawMesh(mesh_vao, mesh, model.primitive_mode);
             }
         }
 
@@ -244,7 +268,11 @@ namespace corvane
             SetUniformVec3(program, prefix + ".Diffuse", light.diffuse.x, light.diffuse.y, light.diffuse.z);
             SetUniformVec3(program, prefix + ".Specular", light.specular.x, light.specular.y, light.specular.z);
         }
+        const i32 nothing_bright[] = {std::numeric_limits<i32>::max(), std::numeric_limits<i32>::max(), -1, -1};
+        glNamedBufferSubData(bright_box, 0, sizeof(nothing_bright), nothing_bright);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, bright_box_binding, bright_box);
         DrawScreen();
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, bright_box_binding, 0);
         EndPass();
 
         const GLint w = static_cast<GLint>(width), h = static_cast<GLint>(height);

@@ -3,6 +3,7 @@
 
 #include "assets/dds_builder.h"
 #include "assets/gl_test_context.h"
+#include "assets/graphics_context.h"
 #include "serialization/log_capture.h"
 #include "serialization/temp_folder.h"
 
@@ -58,8 +59,9 @@ namespace
             {block_format::bc3, false, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT},
             {block_format::bc3, true, GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT},
         };
-        GLfloat largest_anisotropy = 0.0f;
-        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest_anisotropy);
+        // The largest the implementation allows, except on a software rasteriser.
+        GLfloat largest_anisotropy = 1.0f;
+        if (!assets::SoftwareRasteriser()) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest_anisotropy);
         for (const upload_case& c : cases)
         {
             SCOPED_TRACE(c.internal_format);

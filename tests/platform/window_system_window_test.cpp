@@ -213,6 +213,33 @@ namespace
         EXPECT_EQ(w.resizes.back(), maximised);
     }
 
+    // Resized from outside, as a window manager or `xdotool windowsize` does it: the render
+    // targets take the framebuffer's new size at the next poll, and a minimised window's 0 x 0
+    // leaves them as they were.
+    TEST(WindowSystem, TheRenderTargetsFollowTheFramebufferWheneverItsSizeChanges)
+    {
+        window_world w;
+        w.WindowedFrame();
+        w.resizes.clear();
+
+        XResizeWindow(w.XDisplay(), w.XWindow(), 960, 540);
+        XFlush(w.XDisplay());
+        for (int i = 0; i < 200 && w.resizes.empty(); ++i)
+        {
+            glfwWaitEventsTimeout(0.01);
+            w.WindowedFrame();
+        }
+        ASSERT_FALSE(w.resizes.empty()) << "the framebuffer's new size was never heard";
+        EXPECT_EQ(w.resizes.back(), glm::ivec2(960, 540));
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(960, 540));
+
+        const std::size_t heard = w.resizes.size();
+        window_system::FramebufferSizeCallback(w.windows->window, 0, 0);
+        EXPECT_EQ(w.resizes.size(), heard) << "a minimised window keeps its targets";
+        window_system::FramebufferSizeCallback(w.windows->window, 960, 540);
+        EXPECT_EQ(w.resizes.size(), heard) << "the same size again rebuilds nothing";
+    }
+
     TEST(WindowSystem, KeyAndMouseEventsReachTheDevicesWhenPolled)
     {
         window_world w;

@@ -200,24 +200,30 @@ namespace
             const char* label;
             const render::render_target& target;
             std::size_t framebuffers;
-            std::size_t textures;
+            std::vector<GLint> formats;
             GLint filter;
             bool depth;
         };
+        // Each texture as wide as what it holds: half floats for positions, normals and lit
+        // colours, 8 bits for surface colours, occlusion and what the window shows.
         const target_case cases[] = {
-            {"gbuffer", drawing->gbuffer_target, 1, 4, GL_LINEAR, true},   {"ssao", drawing->ssao_target, 1, 1, GL_NEAREST, false},
-            {"ssao blur", drawing->ssao_blur_target, 1, 1, GL_NEAREST, false}, {"lighting", drawing->lighting_target, 1, 2, GL_LINEAR, true},
-            {"ping pong", drawing->ping_pong_target, 2, 2, GL_LINEAR, false}, {"ui", drawing->ui_target, 1, 1, GL_LINEAR, true},
-            {"final", drawing->final_target, 1, 1, GL_LINEAR, true},
+            {"gbuffer", drawing->gbuffer_target, 1, {GL_RGBA16F, GL_RGBA16F, GL_RGBA8, GL_RGBA8}, GL_LINEAR, true},
+            {"ssao", drawing->ssao_target, 1, {GL_R8}, GL_LINEAR, false},
+            {"ssao blur", drawing->ssao_blur_target, 1, {GL_R8}, GL_NEAREST, false},
+            {"lighting", drawing->lighting_target, 1, {GL_RGBA16F, GL_RGBA16F}, GL_LINEAR, true},
+            {"ping pong", drawing->ping_pong_target, 2, {GL_RGBA16F, GL_RGBA16F}, GL_LINEAR, false},
+            {"ui", drawing->ui_target, 1, {GL_RGBA8}, GL_LINEAR, true},
+            {"final", drawing->final_target, 1, {GL_RGBA8}, GL_LINEAR, true},
         };
         for (const target_case& each : cases)
         {
             SCOPED_TRACE(each.label);
             ASSERT_EQ(each.target.fbos.size(), each.framebuffers);
-            ASSERT_EQ(each.target.textures.size(), each.textures);
-            for (GLuint texture : each.target.textures)
+            ASSERT_EQ(each.target.textures.size(), each.formats.size());
+            for (std::size_t i = 0; i < each.formats.size(); ++i)
             {
-                EXPECT_EQ(assets_test::TextureLevelParameter(texture, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA16F);
+                const GLuint texture = each.target.textures[i];
+                EXPECT_EQ(assets_test::TextureLevelParameter(texture, 0, GL_TEXTURE_INTERNAL_FORMAT), each.formats[i]) << "texture " << i;
                 EXPECT_EQ(assets_test::TextureLevelParameter(texture, 0, GL_TEXTURE_WIDTH), 320);
                 EXPECT_EQ(assets_test::TextureLevelParameter(texture, 0, GL_TEXTURE_HEIGHT), 180);
                 EXPECT_EQ(assets_test::TextureParameter(texture, GL_TEXTURE_MIN_FILTER), each.filter);
@@ -260,6 +266,92 @@ namespace
         EXPECT_EQ(assets_test::TextureLevelParameter(drawing->gbuffer_target.textures[3], 0, GL_TEXTURE_HEIGHT), 90);
         EXPECT_EQ(glCheckNamedFramebufferStatus(drawing->gbuffer_target.fbos[0], GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         EXPECT_EQ(glCheckNamedFramebufferStatus(drawing->lighting_target.fbos[0], GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    }
+
+    // After the window shrinks and the targets follow it, the frame fills the whole window: a
+    // white square in the interface's top right corner lands in the window's top right corner,
+    // not in the middle of a frame drawn at the old size.
+    TEST_F(renderer_window, AResizedFrameFillsTheWindowAtItsNewSize)
+    {
+        GLFWwindow* window = assets_test::SharedGlWindow();
+        const glm::ivec2 before = [window] {
+            glm::ivec2 size{};
+            glfwGetWindowSize(window, &size.x, &size.y);
+            return size;
+        }();
+        constexpr int width = 240, height = 135;
+        glfwSetWindowSize(window, width, height);
+        glm::ivec2 framebuffer{};
+        for (int i = 0; i < 200 && framebuffer != glm::ivec2(width, height); ++i)
+        {
+            glfwWaitEventsTimeout(0.01);
+            glfwGetFramebufferSize(window, &framebuffer.x, &framebuffer.y);
+        }
+        ASSERT_EQ(framebuffer, glm::ivec2(width, height)) << "the window was not resized";
+
+        drawing->SetUpFramebuffers(480, 270);
+        render::frame_lists frame;
+        frame.camera = LookAt({0, 6, 12}, {0, 1, 0});
+        frame.quads[0.0f].push_back({Place({960 - 60, 540 - 60, 0}, {120, 120, 1}), ""});
+        drawing->DrawFrame(frame, InterfaceCamera(), true);
+        // The game swaps every frame; the swap is where the window's buffers take its new size.
+        glfwSwapBuffers(window);
+        drawing->ResizeFramebuffers(width, height);
+        drawing->DrawFrame(frame, InterfaceCamera(), true);
+
+        image shown{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, shown.pixels.data());
+        glfwSetWindowSize(window, before.x, before.y);
+
+        EXPECT_GT(shown.Around({width - 3, height - 3}, 1).Brightness(), 0.95f) << "the top right corner shows the interface's";
+        EXPECT_LT(shown.Around({width / 2, height / 2}, 1).Brightness(), 0.95f) << "the square stays in its corner";
+        EXPECT_LT(shown.Around({2, 2}, 1).Brightness(), 0.95f);
+    }
+
+    // The bloom blur draws only where bright pixels can reach: its result is the one a blur
+    // over the whole frame gives, and black far from the bright pixels.
+    TEST_F(renderer_window, TheBloomAroundBrightPixelsEqualsTheWholeFramesBlur)
+    {
+        constexpr int width = 320, height = 180;
+        drawing->SetUpFramebuffers(width, height);
+        render::frame_lists frame;
+        frame.camera = LookAt({0, 6, 12}, {0, 1, 0});
+        frame.meshes["FloorTile"].push_back({Place({0, -0.5f, 0}, {30, 1, 30})});
+        // A light bright enough to push the floor under it past one.
+        frame.lights.push_back({{0, 1, 2}, {0.5f, 0.5f, 0.5f}, {6.0f, 6.0f, 6.0f}, {2.0f, 2.0f, 2.0f}});
+        drawing->DrawFrame(frame, InterfaceCamera(), true);
+
+        const auto bloom = [&] {
+            std::vector<float> texels(static_cast<std::size_t>(width) * height * 4);
+            glGetTextureImage(drawing->ping_pong_target.textures[0], 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels.size() * sizeof(float)),
+                              texels.data());
+            return texels;
+        };
+        const std::vector<float> near_bright = bloom();
+        std::array<i32, 4> box{};
+        glGetNamedBufferSubData(drawing->bright_box, 0, sizeof(box), box.data());
+        ASSERT_LE(box[0], box[2]) << "the light makes some pixels bright";
+        ASSERT_TRUE(box[2] - box[0] < width / 2 || box[3] - box[1] < height / 2) << "the bright pixels leave room to test around";
+
+        const i32 whole[] = {0, 0, width - 1, height - 1};
+        glNamedBufferSubData(drawing->bright_box, 0, sizeof(whole), whole);
+        glDisable(GL_DEPTH_TEST);
+        drawing->BlurPass();
+        glEnable(GL_DEPTH_TEST);
+        const std::vector<float> everywhere = bloom();
+
+        int lit = 0;
+        for (std::size_t i = 0; i < everywhere.size(); i += 4)
+        {
+            ASSERT_EQ(near_bright[i], everywhere[i]) << "pixel " << i / 4;
+            ASSERT_EQ(near_bright[i + 1], everywhere[i + 1]) << "pixel " << i / 4;
+            ASSERT_EQ(near_bright[i + 2], everywhere[i + 2]) << "pixel " << i / 4;
+            if (everywhere[i] + everywhere[i + 1] + everywhere[i + 2] > 0.0f) ++lit;
+        }
+        EXPECT_GT(lit, 0);
+        EXPECT_LT(lit, width * height) << "the bloom stays near the bright pixels";
     }
 
     TEST_F(renderer_window, MissingUniformNamesTheUniform)
