@@ -10,6 +10,7 @@
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <spdlog/spdlog.h>
 
 #include <csignal>
 #include <thread>
@@ -74,6 +75,9 @@ namespace corvane
         Initialize(world);
 
         RunMainLoop(world);
+        // The one line that tells a log reader the program ended as asked, not by a crash.
+        spdlog::info(quit_requested ? "Quit signal received: shutting down" : "Shutting down");
+        spdlog::default_logger()->flush();
         Shutdown(world);
 
         kit_context->scheduler.Stop();

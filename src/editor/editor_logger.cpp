@@ -48,6 +48,12 @@ namespace corvane::editor
         return made;
     }
 
+    void SetLoggersQuiet(bool quiet)
+    {
+        for (const char* name : {editor_logger_name, editor_log_logger_name})
+            if (auto logger = spdlog::get(name)) logger->set_level(quiet ? spdlog::level::off : spdlog::level::trace);
+    }
+
     spdlog::logger& Log()
     {
         if (auto logger = spdlog::get(editor_logger_name)) return *logger;

@@ -32,6 +32,10 @@ namespace corvane::editor
     // colour standard-output sink.
     std::unique_ptr<console> CreateLogger();
 
+    // The editor's loggers write only while the editor is the scene being run: the game, which
+    // also carries the editor system, keeps its log for the game.
+    void SetLoggersQuiet(bool quiet);
+
     // The logger every editor message goes through; spdlog's default one before the editor exists.
     spdlog::logger& Log();
 }

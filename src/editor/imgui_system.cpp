@@ -70,10 +70,13 @@ bool imgui_system::IsEditorScene() const { return coordinator.scene_manager.Curr
 void imgui_system::OnSystemCreated()
 {
     if (window_system* windows = coordinator.GetSystem<window_system>()) window = windows->window;
+    // The input manager's keyboard keeps taps shorter than a frame, which the window's own
+    // key state would miss.
     if (!key_down)
-        key_down = [this](int key) { return window != nullptr && glfwGetKey(window, key) == GLFW_PRESS; };
+        key_down = [this](int key) { return coordinator.input_manager.keyboard && coordinator.input_manager.keyboard->Down(key); };
 
     console = editor::CreateLogger();
+    editor::SetLoggersQuiet(!IsEditorScene());
 
     if (window)
     {
@@ -95,6 +98,7 @@ void imgui_system::OnSystemCreated()
 
         // The backend keeps the window's own callbacks and calls them after its own.
         ImGui_ImplGlfw_InitForOpenGL(window, true);
+        key_latch.Install(window);
         ImGui_ImplOpenGL3_Init(glsl_version);
         m_backends_live = true;
         // The window goes before this system's own terminate hook runs.
@@ -241,13 +245,18 @@ void imgui_system::OnSceneLoadBegin()
     editor_visible = IsEditorScene();
     // Play loads its snapshot as the game would; every other load here is for editing.
     coordinator.editing = editor_visible && edit_mode_requested;
+    editor::SetLoggersQuiet(!editor_visible);
     coordinator.SetPaused(editor_visible);
 }
 
 void imgui_system::OnUpdate()
 {
     ReadEditorKeys();
-    if (!editor_visible || !imgui_context) return;
+    if (!editor_visible || !imgui_context)
+    {
+        key_latch.Forget();
+        return;
+    }
     ImGui::SetCurrentContext(imgui_context);
 
     // The console's quit asks the same question as File > Exit.
@@ -260,6 +269,7 @@ void imgui_system::OnUpdate()
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    key_latch.BeginFrame(ImGui::GetIO());
     if (input_hook) input_hook(ImGui::GetIO());
     ImGui::NewFrame();
     transform_gizmo::BeginFrame();
@@ -407,6 +417,7 @@ void imgui_system::ShutDownBackends()
     if (!m_backends_live) return;
     ImGui::SetCurrentContext(imgui_context);
     ImGui_ImplOpenGL3_Shutdown();
+    key_latch.Uninstall();
     ImGui_ImplGlfw_Shutdown();
     m_backends_live = false;
 }

@@ -4,6 +4,7 @@
 #include "editor/editor_layout.h"
 #include "editor/editor_panel.h"
 #include "editor/file_dialog.h"
+#include "editor/imgui_key_latch.h"
 #include "renderer/free_camera.h"
 
 #include <deque>
@@ -211,6 +212,8 @@ struct imgui_system : corvane::system::instance
     // Called every editor frame after the backends have read the window's input and before
     // ImGui's frame begins: tests drive the editor's widgets through it.
     std::function<void(struct ImGuiIO&)> input_hook;
+    // Keeps keys tapped between two editor frames for ImGui.
+    corvane::editor::imgui_key_latch key_latch;
     corvane::editor::panel_layout layout{};
 
     std::vector<std::function<void()>> deferred_changes;

@@ -49,6 +49,13 @@ namespace corvane::input::device
     };
 
     // Previous and current state (1 down, 0 up) and the bindings of each of N keys or buttons.
+    //
+    // The window's callbacks write `current` as events arrive, and the input manager compares it
+    // with `previous` once a frame. A press and its release arriving between two of those updates
+    // would cancel out, and a tap shorter than a frame would never be seen. So a change that would
+    // undo a transition no update has seen yet waits in `deferred` and is made right after the
+    // next update (`ApplyDeferred`): the tap reaches that update as a press, and the one after it
+    // as a release. A key held across frames is unaffected.
     template <i32 N>
     struct button_states
     {
@@ -59,7 +66,27 @@ namespace corvane::input::device
         // For the window callbacks: an index outside the arrays changes nothing.
         void SetCurrent(i32 index, bool down) noexcept
         {
-            if (InRange(index)) current[index] = down ? 1 : 0;
+            if (!InRange(index)) return;
+            const u8 state = down ? 1 : 0;
+            if (deferred[index] != no_change)
+                // A third event before the update: back to the state the update will see, the
+                // waiting change is void; otherwise it still waits.
+                deferred[index] = state == current[index] ? no_change : (state ? goes_down : goes_up);
+            else if (current[index] != previous[index] && state == previous[index])
+                deferred[index] = state ? goes_down : goes_up;
+            else
+                current[index] = state;
+        }
+
+        // After an update has compared the states: the changes that waited for it arrive.
+        void ApplyDeferred() noexcept
+        {
+            for (i32 i = 0; i < N; ++i)
+            {
+                if (deferred[i] == no_change) continue;
+                current[i] = deferred[i] == goes_down ? 1 : 0;
+                deferred[i] = no_change;
+            }
         }
 
         bool WentDown(i32 index) const noexcept { return InRange(index) && current[index] == 1 && previous[index] != 1; }
@@ -70,6 +97,9 @@ namespace corvane::input::device
         std::array<u8, N> previous{};
         std::array<u8, N> current{};
         std::array<binding, N> bindings{};
+
+        enum deferred_change : u8 { no_change = 0, goes_down = 1, goes_up = 2 };
+        std::array<u8, N> deferred{};
     };
 
     class Keyboard_Controls : public instance, public button_states<key_count>

@@ -84,6 +84,10 @@ namespace corvane::input
         UpdateKeyboard(&dt);
         UpdateMouse(poll.cursor, &dt);
         UpdateGamepad(poll, &dt);
+        // The second half of taps shorter than a frame; the gamepad is read here, not by
+        // callbacks, so it has none.
+        if (keyboard) keyboard->ApplyDeferred();
+        if (mouse) mouse->ApplyDeferred();
     }
 
     // Keys are copied in ascending order, so the modifier keys (340 and up) still hold last

@@ -24,7 +24,9 @@ namespace corvane::input
 
     // Keyboard, mouse and gamepad states and the actions bound to them. The window's callbacks
     // write the current states; once a frame `Update` turns the differences from the previous
-    // frame into input events and actions, then makes previous equal to current.
+    // frame into input events and actions, then makes previous equal to current. A key or
+    // button pressed and released between two updates is seen by one update as a press and by
+    // the next as a release (see `device::button_states`).
     class manager
     {
     public:

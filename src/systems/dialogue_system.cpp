@@ -21,9 +21,35 @@
 namespace
 {
     constexpr f32 pi = 3.14159265f;
-    // Box growth and shrinking per frame, at their fastest.
+    // The box grows and shrinks along eased curves, in interface pixels of width. The curves
+    // were shaped as steps of at most 90 (growing) and 70 (shrinking) pixels a frame at 60
+    // frames a second; they are followed by time, so the box opens as fast at five frames a
+    // second (a step taken per frame would take half a minute there, and at 0.5 frames a
+    // second would never open at all).
+    constexpr f32 design_frame_rate = 60.0f;
     constexpr f32 growth_step = 90.0f;
     constexpr f32 shrink_step = 70.0f;
+
+    // Width grown after t seconds: the integral of growth_step (1 - cos(pi t)) per frame.
+    f32 Grown(f32 t) noexcept { return growth_step * design_frame_rate * (t - std::sin(pi * t) / pi); }
+    // Width shrunk after t seconds: the integral of shrink_step (1 - sin(pi t)) per frame.
+    f32 Shrunk(f32 t) noexcept { return shrink_step * design_frame_rate * (t - (1.0f - std::cos(pi * t)) / pi); }
+
+    // When, between `from` and `to`, the box has grown `width` more than at `from`. Growth
+    // never goes back, so halving the interval finds it.
+    f32 GrowthTime(f32 from, f32 to, f32 width) noexcept
+    {
+        f32 low = from, high = to;
+        for (int step = 0; step < 32; ++step)
+        {
+            const f32 middle = 0.5f * (low + high);
+            if (Grown(middle) - Grown(from) < width)
+                low = middle;
+            else
+                high = middle;
+        }
+        return high;
+    }
     // Where the wipes head: past the view's left edge when opening, half over it when closing.
     constexpr f32 opening_goal = -1.3f;
     constexpr f32 closing_goal = -0.8f;
@@ -143,104 +169,132 @@ void dialogue_system::UpdateWipes(f32 dt, bool closing_only)
 void dialogue_system::UpdateBox(const std::vector<corvane::dialogue::line>& lines, dialogue_text& dialogue, text& words, scale* box_size,
                                 mesh* box_look, f32 dt)
 {
-    const corvane::Vector3f& full = dialogue.InitialScale;
-    const corvane::Vector3f shape = Proportions(full);
-    const auto show_speaker = [&](const corvane::dialogue::line& line) {
-        if (box_look) box_look->Texture = line.speaker == 1 ? jump_box_texture : push_box_texture;
-    };
-
     switch (dialogue.State)
     {
     case hidden:
         if (box_size) box_size->Scale = {};
         break;
-
     case growing:
-        if (!box_size || box_size->Scale.x > full.x)
-        {
-            if (box_size) box_size->Scale = full;
-            dialogue.State = showing;
-            dialogue.ElapsedTime = 0.0f;
-            if (!lines.empty() && !lines.front().sound_tag.empty()) BeginLine(lines.front());
-            break;
-        }
-        if (!lines.empty()) show_speaker(lines.front());
-        dialogue.ElapsedTime += dt;
-        {
-            const f32 v = growth_step * (std::cos(pi * dialogue.ElapsedTime + pi) + 1.0f);
-            corvane::Vector3f& size = box_size->Scale;
-            size = {size.x + v, size.y + v * shape.y, size.z + v * shape.z};
-        }
+        // The part of the frame after the box opened already types the first line, so a slow
+        // frame does not show an open box with nothing in it.
+        if (const std::optional<f32> left = GrowBox(lines, dialogue, words, box_size, box_look, dt))
+            ShowLines(lines, dialogue, words, box_look, *left);
         break;
-
     case showing:
-    {
-        dialogue.ElapsedTime += dt;
-        // A script may point past the last line, and a dialogue may have none: the box closes
-        // rather than wait for a line that never comes.
-        if (dialogue.CurrentIndex >= lines.size())
-        {
-            dialogue.State = shrinking;
-            dialogue.ElapsedTime = 0.0f;
-            dialogue.OnHold = false;
-            HandBackView();
-            break;
-        }
-        const corvane::dialogue::line& line = lines[dialogue.CurrentIndex];
-        if (!camera_done) CheckCamera(line.camera_name);
-        show_speaker(line);
-        if (!dialogue.OnHold)
-        {
-            const std::size_t n = line.text.size();
-            const f32 shown = dialogue.ElapsedTime * dialogue.TextSpeed;
-            if (shown < static_cast<f32>(n) - 1.0f)
-            {
-                const std::size_t typed = shown > 0.0f ? std::min(n, static_cast<std::size_t>(std::floor(shown))) : 0;
-                words.Text = line.text.substr(0, typed);
-            }
-            else
-            {
-                words.Text = line.text;
-                dialogue.OnHold = true;
-                dialogue.ElapsedTime = 0.0f;
-            }
-        }
-        else if (dialogue.ElapsedTime >= dialogue.HoldTime && camera_done)
-        {
-            ++dialogue.CurrentIndex;
-            if (dialogue.CurrentIndex == lines.size())
-            {
-                dialogue.State = shrinking;
-                camera_done = false;
-            }
-            else if (!lines[dialogue.CurrentIndex].sound_tag.empty())
-                BeginLine(lines[dialogue.CurrentIndex]);
-            dialogue.OnHold = false;
-            dialogue.ElapsedTime = 0.0f;
-        }
+        ShowLines(lines, dialogue, words, box_look, dt);
         break;
-    }
-
     case shrinking:
-        dialogue.ElapsedTime += dt;
-        if (box_size)
-        {
-            const f32 v = shrink_step * (std::sin(pi * dialogue.ElapsedTime + pi) + 1.0f);
-            corvane::Vector3f& size = box_size->Scale;
-            size = {size.x - v, size.y - v * shape.y, size.z - v * shape.z};
-        }
-        if (!box_size || box_size->Scale.x < 0.0f)
-        {
-            if (box_size) box_size->Scale = {};
-            dialogue.State = hidden;
-            dialogue.ElapsedTime = 0.0f;
-            words.Text.clear();
-        }
+        ShrinkBox(dialogue, words, box_size, dt);
         break;
-
     default:
         break;
     }
+}
+
+std::optional<f32> dialogue_system::GrowBox(const std::vector<corvane::dialogue::line>& lines, dialogue_text& dialogue, text& words,
+                                            scale* box_size, mesh* box_look, f32 dt)
+{
+    const corvane::Vector3f& full = dialogue.InitialScale;
+    // Nothing is typed into a box still growing toward the size its text is laid out for.
+    words.Text.clear();
+    if (!lines.empty()) ShowSpeaker(box_look, lines.front());
+    f32 left = dt;
+    if (box_size && box_size->Scale.x <= full.x)
+    {
+        const corvane::Vector3f shape = Proportions(full);
+        const f32 from = dialogue.ElapsedTime;
+        corvane::Vector3f& size = box_size->Scale;
+        const f32 missing = full.x - size.x;
+        const f32 v = Grown(from + dt) - Grown(from);
+        if (v < missing)
+        {
+            dialogue.ElapsedTime += dt;
+            size = {size.x + v, size.y + v * shape.y, size.z + v * shape.z};
+            return std::nullopt;
+        }
+        left = from + dt - GrowthTime(from, from + dt, missing);
+    }
+    if (box_size) box_size->Scale = full;
+    dialogue.State = showing;
+    dialogue.ElapsedTime = 0.0f;
+    if (!lines.empty() && !lines.front().sound_tag.empty()) BeginLine(lines.front());
+    return left;
+}
+
+void dialogue_system::ShowLines(const std::vector<corvane::dialogue::line>& lines, dialogue_text& dialogue, text& words, mesh* box_look,
+                                f32 dt)
+{
+    dialogue.ElapsedTime += dt;
+    // A script may point past the last line, and a dialogue may have none: the box closes
+    // rather than wait for a line that never comes.
+    if (dialogue.CurrentIndex >= lines.size())
+    {
+        dialogue.State = shrinking;
+        dialogue.ElapsedTime = 0.0f;
+        dialogue.OnHold = false;
+        words.Text.clear();
+        HandBackView();
+        return;
+    }
+    const corvane::dialogue::line& line = lines[dialogue.CurrentIndex];
+    if (!camera_done) CheckCamera(line.camera_name);
+    ShowSpeaker(box_look, line);
+    if (!dialogue.OnHold)
+    {
+        const std::size_t n = line.text.size();
+        const f32 shown = dialogue.ElapsedTime * dialogue.TextSpeed;
+        if (shown < static_cast<f32>(n) - 1.0f)
+        {
+            const std::size_t typed = shown > 0.0f ? std::min(n, static_cast<std::size_t>(std::floor(shown))) : 0;
+            words.Text = line.text.substr(0, typed);
+        }
+        else
+        {
+            words.Text = line.text;
+            dialogue.OnHold = true;
+            dialogue.ElapsedTime = 0.0f;
+        }
+    }
+    else if (dialogue.ElapsedTime >= dialogue.HoldTime && camera_done)
+    {
+        ++dialogue.CurrentIndex;
+        if (dialogue.CurrentIndex == lines.size())
+        {
+            dialogue.State = shrinking;
+            camera_done = false;
+            // The text is laid out for the full box and keeps its place while the box shrinks
+            // toward its middle: it would run out over the edge.
+            words.Text.clear();
+        }
+        else if (!lines[dialogue.CurrentIndex].sound_tag.empty())
+            BeginLine(lines[dialogue.CurrentIndex]);
+        dialogue.OnHold = false;
+        dialogue.ElapsedTime = 0.0f;
+    }
+}
+
+void dialogue_system::ShrinkBox(dialogue_text& dialogue, text& words, scale* box_size, f32 dt)
+{
+    dialogue.ElapsedTime += dt;
+    if (box_size)
+    {
+        const corvane::Vector3f shape = Proportions(dialogue.InitialScale);
+        const f32 v = Shrunk(dialogue.ElapsedTime) - Shrunk(dialogue.ElapsedTime - dt);
+        corvane::Vector3f& size = box_size->Scale;
+        size = {size.x - v, size.y - v * shape.y, size.z - v * shape.z};
+    }
+    if (!box_size || box_size->Scale.x < 0.0f)
+    {
+        if (box_size) box_size->Scale = {};
+        dialogue.State = hidden;
+        dialogue.ElapsedTime = 0.0f;
+        words.Text.clear();
+    }
+}
+
+void dialogue_system::ShowSpeaker(mesh* box_look, const corvane::dialogue::line& line)
+{
+    if (box_look) box_look->Texture = line.speaker == 1 ? jump_box_texture : push_box_texture;
 }
 
 void dialogue_system::BeginLine(const corvane::dialogue::line& line)

@@ -58,6 +58,13 @@ struct dialogue_system : corvane::system::instance
     bool push_unit_was_active = false;
 
 private:
+    // One frame of a growing box; once it is open, the part of the frame left after it opened.
+    std::optional<f32> GrowBox(const std::vector<corvane::dialogue::line>& lines, dialogue_text& dialogue, text& words, scale* box_size,
+                               mesh* box_look, f32 dt);
+    // Types the current line, holds it, and moves on to the next or closes the box.
+    void ShowLines(const std::vector<corvane::dialogue::line>& lines, dialogue_text& dialogue, text& words, mesh* box_look, f32 dt);
+    void ShrinkBox(dialogue_text& dialogue, text& words, scale* box_size, f32 dt);
+    static void ShowSpeaker(mesh* box_look, const corvane::dialogue::line& line);
     void BeginLine(const corvane::dialogue::line& line);
     // A dialogue camera stopped before arriving (the dialogue ran out under it): the view goes
     // back to the players.

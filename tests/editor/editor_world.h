@@ -13,17 +13,17 @@
 
 namespace editor_test
 {
-    // A world whose current scene is "Editor", with the editor system registered (no window)
-    // and its resources root in a fresh folder.
+    // A world whose current scene is "Editor" (or `scene`), with the editor system registered
+    // (no window) and its resources root in a fresh folder.
     struct editor_world : serial_test::scene_world
     {
         serial_test::temp_folder folder;
         imgui_system* editor = nullptr;
 
         // With a window, the editor draws into it as it would into the window system's.
-        explicit editor_world(GLFWwindow* window = nullptr)
+        explicit editor_world(GLFWwindow* window = nullptr, const char* scene = "Editor")
         {
-            world.scene_manager.scenes = {{"Editor", folder.File("editor.json"), folder.File("editor_info.json"), folder.File("editor.texture")}};
+            world.scene_manager.scenes = {{scene, folder.File("editor.json"), folder.File("editor_info.json"), folder.File("editor.texture")}};
             world.scene_manager.current = 0;
             if (window)
             {

@@ -1,10 +1,15 @@
 #include "editor_world.h"
 
+#include "editor/editor_logger.h"
 #include "editor/panels.h"
+#include "editor/terminal/terminal.h"
 
 #include <gtest/gtest.h>
+#include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -79,6 +84,32 @@ namespace
         ed.OnSceneLoadBegin();
         EXPECT_FALSE(ed.editor_visible);
         EXPECT_FALSE(w.world.paused);
+    }
+
+    TEST(EditorState, ItsLoggersSpeakOnlyWhileTheEditorSceneRuns)
+    {
+        const auto said = [](const imgui_system& ed, const std::string& text) {
+            const auto& messages = ed.Console().terminal->Messages();
+            return std::any_of(messages.begin(), messages.end(), [&](const auto& m) { return m.text.ends_with(text); });
+        };
+        {
+            editor_world game(nullptr, "Splash");
+            EXPECT_FALSE(said(*game.editor, "Editor Loaded")) << "a game run carries the editor but hears nothing of it";
+            editor::Log().error("from the game");
+            EXPECT_FALSE(said(*game.editor, "from the game"));
+        }
+
+        editor_world w;
+        imgui_system& ed = *w.editor;
+        EXPECT_TRUE(said(ed, "Editor Loaded"));
+        w.world.scene_manager.scenes[0].name = "LevelOne";
+        ed.OnSceneLoadBegin();
+        editor::Log().info("while playing a level");
+        EXPECT_FALSE(said(ed, "while playing a level"));
+        w.world.scene_manager.scenes[0].name = "Editor";
+        ed.OnSceneLoadBegin();
+        editor::Log().info("back in the editor");
+        EXPECT_TRUE(said(ed, "back in the editor"));
     }
 
     TEST(EditorState, FrameRateNeverDividesByZero)

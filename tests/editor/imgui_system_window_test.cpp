@@ -13,15 +13,23 @@
 #include <spdlog/spdlog.h>
 #include <stb/stb_image_write.h>
 
+#include "platform/x11_input.h"
+
+#include <chrono>
 #include <deque>
 #include <set>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
 
+extern "C" Display* glfwGetX11Display(void);
+extern "C" ::Window glfwGetX11Window(GLFWwindow* window);
+
 namespace
 {
     using namespace editor_test;
+    namespace x11 = platform_test::x11;
 
     TEST_F(editor_window, EditorSceneShowsTheMenuBarAndThePanels)
     {
@@ -149,6 +157,64 @@ namespace
         EXPECT_FALSE(Window("Save Scene As")->WasActive);
         EXPECT_FALSE(ed->prefab_save);
         EXPECT_TRUE(w->folder.Entries().empty()) << "nothing was saved";
+    }
+
+    // From here on the window's own events drive the editor, as a person's would: a key or a
+    // click pressed and let go while one slow frame is being made.
+    struct editor_window_x11 : editor_window
+    {
+        void UseWindowInput()
+        {
+            ed->input_hook = nullptr;
+            ImGui::GetIO().KeysDown[GLFW_KEY_ENTER] = false;
+            ImGui::GetIO().MouseDown[0] = false;
+        }
+
+        void Tap(KeySym key)
+        {
+            x11::Key(glfwGetX11Display(), glfwGetX11Window(window), key, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            x11::Key(glfwGetX11Display(), glfwGetX11Window(window), key, false);
+        }
+
+        void QuickClick(ImVec2 at)
+        {
+            Display* display = glfwGetX11Display();
+            const ::Window x_window = glfwGetX11Window(window);
+            XWarpPointer(display, 0, x_window, 0, 0, 0, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+            XSync(display, False);
+            Frame();
+            x11::Button(display, x_window, 1, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            x11::Button(display, x_window, 1, false);
+        }
+    };
+
+    TEST_F(editor_window_x11, EnterTappedBetweenTwoFramesRunsTheConsoleCommand)
+    {
+        Frames(2);
+        Click([] {
+            const ImGuiWindow* console = Window("Console");
+            return ImVec2(console->Pos.x + console->Size.x / 2.0f,
+                          console->Pos.y + console->Size.y - ImGui::GetStyle().WindowPadding.y - ImGui::GetFrameHeight() / 2.0f);
+        });
+        Type("quit");
+        ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+        UseWindowInput();
+
+        Tap(XK_Return);
+        Frames(3);
+        EXPECT_EQ(ed->pending, editor::exit_action) << "the console's quit asks to exit";
+    }
+
+    TEST_F(editor_window_x11, AClickBetweenTwoFramesOpensTheMenu)
+    {
+        Frames(2);
+        UseWindowInput();
+        QuickClick(ImVec2(20.0f, ImGui::GetFrameHeight() / 2.0f));
+        Frames(3);
+        ASSERT_NE(Window("##Menu_00"), nullptr);
+        EXPECT_TRUE(Window("##Menu_00")->WasActive) << "the File menu is open";
     }
 
     TEST_F(editor_window, ConsoleShowsEditorMessagesAndClosesForGoodOnExit)

@@ -180,6 +180,78 @@ namespace
         EXPECT_FALSE(w.input.IsKeyPressUp('W')) << "after the update the release is old news";
     }
 
+    // Window events that arrive between two updates ('+' press, '-' release), then what each of
+    // the next three updates raises and runs.
+    struct between_updates_case
+    {
+        const char* label;
+        u64 device;
+        bool held_before;
+        const char* events;
+        std::vector<std::vector<std::string>> frames;
+    };
+
+    class EventsBetweenUpdates : public ::testing::TestWithParam<between_updates_case> {};
+
+    TEST_P(EventsBetweenUpdates, AreSeenInOrderOneUpdateAtATime)
+    {
+        const auto& c = GetParam();
+        input_world w;
+        const i32 index = c.device == input::keyboard_device ? 'W' : 0;
+        w.BindProbes(c.device, index);
+        auto set = [&](bool down) {
+            if (c.device == input::keyboard_device)
+                w.input.keyboard->SetCurrent(index, down);
+            else
+                w.input.mouse->SetCurrent(index, down);
+        };
+        if (c.held_before)
+        {
+            set(true);
+            w.Frame();
+            w.Frame();
+        }
+
+        for (const char* e = c.events; *e; ++e) set(*e == '+');
+        std::vector<std::vector<std::string>> frames;
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            seen.clear();
+            w.Frame();
+            frames.push_back(seen);
+        }
+        EXPECT_EQ(frames, c.frames);
+    }
+
+    const std::string key_went_down = "KeyClicked(87,true)";
+    const std::string key_held = "KeyPressed(87,false)";
+
+    INSTANTIATE_TEST_SUITE_P(Table, EventsBetweenUpdates, ::testing::Values(
+        between_updates_case{"key_tap", input::keyboard_device, false, "+-", {{key_went_down, Ran(1)}, {Ran(3)}, {}}},
+        between_updates_case{"key_double_tap_counts_once", input::keyboard_device, false, "+-+-", {{key_went_down, Ran(1)}, {Ran(3)}, {}}},
+        between_updates_case{"key_tap_into_hold", input::keyboard_device, false, "+-+", {{key_went_down, Ran(1)}, {key_held, Ran(2)}, {key_held, Ran(2)}}},
+        between_updates_case{"held_key_released_and_pressed_again", input::keyboard_device, true, "-+",
+                             {{Ran(3)}, {key_went_down, Ran(1)}, {key_held, Ran(2)}}},
+        between_updates_case{"held_key_released", input::keyboard_device, true, "-", {{Ran(3)}, {}, {}}},
+        between_updates_case{"key_held_on", input::keyboard_device, true, "", {{key_held, Ran(2)}, {key_held, Ran(2)}, {key_held, Ran(2)}}},
+        between_updates_case{"mouse_click", input::mouse_device, false, "+-", {{Ran(1)}, {"MouseClicked(0,true)", Ran(3)}, {}}},
+        between_updates_case{"mouse_press", input::mouse_device, false, "+", {{Ran(1)}, {"MousePressed(0,false)", Ran(2)}, {"MousePressed(0,false)", Ran(2)}}}),
+        [](const auto& info) { return std::string(info.param.label); });
+
+    TEST(InputFrames, ATapShorterThanAFrameIsAPressForOneFrameAndAReleaseForTheNext)
+    {
+        constexpr i32 enter_key = 257;
+        input_world w;
+        w.input.keyboard->SetCurrent(enter_key, true);
+        w.input.keyboard->SetCurrent(enter_key, false);
+        EXPECT_TRUE(w.input.IsKeyPress(enter_key)) << "scripts asking in the frame the tap was polled see it go down";
+        w.Frame();
+        EXPECT_TRUE(w.input.IsKeyPressUp(enter_key)) << "and see it come up in the next";
+        EXPECT_FALSE(w.input.IsKeyPress(enter_key));
+        w.Frame();
+        EXPECT_FALSE(w.input.IsKeyPressUp(enter_key));
+    }
+
     TEST(InputFrames, MovingTheCursorHoldsTheMiddleButtonUntilItIsReleased)
     {
         input_world w;

@@ -280,6 +280,46 @@ namespace
         EXPECT_EQ(input.mouse->current[1], 0);
     }
 
+    // What the tap test's actions saw, in order.
+    std::vector<u64> actions_ran;
+
+    template <u64 Guid>
+    struct counting_action : input::action::instance
+    {
+        static constexpr input::action::type::info typedef_v{.guid = Guid, .name = "counting_action"};
+        using input::action::instance::instance;
+        void OnAction(const f32&) { actions_ran.push_back(Guid); }
+    };
+
+    TEST(WindowSystem, TapsShorterThanAFrameRunTheirPressAndReleaseActionsOnce)
+    {
+        window_world w;
+        actions_ran.clear();
+        constexpr u64 key_down = 0x7a9001, key_up = 0x7a9002, button_down = 0x7a9003, button_up = 0x7a9004;
+        w.world->RegisterAction<counting_action<key_down>>();
+        w.world->RegisterAction<counting_action<key_up>>();
+        w.world->RegisterAction<counting_action<button_down>>();
+        w.world->RegisterAction<counting_action<button_up>>();
+        w.world->BindAction(key_down, 'W', input::keyboard_device, input::press, input::no_modifier);
+        w.world->BindAction(key_up, 'W', input::keyboard_device, input::release, input::no_modifier);
+        w.world->BindAction(button_down, 0, input::mouse_device, input::press, input::no_modifier);
+        w.world->BindAction(button_up, 0, input::mouse_device, input::release, input::no_modifier);
+        w.WindowedFrame();
+
+        // Pressed and let go while a slow frame is being made: both arrive in one poll.
+        x11::Key(w.XDisplay(), w.XWindow(), XK_w, true);
+        x11::Button(w.XDisplay(), w.XWindow(), 1, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        x11::Key(w.XDisplay(), w.XWindow(), XK_w, false);
+        x11::Button(w.XDisplay(), w.XWindow(), 1, false);
+        w.WindowedFrame();
+        EXPECT_TRUE(w.world->input_manager.IsKeyPress('W')) << "the frame that polled the tap sees the key go down";
+        EXPECT_TRUE(w.world->IsMousePress(0));
+        for (int frame = 0; frame < 4; ++frame) w.WindowedFrame();
+
+        EXPECT_EQ(actions_ran, (std::vector<u64>{key_down, button_down, key_up, button_up}));
+    }
+
     TEST(WindowSystem, KeyCodesOutsideTheKeyboardAreIgnored)
     {
         window_world w;
@@ -464,8 +504,19 @@ namespace
         start_failure_case{"no_display", small_config, {"DISPLAY", "WAYLAND_DISPLAY"}, "DISPLAY"}),
         [](const auto& info) { return std::string(info.param.label); });
 
-    TEST(ProgramRun, TheCloseButtonEndsTheProgramWithExitCodeZero)
+    // How a player or the system asks the running game to end.
+    struct quit_case
     {
+        const char* label;
+        int signal; // 0: the window's close button
+        const char* line;
+    };
+
+    class ProgramRun : public ::testing::TestWithParam<quit_case> {};
+
+    TEST_P(ProgramRun, EndsWithExitCodeZeroAndOneShutDownLine)
+    {
+        const auto& c = GetParam();
         platform_test::subprocess program(platform_test::ProgramFolder() / "corvane", platform_test::ProgramFolder());
         Display* display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
@@ -478,11 +529,27 @@ namespace
             if (!window) std::this_thread::sleep_for(50ms);
         }
         ASSERT_TRUE(window.has_value()) << program.Output();
-        // Let it run some frames, so the close request meets the running main loop.
+        // Let it run some frames, so the request meets the running main loop.
         std::this_thread::sleep_for(500ms);
-        platform_test::x11::Close(display, *window);
+        if (c.signal)
+            ::kill(program.Pid(), c.signal);
+        else
+            platform_test::x11::Close(display, *window);
 
         EXPECT_EQ(program.Wait(60s), 0) << program.Output();
+        const std::string output = program.Output();
+        EXPECT_NE(output.find(c.line), std::string::npos) << output;
+        int shut_down_lines = 0;
+        for (auto at = output.find("hutting down"); at != std::string::npos; at = output.find("hutting down", at + 1)) ++shut_down_lines;
+        EXPECT_EQ(shut_down_lines, 1) << output;
+        // The game carries the editor system, whose logger stays silent outside the editor.
+        EXPECT_EQ(output.find("Editor Loaded"), std::string::npos) << output;
         XCloseDisplay(display);
     }
+
+    INSTANTIATE_TEST_SUITE_P(Table, ProgramRun, ::testing::Values(
+        quit_case{"close_button", 0, "] Shutting down"},
+        quit_case{"sigterm", SIGTERM, "Quit signal received: shutting down"},
+        quit_case{"sigint", SIGINT, "Quit signal received: shutting down"}),
+        [](const auto& info) { return std::string(info.param.label); });
 }

@@ -10,7 +10,10 @@
 #include "renderer/game_models.h"
 #include "renderer/render_system.h"
 #include "serialization/log_capture.h"
+#include "components/dialogue.h"
 #include "systems/animator_system.h"
+#include "systems/dialogue_system.h"
+#include "systems/parentchild_system.h"
 
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -101,6 +104,15 @@ namespace
         const glm::vec4 clip = camera.projection * camera.view * glm::vec4(point, 1.0f);
         const glm::vec3 ndc = glm::vec3(clip) / clip.w;
         return {static_cast<int>((ndc.x * 0.5f + 0.5f) * width), static_cast<int>((ndc.y * 0.5f + 0.5f) * height)};
+    }
+
+    // A world with every component type registered, ready to load the game's scenes.
+    std::unique_ptr<coordinator::instance> GameWorld()
+    {
+        auto world = std::make_unique<coordinator::instance>();
+        world->component_manager.RegisterComponents();
+        world->archetype_manager.ThreadFreeList();
+        return world;
     }
 
     glm::mat4 Place(glm::vec3 position, glm::vec3 size)
@@ -466,9 +478,7 @@ namespace
     {
         constexpr int width = 1280, height = 720;
         drawing->SetUpFramebuffers(width, height);
-        auto world = std::make_unique<coordinator::instance>();
-        world->component_manager.RegisterComponents();
-        world->archetype_manager.ThreadFreeList();
+        auto world = GameWorld();
         world->scene_manager.ChangeScene("LevelOne");
         ASSERT_EQ(world->scene_manager.CurrentName(), "LevelOne");
 
@@ -501,6 +511,53 @@ namespace
             for (int x = 40; x < 240; ++x)
                 if (shot.At(x, y).Brightness() > 0.75f) ++title;
         EXPECT_GT(title, 50);
+    }
+
+    // The first level's dialogue box with its first line typed out, as the game draws it: the
+    // words show in the box's cream inside. Picture: build/level_one_dialogue.png.
+    TEST_F(renderer_window, TheFirstLevelsDialogueShowsItsLineInTheBox)
+    {
+        constexpr int width = 960, height = 540;
+        drawing->SetUpFramebuffers(width, height);
+        auto world = GameWorld();
+        auto* parents = world->system_manager.RegisterSystem<parentchild_system>(*world, world->component_manager);
+        auto* dialogues = world->system_manager.RegisterSystem<dialogue_system>(*world, world->component_manager);
+        world->scene_manager.ChangeScene("LevelOne");
+        ASSERT_EQ(world->scene_manager.CurrentName(), "LevelOne");
+
+        dialogue_text* box = nullptr;
+        for (const auto& archetype : world->archetype_manager.Archetypes())
+            for (u32 row = 0; row < archetype->Pool(0).RowCount(); ++row)
+                if (auto* found = archetype->Pool(0).FindComponent<dialogue_text>(row)) box = found;
+        ASSERT_NE(box, nullptr);
+        box->DialogueName = "Level1-A";
+        box->CurrentIndex = 0;
+        box->State = dialogue_system::growing;
+        world->frame_clock.dt = 1.0f / 30.0f;
+        for (int frame = 0; frame < 2000 && !(box->State == dialogue_system::showing && box->OnHold); ++frame)
+        {
+            parents->OnUpdate();
+            dialogues->OnUpdate();
+        }
+        ASSERT_TRUE(box->OnHold);
+        parents->OnUpdate();
+
+        render_system gathering(*world);
+        gathering.queries = render::BuildGatherQueries(world->component_manager);
+        render::frame_lists frame;
+        gathering.Gather(frame);
+        drawing->DrawFrame(frame, {gathering.ui_camera.view, gathering.ui_camera.projection}, gathering.gamma);
+        const image shot = ReadFinal(*drawing);
+        shot.Save("level_one_dialogue.png");
+
+        // The box is 1000 x 250 interface pixels about (0, -390); the words are dark on its
+        // inside (its picture is not loaded here, so the inside is white).
+        const glm::ivec2 centre = Project({gathering.ui_camera.view, gathering.ui_camera.projection}, {0, -390, 2.5f}, width, height);
+        int dark = 0;
+        for (int y = centre.y - height / 20; y < centre.y + height / 20; ++y)
+            for (int x = centre.x - width / 8; x < centre.x + width / 8; ++x)
+                if (shot.At(x, y).Brightness() < 0.4f) ++dark;
+        EXPECT_GT(dark, 100) << "the typed line shows in the box";
     }
 
     // The blue unit's walk, drawn at two times: the frames differ where its limbs swing (and
@@ -585,9 +642,7 @@ namespace
         for (const auto& level : levels)
         {
             SCOPED_TRACE(level.scene);
-            auto world = std::make_unique<coordinator::instance>();
-            world->component_manager.RegisterComponents();
-            world->archetype_manager.ThreadFreeList();
+            auto world = GameWorld();
             world->scene_manager.ChangeScene(level.scene);
             ASSERT_EQ(world->scene_manager.CurrentName(), level.scene);
 

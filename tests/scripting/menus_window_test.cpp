@@ -102,6 +102,25 @@ namespace
 
         Display* XDisplay() const { return glfwGetX11Display(); }
         ::Window XWindow() const { return glfwGetX11Window(windows->window); }
+
+        // Opens the main menu and clicks Settings, the fourth button from the top (y = 140 -
+        // 3 x 100): let go a frame later, or, as a quick click, before the next frame's poll.
+        bool ClickSettings(bool within_one_frame)
+        {
+            world->scene_manager.ChangeScene("MainMenu");
+            // The first frame goes full screen; the cursor is read against the size it gets.
+            Frame();
+            Frame();
+            PointAt(0.0f, -160.0f);
+            Frame();
+            x11::Button(XDisplay(), XWindow(), 1, true);
+            if (within_one_frame)
+                std::this_thread::sleep_for(150ms);
+            else
+                Frame();
+            x11::Button(XDisplay(), XWindow(), 1, false);
+            return FramesUntil([&] { return ShownLayers().contains(15); }, 5s);
+        }
     };
 
     TEST(Menus, AKeyOnTheSplashScreenReachesTheMainMenu)
@@ -119,21 +138,28 @@ namespace
         EXPECT_TRUE(g.world->cursor_visible);
     }
 
+    // A player's quick tap, pressed and let go while one slow frame is still being made.
+    TEST(Menus, ATapShorterThanAFrameOnTheSplashScreenReachesTheMainMenu)
+    {
+        game_window g;
+        for (int i = 0; i < 3; ++i) g.Frame();
+        x11::Key(g.XDisplay(), g.XWindow(), XK_Return, true);
+        std::this_thread::sleep_for(150ms);
+        x11::Key(g.XDisplay(), g.XWindow(), XK_Return, false);
+        EXPECT_TRUE(g.FramesUntil([&] { return g.world->scene_manager.CurrentName() == "MainMenu"; }));
+    }
+
+    TEST(Menus, AClickShorterThanAFrameOnSettingsShowsItsWindow)
+    {
+        game_window g;
+        EXPECT_TRUE(g.ClickSettings(true));
+        EXPECT_FALSE(g.ShownLayers().contains(1));
+    }
+
     TEST(Menus, AClickOnSettingsShowsItsWindowAndTheGamepadWalksItsButtons)
     {
         game_window g;
-        g.world->scene_manager.ChangeScene("MainMenu");
-        // The first frame goes full screen; the cursor is read against the size it gets.
-        g.Frame();
-        g.Frame();
-
-        // Settings is the fourth button from the top: y = 140 - 3 x 100.
-        g.PointAt(0.0f, -160.0f);
-        g.Frame();
-        x11::Button(g.XDisplay(), g.XWindow(), 1, true);
-        g.Frame();
-        x11::Button(g.XDisplay(), g.XWindow(), 1, false);
-        EXPECT_TRUE(g.FramesUntil([&] { return g.ShownLayers().contains(15); }, 5s));
+        EXPECT_TRUE(g.ClickSettings(false));
         EXPECT_FALSE(g.ShownLayers().contains(1));
 
         // The d-pad as its binding delivers it: each press moves one index on.

@@ -180,9 +180,11 @@ namespace
         EXPECT_EQ(Get<scale>(box).Scale, V(400, 100, 1));
         EXPECT_EQ(Get<mesh>(box).Texture, dialogue_system::jump_box_texture);
 
+        for (int frame = 0; frame < 1000 && !(Dialogue().CurrentIndex == 2 && Dialogue().OnHold); ++frame) system->OnUpdate();
+        EXPECT_EQ(Shown(), "Three.");
         ASSERT_GT(RunUntil(dialogue_system::shrinking), 0);
         EXPECT_EQ(Dialogue().CurrentIndex, 3u);
-        EXPECT_EQ(Shown(), "Three.");
+        EXPECT_EQ(Shown(), "") << "the text, laid out for the full box, goes before the box shrinks under it";
         ASSERT_GT(RunUntil(dialogue_system::hidden), 0);
         EXPECT_EQ(Get<scale>(box).Scale, V(0, 0, 0));
         EXPECT_EQ(Shown(), "");
@@ -204,6 +206,52 @@ namespace
         EXPECT_EQ(Shown(), forty_one);
         EXPECT_TRUE(Dialogue().OnHold);
         EXPECT_EQ(Dialogue().ElapsedTime, 0.0f);
+    }
+
+    // The box opens and closes by the clock: as fast at a few frames a second as at sixty, never
+    // past its full size, and whatever the frame time (2 s once made every step zero).
+    TEST_F(dialogue_fixture, TheBoxOpensAndClosesInAboutTheSameTimeAtAnyFrameRate)
+    {
+        dialogues.Add("talk", {{1, "", "One.", ""}});
+        for (const f32 frame_time : {1.0f / 60.0f, 0.2f, 0.7f, 1.0f, 2.0f})
+        {
+            world.frame_clock.dt = frame_time;
+            Get<scale>(box).Scale = V(0, 0, 0);
+            Dialogue().ElapsedTime = 0.0f;
+            Start();
+            f32 opening = 0.0f;
+            for (int frame = 0; frame < 1000 && Dialogue().State == dialogue_system::growing; ++frame)
+            {
+                system->OnUpdate();
+                opening += frame_time;
+                ASSERT_LE(Get<scale>(box).Scale.x, 400.0f) << frame_time;
+            }
+            EXPECT_EQ(Dialogue().State, dialogue_system::showing) << frame_time;
+            EXPECT_LE(opening, 0.5f + frame_time) << frame_time;
+            // The box opens 0.36 s into its growth; the rest of a long frame types on.
+            if (frame_time >= 0.5f) EXPECT_EQ(Shown(), "One.") << frame_time << ": an open box shows its line in the same frame";
+            EXPECT_EQ(Get<scale>(box).Scale, V(400, 100, 1)) << frame_time;
+
+            ASSERT_GT(RunUntil(dialogue_system::shrinking), 0) << frame_time;
+            f32 closing = 0.0f;
+            for (int frame = 0; frame < 1000 && Dialogue().State == dialogue_system::shrinking; ++frame)
+            {
+                system->OnUpdate();
+                closing += frame_time;
+            }
+            EXPECT_EQ(Dialogue().State, dialogue_system::hidden) << frame_time;
+            EXPECT_LE(closing, 0.5f + frame_time) << frame_time;
+        }
+    }
+
+    TEST_F(dialogue_fixture, ABoxShowsNoTextWhileItGrows)
+    {
+        dialogues.Add("talk", {{1, "", "One.", ""}});
+        Get<text>(speech).Text = "left over from a script";
+        Start();
+        system->OnUpdate();
+        EXPECT_EQ(Dialogue().State, dialogue_system::growing);
+        EXPECT_EQ(Shown(), "");
     }
 
     TEST_F(dialogue_fixture, BoxesOfUnknownDialoguesAreLeftAlone)
