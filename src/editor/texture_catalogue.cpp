@@ -6,6 +6,8 @@
 #include "ecs/coordinator.h"
 #include "editor/editor_logger.h"
 
+#include <spdlog/spdlog.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
