@@ -57,7 +57,10 @@ void main()
         vec4 clip = clipBase + clipFrame * kernelSample;
         float sampleDepth = position.z + dot(depthFrame, kernelSample);
         vec2 uv = clip.xy / clip.w * 0.5 + 0.5;
-        vec4 found = textureLod(uPositions, uv, 0.0);
+        // The surface at the sample is the one texel under it, clamped to the edge: blending
+        // the positions of four texels makes a point on no surface where they straddle an edge.
+        ivec2 under = clamp(ivec2(floor(uv * vec2(uWidth, uHeight))), ivec2(0), ivec2(uWidth, uHeight) - 1);
+        vec4 found = texelFetch(uPositions, under, 0);
         float sceneDepth = found.z;
         float rangeCheck = smoothstep(0.0, 1.0, RADIUS / max(abs(position.z - sceneDepth), 1e-4));
         occlusion += (sceneDepth >= sampleDepth + BIAS ? 1.0 : 0.0) * rangeCheck * (found.w != 0.0 || found.z != 0.0 ? 1.0 : 0.0);
