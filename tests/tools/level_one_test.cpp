@@ -96,4 +96,49 @@ namespace
         EXPECT_NEAR(jumper.Position.y, 3.0f, 0.1f) << "standing on the ledge, 2 high";
         EXPECT_TRUE(std::isfinite(jumper.Position.x));
     }
+
+    struct platform_landing_case
+    {
+        const char* name;
+        f32 dx; // the unit's centre from the platform's centre
+        f32 dz;
+        f32 frame_length;
+    };
+
+    // The moving platform is a slab 0.5 thick; a unit coming down on it near an edge, or in
+    // frames long enough to sink deep into it in one step, lands on it and stays where it
+    // landed instead of being thrown off sideways. Nothing drives the platform here.
+    TEST_F(level_one, UnitLandingNearAnEdgeOfTheMovingPlatformStaysOnIt)
+    {
+        const platform_landing_case cases[] = {
+            {"0.1 inside the +x edge", 1.4f, 0.0f, 1.0f / 60.0f},
+            {"0.1 inside the -x edge", -1.4f, 0.0f, 1.0f / 60.0f},
+            {"0.1 inside the +z edge", 0.0f, 1.4f, 1.0f / 60.0f},
+            {"0.1 inside the -z edge", 0.0f, -1.4f, 1.0f / 60.0f},
+            {"0.2 inside a corner", 1.3f, 1.3f, 1.0f / 60.0f},
+            {"0.1 inside the +x edge, in frames of the longest step", 1.4f, 0.0f, physics_system::max_step},
+            {"0.1 inside the -z edge, in frames of 1.6 s", 0.0f, -1.4f, 1.6f},
+        };
+        Run(120); // land first
+        const Vector3f platform = Place("Moving Platform").Position;
+        const boundingbox& slab = Of<boundingbox>("Moving Platform");
+        const f32 top = platform.y + slab.MaxPoint.y;
+        transform& jumper = Place("Jump Unit");
+        rigidforce& push = Of<rigidforce>("Jump Unit");
+        const f32 half_height = Of<boundingbox>("Jump Unit").MaxPoint.y;
+        for (const platform_landing_case& c : cases)
+        {
+            const Vector3f start{platform.x + c.dx, top + half_height + 1.5f, platform.z + c.dz};
+            jumper.Position = start;
+            push.Moment = {0, -physics_system::max_moment_y, 0};
+            push.Force = {};
+            world->frame_clock.dt = c.frame_length;
+            Run(static_cast<int>(std::ceil(3.0f / c.frame_length)));
+
+            EXPECT_NEAR(jumper.Position.x, start.x, 1e-3f) << c.name;
+            EXPECT_NEAR(jumper.Position.z, start.z, 1e-3f) << c.name;
+            EXPECT_NEAR(jumper.Position.y, top + half_height, 0.02f) << c.name << ": standing on the platform";
+        }
+        world->frame_clock.dt = 1.0f / 60.0f;
+    }
 }
