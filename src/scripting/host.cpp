@@ -1,5 +1,6 @@
 #include "scripting/host.h"
 
+#include "platform/regular_file.h"
 #include "scripting/internal_calls.h"
 #include "scripting/invoke.h"
 #include "scripting/rebuild_script.h"
@@ -18,8 +19,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace corvane::mono
@@ -50,14 +49,6 @@ namespace corvane::mono
             mono_domain_unload(domain);
         }
 
-        std::optional<std::vector<char>> ReadFile(const std::string& path)
-        {
-            std::ifstream file(path, std::ios::binary);
-            if (!file) return std::nullopt;
-            std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            if (file.bad()) return std::nullopt;
-            return bytes;
-        }
     }
 
     bool host::Configure(host_settings settings)
@@ -163,10 +154,14 @@ namespace corvane::mono
     {
         assembly = nullptr;
         image = nullptr;
-        const std::optional<std::vector<char>> bytes = ReadFile(m_settings.reload_assembly);
-        if (!bytes || bytes->empty())
+        // Opened like every other data file: a pipe or a folder in its place is refused, never
+        // waited on.
+        std::string bytes;
+        std::string failure = platform::ReadWholeFile(m_settings.reload_assembly, bytes);
+        if (failure.empty() && bytes.empty()) failure = "it is empty";
+        if (!failure.empty())
         {
-            Logger().error("Hot reload failed: cannot read \"{}\"", m_settings.reload_assembly);
+            Logger().error("Hot reload failed: cannot read \"{}\": {}", m_settings.reload_assembly, failure);
             return false;
         }
 
@@ -175,7 +170,7 @@ namespace corvane::mono
         // the new bytes are the ones loaded.
         const std::string name = m_settings.reload_assembly + "#" + std::to_string(m_reload_count + 1);
         MonoImageOpenStatus status = MONO_IMAGE_OK;
-        MonoImage* opened = mono_image_open_from_data_with_name(const_cast<char*>(bytes->data()), static_cast<u32>(bytes->size()),
+        MonoImage* opened = mono_image_open_from_data_with_name(bytes.data(), static_cast<u32>(bytes.size()),
                                                                 true, &status, false, name.c_str());
         if (!opened)
         {

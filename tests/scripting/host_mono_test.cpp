@@ -209,6 +209,8 @@ namespace
         {"compiler error", "echo 'Checkpoint.cs(12,3): error CS1002: ; expected' >&2\nexit 3", "error CS1002"},
         {"non-zero status", "exit 1", "exited with status 1"},
         {"no assembly written", "exit 0", "cannot read"},
+        {"an empty assembly", ": > \"$(dirname \"$0\")/Reloaded.dll\"", "it is empty"},
+        {"a pipe in the assembly's place", "mkfifo \"$(dirname \"$0\")/Reloaded.dll\"", "not a regular file"},
         {"not an assembly", "echo garbage > \"$(dirname \"$0\")/Reloaded.dll\"", "is not an assembly"},
         {"killed", "kill -9 $$", "ended by signal 9"},
     };
