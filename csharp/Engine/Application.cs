@@ -14,8 +14,6 @@ namespace CSScript
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StopTaggedSoundComp(uint soundEventId);
         // Every PreUpdate and Update calls this exactly once, when it has finished.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void NotifyDone();
-        // Stands the game still and shows the cursor, as the pause key does, without the pause menu.
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Pause();
     }
 
     public class Debug

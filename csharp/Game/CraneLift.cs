@@ -15,12 +15,14 @@ namespace CSScript
         const float Cycle = 2 * (RideTime + WaitTime);
 
         uint entity;
+        uint powerSwitch;
         Vector3 bottom;
         float time;
 
         public void Start(uint id)
         {
             entity = id;
+            powerSwitch = Power.SwitchOf(id);
             bottom = Transform.GetPosition(id);
             time = 0;
         }
@@ -34,7 +36,7 @@ namespace CSScript
         {
             try
             {
-                if (!Power.IsOn(entity) || Frozen.Is(entity)) return;
+                if (!Power.IsOn(powerSwitch) || Frozen.Is(entity)) return;
                 time = (time + dt) % Cycle;
                 Vector3 from = Transform.GetPosition(entity);
                 Vector3 to = bottom + new Vector3(0, Rise * Height(time), 0);

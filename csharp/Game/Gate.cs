@@ -9,6 +9,7 @@ namespace CSScript
         const float SinkTime = 1.5f;
 
         uint entity;
+        uint powerSwitch;
         Vector3 closed;
         float depth;
         float open; // 0 closed, 1 sunk
@@ -16,6 +17,7 @@ namespace CSScript
         public void Start(uint id)
         {
             entity = id;
+            powerSwitch = Power.SwitchOf(id);
             closed = Transform.GetPosition(id);
             depth = BoundingBox.getmax(id).y - BoundingBox.getmin(id).y + 0.05f;
             open = 0;
@@ -30,7 +32,7 @@ namespace CSScript
         {
             try
             {
-                float goal = Power.IsOn(entity) ? 1.0f : 0.0f;
+                float goal = Power.IsOn(powerSwitch) ? 1.0f : 0.0f;
                 if (open == goal) return;
                 float step = dt / SinkTime;
                 open = goal > open ? System.Math.Min(goal, open + step) : System.Math.Max(goal, open - step);

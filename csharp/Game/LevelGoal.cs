@@ -1,11 +1,12 @@
+using System.Collections.Generic;
+
 namespace CSScript
 {
     // The end of a level: once both units stand in the goal's box together, the level's win
     // screen ("Level1WinScreen", "Level2WinScreen" or "Level3WinScreen") and the "Next Level"
-    // button, which wait below the screen, move into view, and the game pauses so the
-    // button can be clicked or reached with the gamepad. It stays paused while the button is
-    // shown: the pause key resumes a paused game, and a level running under the win screen
-    // would capture the pointer and leave the button out of the gamepad's reach.
+    // button, which wait below the screen, move into view. The level's game mode sees the
+    // button in view and holds the game paused, so the units stop, the cursor shows and the
+    // button can be clicked or reached with the gamepad.
     public unsafe class LevelGoal
     {
         public static LevelGoal getInst() { return new LevelGoal(); }
@@ -16,7 +17,6 @@ namespace CSScript
         static readonly Vector3 NextButtonSpot = new Vector3(0, -330, 2.6f);
 
         uint entity;
-        uint nextButton = Player.None;
         bool reached;
 
         public void Start(uint id)
@@ -34,19 +34,12 @@ namespace CSScript
         {
             try
             {
-                if (reached)
-                {
-                    if (ButtonShown()) Application.Pause();
-                    return;
-                }
-                if (!BothInside()) return;
+                if (reached || !BothInside()) return;
                 reached = true;
-                foreach (string screen in WinScreens) Show(Scene.FindEntity(screen), WinScreenSpot);
-                nextButton = Scene.FindEntity(NextButton);
-                Show(nextButton, NextButtonSpot);
+                Dictionary<string, uint> named = Scene.NamedFrom("");
+                foreach (string screen in WinScreens) Show(named, screen, WinScreenSpot);
+                Show(named, NextButton, NextButtonSpot);
                 Application.TriggerTaggedSound("ButtonClickSFX");
-                // The units stop and the cursor shows, so the button can be clicked.
-                Application.Pause();
                 Debug.Log("Level goal reached");
             }
             finally
@@ -63,16 +56,10 @@ namespace CSScript
             return Units.Inside(entity, Transform.GetPosition(jumper)) && Units.Inside(entity, Transform.GetPosition(pusher));
         }
 
-        bool ButtonShown()
+        static void Show(Dictionary<string, uint> named, string name, Vector3 spot)
         {
-            if (nextButton == Player.None) return false;
-            void* look = Mesh.getaddress(nextButton);
-            return look != null && Mesh.getactive(look);
-        }
-
-        static void Show(uint entity, Vector3 spot)
-        {
-            if (entity != Player.None) Transform.SetPosition(entity, spot);
+            uint found;
+            if (named.TryGetValue(name, out found)) Transform.SetPosition(found, spot);
         }
     }
 }

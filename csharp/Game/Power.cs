@@ -1,19 +1,24 @@
-using System.Collections.Generic;
-
 namespace CSScript
 {
-    // Which entities a switch has powered. Switches write it, gates and elevators read it; a
-    // switch clears its targets when its scene starts, so nothing carries over between scenes.
-    public static class Power
+    // Whether something a switch drives is powered: "<Target> Switch" powers the entity named
+    // "<Target>", and it is on once it shows its ON model. The state is the switch's own look,
+    // part of the scene: a scene load starts it off, and reloaded scripts find it as it was.
+    public static unsafe class Power
     {
-        static readonly Dictionary<uint, bool> powered = new Dictionary<uint, bool>();
+        public const string SwitchSuffix = " Switch";
 
-        public static void Set(uint entity, bool on) { powered[entity] = on; }
-
-        public static bool IsOn(uint entity)
+        // The switch that powers the entity, or Player.None.
+        public static uint SwitchOf(uint entity)
         {
-            bool on;
-            return powered.TryGetValue(entity, out on) && on;
+            void* label = Name.getaddress(entity);
+            return label != null ? Scene.Find(Name.getname(label) + SwitchSuffix) : Player.None;
+        }
+
+        public static bool IsOn(uint powerSwitch)
+        {
+            if (powerSwitch == Player.None) return false;
+            void* look = Mesh.getaddress(powerSwitch);
+            return look != null && Mesh.getmodel(look).EndsWith("ON", System.StringComparison.Ordinal);
         }
     }
 }

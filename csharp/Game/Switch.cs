@@ -1,27 +1,29 @@
+using System.Collections.Generic;
+
 namespace CSScript
 {
     // A remote-control button on the floor: the first unit to step on it switches it on for
-    // good. "<Target> Switch" powers the entity named "<Target>" and lights the wires named
-    // "<Target> Wire 1", "<Target> Wire 2" and so on. Its model and the wires' models swap
-    // their OFF / Deactivated pictures for the ON / Activated ones.
+    // good. "<Target> Switch" powers the entity named "<Target>" (see Power) and lights the
+    // wires named "<Target> Wire 1", "<Target> Wire 2" and so on. Its model and the wires'
+    // models swap their OFF / Deactivated pictures for the ON / Activated ones.
     public unsafe class Switch
     {
         public static Switch getInst() { return new Switch(); }
 
-        const string Suffix = " Switch";
-
         uint entity;
-        string target = "";
-        bool on;
+        uint[] wires = new uint[0];
 
         public void Start(uint id)
         {
             entity = id;
-            on = false;
             string label = Name.getname(Name.getaddress(id));
-            target = label.EndsWith(Suffix) ? label.Substring(0, label.Length - Suffix.Length) : "";
-            uint powered = Scene.FindEntity(target);
-            if (powered != Player.None) Power.Set(powered, false);
+            if (!label.EndsWith(Power.SwitchSuffix)) return;
+            string target = label.Substring(0, label.Length - Power.SwitchSuffix.Length);
+            Dictionary<string, uint> named = Scene.NamedFrom(target + " Wire ");
+            var found = new List<uint>();
+            uint wire;
+            for (int n = 1; named.TryGetValue(target + " Wire " + n, out wire); ++n) found.Add(wire);
+            wires = found.ToArray();
         }
 
         public void PreUpdate(float dt)
@@ -36,17 +38,9 @@ namespace CSScript
 
         public void OnCollisionEnter(uint other)
         {
-            if (on || !Units.IsUnit(other)) return;
-            on = true;
+            if (Power.IsOn(entity) || !Units.IsUnit(other)) return;
             SwapModel(entity, "OFF", "ON");
-            uint powered = Scene.FindEntity(target);
-            if (powered != Player.None) Power.Set(powered, true);
-            for (int n = 1; ; ++n)
-            {
-                uint wire = Scene.FindEntity(target + " Wire " + n);
-                if (wire == Player.None) break;
-                SwapModel(wire, "Deactivated", "Activated");
-            }
+            foreach (uint wire in wires) SwapModel(wire, "Deactivated", "Activated");
             Application.TriggerTaggedSound("ButtonClickSFX");
         }
 

@@ -21,6 +21,10 @@ namespace corvane
             return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
         }
 
+        // Leaves `ns` out of the current frame, as if it had not passed: for a stall that is no
+        // part of the game (a hot reload's rebuild), which would otherwise be simulated at once.
+        void Skip(i64 ns) noexcept { last_time_ns += ns; }
+
         // Starts a new frame at `now_ns`: dt becomes the fixed step, or the time since the last frame.
         void Tick(i64 now_ns) noexcept
         {

@@ -23,11 +23,6 @@ void MONO_APPLICATION::Quit()
     if (corvane::coordinator::instance* world = ScriptWorld()) world->running = false;
 }
 
-void MONO_APPLICATION::Pause()
-{
-    if (corvane::coordinator::instance* world = ScriptWorld(); world && !world->paused) world->SetPaused(true);
-}
-
 void MONO_APPLICATION::ChangeScene(MonoString* scene)
 {
     const std::string name = FromManaged(scene);

@@ -49,18 +49,10 @@ struct MONO_PLAYER
 struct MONO_RAYCAST
 {
     // The nearest entity within 20 units hit by a ray from the camera of `camera_entity`
-    // through the centre of the window, trigger volumes included, the camera's own entity
-    // excluded; 0xFFFFFFFF when nothing is hit or the entity has no camera. (Entity 0 is a
-    // real entity, so it cannot stand for "nothing".)
+    // through the centre of the window, trigger volumes included and no entity excluded;
+    // 0xFFFFFFFF when nothing is hit or the entity has no camera. (Entity 0 is a real entity,
+    // so it cannot stand for "nothing".)
     static u32 rayaab(u32 camera_entity);
-};
-
-// Scene lookups for game scripts that work on entities the level names: a switch and the
-// gate it opens, a goal and its win screen.
-struct MONO_SCENE
-{
-    // The first entity whose name is exactly `name`, or 0xFFFFFFFF.
-    static u32 FindEntity(MonoString* name);
 };
 
 struct MONO_TAG
@@ -80,9 +72,6 @@ struct MONO_APPLICATION
     static void StopTaggedSoundComp(u32 sound_event_id);
     // A script's report that its PreUpdate or Update has finished; any thread may call it.
     static void NotifyDone();
-    // Pauses the game as the pause key does, without opening the pause menu: the world
-    // stands still and the cursor shows, so the player can click what a script put on screen.
-    static void Pause();
 };
 
 struct MONO_DEBUG

@@ -14,8 +14,9 @@
 #include <mono/metadata/object.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -198,6 +199,15 @@ namespace corvane::mono
 
     bool host::HotReload()
     {
+        const auto started = std::chrono::steady_clock::now();
+        const bool reloaded = Reload();
+        const auto took = std::chrono::steady_clock::now() - started;
+        for (reload_listener* listener : std::vector(m_listeners)) listener->OnReloadEnded(took);
+        return reloaded;
+    }
+
+    bool host::Reload()
+    {
         if (!IsRunning())
         {
             Logger().error("Hot reload refused: the C# runtime is not running");
@@ -223,23 +233,23 @@ namespace corvane::mono
             return false;
         }
 
-        // Every binding goes while its domain still exists; then the old domain (never the
-        // root one) is unloaded and the new one becomes the live domain.
-        for (reload_listener* listener : std::vector(m_listeners)) listener->OnScriptsRetiring();
-        if (!m_slot_a_live)
-        {
-            MakeCurrent(m_slot_a);
-            Retire(m_slot_b, m_slot_a);
-        }
+        // The new domain goes live first; the listeners carry what they hold over from the
+        // previous one while it still exists, and only then is it unloaded (never the root).
+        MonoDomain* retiring = m_slot_a_live ? nullptr : m_slot_b;
+        MonoImage* previous_image = m_image;
         m_slot_b = fresh;
         m_slot_a_live = 0;
         m_assembly = assembly;
         m_image = image;
-        MakeCurrent(fresh);
         ++m_reload_count;
+        for (reload_listener* listener : std::vector(m_listeners)) listener->OnScriptsReloaded(previous_image);
+        if (retiring)
+        {
+            MakeCurrent(m_slot_a);
+            Retire(retiring, m_slot_a);
+        }
+        MakeCurrent(fresh);
         Logger().info("C# scripts reloaded from \"{}\"", m_settings.reload_assembly);
-
-        for (reload_listener* listener : std::vector(m_listeners)) listener->OnScriptsReloaded();
         return true;
     }
 

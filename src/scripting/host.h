@@ -2,6 +2,7 @@
 #include "ecs/types.h"
 #include "scripting/mono_fwd.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,17 @@ namespace corvane::mono
         std::string rebuild_script = "./mcs_ScriptRuntimelib.sh";
     };
 
-    // Told around a hot reload, so that nothing keeps using what the retired domain held:
-    // first to let go of every binding while the old domain still exists, then to bind again
-    // from the new assembly.
+    // Told of a hot reload, so that nothing keeps using what the retired domain held.
     class reload_listener
     {
     public:
-        virtual void OnScriptsRetiring() = 0;
-        virtual void OnScriptsReloaded() = 0;
+        // The new assembly is live and its domain current. The previous domain, whose script
+        // image is `previous`, still exists and is unloaded as soon as this returns: whatever
+        // was taken from it is replaced or let go of now.
+        virtual void OnScriptsReloaded(MonoImage* previous) = 0;
+        // After every reload, failed ones included: how long the frame was held up, mostly by
+        // the rebuild (most of a second).
+        virtual void OnReloadEnded(std::chrono::nanoseconds took) = 0;
 
     protected:
         ~reload_listener() = default;
@@ -85,6 +89,7 @@ namespace corvane::mono
         ~host() = default;
 
         void StartUp();
+        bool Reload();
         // Loads the reload assembly into `domain`, which is current; null fields on failure.
         bool LoadReloadAssembly(MonoAssembly*& assembly, MonoImage*& image);
 

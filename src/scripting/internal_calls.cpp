@@ -50,8 +50,6 @@ namespace corvane::mono
             Call("CSScript.Player::GetAllPushable()", &MONO_PLAYER::GetAllPushable),
             // Tools.Raycast
             Call("CSScript.Tools.Raycast::rayaab(uint)", &MONO_RAYCAST::rayaab),
-            // Scene
-            Call("CSScript.Scene::FindEntity(string)", &MONO_SCENE::FindEntity),
             // Tools.Tag
             Call("CSScript.Tools.Tag::IsPushable(uint)", &MONO_TAG::IsPushable),
             Call("CSScript.Tools.Tag::IsFreezable(uint)", &MONO_TAG::IsFreezable),
@@ -64,7 +62,6 @@ namespace corvane::mono
             Call("CSScript.Application::StopTaggedSound(string)", &MONO_APPLICATION::StopTaggedSound),
             Call("CSScript.Application::StopTaggedSoundComp(uint)", &MONO_APPLICATION::StopTaggedSoundComp),
             Call("CSScript.Application::NotifyDone()", &MONO_APPLICATION::NotifyDone),
-            Call("CSScript.Application::Pause()", &MONO_APPLICATION::Pause),
             // Debug
             Call("CSScript.Debug::Log(string)", &MONO_DEBUG::Log),
             // AABB

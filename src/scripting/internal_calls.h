@@ -12,7 +12,7 @@ namespace corvane::mono
         const void* function;
     };
 
-    constexpr std::size_t internal_call_count = 217;
+    constexpr std::size_t internal_call_count = 215;
 
     // Every internal call, in registration order.
     std::span<const internal_call, internal_call_count> InternalCalls() noexcept;

@@ -1,8 +1,18 @@
 #include "scripting/mode_scripts.h"
 
+#include "components/hierarchy.h"
+#include "components/interface.h"
+#include "components/spatial.h"
 #include "ecs/coordinator.h"
+#include "scripting/menu_button_scripts.h"
 #include "scripting/script_steps.h"
+#include "systems/component_query.h"
+#include "systems/row_walk.h"
 #include "systems/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -35,6 +45,26 @@ namespace corvane::script
             return false;
         }
 
+        // The buttons that lead on from a level whose goal has been reached.
+        constexpr u64 next_level_scripts[] = {nextlevel_level1_button_script::typedef_v.guid, nextlevel_level2_button_script::typedef_v.guid,
+                                              nextlevel_level3_button_script::typedef_v.guid};
+
+        // A level's next-level button waits outside the interface frame until the level's goal
+        // brings it up with the win screen: a shown one inside the frame means the level is over.
+        bool NextLevelInView(coordinator::instance& world)
+        {
+            const auto query = systems::BuildQuery<type_list<::button, ::transform>, type_list<>, type_list<::prefab>>(world.component_manager);
+            if (!query) return false;
+            bool in_view = false;
+            systems::ForEachRow(world, *query, [&](vm::instance& pool, u32 row) {
+                const button& b = pool.GetComponent<button>(row);
+                if (in_view || !ui_system::IsVisible(b) || std::ranges::find(next_level_scripts, b.ScriptGuid) == std::end(next_level_scripts)) return;
+                const Vector3f& at = pool.GetComponent<transform>(row).Position;
+                in_view = std::abs(at.x) <= ui_system::reference_half_width && std::abs(at.y) <= ui_system::reference_half_height;
+            });
+            return in_view;
+        }
+
         void KeepMenuUsable(coordinator::instance& world, ui_system* ui)
         {
             if (!world.cursor_visible) world.SetCursorVisible(true);
@@ -61,6 +91,21 @@ namespace corvane::script
 
     void game_mode_script::Run()
     {
+        // At the level's end the game stays paused under the win screen, whatever the pause
+        // key or the window's focus say: a level resumed under it would capture the pointer
+        // and leave the next-level button out of reach of both mouse and gamepad.
+        if (NextLevelInView(*coordinator))
+        {
+            if (!coordinator->paused)
+            {
+                SetPaused(*coordinator, true);
+                RefreshNavigation(*coordinator);
+            }
+            coordinator->focus_pause_request = false;
+            if (ui_system* ui = coordinator->GetSystem<ui_system>()) ui->menu_navigation = true;
+            return;
+        }
+
         const bool toggle = coordinator->input_manager.IsKeyPress(GLFW_KEY_ESCAPE) || GamepadWentDown(*coordinator, GLFW_GAMEPAD_BUTTON_START);
         if (toggle || coordinator->focus_pause_request)
         {

@@ -40,7 +40,8 @@ namespace corvane::script
         void OnHover() override;
     };
 
-    // The pause toggle of the levels: Escape, gamepad Start, or the window losing focus.
+    // The pause toggle of the levels: Escape, gamepad Start, or the window losing focus. Once
+    // the level's goal has brought its next-level button into view, it holds the game paused.
     class game_mode_script final : public button_interface
     {
     public:

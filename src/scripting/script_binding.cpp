@@ -11,10 +11,22 @@ namespace corvane::mono
     {
         Class = runtime.FindClass(ClassName);
         if (!Class) return;
-        const std::string prefix = "." + ClassName;
-        Instance = InvokeStatic(runtime, prefix + ":getInst()", Class, &Handle);
-        if (!Instance) return;
+        Instance = InvokeStatic(runtime, "." + ClassName + ":getInst()", Class, &Handle);
+        if (Instance) FindMethods();
+    }
 
+    void script_binding::Adopt(const host& runtime, MonoObject* instance)
+    {
+        Class = runtime.FindClass(ClassName);
+        if (!Class || !instance || !mono_object_isinst(instance, Class)) return;
+        Instance = instance;
+        Handle = mono_gchandle_new(instance, true);
+        FindMethods();
+    }
+
+    void script_binding::FindMethods()
+    {
+        const std::string prefix = "." + ClassName;
         MonoMethod** const methods[] = {&Start, &PreUpdate, &Update, &Destroy, &OnCollisionEnter, &OnCollisionStay, &OnCollisionExit, &Reset};
         const char* const suffixes[] = {":Start(uint)", ":PreUpdate(single)", ":Update(single)", ":Destroy()",
                                         ":OnCollisionEnter(uint)", ":OnCollisionStay(uint)", ":OnCollisionExit(uint)", ":Reset()"};

@@ -31,10 +31,18 @@ namespace corvane::mono
         // missing or getInst() gives nothing.
         void Bind(const host& runtime);
 
+        // Binds ClassName to `instance`, an object of that class already made in the host's
+        // live domain (a hot reload's copy of the running one), without getInst(). Stays
+        // empty when the live assembly has no such class or there is no instance.
+        void Adopt(const host& runtime, MonoObject* instance);
+
         // Frees the handle while the runtime still runs and empties the binding; the class
         // name stays, so it can be bound again.
         void Release(const host& runtime) noexcept;
 
         bool IsBound() const noexcept { return Instance != nullptr; }
+
+    private:
+        void FindMethods();
     };
 }

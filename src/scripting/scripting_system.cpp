@@ -4,6 +4,7 @@
 #include "scripting/invoke.h"
 #include "scripting/script_log.h"
 #include "scripting/script_world.h"
+#include "scripting/state_transfer.h"
 #include "scripting/world_query.h"
 
 #include <algorithm>
@@ -204,15 +205,14 @@ void scripting_system::collision_calls::Call(u32 entity_global_index, corvane::c
     }
 }
 
-void scripting_system::reload_calls::OnScriptsRetiring()
+void scripting_system::reload_calls::OnScriptsReloaded(MonoImage* previous)
 {
-    for (auto& [global_index, scripts] : owner.m_scripts) owner.Release(scripts);
-}
-
-void scripting_system::reload_calls::OnScriptsReloaded()
-{
-    // Bound again from the new assembly and started afresh, entity by entity in index order,
-    // so the new scripts begin from the same point the old ones did.
+    // Each script goes on in the new assembly from where it was: its object is carried over
+    // with its state and it is not started again, so a level keeps its platforms' routes, its
+    // timers and what its switches and cards have done. A script that had no object before
+    // (its class was missing) or whose object cannot be carried is bound and started now, as
+    // at a scene load.
+    mono::state_transfer carried(previous, owner.host->Image(), owner.host->LiveDomain());
     std::vector<u32> indices;
     indices.reserve(owner.m_scripts.size());
     for (const auto& [global_index, scripts] : owner.m_scripts) indices.push_back(global_index);
@@ -221,8 +221,23 @@ void scripting_system::reload_calls::OnScriptsReloaded()
     {
         for (script_binding& binding : owner.m_scripts[global_index])
         {
-            binding.Bind(*owner.host);
-            mono::InvokeWithUint(*owner.host, binding.Instance, binding.Start, global_index);
+            script_binding old = binding;
+            binding = script_binding{};
+            binding.ClassName = old.ClassName;
+            if (old.Instance) binding.Adopt(*owner.host, carried.Copy(old.Instance));
+            if (!binding.Instance)
+            {
+                if (old.Instance) mono::Logger().warn("Hot reload: script \"{}\" of entity {} could not be carried over; it starts anew", binding.ClassName, global_index);
+                binding.Bind(*owner.host);
+                mono::InvokeWithUint(*owner.host, binding.Instance, binding.Start, global_index);
+            }
+            old.Release(*owner.host);
         }
     }
+}
+
+void scripting_system::reload_calls::OnReloadEnded(std::chrono::nanoseconds took)
+{
+    // The next frame measures from the last one's start; the reload is no time the game lived.
+    owner.coordinator.frame_clock.Skip(took.count());
 }

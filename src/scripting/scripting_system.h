@@ -63,8 +63,8 @@ private:
     struct reload_calls final : corvane::mono::reload_listener
     {
         explicit reload_calls(scripting_system& system) noexcept : owner(system) {}
-        void OnScriptsRetiring() override;
-        void OnScriptsReloaded() override;
+        void OnScriptsReloaded(MonoImage* previous) override;
+        void OnReloadEnded(std::chrono::nanoseconds took) override;
         scripting_system& owner;
     };
 

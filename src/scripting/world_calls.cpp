@@ -3,7 +3,6 @@
 #include "components/component_list.h"
 #include "ecs/coordinator.h"
 #include "scripting/entity_lookup.h"
-#include "scripting/managed_string.h"
 #include "scripting/world_query.h"
 
 #include <mono/metadata/appdomain.h>
@@ -12,7 +11,6 @@
 #include <glm/glm.hpp>
 
 #include <initializer_list>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -96,18 +94,10 @@ u32 MONO_RAYCAST::rayaab(u32 camera_entity)
     const Vector3f start = view->Eye;
     const Vector3f end{start.x + aim_reach * direction.x, start.y + aim_reach * direction.y, start.z + aim_reach * direction.z};
 
-    // The aiming unit stands between its camera and what it aims at; it never hits itself.
-    const u32 excluded[] = {camera_entity};
+    // Nothing is excluded, the camera's own entity included: a box the eye lies inside is never
+    // a hit, so a first-person camera sees past its unit, while one behind the unit sees it.
     // Only what lies within the aim's reach counts, so the walk stops at the segment's end.
-    aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = std::span<const u32>(excluded), .allow_bounding_volume = true, .reach = 1.0f};
+    aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = {}, .allow_bounding_volume = true, .reach = 1.0f};
     world->tree.RayQuery({start, end}, filter);
     return filter.best.entity != aabb_tree::null_node ? filter.best.entity : no_entity;
-}
-
-u32 MONO_SCENE::FindEntity(MonoString* wanted)
-{
-    const std::string label = mono::FromManaged(wanted);
-    const coordinator::instance* world = ScriptWorld();
-    if (!world || label.empty()) return no_entity;
-    return FindNamed({component::entity::typedef_v.guid, name::typedef_v.guid}, label.c_str());
 }

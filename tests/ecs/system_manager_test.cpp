@@ -226,6 +226,17 @@ namespace
         EXPECT_LT(world->frame_clock.dt, 1.0f);
     }
 
+    TEST(FrameClock, SkippedTimeIsNotPartOfTheNextFrame)
+    {
+        corvane::clock frames;
+        frames.Tick(1'000'000'000);
+        frames.Skip(700'000'000); // a stall during the frame that began at 1 s
+        frames.Tick(1'750'000'000);
+        EXPECT_FLOAT_EQ(frames.dt, 0.05f);
+        frames.Tick(1'800'000'000);
+        EXPECT_FLOAT_EQ(frames.dt, 0.05f) << "only that frame is shortened";
+    }
+
     i64 TimedTotal(const system::frame_timing& timing)
     {
         return std::accumulate(timing.systems.begin(), timing.systems.end(), timing.unowned_nanoseconds,

@@ -210,6 +210,9 @@ namespace
 
         PutBothUnitsInTheGoal();
         ASSERT_TRUE(WaitFor([&] { return WinScreenShown(c.win_screen); }, 30s)) << "both units stand in the goal of " << c.level;
+        // The goal's script brings the screen up after the level's game mode has run; the mode
+        // sees the next-level button in view in the following frame.
+        game->FrameUndrawn();
         EXPECT_TRUE(game->world->paused) << "the units stop at the goal";
         EXPECT_TRUE(game->world->cursor_visible) << "the pointer shows for the button";
         const transform* next = game->PlaceOf("Next Level");

@@ -2,12 +2,14 @@
 
 #include "platform/audio/silent_backend.h"
 #include "platform/audio_test_bank.h"
+#include "renderer/free_camera.h"
 #include "scripting/engine_calls.h"
 #include "systems/sound_system.h"
 #include "scripting/managed_string.h"
 #include "scripting/script_world.h"
 #include "serialization/log_capture.h"
 
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -80,23 +82,6 @@ namespace
         EXPECT_FALSE(MONO_TAG::IsFreezable(a));
         EXPECT_FALSE(MONO_TAG::IsFreezable(gone));
         EXPECT_FALSE(MONO_TAG::IsPushable(entity::max_entities));
-    }
-
-    TEST_F(engine_calls_test, SceneFindsAnyEntityByItsExactName)
-    {
-        Create<name>();
-        const u32 gate = Create<name, transform>();
-        Get<name>(gate).Name = "Gate";
-        const u32 later = Create<name, transform>();
-        Get<name>(later).Name = "Gate";
-        const u32 prefab_gate = Create<name, ::prefab>();
-        Get<name>(prefab_gate).Name = "Gate Switch";
-
-        EXPECT_EQ(MONO_SCENE::FindEntity(ToManaged("Gate")), gate) << "the first in search order";
-        EXPECT_EQ(MONO_SCENE::FindEntity(ToManaged("gate")), entity::invalid_index);
-        EXPECT_EQ(MONO_SCENE::FindEntity(ToManaged("Gate Switch")), entity::invalid_index) << "prefabs are not scene entities";
-        EXPECT_EQ(MONO_SCENE::FindEntity(ToManaged("")), entity::invalid_index);
-        EXPECT_EQ(MONO_SCENE::FindEntity(nullptr), entity::invalid_index);
     }
 
     TEST_F(engine_calls_test, InputCallsReadTheWorldsDevices)
@@ -186,7 +171,7 @@ namespace
         }
     };
 
-    TEST_F(raycast_test, TheNearestBoxAheadIsHitAndTheViewerNever)
+    TEST_F(raycast_test, TheNearestBoxAheadIsHitAndTheBoxAroundTheEyeNever)
     {
         const u32 viewer = Viewer({0, 1, 0});
         EXPECT_EQ(Aim(viewer), entity::invalid_index) << "nothing in front";
@@ -198,6 +183,15 @@ namespace
 
         const u32 near_block = Block({0, 1, -5});
         EXPECT_EQ(Aim(viewer), near_block);
+    }
+
+    // Nothing is excluded: a unit whose camera orbits behind it stands in its own aim.
+    TEST_F(raycast_test, TheCamerasOwnEntityIsHitWhenTheEyeIsOutsideItsBox)
+    {
+        const u32 viewer = Viewer({0, 1, 0});
+        Get<transform>(viewer).Position = {0, 1, -3};
+        Block({0, 1, -8});
+        EXPECT_EQ(Aim(viewer), viewer);
     }
 
     TEST_F(raycast_test, PureCollidersAreSkippedTriggersAndTheReachCount)
@@ -220,6 +214,80 @@ namespace
         const u32 blind = Block({0, 0, 0});
         EXPECT_EQ(Aim(blind), entity::invalid_index);
         EXPECT_EQ(Aim(entity::max_entities), entity::invalid_index);
+    }
+
+    // Calls Tools.CameraTools.<method>() as a script does, through the managed declaration.
+    void CallCameraTool(const char* method)
+    {
+        MonoClass* tools = mono_class_from_name(Runtime().Image(), "CSScript.Tools", "CameraTools");
+        ASSERT_NE(tools, nullptr);
+        MonoMethod* call = mono_class_get_method_from_name(tools, method, 0);
+        ASSERT_NE(call, nullptr) << method;
+        MonoObject* thrown = nullptr;
+        mono_runtime_invoke(call, nullptr, nullptr, &thrown);
+        EXPECT_EQ(thrown, nullptr) << method;
+    }
+
+    void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, const char* what)
+    {
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << "[" << i << "]";
+    }
+
+    TEST(CameraTools, EachToolMovesOrTurnsTheSharedFreeCameraByOneStep)
+    {
+        struct tool
+        {
+            const char* method;
+            glm::vec3 free_camera::*axis; // moved along, or null for a turn
+            f32 sign;
+            f32 polar_turn, azimuth_turn;
+        };
+        const tool tools[] = {
+            {"MoveForward", &free_camera::front, 1, 0, 0},  {"MoveBackward", &free_camera::front, -1, 0, 0},
+            {"MoveLeft", &free_camera::right, -1, 0, 0},    {"MoveRight", &free_camera::right, 1, 0, 0},
+            {"MoveUp", &free_camera::up, 1, 0, 0},          {"MoveDown", &free_camera::up, -1, 0, 0},
+            {"RotateUp", nullptr, 0, 0.1f, 0},              {"RotateDown", nullptr, 0, -0.1f, 0},
+            {"RotateLeft", nullptr, 0, 0, 0.1f},            {"RotateRight", nullptr, 0, 0, -0.1f},
+        };
+
+        free_camera& shared = free_camera::GetInstance();
+        const free_camera saved = shared;
+        for (const tool& row : tools)
+        {
+            SCOPED_TRACE(row.method);
+            // Turned away from every axis, so a mix-up of axes or signs shows.
+            shared.eye = {1, 2, 3};
+            shared.distance = 1.0f;
+            shared.polar = 75.0f;
+            shared.azimuth = 30.0f;
+            shared.UpdateVectors();
+            shared.view = glm::lookAtRH(shared.eye, shared.target, shared.up);
+            const free_camera before = shared;
+
+            CallCameraTool(row.method);
+
+            if (row.axis)
+            {
+                const glm::vec3 by = row.sign * 0.1f * (before.*row.axis);
+                ExpectNear(shared.eye, before.eye + by, "eye");
+                ExpectNear(shared.target, before.target + by, "target");
+                ExpectNear(shared.front, before.front, "front");
+                ExpectNear(shared.right, before.right, "right");
+                ExpectNear(shared.up, before.up, "up");
+                EXPECT_EQ(shared.polar, before.polar);
+                EXPECT_EQ(shared.azimuth, before.azimuth);
+            }
+            else
+            {
+                EXPECT_NEAR(shared.polar, before.polar + row.polar_turn, 1e-4f);
+                EXPECT_NEAR(shared.azimuth, before.azimuth + row.azimuth_turn, 1e-4f);
+                ExpectNear(shared.eye, before.eye, "eye");
+                EXPECT_GT(glm::length(shared.front - before.front), 1e-4f) << "the camera looks elsewhere";
+            }
+            const glm::mat4 rebuilt = glm::lookAtRH(shared.eye, shared.target, shared.up);
+            for (int column = 0; column < 4; ++column) ExpectNear(glm::vec3(shared.view[column]), glm::vec3(rebuilt[column]), "view");
+        }
+        shared = saved;
     }
 
     struct change_counter : system::instance
@@ -259,26 +327,6 @@ namespace
         ASSERT_TRUE(world.running);
         MONO_APPLICATION::Quit();
         EXPECT_FALSE(world.running);
-    }
-
-    struct pause_listener : system::instance
-    {
-        static constexpr auto typedef_v = system::type::update{.guid = 0x7e57000000000c02, .name = "pause listener"};
-        using system::instance::instance;
-        std::vector<bool> heard;
-        void OnPause(const bool& pause) { heard.push_back(pause); }
-    };
-
-    TEST_F(engine_calls_test, PauseStandsTheGameStillAndShowsTheCursorOnce)
-    {
-        auto* listener = world.system_manager.RegisterSystem<pause_listener>(world, world.component_manager);
-        world.SetCursorVisible(false);
-        MONO_APPLICATION::Pause();
-        EXPECT_TRUE(world.paused);
-        EXPECT_TRUE(world.cursor_visible);
-        MONO_APPLICATION::Pause();
-        EXPECT_EQ(listener->heard, std::vector<bool>{true}) << "a paused game is not paused again";
-        world.SetPaused(false);
     }
 
     TEST_F(engine_calls_test, DebugLogWritesTheMessageAndNullIsEmpty)

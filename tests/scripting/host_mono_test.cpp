@@ -5,6 +5,7 @@
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 
 #include <filesystem>
 
@@ -46,9 +47,11 @@ namespace
             fs::permissions(folder.File("rebuild.sh"), fs::perms::owner_all);
         }
 
-        void RebuildFine()
+        // A rebuild that brings `assembly`: the reloaded build, or the one the runtime started
+        // with, for a test that must begin in it whatever an earlier test reloaded.
+        void RebuildFine(const char* assembly = reloaded_test_assembly)
         {
-            Rebuild("cp '" + fs::absolute(reloaded_test_assembly).string() + "' '" + folder.File("Reloaded.dll") + "'");
+            Rebuild("cp '" + fs::absolute(assembly).string() + "' '" + folder.File("Reloaded.dll") + "'");
         }
 
         std::size_t Runs()
@@ -107,14 +110,91 @@ namespace
 
             const auto& bindings = *scripts->FindScripts(entity);
             for (const auto& binding : bindings)
+            {
                 EXPECT_EQ(mono_class_get_image(binding.Class), runtime->Image()) << binding.ClassName << " is bound from the new assembly";
-            EXPECT_EQ(Trace(entity), "reloaded;" + started) << "the new scripts start afresh";
-        }
+                EXPECT_EQ(mono_object_get_domain(binding.Instance), runtime->SlotB()) << binding.ClassName << " lives in the new domain";
+            }
+            EXPECT_EQ(Trace(entity), "") << "the scripts go on; nothing starts again";
 
+            Get<name>(entity).Name.clear();
+            scripts->OnPostUpdate();
+            EXPECT_EQ(Counters(), std::make_pair(2u, 2u));
+            EXPECT_EQ(Trace(entity), "reloaded;Update;") << "the new code runs";
+        }
+    }
+
+    TEST_F(hot_reload_test, AReloadCarriesEveryScriptsStateIntoTheNewCode)
+    {
+        RebuildFine(test_assembly);
+        ASSERT_TRUE(runtime->HotReload());
+        const u32 entity = Scripted({"StatefulScript"});
+        scripts->OnSceneLoadEnd();
+        scripts->OnPostUpdate();
+        ASSERT_EQ(Trace(entity), "1|0.25|True|Busy|carried|(1, 2, 3)|4:spot|5:a,6:|7,8,9|10,11,True,True|12,13|14|15|callback|7;");
+        RebuildFine();
+        serial_test::log_capture log;
+
+        ASSERT_TRUE(runtime->HotReload());
         Get<name>(entity).Name.clear();
         scripts->OnPostUpdate();
-        EXPECT_EQ(Counters(), std::make_pair(2u, 2u));
-        EXPECT_EQ(Trace(entity), "Update;");
+
+        // The count goes on, shared objects stay shared, the added field has its initial
+        // value; the delegate and the field whose type changed start anew and are named.
+        EXPECT_EQ(Trace(entity), "2|0.25|True|Busy|carried|(1, 2, 3)|4:spot|5:a,6:|7,8,9|10,11,True,True|12,13|14|15|no callback|2.5|null;");
+        EXPECT_NE(log.Text().find("StatefulScript.callback"), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find("StatefulScript.changed"), std::string::npos) << log.Text();
+    }
+
+    TEST_F(hot_reload_test, AScriptThatCannotBeCarriedStartsAnewInTheNewCode)
+    {
+        const u32 entity = Scripted({"UncarriedScript"});
+        scripts->OnSceneLoadEnd();
+        RebuildFine();
+        Get<name>(entity).Name.clear();
+        serial_test::log_capture log;
+
+        ASSERT_TRUE(runtime->HotReload());
+
+        const auto& binding = (*scripts->FindScripts(entity))[0];
+        ASSERT_NE(binding.Instance, nullptr);
+        EXPECT_EQ(mono_object_get_domain(binding.Instance), runtime->SlotB());
+        EXPECT_EQ(Trace(entity), "Start;");
+        EXPECT_NE(log.Text().find("\"UncarriedScript\" of entity " + std::to_string(entity) + " could not be carried over"), std::string::npos) << log.Text();
+    }
+
+    TEST_F(hot_reload_test, AnInstanceSharedByTwoEntitiesStaysShared)
+    {
+        const u32 a = Scripted({"SharedScript"});
+        const u32 b = Scripted({"SharedScript"});
+        scripts->OnSceneLoadEnd();
+        RebuildFine();
+
+        ASSERT_TRUE(runtime->HotReload());
+
+        const auto& from_a = (*scripts->FindScripts(a))[0];
+        const auto& from_b = (*scripts->FindScripts(b))[0];
+        ASSERT_NE(from_a.Instance, nullptr);
+        EXPECT_EQ(from_a.Instance, from_b.Instance);
+        EXPECT_EQ(mono_object_get_domain(from_a.Instance), runtime->SlotB());
+        EXPECT_NE(from_a.Handle, from_b.Handle) << "each binding holds its own handle";
+    }
+
+    // The rebuild takes most of a second; the frame after it must not simulate that time.
+    TEST_F(hot_reload_test, TheReloadsTimeIsLeftOutOfTheNextFrame)
+    {
+        const std::string copy = "cp '" + fs::absolute(reloaded_test_assembly).string() + "' '" + folder.File("Reloaded.dll") + "'";
+        for (const std::string& ending : {copy, std::string("exit 1")})
+        {
+            SCOPED_TRACE(ending);
+            Rebuild("sleep 0.4\n" + ending);
+            const i64 before = clock::Now();
+            world.frame_clock.last_time_ns = before;
+            runtime->HotReload();
+            const i64 after = clock::Now();
+            world.frame_clock.Tick(after);
+            EXPECT_LE(world.frame_clock.dt, static_cast<f32>(after - before - 400'000'000) / 1e9f) << "the reload's time is not in the frame";
+            EXPECT_GE(world.frame_clock.dt, 0.0f);
+        }
     }
 
     struct failed_rebuild

@@ -27,15 +27,15 @@ namespace
         std::vector<const char*> entries;
     };
 
-    // The calls scripts may make, as the scripts spell them.
+    // The calls scripts may make, as the scripts spell them, in registration order: 35 classes,
+    // 215 calls, nothing more.
     const managed_class expected_calls[] = {
         {"Tools.CameraTools", {"MoveForward()", "MoveBackward()", "MoveLeft()", "MoveRight()", "MoveUp()", "MoveDown()", "RotateUp()", "RotateDown()", "RotateLeft()", "RotateRight()"}},
         {"Input", {"IsKeyPress(int)", "IsKeyPressDown(int)", "IsKeyPressUp(int)", "IsGamepadButtonPress(int)", "IsGamepadButtonPressDown(int)", "IsGamepadButtonPressUp(int)", "IsMousePress(int)", "IsMouseDown(int)", "IsMouseUp(int)"}},
         {"Player", {"GetJumpUnitID()", "GetPushUnitID()", "GetDialogueTextID()", "TogglePlayers()", "GetAllFreezeable()", "GetAllPushable()"}},
         {"Tools.Raycast", {"rayaab(uint)"}},
-        {"Scene", {"FindEntity(string)"}},
         {"Tools.Tag", {"IsPushable(uint)", "IsFreezable(uint)"}},
-        {"Application", {"Quit()", "ChangeScene(string)", "TriggerTaggedSound(string)", "TriggerGroupTaggedSound(string)", "Trigger3DTaggedSound(string,single,single,single,single,single,single,uint)", "StopTaggedSound(string)", "StopTaggedSoundComp(uint)", "NotifyDone()", "Pause()"}},
+        {"Application", {"Quit()", "ChangeScene(string)", "TriggerTaggedSound(string)", "TriggerGroupTaggedSound(string)", "Trigger3DTaggedSound(string,single,single,single,single,single,single,uint)", "StopTaggedSound(string)", "StopTaggedSoundComp(uint)", "NotifyDone()"}},
         {"Debug", {"Log(string)"}},
         {"AABB", {"getaddress(uint)", "getcollided(void*)"}},
         {"Animator", {"getaddress(uint)", "getcurrentanimationname(void*)", "setcurrentanimationname(void*,string)", "getcurrentanimationtime(void*)", "setcurrentanimationtime(void*,single)", "getplayonce(void*)", "setplayonce(void*,bool)", "getfinishedanimating(void*)", "getpauseanimation(void*)", "setpauseanimation(void*,bool)", "getpauseattime(void*)", "setpauseattime(void*,single)", "getreversed(void*)", "setreversed(void*,bool)"}},
@@ -81,6 +81,7 @@ namespace
             EXPECT_NE(call.function, nullptr) << call.managed_name;
             functions.insert(call.function);
         }
+        EXPECT_EQ(expected.size(), 215u);
         EXPECT_EQ(registered, expected);
         EXPECT_EQ(functions.size(), mono::internal_call_count) << "every call has a function of its own";
     }

@@ -438,16 +438,11 @@ namespace
         Frame();
         EXPECT_EQ(Get<transform>(screen).Position, (Vector3f{0, 60, 2.5f}));
         EXPECT_EQ(Get<transform>(next).Position, (Vector3f{0, -330, 2.6f}));
-        EXPECT_TRUE(world.paused) << "the game stops for the button";
+        EXPECT_FALSE(world.paused) << "the level's game mode holds the pause, not the script";
 
-        // The pause key resumes a paused game: under the win screen it stops again at once...
-        world.SetPaused(false);
+        // Brought up once: the script does not keep placing it.
+        Get<transform>(screen).Position = {0, -4000, 2.5f};
         Frame();
-        EXPECT_TRUE(world.paused) << "resumed under the win screen";
-        // ...but not once the button has gone with its layer.
-        Get<mesh>(next).Active = false;
-        world.SetPaused(false);
-        Frame();
-        EXPECT_FALSE(world.paused);
+        EXPECT_EQ(Get<transform>(screen).Position.y, -4000.0f);
     }
 }

@@ -1,3 +1,4 @@
+#include "scripting/menu_button_scripts.h"
 #include "scripting/mode_scripts.h"
 #include "systems/menu_world.h"
 
@@ -172,6 +173,45 @@ namespace
     {
         m.PointAt(mode);
         Press(m, device::key, 256, false);
+        m.Frame();
+        EXPECT_FALSE(m.world->paused);
+    }
+
+    // The goal brings the next-level button up from below the frame; from then on the game
+    // stays paused under the win screen, with the button in reach of mouse and gamepad.
+    TEST_F(game_mode, TheNextLevelButtonInViewHoldsTheGamePaused)
+    {
+        m.Button({.layer = 1, .index = 1});
+        const u32 next = m.Button({.layer = 1, .script = nextlevel_level2_button_script::typedef_v.guid, .index = 2, .x = 0, .y = -4000});
+        m.Frame();
+        EXPECT_FALSE(m.world->paused) << "below the frame, the level goes on";
+
+        m.Get<transform>(next).Position = {0, -330, 2.6f};
+        m.Frame();
+        EXPECT_TRUE(m.world->paused);
+        EXPECT_TRUE(m.world->cursor_visible);
+        EXPECT_TRUE(m.ui->menu_navigation);
+        EXPECT_EQ(m.ui->largest_index, 2u);
+        EXPECT_EQ(m.ShownLayers(), (std::set<i32>{1})) << "no pause menu over the win screen";
+
+        for (int press = 0; press < 3; ++press) PressEscape();
+        Press(m, device::gamepad, 7, false);
+        m.Frame();
+        NextInputFrame(m);
+        m.world->focus_pause_request = true;
+        m.Frame();
+        EXPECT_TRUE(m.world->paused) << "neither the pause key, Start nor focus resume it";
+        EXPECT_FALSE(m.world->focus_pause_request);
+        EXPECT_EQ(m.ShownLayers(), (std::set<i32>{1}));
+
+        // Resumed by anything else (a button of the pause menu), it pauses again at once.
+        m.world->SetPaused(false);
+        m.Frame();
+        EXPECT_TRUE(m.world->paused);
+
+        // Gone with its layer, the button holds nothing: the toggle works again.
+        m.ui->SetLayerActive(1, false);
+        m.world->SetPaused(false);
         m.Frame();
         EXPECT_FALSE(m.world->paused);
     }

@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using System.Globalization;
 
 // Scripts the runtime tests attach to entities. Each one writes what happened to it into its
@@ -95,8 +96,100 @@ namespace CSScript
 #else
         const string Version = "original";
 #endif
-        public void Start(uint id) { Trace.Add(id, Version); }
-        public void Update(float dt) { Application.NotifyDone(); }
+        uint entity;
+        public void Start(uint id) { entity = id; Trace.Add(id, Version); }
+        public void Update(float dt) { Trace.Add(entity, Version); Application.NotifyDone(); }
+    }
+
+    // Lives on a proxy-capable base, which belongs to its domain: a reload cannot carry it.
+    public class UncarriedScript : MarshalByRefObject
+    {
+        public static UncarriedScript getInst() { return new UncarriedScript(); }
+        public void Start(uint id) { Trace.Add(id, "Start"); }
+    }
+
+    public enum Mood { Calm, Busy }
+
+    public struct Spot
+    {
+        public float x;
+        public string label;
+        public Spot(float x, string label) { this.x = x; this.label = label; }
+        public override string ToString() { return x.ToString(CultureInfo.InvariantCulture) + ":" + label; }
+    }
+
+    public class Link
+    {
+        public int count;
+        public Link other;
+    }
+
+    // Keeps state of every kind a script may keep; each Update counts on and writes all of it
+    // out. A reload must carry it into the new code; the reloaded build adds a field, changes
+    // the type of another and writes both out too.
+    public class StatefulScript
+    {
+        public static StatefulScript getInst() { return new StatefulScript(); }
+
+        uint entity;
+        int updates;
+        double total;
+        bool flag;
+        Mood mood;
+        string text;
+        Vector3 place;
+        Spot spot;
+        Spot[] spots;
+        int[] numbers;
+        Link first;
+        Link second;
+        List<int> list;
+        Dictionary<string, int> table;
+        object boxed;
+        Action callback;
+#if RELOADED
+        float added = 2.5f;
+        string changed;
+#else
+        int changed = 7;
+#endif
+
+        public void Start(uint id)
+        {
+            entity = id;
+            total = 0.25;
+            flag = true;
+            mood = Mood.Busy;
+            text = "carried";
+            place = new Vector3(1, 2, 3);
+            spot = new Spot(4, "spot");
+            spots = new Spot[] { new Spot(5, "a"), new Spot(6, null) };
+            numbers = new int[] { 7, 8, 9 };
+            first = new Link { count = 10 };
+            second = new Link { count = 11, other = first };
+            first.other = second;
+            list = new List<int> { 12, 13 };
+            table = new Dictionary<string, int> { { "fourteen", 14 } };
+            boxed = 15L;
+            callback = () => { };
+        }
+
+        public void Update(float dt)
+        {
+            ++updates;
+            CultureInfo c = CultureInfo.InvariantCulture;
+            string state = updates + "|" + total.ToString(c) + "|" + flag + "|" + mood + "|" + text + "|" + place + "|" + spot + "|"
+                         + string.Join(",", spots) + "|" + string.Join(",", numbers) + "|" + first.count + "," + second.count + ","
+                         + ReferenceEquals(first.other, second) + "," + ReferenceEquals(second.other, first) + "|" + string.Join(",", list) + "|"
+                         + table["fourteen"] + "|" + boxed + "|" + (callback == null ? "no callback" : "callback");
+#if RELOADED
+            state += "|" + added.ToString(c) + "|" + (changed ?? "null");
+#else
+            state += "|" + changed;
+#endif
+            Trace.Add(entity, state);
+            Application.NotifyDone();
+        }
     }
 
     // Reads values of every kind the calls return and writes them back as text, so the tests
