@@ -23,9 +23,10 @@ namespace
     constexpr f32 pi = 3.14159265f;
     // The box grows and shrinks along eased curves, in interface pixels of width. The curves
     // were shaped as steps of at most 90 (growing) and 70 (shrinking) pixels a frame at 60
-    // frames a second; they are followed by time, so the box opens as fast at five frames a
-    // second (a step taken per frame would take half a minute there, and at 0.5 frames a
-    // second would never open at all).
+    // frames a second and are followed by time: taken once a frame, the steps opened the
+    // levels' 1000-pixel box in 0.5 s at 60 frames a second, 2.6 s at five, 21 s at a frame
+    // every 1.9 seconds, and never at a frame every 2 seconds (every step sampled the curve at
+    // zero).
     constexpr f32 design_frame_rate = 60.0f;
     constexpr f32 growth_step = 90.0f;
     constexpr f32 shrink_step = 70.0f;
