@@ -1,19 +1,12 @@
 // Each level as committed opens on its controlled unit: in the first frame, and once the units
 // have landed and the camera has eased to its distance, the unit's box lies inside the picture,
 // no wall stands between it and the eye, and the eye is clear of every wall.
+#include "loaded_level.h"
+
 #include "components/collision.h"
-#include "components/core.h"
-#include "components/physics.h"
 #include "components/player.h"
 #include "components/rendering.h"
 #include "components/spatial.h"
-#include "ecs/coordinator.h"
-#include "renderer/debug_system.h"
-#include "systems/camera_system.h"
-#include "systems/collision_system.h"
-#include "systems/physics_system.h"
-#include "systems/player_camera_system.h"
-#include "systems/tree_system.h"
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
@@ -40,28 +33,10 @@ namespace
         glm::vec3 min, max;
     };
 
-    class level_first_view : public ::testing::TestWithParam<const char*>
+    class level_first_view : public ::testing::TestWithParam<const char*>, protected tools_test::loaded_level
     {
     protected:
-        level_first_view()
-        {
-            world->component_manager.RegisterComponents();
-            world->archetype_manager.ThreadFreeList();
-            auto& systems = world->system_manager;
-            systems.RegisterSystem<debug_system>(*world, world->component_manager);
-            systems.RegisterSystem<physics_system>(*world, world->component_manager);
-            systems.RegisterSystem<collision_system>(*world, world->component_manager);
-            systems.RegisterSystem<camera_system>(*world, world->component_manager);
-            systems.RegisterSystem<player_camera_system>(*world, world->component_manager);
-            systems.RegisterSystem<tree_system>(*world, world->component_manager);
-            world->frame_clock.dt = 1.0f / 30.0f;
-            world->scene_manager.ChangeScene(GetParam());
-        }
-
-        void Run(int frames)
-        {
-            for (int i = 0; i < frames; ++i) world->system_manager.OnUpdate.Fire();
-        }
+        level_first_view() : loaded_level(GetParam(), 1.0f / 30.0f) {}
 
         // Every box a camera ray stops at: not a trigger volume.
         std::vector<solid_box> SolidBoxes(u32 except)
@@ -151,15 +126,13 @@ namespace
                 EXPECT_FALSE(blocked) << "entity " << filter.best.entity << " hides " << unit.label << " (sight line " << corner << ")";
             }
         }
-
-        std::unique_ptr<coordinator::instance> world = std::make_unique<coordinator::instance>();
     };
 
     TEST_P(level_first_view, TheControlledUnitIsInViewFromTheFirstFrame)
     {
-        Run(1);
+        RunFrames(1);
         ExpectUnitInView("the first frame");
-        Run(150);
+        RunFrames(150);
         ExpectUnitInView("five seconds later, the camera eased to its distance");
     }
 
@@ -167,7 +140,7 @@ namespace
     // of the wall instead of looking out of it.
     TEST_P(level_first_view, TheCameraStaysInFrontOfAWallRightBehindTheUnit)
     {
-        Run(1);
+        RunFrames(1);
         const std::vector<controlled> units = Controlled();
         ASSERT_EQ(units.size(), 1u);
         const controlled unit = units.front();
@@ -178,7 +151,7 @@ namespace
 
         auto& place = const_cast<transform&>(*unit.place);
         place.Position.z = wall_face - unit.box->MaxPoint.z - 0.05f;
-        Run(90);
+        RunFrames(90);
         const glm::vec3 eye = G(unit.view->Eye);
         EXPECT_LT(eye.z, wall_face) << "the eye is in front of the wall";
         for (const solid_box& wall : SolidBoxes(unit.index))

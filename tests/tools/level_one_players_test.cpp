@@ -1,88 +1,31 @@
 // The first level as committed, played by its two units through their input actions, called
 // as the input manager calls them, with the systems that move them.
-#include "components/core.h"
+#include "loaded_level.h"
+
 #include "components/physics.h"
 #include "components/player.h"
 #include "components/rendering.h"
 #include "components/spatial.h"
-#include "ecs/coordinator.h"
-#include "renderer/debug_system.h"
-#include "systems/camera_system.h"
-#include "systems/collision_system.h"
-#include "systems/physics_system.h"
 #include "systems/player_ability_actions.h"
 #include "systems/player_movement_actions.h"
-#include "systems/tree_system.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <memory>
-#include <string>
 
 namespace
 {
     using namespace corvane;
 
-    struct level_one_players : ::testing::Test
+    struct level_one_players : ::testing::Test, tools_test::loaded_level
     {
         static constexpr f32 frame = 1.0f / 60.0f;
 
-        level_one_players()
-        {
-            world->component_manager.RegisterComponents();
-            world->archetype_manager.ThreadFreeList();
-            auto& systems = world->system_manager;
-            systems.RegisterSystem<debug_system>(*world, world->component_manager);
-            systems.RegisterSystem<physics_system>(*world, world->component_manager);
-            systems.RegisterSystem<collision_system>(*world, world->component_manager);
-            systems.RegisterSystem<camera_system>(*world, world->component_manager);
-            systems.RegisterSystem<tree_system>(*world, world->component_manager);
-            world->frame_clock.dt = frame;
-            world->scene_manager.ChangeScene("LevelOne");
-        }
-
-        u32 Named(const std::string& label)
-        {
-            for (const auto& archetype : world->archetype_manager.Archetypes())
-            {
-                const vm::instance& pool = archetype->Pool(0);
-                for (u32 row = 0; row < pool.RowCount(); ++row)
-                {
-                    const ::name* found = pool.FindComponent<::name>(row);
-                    if (found && found->Name == label) return pool.EntityAt(row).GlobalIndex;
-                }
-            }
-            ADD_FAILURE() << "no entity named " << label;
-            return 0;
-        }
-
-        template <typename T>
-        T& Get(u32 index)
-        {
-            const auto& record = world->archetype_manager.Entities()[index];
-            return record.archetype->GetComponent<T>(record.PoolDetails);
-        }
-
-        // One frame: the systems, then the actions of the keys held (the window system's input
-        // update runs after the physics step).
-        template <typename... Actions>
-        void Run(int frames)
-        {
-            for (int i = 0; i < frames; ++i)
-            {
-                world->system_manager.OnUpdate.Fire();
-                (Actions{*world}.OnAction(frame), ...);
-            }
-        }
+        level_one_players() : loaded_level("LevelOne", frame) {}
 
         template <typename Action>
         void Press()
         {
             Action{*world}.OnAction(frame);
         }
-
-        std::unique_ptr<coordinator::instance> world = std::make_unique<coordinator::instance>();
     };
 
     TEST_F(level_one_players, TheUnitsAreTunedAndTheCrosshairWaitsHidden)
@@ -102,20 +45,20 @@ namespace
 
     TEST_F(level_one_players, TheBlueUnitJumpsOntoACrate)
     {
-        Run<>(300); // everything lands
+        RunFrames<>(300); // everything lands
         const u32 blue = Named("Jump Unit");
         const Vector3f crate = Get<transform>(Named("Crate 3")).Position;
         // Stand in front of the crate, facing it: its camera looks toward -x.
         Get<transform>(blue).Position = {crate.x + 3.0f, 1.0f, crate.z};
         Get<camera>(blue).Azimuth = 90.0f;
-        Run<>(60);
+        RunFrames<>(60);
         ASSERT_TRUE(Get<player_controller>(blue).PlayerOnGroundStatus);
 
         // Jump, walk toward the crate for two thirds of a second, and let the unit slide to a
         // stop: it clears the crate's edge near the top of the jump.
         Press<Jump_Action>();
-        Run<Keyboard_EntityMovement_Forward>(40);
-        Run<>(150);
+        RunFrames<Keyboard_EntityMovement_Forward>(40);
+        RunFrames<>(150);
         const Vector3f& p = Get<transform>(blue).Position;
         EXPECT_NEAR(p.x, crate.x, 0.75f) << "over the crate";
         EXPECT_NEAR(p.y, crate.y + 0.75f + 1.0f, 0.1f) << "standing on its top";
@@ -123,7 +66,7 @@ namespace
 
     TEST_F(level_one_players, ThePushUnitDragsACrate)
     {
-        Run<>(300);
+        RunFrames<>(300);
         Press<Toggle_Players>();
         const u32 red = Named("Push Unit");
         ASSERT_TRUE(Get<player_controller>(red).PlayerActiveStatus);
@@ -131,12 +74,12 @@ namespace
         const Vector3f start = Get<transform>(crate).Position;
         Get<transform>(red).Position = {start.x + 1.8f, 1.0f, start.z};
         Get<camera>(red).Azimuth = 90.0f;
-        Run<>(60);
+        RunFrames<>(60);
 
         Press<Lift_Action>();
         ASSERT_EQ(Get<player_interaction>(red).InteractableID, crate);
-        Run<Keyboard_EntityMovement_Forward, PushPull_Action>(40);
-        Run<>(60);
+        RunFrames<Keyboard_EntityMovement_Forward, PushPull_Action>(40);
+        RunFrames<>(60);
         EXPECT_LT(Get<transform>(crate).Position.x, start.x - 1.0f) << "pushed toward -x";
         EXPECT_NEAR(Get<transform>(crate).Position.y, start.y, 0.1f) << "on the floor";
         Press<Lift_Action>();

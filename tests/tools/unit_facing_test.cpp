@@ -1,21 +1,14 @@
 // Each level as committed, each unit walked each way with the keys and with the left stick, its
 // input actions called as the input manager calls them: the way its model faces ends up the way
 // it walks.
+#include "loaded_level.h"
 #include "model_catalogue.h"
 
-#include "components/core.h"
-#include "components/physics.h"
 #include "components/player.h"
 #include "components/rendering.h"
 #include "components/spatial.h"
-#include "ecs/coordinator.h"
-#include "renderer/debug_system.h"
-#include "systems/camera_system.h"
-#include "systems/collision_system.h"
-#include "systems/physics_system.h"
 #include "systems/player_ability_actions.h"
 #include "systems/player_movement_actions.h"
-#include "systems/tree_system.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -105,50 +98,17 @@ namespace
         f32 frame; // seconds
     };
 
-    // One level loaded anew, with the systems that move a unit, at a steady frame time.
-    struct level_world
+    // One level loaded anew; its unit turns only while a walking key or the stick is held,
+    // as the game wires it.
+    struct level_world : tools_test::loaded_level
     {
-        explicit level_world(const level_case& level)
+        explicit level_world(const level_case& level) : loaded_level(level.scene, level.frame)
         {
-            world->component_manager.RegisterComponents();
-            world->archetype_manager.ThreadFreeList();
-            auto& systems = world->system_manager;
-            systems.RegisterSystem<debug_system>(*world, world->component_manager);
-            physics = systems.RegisterSystem<physics_system>(*world, world->component_manager);
-            systems.RegisterSystem<collision_system>(*world, world->component_manager);
-            systems.RegisterSystem<camera_system>(*world, world->component_manager);
-            systems.RegisterSystem<tree_system>(*world, world->component_manager);
-            // As the game wires it: the unit turns only while a walking key or the stick is held.
             physics->steering_held = [this] { return steering; };
-            world->frame_clock.dt = level.frame;
-            world->scene_manager.ChangeScene(level.scene);
         }
 
-        u32 Named(const std::string& label)
-        {
-            for (const auto& archetype : world->archetype_manager.Archetypes())
-            {
-                const vm::instance& pool = archetype->Pool(0);
-                for (u32 row = 0; row < pool.RowCount(); ++row)
-                {
-                    const ::name* found = pool.FindComponent<::name>(row);
-                    if (found && found->Name == label) return pool.EntityAt(row).GlobalIndex;
-                }
-            }
-            ADD_FAILURE() << "no entity named " << label;
-            return 0;
-        }
-
-        template <typename T>
-        T& Get(u32 index)
-        {
-            const auto& record = world->archetype_manager.Entities()[index];
-            return record.archetype->GetComponent<T>(record.PoolDetails);
-        }
-
-        // Frames of the systems; then the held walk's action, as the window system's input
-        // update runs after the physics step.
-        void Run(f32 seconds, const walk* held = nullptr)
+        // Seconds of frames with the walk held (or none): the systems, then its action.
+        void Walk(f32 seconds, const walk* held = nullptr)
         {
             steering = held != nullptr;
             if (world->input_manager.gamepad)
@@ -160,13 +120,11 @@ namespace
             const int frames = static_cast<int>(std::lround(seconds / world->frame_clock.dt));
             for (int i = 0; i < frames; ++i)
             {
-                world->system_manager.OnUpdate.Fire();
+                RunFrames(1);
                 if (held) held->step(*world, world->frame_clock.dt);
             }
         }
 
-        std::unique_ptr<coordinator::instance> world = std::make_unique<coordinator::instance>();
-        physics_system* physics = nullptr;
         bool steering = false;
     };
 
@@ -183,16 +141,16 @@ namespace
                 level_world level(GetParam());
                 ASSERT_NE(level.world->input_manager.gamepad, nullptr);
                 const u32 unit = level.Named(unit_name);
-                level.Run(1.0f); // the units land
+                level.Walk(1.0f); // the units land
                 if (!level.Get<player_controller>(unit).PlayerActiveStatus) Toggle_Players{*level.world}.OnAction(GetParam().frame);
                 ASSERT_TRUE(level.Get<player_controller>(unit).PlayerActiveStatus);
 
                 const glm::vec2 forward = ModelForward(level.Get<mesh>(unit).Model);
                 ASSERT_GT(glm::length(forward), 0.5f) << level.Get<mesh>(unit).Model << " has a wind-up key behind its body";
 
-                level.Run(0.6f, &way);
+                level.Walk(0.6f, &way);
                 const Vector3f before = level.Get<transform>(unit).Position;
-                level.Run(0.3f, &way);
+                level.Walk(0.3f, &way);
                 const Vector3f after = level.Get<transform>(unit).Position;
                 const glm::vec2 walked(after.x - before.x, after.z - before.z);
                 ASSERT_GT(glm::length(walked), 0.3f) << "the unit walks";

@@ -169,18 +169,26 @@ namespace corvane::authoring
             };
         }
 
+        // A menu button's pill: orange, brighter while hovered, with a rim; transparent
+        // outside its rounded ends. `mark` is the signed distance of what is drawn on it.
+        rgba_image Pill(u32 w, u32 h, bool hovered, const std::function<f32(vec2)>& mark = {})
+        {
+            return Fill(w, h, [&](vec2 p) {
+                const vec2 centre = vec2(w, h) * 0.5f;
+                const f32 outer = RoundedRectDistance(p, centre, centre - vec2(3.0f), h * 0.5f - 3.0f);
+                vec4 colour = Mix(hovered ? Rgb(0xFFE066) : Rgb(0xFFB233), hovered ? Rgb(0xFF9E1F) : Rgb(0xE0701A), p.y / h);
+                colour = Mix(colour, hovered ? Rgb(0xFFFFFF) : Rgb(0x9E4A10), Inside(-outer - h * 0.06f));
+                if (mark) colour = Over(colour, hovered ? ink : cream, Inside(mark(p)));
+                colour.a = Inside(outer);
+                return colour;
+            });
+        }
+
         // The pill of the main menu with its label.
         auto LabelledPill(std::string label, bool hovered)
         {
             return [label, hovered](u32 w, u32 h) {
-                rgba_image image = Fill(w, h, [&](vec2 p) {
-                    const vec2 centre = vec2(w, h) * 0.5f;
-                    const f32 outer = RoundedRectDistance(p, centre, centre - vec2(3.0f), h * 0.5f - 3.0f);
-                    vec4 colour = Mix(hovered ? Rgb(0xFFE066) : Rgb(0xFFB233), hovered ? Rgb(0xFF9E1F) : Rgb(0xE0701A), p.y / h);
-                    colour = Mix(colour, hovered ? Rgb(0xFFFFFF) : Rgb(0x9E4A10), Inside(-outer - h * 0.06f));
-                    colour.a = Inside(outer);
-                    return colour;
-                });
+                rgba_image image = Pill(w, h, hovered);
                 // Inside the rounded ends, where the border curves away.
                 DrawCaption(image, label, vec2(w, h) * 0.5f, Fitted(label, h * 0.42f, w - h * 0.9f), hovered ? ink : cream);
                 return image;
@@ -192,17 +200,11 @@ namespace corvane::authoring
         auto SignPill(bool plus, bool hovered)
         {
             return [plus, hovered](u32 w, u32 h) {
-                return Fill(w, h, [&](vec2 p) {
-                    const vec2 centre = vec2(w, h) * 0.5f;
-                    const f32 outer = RoundedRectDistance(p, centre, centre - vec2(3.0f), h * 0.5f - 3.0f);
-                    vec4 colour = Mix(hovered ? Rgb(0xFFE066) : Rgb(0xFFB233), hovered ? Rgb(0xFF9E1F) : Rgb(0xE0701A), p.y / h);
-                    colour = Mix(colour, hovered ? Rgb(0xFFFFFF) : Rgb(0x9E4A10), Inside(-outer - h * 0.06f));
-                    const vec2 bar(h * 0.26f, h * 0.065f);
-                    f32 sign = RoundedRectDistance(p, centre, bar, bar.y);
-                    if (plus) sign = std::min(sign, RoundedRectDistance(p, centre, vec2(bar.y, bar.x), bar.y));
-                    colour = Over(colour, hovered ? ink : cream, Inside(sign));
-                    colour.a = Inside(outer);
-                    return colour;
+                const vec2 centre = vec2(w, h) * 0.5f;
+                const vec2 bar(h * 0.26f, h * 0.065f);
+                return Pill(w, h, hovered, [&](vec2 p) {
+                    const f32 across = RoundedRectDistance(p, centre, bar, bar.y);
+                    return plus ? std::min(across, RoundedRectDistance(p, centre, vec2(bar.y, bar.x), bar.y)) : across;
                 });
             };
         }
