@@ -25,7 +25,7 @@ namespace
             world.frame_clock.dt = 0.1f;
         }
 
-        particle::manager& pool() { return world.particle_manager; }
+        corvane::particle::manager& pool() { return world.particle_manager; }
 
         // An emitter at `position` that emits `rate` particles every frame, at most `cap`.
         u32 Emitter(i32 rate, i32 cap, Vector3f position = {})
@@ -57,12 +57,12 @@ namespace
         f32 highest = 0.0f;
         for (int i = 0; i < 20000; ++i)
         {
-            const f32 r = particle::RandomFloat(0.0f, 1.0f);
+            const f32 r = corvane::particle::RandomFloat(0.0f, 1.0f);
             ASSERT_GE(r, 0.0f);
             highest = std::max(highest, r);
         }
         EXPECT_LE(highest, 0.99608f);
-        EXPECT_EQ(particle::RandomFloat(2.0f, 2.0f), 2.0f);
+        EXPECT_EQ(corvane::particle::RandomFloat(2.0f, 2.0f), 2.0f);
     }
 
     TEST(particle_velocity, SlowStartsAreRaisedPastThePhysicsDeadZone)
@@ -74,7 +74,7 @@ namespace
         } cases[] = {{0.1f, 0.52f}, {-0.3f, -0.52f}, {0.6f, 0.6f}, {0.0f, 0.0f}, {-0.52f, -0.52f}, {-2.0f, -2.0f}};
         for (const auto& c : cases)
         {
-            const Vector3f snapped = particle::SnapVelocity(V(c.drawn, c.drawn, c.drawn));
+            const Vector3f snapped = corvane::particle::SnapVelocity(V(c.drawn, c.drawn, c.drawn));
             EXPECT_EQ(snapped, V(c.expected, c.expected, c.expected)) << c.drawn;
         }
     }
@@ -95,7 +95,7 @@ namespace
         {
             for (int i = 0; i < 200; ++i)
             {
-                const Vector3f p = particle::RandomSpawnPoint(place, box, c.location);
+                const Vector3f p = corvane::particle::RandomSpawnPoint(place, box, c.location);
                 ASSERT_GE(p.x, 9.0f) << c.location;
                 ASSERT_LT(p.x, 11.0f) << c.location;
                 ASSERT_GE(p.z, -1.0f) << c.location;
@@ -147,21 +147,21 @@ namespace
         pool().ReleaseParticle(12345); // never handed out
         EXPECT_EQ(pool().LiveCount(), 1);
         EXPECT_EQ(pool().FreeIds(), std::vector<u32>{ids[0]});
-        EXPECT_EQ(pool().OwnerOf(ids[0]), particle::manager::no_owner);
+        EXPECT_EQ(pool().OwnerOf(ids[0]), corvane::particle::manager::no_owner);
     }
 
     TEST_F(particle_fixture, AtTheCapOnlyReleasedParticlesAreHandedOut)
     {
         const u32 emitter = Emitter(1, 2000);
         const std::vector<u32> all = pool().RequestParticles(1200, emitter);
-        EXPECT_EQ(all.size(), static_cast<std::size_t>(particle::manager::max_particles));
+        EXPECT_EQ(all.size(), static_cast<std::size_t>(corvane::particle::manager::max_particles));
         EXPECT_TRUE(pool().RequestParticles(1, emitter).empty());
 
         pool().ReleaseParticle(all[7]);
         pool().ReleaseParticle(all[8]);
         const std::vector<u32> recycled = pool().RequestParticles(5, emitter);
         EXPECT_EQ(recycled, (std::vector<u32>{all[8], all[7]}));
-        EXPECT_EQ(pool().ParticleArchetype()->Pool(0).RowCount(), static_cast<u32>(particle::manager::max_particles));
+        EXPECT_EQ(pool().ParticleArchetype()->Pool(0).RowCount(), static_cast<u32>(corvane::particle::manager::max_particles));
     }
 
     TEST_F(particle_fixture, ASceneLoadForgetsEveryParticle)
@@ -172,7 +172,7 @@ namespace
         system->OnSceneLoadBegin();
         EXPECT_EQ(pool().LiveCount(), 0);
         EXPECT_TRUE(pool().FreeIds().empty());
-        EXPECT_EQ(pool().OwnerOf(ids[0]), particle::manager::no_owner);
+        EXPECT_EQ(pool().OwnerOf(ids[0]), corvane::particle::manager::no_owner);
     }
 
     TEST_F(particle_fixture, AnEmissionAsksForTheRateUpToTheCap)
@@ -288,18 +288,18 @@ namespace
     TEST_F(particle_fixture, WalkingDustFollowsTheFeetAndKeepsTheEmitterGoing)
     {
         const u32 dust = Create<name, transform, particle_emitter>();
-        Get<name>(dust).Name = particle::dust_emitter_name;
+        Get<name>(dust).Name = corvane::particle::dust_emitter_name;
         const u32 other = Create<name, transform, particle_emitter>();
         Get<name>(other).Name = "Fountain";
 
-        particle::KickUpDust(world, V(1, 0, 2));
+        corvane::particle::KickUpDust(world, V(1, 0, 2));
         EXPECT_EQ(Get<transform>(dust).Position, V(1, 0, 2));
-        EXPECT_EQ(Get<particle_emitter>(dust).EmitterLifetime, particle::dust_burst);
+        EXPECT_EQ(Get<particle_emitter>(dust).EmitterLifetime, corvane::particle::dust_burst);
         EXPECT_EQ(Get<transform>(other).Position, V(0, 0, 0));
         EXPECT_EQ(Get<particle_emitter>(other).EmitterLifetime, 0.0f);
 
         Get<particle_emitter>(dust).EmitterLifetime = 5.0f; // a longer puff is not cut short
-        particle::KickUpDust(world, V(1, 0, 3));
+        corvane::particle::KickUpDust(world, V(1, 0, 3));
         EXPECT_EQ(Get<particle_emitter>(dust).EmitterLifetime, 5.0f);
     }
 
