@@ -10,11 +10,13 @@ namespace corvane::test
     // The address sanitizer's runtime maps memory of its own at moments no test controls (thread
     // storage, shadow pages), so a process run out of mappings fails inside the sanitizer before
     // the storage is reached. The Release run keeps these tests.
-    constexpr bool sanitizer_maps_memory =
+    // gcc names the address sanitizer by a macro; clang answers __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
-        true;
+    constexpr bool sanitizer_maps_memory = true;
+#elif defined(__has_feature)
+    constexpr bool sanitizer_maps_memory = __has_feature(address_sanitizer);
 #else
-        false;
+    constexpr bool sanitizer_maps_memory = false;
 #endif
 
     // The memory mappings this process holds now: one line each in /proc/self/maps.
