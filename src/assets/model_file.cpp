@@ -54,7 +54,8 @@ namespace corvane::assets
         }
 
         // -1 (slot unused) to 99 shifted by one is 0 to 100 unsigned: one compare per id, no branch.
-        bool BoneIdOutside(i32 id) { return static_cast<u32>(id - unused_bone_slot) > static_cast<u32>(max_bones); }
+        // The shift is done unsigned: a file may hold any id, and the largest would overflow.
+        bool BoneIdOutside(i32 id) { return static_cast<u32>(id) - static_cast<u32>(unused_bone_slot) > static_cast<u32>(max_bones); }
 
         // Reads the vertices in pieces that stay in cache while their bone ids are checked, so
         // the check costs no second trip through memory. True when some id is outside.

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -273,6 +275,8 @@ namespace
         {"an index one past the last vertex", [](test_mesh& m) { m.indices.back() = static_cast<std::uint16_t>(m.vertices.size()); }},
         {"a vertex bone id of 100", [](test_mesh& m) { m.vertices[1].bone_ids.w = 100; }},
         {"a vertex bone id of -2", [](test_mesh& m) { m.vertices[0].bone_ids.x = -2; }},
+        {"the largest vertex bone id", [](test_mesh& m) { m.vertices[0].bone_ids.y = std::numeric_limits<std::int32_t>::max(); }},
+        {"the smallest vertex bone id", [](test_mesh& m) { m.vertices[1].bone_ids.z = std::numeric_limits<std::int32_t>::min(); }},
     };
 
     TEST(ModelFile, FaultyMeshIsDroppedAlone)
