@@ -11,6 +11,7 @@
 #include "systems/dialogue_system.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/memorystream.h>
 
 #include <memory>
 #include <string_view>
@@ -93,8 +94,11 @@ namespace corvane::fuzz
         // How many members the input's top-level object has, or -1 when it is no object.
         long MemberCount(const std::uint8_t* data, std::size_t size)
         {
+            // Read from the bytes as they stand, as the dialogue reader does: the text parse
+            // would skip stray byte-order-mark bytes the reader rightly refuses.
             rapidjson::Document document;
-            document.Parse(reinterpret_cast<const char*>(data), size);
+            rapidjson::MemoryStream bytes(reinterpret_cast<const char*>(data), size);
+            document.ParseStream(bytes);
             if (document.HasParseError() || !document.IsObject()) return -1;
             return static_cast<long>(document.MemberCount());
         }
