@@ -31,4 +31,28 @@ foreach(header type registration)
     string(REGEX REPLACE "#include \"([a-z_./]+)\"" "#include <rttr/\\1>" text "${text}")
     corvane_write_if_changed(${shim}/${header} "${text}")
 endforeach()
+# The library identifies a type by the name the compiler prints for it, and it was built with
+# gcc: clang's names for the integer types and std::string ("unsigned long" against gcc's
+# "long unsigned int") would make them types of their own beside the library's, and the
+# library's conversions (an enum or a 64-bit number read as a number) would fail. A clang build
+# gives those types gcc's names.
+file(READ ${CORVANE_RTTR_INCLUDE}/rttr/detail/type/type_name.h name_header)
+string(REPLACE
+    "RTTR_LOCAL RTTR_INLINE string_view get_type_name() RTTR_NOEXCEPT
+{
+    return"
+    "RTTR_LOCAL RTTR_INLINE string_view get_type_name() RTTR_NOEXCEPT
+{
+    if constexpr (std::is_same_v<T, long>) return \"long int\";
+    else if constexpr (std::is_same_v<T, unsigned long>) return \"long unsigned int\";
+    else if constexpr (std::is_same_v<T, long long>) return \"long long int\";
+    else if constexpr (std::is_same_v<T, unsigned long long>) return \"long long unsigned int\";
+    else if constexpr (std::is_same_v<T, short>) return \"short int\";
+    else if constexpr (std::is_same_v<T, unsigned short>) return \"short unsigned int\";
+    else if constexpr (std::is_same_v<T, std::string>) return \"std::__cxx11::basic_string<char>\";
+    else return"
+    name_header "${name_header}")
+string(REPLACE "#include \"rttr/string_view.h\"" "#include \"rttr/string_view.h\"\n\n#include <string>\n#include <type_traits>"
+    name_header "${name_header}")
+corvane_write_if_changed(${shim}/detail/type/type_name.h "${name_header}")
 include_directories(BEFORE ${CMAKE_BINARY_DIR}/rttr_shim)
