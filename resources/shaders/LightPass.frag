@@ -2,6 +2,9 @@
 // Lights the G-buffer: the directional light with its shadow map, up to MAX_LIGHTS point
 // lights, all ambient terms darkened by the blurred ambient occlusion. Writes the lit colour
 // and, for the bloom, what is brighter than one.
+// The depth test runs before the shader, so pixels it rejects write nothing to the bright box.
+layout(early_fragment_tests) in;
+
 layout(location = 0) out vec4 FragColor;
 layout(location = 1) out vec4 BrightColor;
 

@@ -10,7 +10,7 @@ layout(binding = 1) uniform sampler2D uNormals;
 layout(binding = 2) uniform sampler2D uTexNoise;
 
 const int KERNEL_SIZE = 64;
-const int SAMPLE_STRIDE = 4;
+const int SAMPLE_STRIDE = 16;
 const float RADIUS = 0.5;
 const float BIAS = 0.025;
 
@@ -45,11 +45,12 @@ void main()
                               uProjection * vec4(TBN[2] * RADIUS, 0.0));
     vec3 depthFrame = vec3(TBN[0].z, TBN[1].z, TBN[2].z) * RADIUS;
 
-    // Each pixel of a 2 x 2 block takes every fourth sample of the kernel, starting at its own
-    // place in the block; the blur after this pass averages 4 x 4 blocks, so every point still
-    // sees the whole kernel, at a quarter of the reads.
-    ivec2 cell = pixel & 1;
-    int first = cell.x + 2 * cell.y;
+    // Each pixel of a 4 x 4 block takes every sixteenth sample of the kernel, starting at its
+    // own place in the block. The blur after this pass averages 4 x 4 blocks, which hold each
+    // place once: every blurred point sees the whole kernel, each sample once, as the noise
+    // tile gives each place of the block its own rotation.
+    ivec2 cell = pixel & 3;
+    int first = cell.x + 4 * cell.y;
     float occlusion = 0.0;
     for (int k = 0; k < KERNEL_SIZE / SAMPLE_STRIDE; ++k)
     {

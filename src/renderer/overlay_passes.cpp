@@ -306,33 +306,37 @@ namespace corvane
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_target.fbos[0]);
         step("ShadowPass", [&] { ShadowPass(frame.meshes); });
 
+        // The passes that cover every pixel with an opaque result do not blend: blending there
+        // would give the same colour, after reading every pixel of the target first.
         glDisable(GL_BLEND);
         glBindFramebuffer(GL_FRAMEBUFFER, gbuffer_target.fbos[0]);
         step("GeometryPass", [&] { GeometryPass(frame.meshes, frame.camera); });
 
-        glEnable(GL_BLEND);
         step("SSAOPass", [&] { SSAOPass(frame.camera); });
 
         glDisable(GL_DEPTH_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, lighting_target.fbos[0]);
         step("LightingPass", [&] { LightingPass(frame.lights, frame.camera); });
 
+        glEnable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         step("SkyboxPass", [&] { SkyboxPass(frame.camera); });
         step("InstancedPass", [&] { InstancedPass(frame.particles, frame.camera); });
 
+        glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         step("BlurPass", [&] { BlurPass(); });
         step("CompositePass", [&] { CompositePass(gamma); });
 
+        glEnable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         step("DebugPass", [&] { DebugPass(frame.lines, frame.camera); });
 
         glDisable(GL_DEPTH_TEST);
         step("UICompositePass", [&] { UICompositePass(); });
 
-        glEnable(GL_DEPTH_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         step("FinalPass", [&] { FinalPass(); });
+        glEnable(GL_DEPTH_TEST);
     }
 }

@@ -295,6 +295,9 @@ namespace corvane
         colour(gbuffer_target, gbuffer, GL_COLOR_ATTACHMENT2, render::surface_colour_format, GL_LINEAR);
         colour(gbuffer_target, gbuffer, GL_COLOR_ATTACHMENT3, render::surface_colour_format, GL_LINEAR);
         gbuffer_target.renderbuffer = DepthRenderbuffer(gbuffer, width, height);
+        // The occlusion passes test against the G-buffer's own depth (they never write it).
+        for (const render::render_target* occlusion : {&ssao_target, &ssao_blur_target})
+            glNamedFramebufferRenderbuffer(occlusion->fbos[0], GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gbuffer_target.renderbuffer);
 
         // The blur reads the raw occlusion between texels, four at a time. Both repeat at the
         // edges, so the blur's border pixels average what they always did.

@@ -37,6 +37,34 @@ namespace corvane
             glBindVertexArray(0);
             glUseProgram(0);
         }
+
+        // While one lives, full-screen draws shade only the pixels the scene's geometry covers:
+        // the quad lies on the far plane and passes the depth test only where the bound
+        // framebuffer's depth is nearer, so the rasteriser skips the sky without running the
+        // shader there. Depth is read, never written; the depth state is restored afterwards.
+        class geometry_pixels_only
+        {
+        public:
+            geometry_pixels_only() : depth_test_was_on(glIsEnabled(GL_DEPTH_TEST) == GL_TRUE)
+            {
+                glEnable(GL_DEPTH_TEST);
+                glDepthFunc(GL_GREATER);
+                glDepthMask(GL_FALSE);
+                glDepthRange(1.0, 1.0);
+            }
+            ~geometry_pixels_only()
+            {
+                glDepthRange(0.0, 1.0);
+                glDepthMask(GL_TRUE);
+                glDepthFunc(GL_LESS);
+                if (!depth_test_was_on) glDisable(GL_DEPTH_TEST);
+            }
+            geometry_pixels_only(const geometry_pixels_only&) = delete;
+            geometry_pixels_only& operator=(const geometry_pixels_only&) = delete;
+
+        private:
+            bool depth_test_was_on;
+        };
     }
 
     u32 renderer::Program(const char* name)
@@ -192,7 +220,11 @@ namespace corvane
                     bound[i] = texture->second;
                 }
                 // Most materials name one picture for both colours: it is read once.
-                SetInt(program, "uMat.AmbientIsDiffuse", bound[0] != 0 && bound[0] == bound[1] ? 1 : 0);
+                const bool ambient_is_diffuse = bound[0] != 0 && bound[0] == bound[1];
+                SetInt(program, "uMat.AmbientIsDiffuse", ambient_is_diffuse ? 1 : 0);
+                if (ambient_is_diffuse) bound[1] = 0;
+                for (std::size_t i = 0; i < std::size(slots); ++i)
+                    if (!bound[i]) glBindTextureUnit(slots[i].unit, 0);
                 DrawMesh(mesh_vao, mesh, model.primitive_mode);
             }
         }
@@ -203,6 +235,11 @@ namespace corvane
 
     void renderer::SSAOPass(const render::camera_matrices& camera)
     {
+        // Both occlusion framebuffers test against the G-buffer's depth. The sky's occlusion is
+        // the cleared "open", which the blur averages in at the sky's edges.
+        const geometry_pixels_only sky_skipped;
+        static constexpr GLfloat open[] = {1.0f, 1.0f, 1.0f, 1.0f};
+        glClearNamedFramebufferfv(ssao_target.fbos[0], GL_COLOR, 0, open);
         glBindFramebuffer(GL_FRAMEBUFFER, ssao_target.fbos[0]);
         u32 program = Program("SSAO");
         UseScreen(program);
@@ -271,11 +308,16 @@ namespace corvane
         const i32 nothing_bright[] = {std::numeric_limits<i32>::max(), std::numeric_limits<i32>::max(), -1, -1};
         glNamedBufferSubData(bright_box, 0, sizeof(nothing_bright), nothing_bright);
         glBindBufferBase(GL_SHADER_STORAGE_BUFFER, bright_box_binding, bright_box);
-        DrawScreen();
-        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, bright_box_binding, 0);
-        EndPass();
 
+        // The scene's depth comes over first, so the sky is left out of the lighting: the sky box
+        // draws over all of it next.
         const GLint w = static_cast<GLint>(width), h = static_cast<GLint>(height);
         glBlitNamedFramebuffer(gbuffer_target.fbos[0], lighting_target.fbos[0], 0, 0, w, h, 0, 0, w, h, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        {
+            const geometry_pixels_only sky_skipped;
+            DrawScreen();
+        }
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, bright_box_binding, 0);
+        EndPass();
     }
 }
