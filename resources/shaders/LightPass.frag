@@ -36,10 +36,11 @@ struct PointLight
 
 const int MAX_LIGHTS = 10;
 
-// The box around the bright pixels, for the bloom: lowest x, y, highest x, y.
-layout(std430, binding = 0) buffer BrightBox
+// Which 16 x 16 tiles of the frame hold a pixel bright enough to bloom, one entry per tile,
+// row by row from the bottom: the bloom blur draws only near them.
+layout(std430, binding = 0) buffer BrightTiles
 {
-    int box[4];
+    int tiles[];
 };
 
 uniform DirectionalLight uDirectionalLight;
@@ -132,10 +133,7 @@ void main()
     BrightColor = brightness > 1.0 ? vec4(colour, 1.0) : vec4(0.0, 0.0, 0.0, 1.0);
     if (brightness > 1.0)
     {
-        ivec2 pixel = ivec2(gl_FragCoord.xy);
-        atomicMin(box[0], pixel.x);
-        atomicMin(box[1], pixel.y);
-        atomicMax(box[2], pixel.x);
-        atomicMax(box[3], pixel.y);
+        int columns = (textureSize(uPositions, 0).x + 15) / 16;
+        tiles[(pixel.y / 16) * columns + pixel.x / 16] = 1;
     }
 }

@@ -197,14 +197,13 @@ namespace corvane
     // have written there.
     void renderer::BlurPass()
     {
-        std::array<i32, 4> bright{};
+        std::vector<i32> marked(static_cast<std::size_t>(render::BrightTileColumns(width)) * render::BrightTileRows(height));
         glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
-        glGetNamedBufferSubData(bright_box, 0, sizeof(bright), bright.data());
-        const render::pixel_box reach = render::BloomReach({bright[0], bright[1], bright[2], bright[3]}, width, height);
+        if (bright_tiles) glGetNamedBufferSubData(bright_tiles, 0, static_cast<GLsizeiptr>(marked.size() * sizeof(i32)), marked.data());
+        const std::vector<render::pixel_box> reach = render::BloomReach(marked, width, height);
         static constexpr GLfloat black[] = {0.0f, 0.0f, 0.0f, 1.0f};
         for (const GLuint framebuffer : ping_pong_target.fbos) glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, black);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(reach.x0, reach.y0, reach.Width(), reach.Height());
 
         const u32 program = Program("Blur");
         UseScreen(program);
@@ -217,7 +216,13 @@ namespace corvane
             horizontal = 1 - horizontal;
             glBindTextureUnit(0, first ? lighting_target.textures[1] : ping_pong_target.textures[static_cast<std::size_t>(horizontal)]);
             SetInt(program, "uImage", 0);
-            DrawScreen();
+            // Each pixel's result depends only on the other image, so where boxes overlap the
+            // second draw writes what the first did.
+            for (const render::pixel_box& box : reach)
+            {
+                glScissor(box.x0, box.y0, box.Width(), box.Height());
+                DrawScreen();
+            }
             first = false;
         }
         EndPass();

@@ -3,6 +3,7 @@
 #include "assets/asset_manager.h"
 #include "assets/graphics_context.h"
 #include "assets/texture_manager.h"
+#include "renderer/bloom_reach.h"
 #include "renderer/game_models.h"
 #include "renderer/ssao_kernel.h"
 #include "serialization/logger.h"
@@ -10,6 +11,7 @@
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <limits>
@@ -133,7 +135,6 @@ namespace corvane
         glEnable(GL_CULL_FACE);
 
         MakeSSAOTextures();
-        MakeBrightBox();
 
         light_direction = glm::normalize(glm::vec3(0.0f) - light_position);
         light_projection = glm::orthoRH_NO(-80.0f, 80.0f, -40.0f, 40.0f, -80.0f, 80.0f);
@@ -221,12 +222,13 @@ namespace corvane
         glTextureParameteri(ssao_noise, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
 
-    void renderer::MakeBrightBox()
+    void renderer::MakeBrightTiles()
     {
-        // Until a lighting pass says otherwise, everything may be bright.
-        const i32 whole[] = {0, 0, std::numeric_limits<i32>::max(), std::numeric_limits<i32>::max()};
-        glCreateBuffers(1, &bright_box);
-        glNamedBufferStorage(bright_box, sizeof(whole), whole, GL_DYNAMIC_STORAGE_BIT);
+        if (bright_tiles) glDeleteBuffers(1, &bright_tiles);
+        const std::vector<i32> every_tile(static_cast<std::size_t>(render::BrightTileColumns(width)) * render::BrightTileRows(height), 1);
+        glCreateBuffers(1, &bright_tiles);
+        glNamedBufferStorage(bright_tiles, static_cast<GLsizeiptr>(std::max<std::size_t>(every_tile.size(), 1) * sizeof(i32)), every_tile.data(),
+                             GL_DYNAMIC_STORAGE_BIT);
     }
 
     void renderer::SetUpFramebuffers(u32 new_width, u32 new_height)
@@ -315,6 +317,8 @@ namespace corvane
 
         colour(final_target, final_target.fbos[0], GL_COLOR_ATTACHMENT0, render::display_colour_format, GL_LINEAR);
         final_target.renderbuffer = DepthRenderbuffer(final_target.fbos[0], width, height);
+
+        MakeBrightTiles();
     }
 
     void renderer::Release()
@@ -329,7 +333,7 @@ namespace corvane
         }
         if (ssao_noise) glDeleteTextures(1, &ssao_noise);
         ssao_noise = 0;
-        if (bright_box) glDeleteBuffers(1, &bright_box);
-        bright_box = 0;
+        if (bright_tiles) glDeleteBuffers(1, &bright_tiles);
+        bright_tiles = 0;
     }
 }

@@ -99,10 +99,11 @@ namespace corvane
         u32 position_vao = 0;
         u32 ssao_noise = 0;
         std::vector<glm::vec3> ssao_kernel;
-        // Four ints the lighting pass fills with the box (lowest x, y, highest x, y in pixels)
-        // around the pixels it found bright enough to bloom; the bloom blur draws only near it.
-        u32 bright_box = 0;
-        static constexpr u32 bright_box_binding = 0;
+        // One int per 16 x 16 tile of the frame, row by row from the bottom: the lighting pass
+        // marks the tiles holding a pixel bright enough to bloom, and the bloom blur draws only
+        // near them. Until a lighting pass runs every tile is marked.
+        u32 bright_tiles = 0;
+        static constexpr u32 bright_tiles_binding = 0;
 
         u32 width = 0;
         u32 height = 0;
@@ -122,7 +123,7 @@ namespace corvane
         void LoadAssets(const std::string& root);
         void LoadGameModels(const std::string& folder);
         void MakeSSAOTextures();
-        void MakeBrightBox();
+        void MakeBrightTiles();
         void MakeSizedTargets();
     };
 }

@@ -305,9 +305,8 @@ namespace corvane
             SetUniformVec3(program, prefix + ".Diffuse", light.diffuse.x, light.diffuse.y, light.diffuse.z);
             SetUniformVec3(program, prefix + ".Specular", light.specular.x, light.specular.y, light.specular.z);
         }
-        const i32 nothing_bright[] = {std::numeric_limits<i32>::max(), std::numeric_limits<i32>::max(), -1, -1};
-        glNamedBufferSubData(bright_box, 0, sizeof(nothing_bright), nothing_bright);
-        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, bright_box_binding, bright_box);
+        glClearNamedBufferData(bright_tiles, GL_R32I, GL_RED_INTEGER, GL_INT, nullptr);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, bright_tiles_binding, bright_tiles);
 
         // The scene's depth comes over first, so the sky is left out of the lighting: the sky box
         // draws over all of it next.
@@ -317,7 +316,7 @@ namespace corvane
             const geometry_pixels_only sky_skipped;
             DrawScreen();
         }
-        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, bright_box_binding, 0);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, bright_tiles_binding, 0);
         EndPass();
     }
 }

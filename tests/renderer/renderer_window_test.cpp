@@ -5,6 +5,7 @@
 #include "assets/gl_test_context.h"
 #include "components/animation.h"
 #include "ecs/coordinator.h"
+#include "renderer/bloom_reach.h"
 #include "renderer/free_camera.h"
 #include "renderer/frame_gather.h"
 #include "renderer/game_models.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -330,13 +332,14 @@ namespace
             return texels;
         };
         const std::vector<float> near_bright = bloom();
-        std::array<i32, 4> box{};
-        glGetNamedBufferSubData(drawing->bright_box, 0, sizeof(box), box.data());
-        ASSERT_LE(box[0], box[2]) << "the light makes some pixels bright";
-        ASSERT_TRUE(box[2] - box[0] < width / 2 || box[3] - box[1] < height / 2) << "the bright pixels leave room to test around";
+        std::vector<i32> marked(static_cast<std::size_t>(render::BrightTileColumns(width)) * render::BrightTileRows(height));
+        glGetNamedBufferSubData(drawing->bright_tiles, 0, static_cast<GLsizeiptr>(marked.size() * sizeof(i32)), marked.data());
+        const auto bright_tiles = std::count_if(marked.begin(), marked.end(), [](i32 mark) { return mark != 0; });
+        ASSERT_GT(bright_tiles, 0) << "the light makes some pixels bright";
+        ASSERT_LT(bright_tiles * 4, static_cast<std::ptrdiff_t>(marked.size())) << "the bright pixels leave room to test around";
 
-        const i32 whole[] = {0, 0, width - 1, height - 1};
-        glNamedBufferSubData(drawing->bright_box, 0, sizeof(whole), whole);
+        const std::vector<i32> every_tile(marked.size(), 1);
+        glNamedBufferSubData(drawing->bright_tiles, 0, static_cast<GLsizeiptr>(every_tile.size() * sizeof(i32)), every_tile.data());
         glDisable(GL_DEPTH_TEST);
         drawing->BlurPass();
         glEnable(GL_DEPTH_TEST);
