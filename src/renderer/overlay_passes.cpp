@@ -193,8 +193,8 @@ namespace corvane
     }
 
     // Blurring black gives black: the ten draws cover only the pixels that bright ones can reach
-    // through all of them, and the rest of both images is cleared to the black the blur would
-    // have written there.
+    // through all of them, and the rest of both images holds the black the blur would have
+    // written there: only what the last blur drew needs clearing.
     void renderer::BlurPass()
     {
         std::vector<i32> marked(static_cast<std::size_t>(render::BrightTileColumns(width)) * render::BrightTileRows(height));
@@ -202,8 +202,13 @@ namespace corvane
         if (bright_tiles) glGetNamedBufferSubData(bright_tiles, 0, static_cast<GLsizeiptr>(marked.size() * sizeof(i32)), marked.data());
         const std::vector<render::pixel_box> reach = render::BloomReach(marked, width, height);
         static constexpr GLfloat black[] = {0.0f, 0.0f, 0.0f, 1.0f};
-        for (const GLuint framebuffer : ping_pong_target.fbos) glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, black);
         glEnable(GL_SCISSOR_TEST);
+        for (const render::pixel_box& box : bloom_boxes)
+        {
+            glScissor(box.x0, box.y0, box.Width(), box.Height());
+            for (const GLuint framebuffer : ping_pong_target.fbos) glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, black);
+        }
+        bloom_boxes = reach;
 
         const u32 program = Program("Blur");
         UseScreen(program);
@@ -231,8 +236,9 @@ namespace corvane
 
     void renderer::CompositePass(bool gamma)
     {
+        // Not cleared: the draw covers every pixel without blending and the depth is copied
+        // over whole after it.
         glBindFramebuffer(GL_FRAMEBUFFER, final_target.fbos[0]);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const u32 program = Program("Composite");
         UseScreen(program);
         glBindTextureUnit(0, lighting_target.textures[0]);
@@ -277,15 +283,16 @@ namespace corvane
         EndPass();
     }
 
+    // The window is not cleared first: the draw covers every pixel, unblended, and nothing
+    // drawn after it tests the window's depth.
     void renderer::FinalPass()
     {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const u32 program = Program("Final");
         UseScreen(program);
         glBindTextureUnit(0, final_target.textures[0]);
         SetInt(program, "uFinal", 0);
-        // The final image is opaque: blended over the cleared window it would darken wherever
-        // the interface left its alpha below one.
+        // The final image is opaque: blended over the window it would mix in whatever was there
+        // wherever the interface left its alpha below one.
         glDisable(GL_BLEND);
         DrawScreen();
         glEnable(GL_BLEND);

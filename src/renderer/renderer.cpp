@@ -319,6 +319,8 @@ namespace corvane
         final_target.renderbuffer = DepthRenderbuffer(final_target.fbos[0], width, height);
 
         MakeBrightTiles();
+        // New blur images hold anything until the first blur clears them.
+        bloom_boxes = {{0, 0, static_cast<i32>(width) - 1, static_cast<i32>(height) - 1}};
     }
 
     void renderer::Release()

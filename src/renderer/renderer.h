@@ -1,4 +1,5 @@
 #pragma once
+#include "renderer/bloom_reach.h"
 #include "renderer/draw_lists.h"
 #include "renderer/render_target.h"
 
@@ -104,6 +105,8 @@ namespace corvane
         // near them. Until a lighting pass runs every tile is marked.
         u32 bright_tiles = 0;
         static constexpr u32 bright_tiles_binding = 0;
+        // The boxes the last bloom blur drew into; the rest of both blur images is black.
+        std::vector<render::pixel_box> bloom_boxes;
 
         u32 width = 0;
         u32 height = 0;

@@ -152,7 +152,12 @@ namespace corvane
     {
         glDisable(GL_CULL_FACE);
         glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // Positions and normals are read around a pixel, where the sky must read as nothing. The
+        // surface colours are read only where this pass draws, so they keep last frame's.
+        static constexpr GLfloat nothing[] = {0.0f, 0.0f, 0.0f, 0.0f};
+        glClearBufferfv(GL_COLOR, 0, nothing);
+        glClearBufferfv(GL_COLOR, 1, nothing);
+        glClear(GL_DEPTH_BUFFER_BIT);
 
         const u32 program = Program("GPass");
         glBindVertexArray(mesh_vao);

@@ -344,13 +344,23 @@ namespace
         drawing->BlurPass();
         glEnable(GL_DEPTH_TEST);
         const std::vector<float> everywhere = bloom();
+        // A frame with the light moved aside, then the first frame again: the bloom the moved
+        // light left in both images must be gone.
+        render::frame_lists moved = frame;
+        moved.lights.front().position = {-6, 1, 2};
+        drawing->DrawFrame(moved, InterfaceCamera(), true);
+        ASSERT_NE(bloom(), near_bright) << "the moved light blooms elsewhere";
+        drawing->DrawFrame(frame, InterfaceCamera(), true);
+        const std::vector<float> near_bright_again = bloom();
 
         int lit = 0;
         for (std::size_t i = 0; i < everywhere.size(); i += 4)
         {
-            ASSERT_EQ(near_bright[i], everywhere[i]) << "pixel " << i / 4;
-            ASSERT_EQ(near_bright[i + 1], everywhere[i + 1]) << "pixel " << i / 4;
-            ASSERT_EQ(near_bright[i + 2], everywhere[i + 2]) << "pixel " << i / 4;
+            for (std::size_t channel = i; channel < i + 3; ++channel)
+            {
+                ASSERT_EQ(near_bright[channel], everywhere[channel]) << "pixel " << i / 4;
+                ASSERT_EQ(near_bright_again[channel], everywhere[channel]) << "pixel " << i / 4;
+            }
             if (everywhere[i] + everywhere[i + 1] + everywhere[i + 2] > 0.0f) ++lit;
         }
         EXPECT_GT(lit, 0);
