@@ -6,6 +6,7 @@
 #include "assets/asset_manager.h"
 #include "assets/built_in_models.h"
 #include "renderer/bloom_reach.h"
+#include "renderer/tile_marks.h"
 #include "renderer/text_layout.h"
 
 #include <GL/glew.h>
@@ -69,6 +70,10 @@ namespace corvane
     void renderer::UIPass(const render::ui_layers& quads, const render::camera_matrices& camera)
     {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // The marks start empty, the count of tiles across the frame stays.
+        const GLsizeiptr marks = static_cast<GLsizeiptr>(render::TileColumns(width)) * render::TileRows(height) * sizeof(i32);
+        if (interface_tiles) glClearNamedBufferSubData(interface_tiles, GL_R32I, sizeof(i32), marks, GL_RED_INTEGER, GL_INT, nullptr);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, tile_marks_binding, interface_tiles);
         const u32 program = Program("UI");
         glBindVertexArray(mesh_vao);
         const assets::model& quad_model = assets->models[assets::quad_model];
@@ -92,6 +97,7 @@ namespace corvane
                 glDrawElements(quad_model.primitive_mode, FirstMeshIndexCount(quad_model), GL_UNSIGNED_SHORT, nullptr);
             }
         }
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, tile_marks_binding, 0);
         EndPass();
     }
 
@@ -99,6 +105,7 @@ namespace corvane
     // since its transform and colour are uniforms.
     void renderer::TextPass(const render::text_groups& texts, const render::camera_matrices& camera)
     {
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, tile_marks_binding, interface_tiles);
         const u32 program = Program("Text");
         glBindVertexArray(mesh_vao);
         SetMat4(program, "uView", camera.view);
@@ -145,6 +152,7 @@ namespace corvane
             }
         }
         glVertexArrayVertexBuffer(mesh_vao, 0, 0, 0, sizeof(assets::vertex));
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, tile_marks_binding, 0);
         EndPass();
     }
 
@@ -197,10 +205,7 @@ namespace corvane
     // written there: only what the last blur drew needs clearing.
     void renderer::BlurPass()
     {
-        std::vector<i32> marked(static_cast<std::size_t>(render::BrightTileColumns(width)) * render::BrightTileRows(height));
-        glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
-        if (bright_tiles) glGetNamedBufferSubData(bright_tiles, 0, static_cast<GLsizeiptr>(marked.size() * sizeof(i32)), marked.data());
-        const std::vector<render::pixel_box> reach = render::BloomReach(marked, width, height);
+        const std::vector<render::pixel_box> reach = MarkedBoxes(bright_tiles, 0, render::bloom_reach);
         static constexpr GLfloat black[] = {0.0f, 0.0f, 0.0f, 1.0f};
         glEnable(GL_SCISSOR_TEST);
         for (const render::pixel_box& box : bloom_boxes)
@@ -273,13 +278,22 @@ namespace corvane
         EndPass();
     }
 
+    // Where the interface drew nothing its image is clear, and blending it changes nothing: it
+    // is laid over the frame only on the tiles the interface passes marked.
     void renderer::UICompositePass()
     {
+        const std::vector<render::pixel_box> drawn = MarkedBoxes(interface_tiles, 1, 0);
         const u32 program = Program("Final");
         UseScreen(program);
         glBindTextureUnit(0, ui_target.textures[0]);
         SetInt(program, "uFinal", 0);
-        DrawScreen();
+        glEnable(GL_SCISSOR_TEST);
+        for (const render::pixel_box& box : drawn)
+        {
+            glScissor(box.x0, box.y0, box.Width(), box.Height());
+            DrawScreen();
+        }
+        glDisable(GL_SCISSOR_TEST);
         EndPass();
     }
 

@@ -3,7 +3,7 @@
 #include "assets/asset_manager.h"
 #include "assets/graphics_context.h"
 #include "assets/texture_manager.h"
-#include "renderer/bloom_reach.h"
+#include "renderer/tile_marks.h"
 #include "renderer/game_models.h"
 #include "renderer/ssao_kernel.h"
 #include "serialization/logger.h"
@@ -222,13 +222,32 @@ namespace corvane
         glTextureParameteri(ssao_noise, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
 
-    void renderer::MakeBrightTiles()
+    void renderer::MakeTileMarks()
     {
-        if (bright_tiles) glDeleteBuffers(1, &bright_tiles);
-        const std::vector<i32> every_tile(static_cast<std::size_t>(render::BrightTileColumns(width)) * render::BrightTileRows(height), 1);
-        glCreateBuffers(1, &bright_tiles);
-        glNamedBufferStorage(bright_tiles, static_cast<GLsizeiptr>(std::max<std::size_t>(every_tile.size(), 1) * sizeof(i32)), every_tile.data(),
-                             GL_DYNAMIC_STORAGE_BIT);
+        const u32 columns = render::TileColumns(width);
+        std::vector<i32> every_tile(static_cast<std::size_t>(columns) * render::TileRows(height) + 1, 1);
+        const auto made = [](const i32* contents, std::size_t count) {
+            GLuint buffer = 0;
+            glCreateBuffers(1, &buffer);
+            glNamedBufferStorage(buffer, static_cast<GLsizeiptr>(std::max<std::size_t>(count, 1) * sizeof(i32)), contents, GL_DYNAMIC_STORAGE_BIT);
+            return buffer;
+        };
+        for (u32* buffer : {&bright_tiles, &interface_tiles})
+            if (*buffer) glDeleteBuffers(1, buffer);
+        bright_tiles = made(every_tile.data() + 1, every_tile.size() - 1);
+        every_tile.front() = static_cast<i32>(columns);
+        interface_tiles = made(every_tile.data(), every_tile.size());
+    }
+
+    // The boxes of the tiles a pass marked in `marks`, whose first tile is the int at `first_mark`.
+    std::vector<render::pixel_box> renderer::MarkedBoxes(u32 marks, std::size_t first_mark, i32 grow) const
+    {
+        std::vector<i32> marked(static_cast<std::size_t>(render::TileColumns(width)) * render::TileRows(height));
+        glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+        if (marks)
+            glGetNamedBufferSubData(marks, static_cast<GLintptr>(first_mark * sizeof(i32)), static_cast<GLsizeiptr>(marked.size() * sizeof(i32)),
+                                    marked.data());
+        return render::MarkedTileBoxes(marked, width, height, grow);
     }
 
     void renderer::SetUpFramebuffers(u32 new_width, u32 new_height)
@@ -318,7 +337,7 @@ namespace corvane
         colour(final_target, final_target.fbos[0], GL_COLOR_ATTACHMENT0, render::display_colour_format, GL_LINEAR);
         final_target.renderbuffer = DepthRenderbuffer(final_target.fbos[0], width, height);
 
-        MakeBrightTiles();
+        MakeTileMarks();
         // New blur images hold anything until the first blur clears them.
         bloom_boxes = {{0, 0, static_cast<i32>(width) - 1, static_cast<i32>(height) - 1}};
     }
@@ -335,7 +354,10 @@ namespace corvane
         }
         if (ssao_noise) glDeleteTextures(1, &ssao_noise);
         ssao_noise = 0;
-        if (bright_tiles) glDeleteBuffers(1, &bright_tiles);
-        bright_tiles = 0;
+        for (u32* buffer : {&bright_tiles, &interface_tiles})
+        {
+            if (*buffer) glDeleteBuffers(1, buffer);
+            *buffer = 0;
+        }
     }
 }

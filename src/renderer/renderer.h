@@ -1,5 +1,5 @@
 #pragma once
-#include "renderer/bloom_reach.h"
+#include "renderer/tile_marks.h"
 #include "renderer/draw_lists.h"
 #include "renderer/render_target.h"
 
@@ -104,7 +104,12 @@ namespace corvane
         // marks the tiles holding a pixel bright enough to bloom, and the bloom blur draws only
         // near them. Until a lighting pass runs every tile is marked.
         u32 bright_tiles = 0;
-        static constexpr u32 bright_tiles_binding = 0;
+        // The tile count across the frame, then one int per tile as above: the interface and
+        // text passes mark the tiles they draw into, and the interface is laid over the frame
+        // only there. Until an interface pass runs every tile is marked.
+        u32 interface_tiles = 0;
+        // Where the passes find the buffer of marks they fill.
+        static constexpr u32 tile_marks_binding = 0;
         // The boxes the last bloom blur drew into; the rest of both blur images is black.
         std::vector<render::pixel_box> bloom_boxes;
 
@@ -126,7 +131,8 @@ namespace corvane
         void LoadAssets(const std::string& root);
         void LoadGameModels(const std::string& folder);
         void MakeSSAOTextures();
-        void MakeBrightTiles();
+        void MakeTileMarks();
+        std::vector<render::pixel_box> MarkedBoxes(u32 marks, std::size_t first_mark, i32 grow) const;
         void MakeSizedTargets();
     };
 }

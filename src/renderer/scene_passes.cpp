@@ -311,7 +311,7 @@ namespace corvane
             SetUniformVec3(program, prefix + ".Specular", light.specular.x, light.specular.y, light.specular.z);
         }
         glClearNamedBufferData(bright_tiles, GL_R32I, GL_RED_INTEGER, GL_INT, nullptr);
-        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, bright_tiles_binding, bright_tiles);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, tile_marks_binding, bright_tiles);
 
         // The scene's depth comes over first, so the sky is left out of the lighting: the sky box
         // draws over all of it next.
@@ -321,7 +321,7 @@ namespace corvane
             const geometry_pixels_only sky_skipped;
             DrawScreen();
         }
-        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, bright_tiles_binding, 0);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, tile_marks_binding, 0);
         EndPass();
     }
 }

@@ -5,7 +5,7 @@
 #include "assets/gl_test_context.h"
 #include "components/animation.h"
 #include "ecs/coordinator.h"
-#include "renderer/bloom_reach.h"
+#include "renderer/tile_marks.h"
 #include "renderer/free_camera.h"
 #include "renderer/frame_gather.h"
 #include "renderer/game_models.h"
@@ -332,7 +332,7 @@ namespace
             return texels;
         };
         const std::vector<float> near_bright = bloom();
-        std::vector<i32> marked(static_cast<std::size_t>(render::BrightTileColumns(width)) * render::BrightTileRows(height));
+        std::vector<i32> marked(static_cast<std::size_t>(render::TileColumns(width)) * render::TileRows(height));
         glGetNamedBufferSubData(drawing->bright_tiles, 0, static_cast<GLsizeiptr>(marked.size() * sizeof(i32)), marked.data());
         const auto bright_tiles = std::count_if(marked.begin(), marked.end(), [](i32 mark) { return mark != 0; });
         ASSERT_GT(bright_tiles, 0) << "the light makes some pixels bright";

@@ -1,4 +1,4 @@
-#include "renderer/bloom_reach.h"
+#include "renderer/tile_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +11,22 @@ namespace
     // Marks for a frame of width x height with the given tiles (column, row) marked.
     std::vector<i32> Marks(u32 width, u32 height, std::initializer_list<std::pair<u32, u32>> tiles)
     {
-        std::vector<i32> marks(static_cast<std::size_t>(BrightTileColumns(width)) * BrightTileRows(height), 0);
-        for (const auto& [column, row] : tiles) marks[static_cast<std::size_t>(row) * BrightTileColumns(width) + column] = 1;
+        std::vector<i32> marks(static_cast<std::size_t>(TileColumns(width)) * TileRows(height), 0);
+        for (const auto& [column, row] : tiles) marks[static_cast<std::size_t>(row) * TileColumns(width) + column] = 1;
         return marks;
     }
 
-    TEST(bloom_reach, TilesCoverTheFrameEvenWhereItIsNotAWholeTile)
+    TEST(tile_marks, TilesCoverTheFrameEvenWhereItIsNotAWholeTile)
     {
-        EXPECT_EQ(BrightTileColumns(1280), 80u);
-        EXPECT_EQ(BrightTileRows(720), 45u);
-        EXPECT_EQ(BrightTileColumns(1921), 121u);
-        EXPECT_EQ(BrightTileRows(1), 1u);
-        EXPECT_EQ(BrightTileColumns(0), 0u);
+        EXPECT_EQ(TileColumns(1280), 80u);
+        EXPECT_EQ(TileRows(720), 45u);
+        EXPECT_EQ(TileColumns(1921), 121u);
+        EXPECT_EQ(TileRows(1), 1u);
+        EXPECT_EQ(TileColumns(0), 0u);
     }
 
-    // The ten draws reach 20 pixels along each axis from a marked tile's pixels.
-    TEST(bloom_reach, MarkedTilesGrowByTheBlursReachInsideTheFrame)
+    // Grown by 20 pixels, as the bloom blur's ten draws reach, unless the example says 0.
+    TEST(tile_marks, MarkedTilesBecomeBoxesGrownInsideTheFrame)
     {
         struct example
         {
@@ -48,16 +48,20 @@ namespace
             {"marks of a frame of another size: everything", 320, 180, Marks(640, 360, {}), {{0, 0, 319, 179}}},
             {"an empty frame", 0, 0, {}, {}},
         };
-        for (const example& each : examples) EXPECT_EQ(BloomReach(each.marks, each.width, each.height), each.boxes) << each.what;
+        for (const example& each : examples) EXPECT_EQ(MarkedTileBoxes(each.marks, each.width, each.height, 20), each.boxes) << each.what;
+
+        EXPECT_EQ(MarkedTileBoxes(Marks(320, 180, {{5, 4}, {5, 5}}), 320, 180, 0), (std::vector<pixel_box>{{80, 64, 95, 95}})) << "not grown";
+        EXPECT_EQ(MarkedTileBoxes(Marks(320, 180, {{19, 11}}), 320, 180, 0), (std::vector<pixel_box>{{304, 176, 319, 179}}))
+            << "the last tile, cut at the frame's edge";
     }
 
-    TEST(bloom_reach, ScatteredMarksBecomeTheOneBoxAroundThem)
+    TEST(tile_marks, ScatteredMarksBecomeTheOneBoxAroundThem)
     {
         std::vector<i32> marks = Marks(1280, 720, {});
         // Every other tile of every other row: far more runs than boxes worth drawing one by one.
-        for (u32 row = 0; row < BrightTileRows(720); row += 2)
-            for (u32 column = 1; column < 60; column += 2) marks[row * BrightTileColumns(1280) + column] = 1;
-        const std::vector<pixel_box> boxes = BloomReach(marks, 1280, 720);
+        for (u32 row = 0; row < TileRows(720); row += 2)
+            for (u32 column = 1; column < 60; column += 2) marks[row * TileColumns(1280) + column] = 1;
+        const std::vector<pixel_box> boxes = MarkedTileBoxes(marks, 1280, 720, 20);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], (pixel_box{0, 0, 16 * 60 - 1 + 20, 719}));
     }

@@ -1,4 +1,4 @@
-#include "renderer/bloom_reach.h"
+#include "renderer/tile_marks.h"
 
 #include <algorithm>
 
@@ -6,15 +6,12 @@ namespace corvane::render
 {
     namespace
     {
-        // Half the draws run along each axis; a value moves at most that far along it.
-        constexpr i64 reach = static_cast<i64>(bloom_draws / 2) * bloom_texels_per_draw;
-
-        pixel_box GrownRun(u32 first_column, u32 last_column, u32 row, u32 width, u32 height)
+        pixel_box GrownRun(u32 first_column, u32 last_column, u32 row, u32 width, u32 height, i64 grow)
         {
             const auto clamp = [](i64 value, u32 size) { return static_cast<i32>(std::clamp<i64>(value, 0, static_cast<i64>(size) - 1)); };
-            const i64 tile = bright_tile_size;
-            return {clamp(first_column * tile - reach, width), clamp(row * tile - reach, height), clamp((last_column + 1) * tile - 1 + reach, width),
-                    clamp((row + 1) * tile - 1 + reach, height)};
+            const i64 tile = marked_tile_size;
+            return {clamp(first_column * tile - grow, width), clamp(row * tile - grow, height), clamp((last_column + 1) * tile - 1 + grow, width),
+                    clamp((row + 1) * tile - 1 + grow, height)};
         }
 
         pixel_box Around(const std::vector<pixel_box>& boxes)
@@ -26,13 +23,13 @@ namespace corvane::render
         }
     }
 
-    u32 BrightTileColumns(u32 width) { return (width + bright_tile_size - 1) / bright_tile_size; }
-    u32 BrightTileRows(u32 height) { return (height + bright_tile_size - 1) / bright_tile_size; }
+    u32 TileColumns(u32 width) { return (width + marked_tile_size - 1) / marked_tile_size; }
+    u32 TileRows(u32 height) { return (height + marked_tile_size - 1) / marked_tile_size; }
 
-    std::vector<pixel_box> BloomReach(std::span<const i32> marked, u32 width, u32 height)
+    std::vector<pixel_box> MarkedTileBoxes(std::span<const i32> marked, u32 width, u32 height, i32 grow)
     {
         if (width == 0 || height == 0) return {};
-        const u32 columns = BrightTileColumns(width), rows = BrightTileRows(height);
+        const u32 columns = TileColumns(width), rows = TileRows(height);
         if (marked.size() != static_cast<std::size_t>(columns) * rows) return {{0, 0, static_cast<i32>(width) - 1, static_cast<i32>(height) - 1}};
 
         std::vector<pixel_box> boxes;
@@ -46,7 +43,7 @@ namespace corvane::render
                 if (!marked[static_cast<std::size_t>(row) * columns + column]) continue;
                 u32 last = column;
                 while (last + 1 < columns && marked[static_cast<std::size_t>(row) * columns + last + 1]) ++last;
-                const pixel_box grown = GrownRun(column, last, row, width, height);
+                const pixel_box grown = GrownRun(column, last, row, width, height, grow);
                 const auto same_columns =
                     std::find_if(open.begin(), open.end(), [&](std::size_t index) { return boxes[index].x0 == grown.x0 && boxes[index].x1 == grown.x1; });
                 if (same_columns != open.end())
@@ -63,7 +60,7 @@ namespace corvane::render
             }
             open.swap(still_open);
         }
-        if (boxes.size() > most_bloom_boxes) return {Around(boxes)};
+        if (boxes.size() > most_tile_boxes) return {Around(boxes)};
         return boxes;
     }
 }
