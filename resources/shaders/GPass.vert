@@ -46,7 +46,12 @@ void main()
     vViewPosition = viewPosition.xyz;
     vTexCoords = aTexCoords;
 
-    mat3 normalMatrix = transpose(inverse(mat3(modelView)));
+    // The inverse transpose times the absolute determinant: the cofactors, with the
+    // determinant's sign. Normals are normalised after it, so the scale is lost anyway, and
+    // it takes no division.
+    mat3 linear = mat3(modelView);
+    mat3 normalMatrix = mat3(cross(linear[1], linear[2]), cross(linear[2], linear[0]), cross(linear[0], linear[1]));
+    normalMatrix *= sign(dot(linear[0], normalMatrix[0]));
     vec3 n = normalize(normalMatrix * normal);
     vec3 t = tangent - dot(tangent, normal) * normal;
     t = length(t) > 1e-5 ? normalize(normalMatrix * t) : vec3(0.0);
