@@ -10,6 +10,7 @@
 #include "renderer/text_layout.h"
 
 #include <GL/glew.h>
+#include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <array>
@@ -297,10 +298,15 @@ namespace corvane
         EndPass();
     }
 
-    // The window is not cleared first: the draw covers every pixel, unblended, and nothing
-    // drawn after it tests the window's depth.
+    // A window no larger than the frame is not cleared first: the draw covers all of it,
+    // unblended, and nothing drawn after it tests the window's depth. A larger one (the editor's
+    // may be) is, or what was drawn there before would show around the frame.
     void renderer::FinalPass()
     {
+        int window_width = 0, window_height = 0;
+        if (GLFWwindow* window = glfwGetCurrentContext()) glfwGetFramebufferSize(window, &window_width, &window_height);
+        if (static_cast<u32>(std::max(window_width, 0)) > width || static_cast<u32>(std::max(window_height, 0)) > height)
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const u32 program = Program("Final");
         UseScreen(program);
         glBindTextureUnit(0, final_target.textures[0]);

@@ -270,6 +270,31 @@ namespace
         EXPECT_EQ(glCheckNamedFramebufferStatus(drawing->lighting_target.fbos[0], GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     }
 
+    // A frame smaller than the window (the editor's may be) leaves the rest of the window black,
+    // not showing whatever was drawn there before.
+    TEST_F(renderer_window, AFrameSmallerThanTheWindowLeavesTheRestBlack)
+    {
+        glm::ivec2 window{};
+        glfwGetFramebufferSize(assets_test::SharedGlWindow(), &window.x, &window.y);
+        ASSERT_GT(window.x, 8);
+        ASSERT_GT(window.y, 8);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+
+        drawing->SetUpFramebuffers(static_cast<u32>(window.x / 2), static_cast<u32>(window.y / 2));
+        render::frame_lists frame;
+        frame.camera = LookAt({0, 6, 12}, {0, 1, 0});
+        drawing->DrawFrame(frame, InterfaceCamera(), true);
+
+        std::array<std::uint8_t, 4> corner{};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(window.x - 2, window.y - 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner.data());
+        EXPECT_EQ(corner[0] + corner[1] + corner[2], 0) << "the window's corner outside the frame";
+    }
+
     // After the window shrinks and the targets follow it, the frame fills the whole window: a
     // white square in the interface's top right corner lands in the window's top right corner,
     // not in the middle of a frame drawn at the old size.
