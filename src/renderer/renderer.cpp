@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <limits>
 
 namespace corvane
 {
