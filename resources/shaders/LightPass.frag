@@ -36,10 +36,12 @@ struct PointLight
 
 const int MAX_LIGHTS = 10;
 
-// Which 16 x 16 tiles of the frame hold a pixel bright enough to bloom, one entry per tile,
-// row by row from the bottom: the bloom blur draws only near them.
+// The tile count across the frame, then one entry per 16 x 16 tile, row by row from the
+// bottom: the tiles holding a pixel bright enough to bloom are marked, and the bloom blur
+// draws only near them.
 layout(std430, binding = 0) buffer BrightTiles
 {
+    int columns;
     int tiles[];
 };
 
@@ -133,7 +135,6 @@ void main()
     BrightColor = brightness > 1.0 ? vec4(colour, 1.0) : vec4(0.0, 0.0, 0.0, 1.0);
     if (brightness > 1.0)
     {
-        int columns = (textureSize(uPositions, 0).x + 15) / 16;
         tiles[(pixel.y / 16) * columns + pixel.x / 16] = 1;
     }
 }

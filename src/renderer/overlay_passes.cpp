@@ -71,9 +71,7 @@ namespace corvane
     void renderer::UIPass(const render::ui_layers& quads, const render::camera_matrices& camera)
     {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        // The marks start empty, the count of tiles across the frame stays.
-        const GLsizeiptr marks = static_cast<GLsizeiptr>(render::TileColumns(width)) * render::TileRows(height) * sizeof(i32);
-        if (interface_tiles) glClearNamedBufferSubData(interface_tiles, GL_R32I, sizeof(i32), marks, GL_RED_INTEGER, GL_INT, nullptr);
+        ClearTileMarks(interface_tiles);
         glBindBufferBase(GL_SHADER_STORAGE_BUFFER, tile_marks_binding, interface_tiles);
         const u32 program = Program("UI");
         glBindVertexArray(mesh_vao);
@@ -206,7 +204,7 @@ namespace corvane
     // written there: only what the last blur drew needs clearing.
     void renderer::BlurPass()
     {
-        const std::vector<render::pixel_box> reach = MarkedBoxes(bright_tiles, 0, render::bloom_reach);
+        const std::vector<render::pixel_box> reach = MarkedBoxes(bright_tiles, render::bloom_reach);
         static constexpr GLfloat black[] = {0.0f, 0.0f, 0.0f, 1.0f};
         glEnable(GL_SCISSOR_TEST);
         for (const render::pixel_box& box : bloom_boxes)
@@ -283,7 +281,7 @@ namespace corvane
     // is laid over the frame only on the tiles the interface passes marked.
     void renderer::UICompositePass()
     {
-        const std::vector<render::pixel_box> drawn = MarkedBoxes(interface_tiles, 1, 0);
+        const std::vector<render::pixel_box> drawn = MarkedBoxes(interface_tiles, 0);
         const u32 program = Program("Final");
         UseScreen(program);
         glBindTextureUnit(0, ui_target.textures[0]);

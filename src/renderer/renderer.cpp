@@ -223,29 +223,29 @@ namespace corvane
 
     void renderer::MakeTileMarks()
     {
-        const u32 columns = render::TileColumns(width);
-        std::vector<i32> every_tile(static_cast<std::size_t>(columns) * render::TileRows(height) + 1, 1);
-        const auto made = [](const i32* contents, std::size_t count) {
-            GLuint buffer = 0;
-            glCreateBuffers(1, &buffer);
-            glNamedBufferStorage(buffer, static_cast<GLsizeiptr>(std::max<std::size_t>(count, 1) * sizeof(i32)), contents, GL_DYNAMIC_STORAGE_BIT);
-            return buffer;
-        };
+        std::vector<i32> every_tile(static_cast<std::size_t>(render::TileColumns(width)) * render::TileRows(height) + 1, 1);
+        every_tile.front() = static_cast<i32>(render::TileColumns(width));
         for (u32* buffer : {&bright_tiles, &interface_tiles})
+        {
             if (*buffer) glDeleteBuffers(1, buffer);
-        bright_tiles = made(every_tile.data() + 1, every_tile.size() - 1);
-        every_tile.front() = static_cast<i32>(columns);
-        interface_tiles = made(every_tile.data(), every_tile.size());
+            glCreateBuffers(1, buffer);
+            glNamedBufferStorage(*buffer, static_cast<GLsizeiptr>(every_tile.size() * sizeof(i32)), every_tile.data(), GL_DYNAMIC_STORAGE_BIT);
+        }
     }
 
-    // The boxes of the tiles a pass marked in `marks`, whose first tile is the int at `first_mark`.
-    std::vector<render::pixel_box> renderer::MarkedBoxes(u32 marks, std::size_t first_mark, i32 grow) const
+    // The marks are cleared; the tile count across the frame stays.
+    void renderer::ClearTileMarks(u32 marks) const
+    {
+        const GLsizeiptr size = static_cast<GLsizeiptr>(render::TileColumns(width)) * render::TileRows(height) * sizeof(i32);
+        if (marks) glClearNamedBufferSubData(marks, GL_R32I, sizeof(i32), size, GL_RED_INTEGER, GL_INT, nullptr);
+    }
+
+    // The boxes of the tiles a pass marked in `marks`, each grown by `grow` pixels.
+    std::vector<render::pixel_box> renderer::MarkedBoxes(u32 marks, i32 grow) const
     {
         std::vector<i32> marked(static_cast<std::size_t>(render::TileColumns(width)) * render::TileRows(height));
         glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
-        if (marks)
-            glGetNamedBufferSubData(marks, static_cast<GLintptr>(first_mark * sizeof(i32)), static_cast<GLsizeiptr>(marked.size() * sizeof(i32)),
-                                    marked.data());
+        if (marks) glGetNamedBufferSubData(marks, sizeof(i32), static_cast<GLsizeiptr>(marked.size() * sizeof(i32)), marked.data());
         return render::MarkedTileBoxes(marked, width, height, grow);
     }
 

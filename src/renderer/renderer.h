@@ -100,13 +100,12 @@ namespace corvane
         u32 position_vao = 0;
         u32 ssao_noise = 0;
         std::vector<glm::vec3> ssao_kernel;
-        // One int per 16 x 16 tile of the frame, row by row from the bottom: the lighting pass
-        // marks the tiles holding a pixel bright enough to bloom, and the bloom blur draws only
-        // near them. Until a lighting pass runs every tile is marked.
+        // Tile marks: the tile count across the frame, then one int per 16 x 16 tile, row by row
+        // from the bottom. The lighting pass marks in `bright_tiles` the tiles holding a pixel
+        // bright enough to bloom, and the bloom blur draws only near them; the interface and
+        // text passes mark in `interface_tiles` the tiles they draw into, and the interface is
+        // laid over the frame only there. Until a pass runs every tile is marked.
         u32 bright_tiles = 0;
-        // The tile count across the frame, then one int per tile as above: the interface and
-        // text passes mark the tiles they draw into, and the interface is laid over the frame
-        // only there. Until an interface pass runs every tile is marked.
         u32 interface_tiles = 0;
         // Where the passes find the buffer of marks they fill.
         static constexpr u32 tile_marks_binding = 0;
@@ -132,7 +131,8 @@ namespace corvane
         void LoadGameModels(const std::string& folder);
         void MakeSSAOTextures();
         void MakeTileMarks();
-        std::vector<render::pixel_box> MarkedBoxes(u32 marks, std::size_t first_mark, i32 grow) const;
+        void ClearTileMarks(u32 marks) const;
+        std::vector<render::pixel_box> MarkedBoxes(u32 marks, i32 grow) const;
         void MakeSizedTargets();
     };
 }

@@ -309,7 +309,7 @@ namespace corvane
             SetUniformVec3(program, prefix + ".Diffuse", light.diffuse.x, light.diffuse.y, light.diffuse.z);
             SetUniformVec3(program, prefix + ".Specular", light.specular.x, light.specular.y, light.specular.z);
         }
-        if (bright_tiles) glClearNamedBufferData(bright_tiles, GL_R32I, GL_RED_INTEGER, GL_INT, nullptr);
+        ClearTileMarks(bright_tiles);
         glBindBufferBase(GL_SHADER_STORAGE_BUFFER, tile_marks_binding, bright_tiles);
 
         // The scene's depth comes over first, so the sky is left out of the lighting: the sky box

@@ -358,13 +358,13 @@ namespace
         };
         const std::vector<float> near_bright = bloom();
         std::vector<i32> marked(static_cast<std::size_t>(render::TileColumns(width)) * render::TileRows(height));
-        glGetNamedBufferSubData(drawing->bright_tiles, 0, static_cast<GLsizeiptr>(marked.size() * sizeof(i32)), marked.data());
+        glGetNamedBufferSubData(drawing->bright_tiles, sizeof(i32), static_cast<GLsizeiptr>(marked.size() * sizeof(i32)), marked.data());
         const auto bright_tiles = std::count_if(marked.begin(), marked.end(), [](i32 mark) { return mark != 0; });
         ASSERT_GT(bright_tiles, 0) << "the light makes some pixels bright";
         ASSERT_LT(bright_tiles * 4, static_cast<std::ptrdiff_t>(marked.size())) << "the bright pixels leave room to test around";
 
         const std::vector<i32> every_tile(marked.size(), 1);
-        glNamedBufferSubData(drawing->bright_tiles, 0, static_cast<GLsizeiptr>(every_tile.size() * sizeof(i32)), every_tile.data());
+        glNamedBufferSubData(drawing->bright_tiles, sizeof(i32), static_cast<GLsizeiptr>(every_tile.size() * sizeof(i32)), every_tile.data());
         glDisable(GL_DEPTH_TEST);
         drawing->BlurPass();
         glEnable(GL_DEPTH_TEST);
