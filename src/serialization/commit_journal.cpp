@@ -1,7 +1,9 @@
 #include "serialization/file_ops.h"
+#include "serialization/journal_scope.h"
 #include "serialization/logger.h"
 #include "serialization/safe_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -34,20 +36,6 @@ namespace corvane::serial
     namespace
     {
         namespace fs = std::filesystem;
-
-        struct journal_entry
-        {
-            std::string temp;
-            std::string target;
-            std::string backup; // empty when the target did not exist
-        };
-
-        struct journal
-        {
-            bool forward = true;
-            std::vector<journal_entry> entries;
-            std::vector<std::string> markers;
-        };
 
         constexpr std::string_view journal_header = "corvane commit journal 1";
 
@@ -113,37 +101,42 @@ namespace corvane::serial
             return out.str();
         }
 
-        std::optional<journal> Decode(std::string_view text, const fs::path& folder)
+        // The paths stay as written, relative to the journal's folder: checking them resolves them.
+        std::optional<journal> Decode(std::string_view text, std::string& fault)
         {
             journal commit;
             std::string_view line;
+            fault = "it is not a commit journal";
             if (!GetLine(text, line) || line != journal_header) return std::nullopt;
             if (!GetLine(text, line) || (line != "forward" && line != "back")) return std::nullopt;
             commit.forward = line == "forward";
             auto count = [&](std::size_t& value) {
                 return GetLine(text, line) && std::from_chars(line.data(), line.data() + line.size(), value).ec == std::errc{};
             };
-            auto resolve = [&](std::string& path) {
-                if (!path.empty()) path = (folder / path).lexically_normal().string();
-            };
             std::size_t entries = 0;
-            if (!count(entries) || entries > 16) return std::nullopt;
+            if (!count(entries)) return std::nullopt;
+            if (entries > max_journal_entries)
+            {
+                fault = "it lists " + std::to_string(entries) + " files, more than the " + std::to_string(max_journal_entries) + " a save replaces";
+                return std::nullopt;
+            }
             for (std::size_t i = 0; i < entries; ++i)
             {
                 journal_entry entry;
                 if (!GetPath(text, entry.temp) || !GetPath(text, entry.target) || !GetPath(text, entry.backup)) return std::nullopt;
-                resolve(entry.temp);
-                resolve(entry.target);
-                resolve(entry.backup);
                 commit.entries.push_back(std::move(entry));
             }
             std::size_t markers = 0;
-            if (!count(markers) || markers > 16) return std::nullopt;
+            if (!count(markers)) return std::nullopt;
+            if (markers > max_journal_entries)
+            {
+                fault = "it lists " + std::to_string(markers) + " markers, more than the " + std::to_string(max_journal_entries) + " a save writes";
+                return std::nullopt;
+            }
             for (std::size_t i = 0; i < markers; ++i)
             {
                 std::string marker;
                 if (!GetPath(text, marker)) return std::nullopt;
-                resolve(marker);
                 commit.markers.push_back(std::move(marker));
             }
             return commit;
@@ -263,21 +256,35 @@ namespace corvane::serial
                 if (!entry.backup.empty()) FileOps().Unlink(entry.backup.c_str());
         }
 
-        // Carries a journal left behind to its end: forward when it can, otherwise back.
-        void Resume(const std::string& journal_path)
+        void Refuse(const std::string& journal_path, const std::string& fault)
+        {
+            Logger().error("Save journal \"{}\" refused: {}; no file was touched and the journal is left where it is", journal_path, fault);
+        }
+
+        // Carries a journal left behind to its end: forward when it can, otherwise back. The
+        // journal (resolved) of process `pid` lies beside `own_target`; found through a marker,
+        // it must list that marker. A journal that names anything but its save's files is
+        // refused whole.
+        void Resume(const std::string& journal_path, const std::string& own_target, long pid, const save_set& files,
+                    const std::string& through_marker = {})
         {
             const std::optional<std::string> text = ReadWhole(journal_path);
             if (!text) return;
-            const std::optional<journal> found = Decode(*text, FolderOf(journal_path));
-            if (!found)
+            std::string fault;
+            std::optional<journal> found = Decode(*text, fault);
+            if (found) fault = JournalFault(*found, journal_path, own_target, pid, files);
+            if (fault.empty() && !through_marker.empty() &&
+                std::find(found->markers.begin(), found->markers.end(), through_marker) == found->markers.end())
+                fault = "it does not list the marker \"" + through_marker + "\" that names it";
+            if (!fault.empty())
             {
-                Logger().error("Cannot finish an interrupted save: \"{}\" is not a commit journal; it is left alone", journal_path);
+                Refuse(journal_path, fault);
                 return;
             }
             journal commit = *found;
             if (commit.forward && RollForward(commit))
             {
-                Logger().warn("Finished an interrupted save of \"{}\"", commit.entries.empty() ? journal_path : commit.entries.front().target);
+                Logger().warn("Finished an interrupted save of \"{}\"", commit.entries.front().target);
                 Retire(commit, journal_path);
                 return;
             }
@@ -288,34 +295,9 @@ namespace corvane::serial
             }
             if (RollBack(commit))
             {
-                Logger().warn("Undid an interrupted save of \"{}\"", commit.entries.empty() ? journal_path : commit.entries.front().target);
+                Logger().warn("Undid an interrupted save of \"{}\"", commit.entries.front().target);
                 Retire(commit, journal_path);
             }
-        }
-
-        struct side_name
-        {
-            long pid;
-            std::string_view suffix;
-        };
-
-        // "<target name>.<pid>.<n><suffix>" split up; nothing for any other name.
-        std::optional<side_name> ParseSideName(std::string_view name, std::string_view target_name)
-        {
-            if (name.size() <= target_name.size() + 1 || name.substr(0, target_name.size()) != target_name || name[target_name.size()] != '.')
-                return std::nullopt;
-            std::string_view rest = name.substr(target_name.size() + 1);
-            long pid = 0;
-            auto [after_pid, pid_error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-            if (pid_error != std::errc{} || after_pid == rest.data() || after_pid == rest.data() + rest.size() || *after_pid != '.') return std::nullopt;
-            rest.remove_prefix(static_cast<std::size_t>(after_pid - rest.data()) + 1);
-            unsigned long counter = 0;
-            auto [after_counter, counter_error] = std::from_chars(rest.data(), rest.data() + rest.size(), counter);
-            if (counter_error != std::errc{} || after_counter == rest.data()) return std::nullopt;
-            rest.remove_prefix(static_cast<std::size_t>(after_counter - rest.data()));
-            for (const std::string_view suffix : {side_file::temp, side_file::backup, side_file::journal, side_file::journal_temp})
-                if (rest == suffix) return side_name{pid, suffix};
-            return std::nullopt;
         }
 
         bool IsRunning(long pid)
@@ -327,12 +309,13 @@ namespace corvane::serial
 
     // Saves run on the main thread, so a journal of this very process is never one in progress:
     // it is left from a save whose undoing failed, and is carried on like a dead process's.
-    void RecoverInterruptedSaves(const std::string& target)
+    void RecoverInterruptedSaves(const std::string& target, std::span<const std::string> saved_with)
     {
-        const fs::path path = fs::absolute(target).lexically_normal();
-        const std::string target_name = path.filename().string();
+        const std::string own = ResolvedPath(target);
+        const fs::path folder = fs::path(own).parent_path();
+        const std::string target_name = fs::path(own).filename().string();
         std::error_code error;
-        fs::directory_iterator listing(path.parent_path(), error);
+        fs::directory_iterator listing(folder, error);
         if (error) return;
 
         const long self = static_cast<long>(::getpid());
@@ -341,10 +324,11 @@ namespace corvane::serial
         {
             const std::string name = entry.path().filename().string();
             if (const std::optional<side_name> side = ParseSideName(name, target_name))
-                if (side->pid == self || !IsRunning(side->pid)) found.emplace_back(entry.path().string(), *side);
+                if (side->pid == self || !IsRunning(side->pid)) found.emplace_back((folder / name).string(), *side);
         }
         if (found.empty()) return;
 
+        const save_set files(target, saved_with);
         for (const auto& [file, side] : found)
         {
             if (side.suffix != side_file::journal) continue;
@@ -355,18 +339,24 @@ namespace corvane::serial
             std::string primary;
             if (text && GetLine(rest, line) && line == "marker" && GetPath(rest, primary))
             {
-                const std::string journal_path = (FolderOf(file) / primary).lexically_normal().string();
-                if (Exists(journal_path)) Resume(journal_path);
+                const std::string journal_path = ResolvedPath(folder / primary);
+                const auto owner = files.OwnerOf(journal_path);
+                if (!owner || owner->first == own || owner->second.suffix != side_file::journal || owner->second.pid != side.pid)
+                {
+                    Refuse(file, "it names \"" + primary + "\", which is not the journal of a file saved with \"" + own + "\"");
+                    continue;
+                }
+                if (Exists(journal_path)) Resume(journal_path, owner->first, side.pid, files, file);
                 // Kept while its journal is, so the files it guards are not swept.
                 if (!Exists(journal_path)) FileOps().Unlink(file.c_str());
                 continue;
             }
-            Resume(file);
+            Resume(file, own, side.pid, files);
         }
 
         // What is left of dead processes is stale: temporary files of saves that never reached
         // their journal, and backups and journal drafts of finished ones. A process whose journal
-        // could not be carried to its end keeps everything.
+        // could not be carried to its end (or was refused) keeps everything.
         std::set<long> unfinished;
         for (const auto& [file, side] : found)
             if (side.suffix == side_file::journal && Exists(file)) unfinished.insert(side.pid);

@@ -12,8 +12,8 @@
 
 namespace corvane::serial
 {
-    json_writer::json_writer(std::string path)
-        : file(std::move(path))
+    json_writer::json_writer(std::string path, std::span<const std::string> saved_with)
+        : file(std::move(path), saved_with)
         , writer(file)
     {
     }

@@ -51,7 +51,8 @@ namespace corvane::serial
     class json_writer
     {
     public:
-        explicit json_writer(std::string path);
+        // `saved_with`: the files saved together with this one (see safe_file).
+        explicit json_writer(std::string path, std::span<const std::string> saved_with = {});
 
         json_writer(const json_writer&) = delete;
         json_writer& operator=(const json_writer&) = delete;

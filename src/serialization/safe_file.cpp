@@ -49,11 +49,11 @@ namespace corvane::serial
         }
     }
 
-    safe_file::safe_file(std::string target)
+    safe_file::safe_file(std::string target, std::span<const std::string> saved_with)
         : target_path(std::move(target))
         , buffer(std::make_unique<char[]>(buffer_size))
     {
-        RecoverInterruptedSaves(target_path);
+        RecoverInterruptedSaves(target_path, saved_with);
         struct stat existing{};
         const bool replaces = ::stat(target_path.c_str(), &existing) == 0;
         if (replaces && IsWriteProtected(target_path, existing))

@@ -15,14 +15,15 @@ namespace corvane::serial
     // Before it writes, it finishes or undoes any save of the same target that a killed process
     // left half done, and removes the temporary files such saves left behind. A target the user
     // may not write (a write-protected file) is refused: renaming over it would replace it all
-    // the same. The new file keeps the old one's permissions.
+    // the same. The new file keeps the old one's permissions. A file saved together with others
+    // is given their paths: a journal beside it may only name those files.
     class safe_file
     {
     public:
         using Ch = char;
         static constexpr std::size_t buffer_size = 65536;
 
-        explicit safe_file(std::string target_path);
+        explicit safe_file(std::string target_path, std::span<const std::string> saved_with = {});
         ~safe_file();
 
         safe_file(const safe_file&) = delete;
@@ -86,5 +87,9 @@ namespace corvane::serial
     // Finishes (or, where it cannot, undoes) every save of `target` that a killed process left
     // half done, then removes the files that such saves left beside it. Saves of processes still
     // running are left alone. Loads and saves call it before they touch the target.
-    void RecoverInterruptedSaves(const std::string& target);
+    //
+    // A save's journal may name only `target` and the files saved with it (`saved_with`), and
+    // only the side files this engine writes for them, in their own folders: one that names
+    // anything else is refused whole, logged, and left where it is, and no file is touched.
+    void RecoverInterruptedSaves(const std::string& target, std::span<const std::string> saved_with = {});
 }

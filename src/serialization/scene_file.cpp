@@ -10,11 +10,27 @@
 #include "serialization/safe_file.h"
 #include "serialization/world_load.h"
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 namespace corvane::serial
 {
+    namespace
+    {
+        // The files a save of the scene may replace together, and so the only ones a journal
+        // left beside them may name: the scene, its entity-info file and the texture list the
+        // editor saves with them, beside the entity-info file under the scene's name. Loads and
+        // saves must agree, or a journal one refuses could be carried out by the other after a
+        // newer save.
+        std::vector<std::string> SavedTogether(const std::string& scene_file, const std::string& entity_info_file)
+        {
+            namespace fs = std::filesystem;
+            const fs::path texture_list = fs::path(entity_info_file).parent_path() / (fs::path(scene_file).stem().string() + ".texture");
+            return {scene_file, entity_info_file, texture_list.string()};
+        }
+    }
+
     void WriteScene(pretty_writer& writer, const archetype::manager& archetypes)
     {
         writer.StartObject();
@@ -45,15 +61,17 @@ namespace corvane::serial
     bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
                    std::span<const scene::companion_file> companions)
     {
-        json_writer scene(scene_file);
+        std::vector<std::string> together = SavedTogether(scene_file, entity_info_file);
+        for (const scene::companion_file& companion : companions) together.push_back(companion.path);
+        json_writer scene(scene_file, together);
         WriteScene(scene.writer, world.archetype_manager);
-        json_writer entity_info(entity_info_file);
+        json_writer entity_info(entity_info_file, together);
         WriteEntityInfo(entity_info.writer, world.archetype_manager);
         std::vector<std::unique_ptr<safe_file>> others;
         std::vector<safe_file*> files{&scene.CompletedFile(), &entity_info.CompletedFile()};
         for (const scene::companion_file& companion : companions)
         {
-            others.push_back(std::make_unique<safe_file>(companion.path));
+            others.push_back(std::make_unique<safe_file>(companion.path, together));
             others.back()->Write(companion.text);
             files.push_back(others.back().get());
         }
@@ -63,9 +81,10 @@ namespace corvane::serial
     bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
                    const std::function<void()>& clear_world)
     {
-        // A save of this pair that a killed process left half done is finished (or undone) first.
-        RecoverInterruptedSaves(scene_file);
-        RecoverInterruptedSaves(entity_info_file);
+        // A save of these files that a killed process left half done is finished (or undone) first.
+        const std::vector<std::string> together = SavedTogether(scene_file, entity_info_file);
+        RecoverInterruptedSaves(scene_file, together);
+        RecoverInterruptedSaves(entity_info_file, together);
 
         world_load load(world);
         {

@@ -265,10 +265,11 @@ namespace
         }
 
         // What the next load sees once it has finished or undone what a killed save left. Any
-        // one of the files is enough to find the save: a load may begin with any of them.
+        // one of the files is enough to find the save: a load may begin with any of them, and
+        // knows which files are saved with it.
         ::testing::AssertionResult AllOldOrAllNew(std::size_t recover_from = 0)
         {
-            RecoverInterruptedSaves(targets[recover_from]);
+            RecoverInterruptedSaves(targets[recover_from], targets);
             bool all_old = true;
             bool all_new = true;
             std::string sizes;
@@ -281,7 +282,7 @@ namespace
             }
             if (!all_old && !all_new) return ::testing::AssertionFailure() << "old and new files mixed; sizes:" << sizes;
             // Files a killed save left beside the others go with their own next load or save.
-            for (const std::string& target : targets) RecoverInterruptedSaves(target);
+            for (const std::string& target : targets) RecoverInterruptedSaves(target, targets);
             if (AllFiles() != Expected())
                 return ::testing::AssertionFailure() << "files left behind: " << ::testing::PrintToString(AllFiles());
             return ::testing::AssertionSuccess() << (all_new ? "new" : "old");
