@@ -461,6 +461,14 @@ namespace corvane::serial
     bool CommitTogether(std::span<safe_file* const> files)
     {
         if (files.empty()) return true;
+        // Recovery refuses a journal of more files than this.
+        if (files.size() > max_journal_entries)
+        {
+            Logger().error("Cannot save \"{}\": {} files cannot be replaced together, at most {}", files.front()->target_path, files.size(),
+                           max_journal_entries);
+            for (safe_file* file : files) file->Discard();
+            return false;
+        }
         bool written = true;
         for (safe_file* file : files) written = file->Finish() && written;
         if (!written)

@@ -418,6 +418,22 @@ namespace
         }
     }
 
+    // More files than a journal may list are not saved at all: recovery would refuse their journal.
+    TEST_F(SafeFile, TooManyFilesForOneJournalSaveNone)
+    {
+        std::vector<std::unique_ptr<safe_file>> files;
+        std::vector<safe_file*> group;
+        for (int i = 0; i < 9; ++i)
+        {
+            files.push_back(std::make_unique<safe_file>(i == 0 ? target : folder.File("file" + std::to_string(i))));
+            files.back()->Write("new");
+            group.push_back(files.back().get());
+        }
+        EXPECT_FALSE(CommitTogether(group));
+        ExpectUntouched(target);
+        ExpectOnly({"scene.json"});
+    }
+
     // A file the user protected from writing is refused, not replaced behind their back.
     TEST_F(SafeFile, AWriteProtectedTargetIsRefusedAndKept)
     {
