@@ -31,6 +31,8 @@
 // no journal (the targets are untouched; its temporary files are stale) or a journal, from
 // which the next load or save of a target renames what is left (or, should that fail, restores
 // the backups). Folders are synced after each step, so the order survives a crash too.
+// Recovery carries out only a journal whose every path is one the save itself would have
+// written (see journal_scope.h); any other is refused whole.
 namespace corvane::serial
 {
     namespace
