@@ -20,13 +20,14 @@ namespace corvane::serial
     {
         // The files a save of the scene may replace together, and so the only ones a journal
         // left beside them may name: the scene, its entity-info file and the texture list the
-        // editor saves with them, beside the entity-info file under the scene's name. Loads and
-        // saves must agree, or a journal one refuses could be carried out by the other after a
-        // newer save.
+        // editor saves with them, beside the entity-info file under the scene's name (its file
+        // name up to ".json"). Loads and saves must agree, or a journal one refuses could be
+        // carried out by the other after a newer save.
         std::vector<std::string> SavedTogether(const std::string& scene_file, const std::string& entity_info_file)
         {
             namespace fs = std::filesystem;
-            const fs::path texture_list = fs::path(entity_info_file).parent_path() / (fs::path(scene_file).stem().string() + ".texture");
+            const std::string name = fs::path(scene_file).filename().string();
+            const fs::path texture_list = fs::path(entity_info_file).parent_path() / (name.substr(0, name.find(".json")) + ".texture");
             return {scene_file, entity_info_file, texture_list.string()};
         }
     }

@@ -251,6 +251,30 @@ namespace
         EXPECT_EQ(files, (std::vector<std::string>{"scene", "scene.json", "scene.texture", "scene_EntityInfo.json"}));
     }
 
+    // A journal beside a scene that names a file beyond the scene's own is refused by the load,
+    // which then reads the scene as it stands; the file it named is left alone.
+    TEST_F(SceneFile, ALoadRefusesAJournalNamingAFileBeyondTheScene)
+    {
+        scene_world saved;
+        Populate(saved);
+        ASSERT_TRUE(saved.world.SaveScene(Scene(), Info()));
+        const temp_folder elsewhere;
+        const std::string victim = elsewhere.File("victim.txt");
+        WriteText(victim, "keep me");
+        // Carried back, this would remove the named file: its temporary file is gone and it had no backup.
+        const std::string journal = Scene() + ".999999999.1.commit";
+        const std::string named = std::filesystem::relative(victim, folder.path).string();
+        WriteText(journal, "corvane commit journal 1\nback\n1\n0:\n" + std::to_string(named.size()) + ":" + named + "\n0:\n0\n");
+
+        log_capture log;
+        scene_world loaded;
+        ASSERT_TRUE(serial::LoadScene(loaded.world, Scene(), Info()));
+        EXPECT_EQ(WorldDifference(saved.world, loaded.world), "");
+        EXPECT_EQ(ReadText(victim), "keep me");
+        EXPECT_TRUE(std::filesystem::exists(journal));
+        EXPECT_NE(log.Text().find("error: Save journal \"" + journal + "\" refused: entry 1"), std::string::npos) << log.Text();
+    }
+
     // A scene of many archetypes can run the process out of memory mappings part-way through the
     // load: what could not be given memory is refused, and nothing is written where there is none.
     TEST_F(SceneFile, ArchetypesThatRunOutOfMappingsAreRefused)
