@@ -237,15 +237,14 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
     return true;
 }
 
-bool imgui_system::SaveCurrentScene()
+bool imgui_system::SaveCurrentScene(bool with_texture_list)
 {
     if (current_scene_path.empty() || current_entity_info_path.empty() || current_texture_list_path.empty())
     {
         save_scene_request = true;
         return false;
     }
-    // The texture list stays as it is: only Save As writes one.
-    if (!SaveSceneFiles(current_scene_path, current_entity_info_path))
+    if (!SaveSceneFiles(current_scene_path, current_entity_info_path, with_texture_list ? current_texture_list_path : std::string{}))
     {
         editor::Log().error("{} could not be saved at: {}", current_scene_name, current_scene_path);
         return false;
@@ -305,11 +304,11 @@ void imgui_system::ShowConfirmPopup()
 
 void imgui_system::AnswerConfirmation(editor::confirm_choice choice)
 {
-    // Only Yes carries the action out. No drops it too and offers to save the work under a
-    // name the user confirms: answering the question never writes a file by itself.
+    // Only Yes carries the action out. No saves the work instead (in place when the scene's
+    // files are known, else under a name asked for) and drops the action.
     if (choice != editor::confirm_choice::yes)
     {
-        if (choice == editor::confirm_choice::no) save_scene_request = true;
+        if (choice == editor::confirm_choice::no) SaveCurrentScene(true);
         pending = editor::no_action;
         browsed_scene_path.clear();
         browsed_scene_name.clear();
