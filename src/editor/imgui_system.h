@@ -145,6 +145,9 @@ struct imgui_system : corvane::system::instance
     void RunDeferredChanges();
 
     bool IsEditorScene() const;
+    // The window's close button in the editor scene: asks as File > Exit does. False elsewhere,
+    // where the window closes at once.
+    bool AskBeforeClosing();
     bool IsImGuiReady() const noexcept { return imgui_context != nullptr; }
     corvane::editor::console& Console() const noexcept { return *console; }
 

@@ -214,6 +214,14 @@ namespace editor_test
             return ::testing::AssertionSuccess();
         }
 
+        // The window manager's close message, as the window's close button sends it, and the
+        // frames that take it in.
+        static void CloseTheWindow()
+        {
+            platform_test::x11::Close(game->XDisplay(), game->XWindow());
+            Frames(2);
+        }
+
         // A level's files as the checkout has them, after a test that saved over them.
         void RestoreLevel(const std::string& level) const
         {

@@ -177,6 +177,43 @@ namespace
         EXPECT_EQ(Changes(before, ScenesFolder(*tree)), "");
     }
 
+    // The window's close button in the editor asks as File > Exit does: Cancel and No go on
+    // editing (No after saving the level in place), Yes ends.
+    TEST_F(editor_session, TheWindowsCloseButtonAsksFirst)
+    {
+        ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
+        transform* crate = Named<transform>("Crate 2");
+        ASSERT_NE(crate, nullptr);
+        crate->Position.y += 1.5f;
+        const std::string saved = FileBytes(tree->Scene("LevelOne.json"));
+
+        CloseTheWindow();
+        ASSERT_TRUE(Asking()) << "the close button asks before anything is lost";
+        EXPECT_EQ(ed->pending, editor::exit_action);
+        EXPECT_TRUE(game->world->running);
+        ASSERT_TRUE(Answer("Cancel"));
+        EXPECT_FALSE(Asking());
+        EXPECT_TRUE(game->world->running);
+        EXPECT_EQ(FileBytes(tree->Scene("LevelOne.json")), saved);
+
+        CloseTheWindow();
+        ASSERT_TRUE(Asking());
+        ASSERT_TRUE(Answer("No"));
+        Frames(2);
+        EXPECT_FALSE(Asking());
+        EXPECT_TRUE(game->world->running) << "No saves and goes on editing";
+        EXPECT_NE(FileBytes(tree->Scene("LevelOne.json")), saved);
+        EXPECT_EQ(ed->current_scene_name, "LevelOne.json");
+
+        CloseTheWindow();
+        ASSERT_TRUE(Asking());
+        ASSERT_TRUE(Answer("Yes"));
+        EXPECT_FALSE(game->world->running) << "Yes ends the program";
+        // The other tests share this program.
+        game->world->running = true;
+        RestoreLevel("LevelOne");
+    }
+
     // Prefabs > Load, a scene file chosen: refused. Then File > Open Scene on a level opens it.
     TEST_F(editor_session, ARefusedPrefabLoadLeavesTheEditorReadyToOpenALevel)
     {

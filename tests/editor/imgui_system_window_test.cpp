@@ -105,6 +105,36 @@ namespace
         EXPECT_EQ(serial_test::ReadText(w->Path("Existing.json")), "old");
     }
 
+    // The window manager's close message in the editor scene asks as File > Exit does, also
+    // while a played scene hides the editor; in other scenes the program ends.
+    TEST_F(editor_window, TheCloseButtonAsksInTheEditorScene)
+    {
+        window_system* windows = w->world.GetSystem<window_system>();
+        ASSERT_NE(windows, nullptr);
+        glfwSetWindowUserPointer(window, windows);
+        glfwSetWindowCloseCallback(window, window_system::CloseCallback);
+        Frames(2);
+        ed->edit_mode_requested = false;
+        ed->editor_visible = false;
+        Frames(1);
+
+        x11::Close(glfwGetX11Display(), glfwGetX11Window(window));
+        Frames(3);
+        EXPECT_TRUE(w->world.running);
+        EXPECT_TRUE(ed->editor_visible);
+        EXPECT_EQ(ed->pending, editor::exit_action);
+        ASSERT_NE(WindowNamed("Confirm?"), nullptr);
+        EXPECT_TRUE(WindowNamed("Confirm?")->WasActive);
+
+        ed->AnswerConfirmation(editor::confirm_choice::cancel);
+        w->world.scene_manager.scenes[0].name = "LevelOne";
+        ed->OnSceneLoadBegin();
+        x11::Close(glfwGetX11Display(), glfwGetX11Window(window));
+        Frames(1);
+        EXPECT_FALSE(w->world.running);
+        EXPECT_EQ(ed->pending, editor::no_action);
+    }
+
     TEST_F(editor_window, TypingInTheConsoleNeitherMovesTheCameraNorClosesIt)
     {
         std::set<int> keys;
