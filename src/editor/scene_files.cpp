@@ -31,13 +31,14 @@ namespace corvane::editor
         std::string SceneReading(const fs::path& companion, const fs::path& folder, const std::string& base, const fs::path& target, i32 kind)
         {
             std::error_code failure;
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure))
+            for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure))
             {
-                const std::string name = entry.path().filename().string();
-                if (entry.path().lexically_normal() == target.lexically_normal() || SceneBaseName(name) != base) continue;
-                if (!entry.is_regular_file(failure) || !IsSceneFile(entry.path().string())) continue;
+                const std::string name = entry->path().filename().string();
+                if (entry->path().lexically_normal() == target.lexically_normal() || SceneBaseName(name) != base) continue;
+                std::error_code unreadable;
+                if (!entry->is_regular_file(unreadable) || !IsSceneFile(entry->path().string())) continue;
                 const std::string own = imgui_system::MakeScenePath((folder / base).string(), name, kind);
-                if (own == companion.string() || !fs::exists(own, failure)) return entry.path().string();
+                if (own == companion.string() || !fs::exists(own, unreadable)) return entry->path().string();
             }
             return {};
         }
