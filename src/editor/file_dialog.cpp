@@ -462,6 +462,14 @@ namespace corvane::editor
                 SetError("Invalid File Name!", "A file name cannot contain \"/\" nor be \".\" or \"..\".");
                 error = true;
             }
+            else if (const std::string refusal = mode == save_mode && save_refusal ? save_refusal(current_path + selected_file_name) : std::string{};
+                     !refusal.empty())
+            {
+                selected_file_name.clear();
+                selected_path.clear();
+                SetError("Cannot Save Here!", refusal);
+                error = true;
+            }
             else if (ValidateFile())
             {
                 selected_path = current_path + selected_file_name + (mode == select_mode ? "/" : "");

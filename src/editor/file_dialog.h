@@ -48,6 +48,10 @@ namespace corvane::editor
         void CloseDialog();
         static bool CompareNoCase(const std::string& a, const std::string& b);
 
+        // Asked in save mode before a chosen file is taken or replacing it is offered: why the
+        // file may not be written (shown, and the dialog stays open), or empty when it may.
+        std::function<std::string(const std::string& path)> save_refusal;
+
         // Where "Computer" looks for mount points; tests point it at a fixture.
         std::string mounts_file = "/proc/mounts";
 

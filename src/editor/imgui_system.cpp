@@ -103,9 +103,12 @@ void imgui_system::OnSystemCreated()
         m_backends_live = true;
         // The window goes before this system's own terminate hook runs.
         if (window_system* windows = coordinator.GetSystem<window_system>(); windows && windows->window == window)
+        {
             windows->context_closing.push_back([this, alive = std::weak_ptr<const bool>(m_alive)] {
                 if (!alive.expired()) ShutDownBackends();
             });
+            windows->close_guard = [this, alive = std::weak_ptr<const bool>(m_alive)] { return !alive.expired() && AskBeforeClosing(); };
+        }
         LoadFonts();
         // The pickers list what the renderer has loaded; a test without one hands its own.
         if (!assets && coordinator.GetSystem<render_system>() && corvane::assets::GraphicsReady()) assets = &corvane::asset_manager::GetInstance();
@@ -231,6 +234,16 @@ void imgui_system::ReadEditorKeys()
     }
     if (KeyReleased(watched_keys[period_key])) *camera_speed = ClampCameraSpeed(*camera_speed + camera_speed_step);
     if (KeyReleased(watched_keys[comma_key])) *camera_speed = ClampCameraSpeed(*camera_speed - camera_speed_step);
+}
+
+bool imgui_system::AskBeforeClosing()
+{
+    if (!IsEditorScene() || !imgui_context) return false;
+    // Unsaved edits must not go with the window: the close button asks as File > Exit does.
+    editor_visible = true;
+    pending = editor::exit_action;
+    confirm_request = true;
+    return true;
 }
 
 void imgui_system::OnFrameStart()

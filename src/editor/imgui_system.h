@@ -89,8 +89,9 @@ struct imgui_system : corvane::system::instance
     void PlayStop();
     bool LoadFile(const std::string& path, const std::string& file_name);
     bool SaveAs(const std::string& path, const std::string& file_name);
-    // Menu "Save": in place when the scene's files are known, else asks for a name.
-    bool SaveCurrentScene();
+    // In place when the scene's files are known, else asks for a name. Menu "Save" leaves the
+    // texture list as it is; the confirmation's No writes it too.
+    bool SaveCurrentScene(bool with_texture_list = false);
     // Every save of the scene being edited goes through here: the scene and entity-info files,
     // and the texture list when one is given, as one save.
     bool SaveSceneFiles(const std::string& scene_file, const std::string& entity_info_file, const std::string& texture_list_file = {});
@@ -144,6 +145,9 @@ struct imgui_system : corvane::system::instance
     void RunDeferredChanges();
 
     bool IsEditorScene() const;
+    // The window's close button in the editor scene: asks as File > Exit does. False elsewhere,
+    // where the window closes at once.
+    bool AskBeforeClosing();
     bool IsImGuiReady() const noexcept { return imgui_context != nullptr; }
     corvane::editor::console& Console() const noexcept { return *console; }
 

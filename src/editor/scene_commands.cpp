@@ -3,6 +3,7 @@
 #include "assets/texture_manager.h"
 #include "ecs/coordinator.h"
 #include "editor/editor_logger.h"
+#include "editor/scene_files.h"
 #include "serialization/json_reader.h"
 #include "systems/sound_system.h"
 
@@ -20,12 +21,7 @@ namespace
     constexpr const char* prefab_extension = ".prefab";
     constexpr const char* confirm_popup = "\uF071 Confirm?";
 
-    // The name up to its first ".json" (all of it when there is none).
-    std::string BaseName(const std::string& file_name)
-    {
-        const auto at = file_name.find(scene_extension);
-        return at == std::string::npos ? file_name : file_name.substr(0, at);
-    }
+    using editor::SceneBaseName;
 
     // The folder a chosen path lies in, ending with its separator.
     std::string FolderOf(const std::string& path)
@@ -41,7 +37,7 @@ namespace
     // builder keep them beside the scene file instead. The first layout that exists wins.
     std::string SceneSibling(const std::string& folder, const std::string& file_name, i32 kind)
     {
-        const std::string base = BaseName(file_name);
+        const std::string base = SceneBaseName(file_name);
         const std::string own = imgui_system::MakeScenePath(folder + base, file_name, kind);
         if (fs::exists(own)) return own;
         const std::string beside = imgui_system::MakeScenePath(folder.empty() ? "." : folder.substr(0, folder.size() - 1), file_name, kind);
@@ -51,7 +47,7 @@ namespace
 
 std::string imgui_system::MakeScenePath(const std::string& folder, const std::string& file_name, i32 kind)
 {
-    const std::string base = BaseName(file_name);
+    const std::string base = SceneBaseName(file_name);
     switch (kind)
     {
     case editor::entity_info_kind: return folder + "/" + base + "_EntityInfo.json";
@@ -86,6 +82,7 @@ void imgui_system::ShowSceneDialogs()
     if (opened && !open_path.empty()) LoadFile(open_path, open_name);
 
     if (save_scene_request && may_open) ImGui::OpenPopup(save_scene_label);
+    dialog.save_refusal = prefab_save ? editor::PrefabSaveRefusal : editor::SceneSaveRefusal;
     const bool saved = dialog.ShowFileDialog(save_scene_label, editor::file_dialog::save_mode, ImVec2(700.0f, 310.0f), "*.*",
                                              prefab_save ? prefab_extension : scene_extension);
     if (!saved && may_open) save_scene_request = false;
@@ -184,6 +181,12 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
             file_name += prefab_extension;
             path += prefab_extension;
         }
+        if (const std::string refusal = editor::PrefabSaveRefusal(path); !refusal.empty())
+        {
+            editor::Log().critical("{}", refusal);
+            prefab_save = selected_prefab_only = false;
+            return false;
+        }
         bool saved = false;
         if (selected_prefab_only)
         {
@@ -211,7 +214,12 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
         file_name += scene_extension;
         path += scene_extension;
     }
-    const std::string scene_folder = FolderOf(path) + BaseName(file_name);
+    if (const std::string refusal = editor::SceneSaveRefusal(path); !refusal.empty())
+    {
+        editor::Log().critical("{}", refusal);
+        return false;
+    }
+    const std::string scene_folder = FolderOf(path) + SceneBaseName(file_name);
     std::error_code failure;
     if (!fs::is_directory(scene_folder, failure)) fs::create_directories(scene_folder, failure);
     if (failure || !fs::is_directory(scene_folder))
@@ -237,15 +245,14 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
     return true;
 }
 
-bool imgui_system::SaveCurrentScene()
+bool imgui_system::SaveCurrentScene(bool with_texture_list)
 {
     if (current_scene_path.empty() || current_entity_info_path.empty() || current_texture_list_path.empty())
     {
         save_scene_request = true;
         return false;
     }
-    // The texture list stays as it is: only Save As writes one.
-    if (!SaveSceneFiles(current_scene_path, current_entity_info_path))
+    if (!SaveSceneFiles(current_scene_path, current_entity_info_path, with_texture_list ? current_texture_list_path : std::string{}))
     {
         editor::Log().error("{} could not be saved at: {}", current_scene_name, current_scene_path);
         return false;
@@ -305,11 +312,11 @@ void imgui_system::ShowConfirmPopup()
 
 void imgui_system::AnswerConfirmation(editor::confirm_choice choice)
 {
-    // Only Yes carries the action out. No drops it too and offers to save the work under a
-    // name the user confirms: answering the question never writes a file by itself.
+    // Only Yes carries the action out. No saves the work instead (in place when the scene's
+    // files are known, else under a name asked for) and drops the action.
     if (choice != editor::confirm_choice::yes)
     {
-        if (choice == editor::confirm_choice::no) save_scene_request = true;
+        if (choice == editor::confirm_choice::no) SaveCurrentScene(true);
         pending = editor::no_action;
         browsed_scene_path.clear();
         browsed_scene_name.clear();

@@ -292,8 +292,15 @@ void window_system::JoystickCallback(int joystick, int event)
 
 void window_system::CloseCallback(GLFWwindow* window)
 {
+    window_system* self = OwnerOf(window);
+    if (!self) return;
+    if (self->close_guard && self->close_guard())
+    {
+        glfwSetWindowShouldClose(window, GLFW_FALSE);
+        return;
+    }
     // The same as the scripts' quit: the main loop ends after this frame and shuts down.
-    if (window_system* self = OwnerOf(window)) self->coordinator.running = false;
+    self->coordinator.running = false;
 }
 
 void window_system::MaximizeCallback(GLFWwindow* window, int maximized)

@@ -58,6 +58,10 @@ struct window_system : corvane::system::instance
     // window manager or the user dragging its edge); the renderer sets it to resize its render
     // targets, so the frame always fills the window.
     std::function<void(u32 width, u32 height)> framebuffer_resizer;
+    // Asked when the window manager asks to close the window: true when the request is taken
+    // up elsewhere (the editor asks first) and the program keeps running; otherwise the main
+    // loop ends after this frame.
+    std::function<bool()> close_guard;
     // Called at shut-down while the context still exists, latest first, so GL objects and
     // window callbacks that outlive the window (the renderer's, the editor's interface
     // back-ends) can be released before the window library ends.

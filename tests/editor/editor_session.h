@@ -199,6 +199,37 @@ namespace editor_test
 
         static bool Asking() { return Shown("Confirm?"); }
 
+        // The Cancel button of the "Save Scene As" dialog: on the row below the name field, last.
+        ::testing::AssertionResult CancelSaveSceneAs()
+        {
+            const ImGuiWindow* dialog = probe::WindowNamed(imgui_system::save_scene_label);
+            if (!dialog || !Shown(imgui_system::save_scene_label)) return ::testing::AssertionFailure() << "no Save Scene As dialog";
+            const float row = ed->dialog.input_position.y + ImGui::GetStyle().ItemSpacing.y + ImGui::GetFrameHeight() / 2.0f - dialog->Pos.y;
+            const ImVec2 cancel = Locate(
+                imgui_system::save_scene_label, [](const ImGuiWindow* window) { return probe::WidgetId(window, {}, "Cancel"); }, row,
+                probe::scan::back_along_row);
+            if (cancel.x < 0.0f) return ::testing::AssertionFailure() << "the Save Scene As dialog has no Cancel";
+            ClickAt(cancel);
+            if (Shown(imgui_system::save_scene_label)) return ::testing::AssertionFailure() << "Cancel left the dialog open";
+            return ::testing::AssertionSuccess();
+        }
+
+        // The window manager's close message, as the window's close button sends it, and the
+        // frames that take it in.
+        static void CloseTheWindow()
+        {
+            platform_test::x11::Close(game->XDisplay(), game->XWindow());
+            Frames(2);
+        }
+
+        // A level's files as the checkout has them, after a test that saved over them.
+        void RestoreLevel(const std::string& level) const
+        {
+            const fs::path committed = fs::path(CORVANE_SOURCE_DIR) / "resources" / "scenes";
+            for (const std::string file : {level + ".json", level + "_EntityInfo.json", level + ".texture"})
+                fs::copy_file(committed / file, tree->Scene(file), fs::copy_options::overwrite_existing);
+        }
+
         // Types into the filter of the Asset Browser's file list, so the files wanted are in view.
         ::testing::AssertionResult FilterFiles(const std::string& text)
         {

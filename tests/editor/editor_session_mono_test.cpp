@@ -93,18 +93,19 @@ namespace
         }
     }
 
-    // Answering anything but Yes writes nothing, and the scene being edited stays the current
-    // one: a later Save writes its own files, never the declined level's.
-    TEST_F(editor_session, DecliningALevelOfferedByTheAssetBrowserWritesNothing)
+    // Answering anything but Yes leaves the offered level alone, and the scene being edited stays
+    // the current one: No saves that scene's own files, and a later Save writes them too, never
+    // the declined level's.
+    TEST_F(editor_session, DecliningALevelOfferedByTheAssetBrowserLeavesItAlone)
     {
         // A scene of the designer's own, saved under a new name.
         FileMenu(new_scene_item);
         ASSERT_TRUE(Answer("Yes"));
         ASSERT_TRUE(ed->SaveAs((tree->resources / "scenes" / "SceneA").string(), "SceneA"));
-        const auto before = ScenesFolder(*tree);
 
-        for (const char* answer : {"No", "Cancel"})
+        for (const std::string answer : {"No", "Cancel"})
         {
+            const auto before = ScenesFolder(*tree);
             ASSERT_TRUE(ShowScenesFolder());
             ASSERT_TRUE(FilterFiles("LevelTwo.json"));
             ASSERT_TRUE(BrowseTo("\uF1C9 LevelTwo.json", true));
@@ -112,28 +113,105 @@ namespace
             ASSERT_TRUE(Answer(answer));
             EXPECT_FALSE(Asking()) << answer;
             EXPECT_EQ(ed->current_scene_name, "SceneA.json") << answer;
-            // No offers to save the work under a name the user chooses; leaving that dialog
-            // writes nothing either.
-            EXPECT_EQ(Shown(imgui_system::save_scene_label), std::string(answer) == "No") << answer;
-            if (Shown(imgui_system::save_scene_label))
-            {
-                // The buttons sit on the row below the name field, Cancel last.
-                const ImGuiWindow* dialog = probe::WindowNamed(imgui_system::save_scene_label);
-                ASSERT_NE(dialog, nullptr);
-                const float row = ed->dialog.input_position.y + ImGui::GetStyle().ItemSpacing.y + ImGui::GetFrameHeight() / 2.0f - dialog->Pos.y;
-                const ImVec2 cancel = Locate(
-                    imgui_system::save_scene_label, [](const ImGuiWindow* window) { return probe::WidgetId(window, {}, "Cancel"); }, row,
-                    probe::scan::back_along_row);
-                ASSERT_GE(cancel.x, 0.0f) << "the Save Scene As dialog has no Cancel";
-                ClickAt(cancel);
-                EXPECT_FALSE(Shown(imgui_system::save_scene_label));
-            }
-            EXPECT_EQ(Changes(before, ScenesFolder(*tree)), "") << answer;
+            EXPECT_FALSE(Shown(imgui_system::save_scene_label)) << answer << ": SceneA's files are known, no name is asked for";
+            const std::string changes = Changes(before, ScenesFolder(*tree));
+            EXPECT_EQ(changes.find("LevelTwo"), std::string::npos) << answer << ":" << changes;
+            if (answer == "Cancel") EXPECT_EQ(changes, "");
             FileMenu(save_item);
             EXPECT_EQ(FileBytes(tree->Scene("LevelTwo.json")), before.at("scenes/LevelTwo.json")) << answer;
         }
         fs::remove(tree->Scene("SceneA.json"));
         fs::remove_all(tree->Scene("SceneA"));
+    }
+
+    // No saves the level being edited where it came from and goes on editing it; the new scene
+    // asked for is dropped.
+    TEST_F(editor_session, NoSavesTheOpenLevelInPlaceAndKeepsEditingIt)
+    {
+        ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
+        transform* crate = Named<transform>("Crate 1");
+        ASSERT_NE(crate, nullptr);
+        crate->Position.x += 2.5f;
+        const corvane::Vector3f moved = crate->Position;
+        const auto before = ScenesFolder(*tree);
+
+        FileMenu(new_scene_item);
+        ASSERT_TRUE(Asking());
+        ASSERT_TRUE(Answer("No"));
+        Frames(2);
+        EXPECT_FALSE(Asking());
+        EXPECT_FALSE(Shown(imgui_system::save_scene_label)) << "the level's files are known: no name is asked for";
+        EXPECT_EQ(ed->current_scene_name, "LevelOne.json");
+        EXPECT_TRUE(fs::equivalent(ed->current_scene_path, tree->Scene("LevelOne.json"))) << ed->current_scene_path;
+        ASSERT_NE(Named<transform>("Crate 1"), nullptr) << "the world is still the level";
+        EXPECT_EQ(Named<transform>("Crate 1")->Position.x, moved.x);
+        const std::string changes = Changes(before, ScenesFolder(*tree));
+        EXPECT_NE(changes.find("changed scenes/LevelOne.json"), std::string::npos) << changes;
+        // Only the move changed: the table and the texture list are written again as they were.
+        int files_touched = 0;
+        for (const char* kind : {" changed ", " added ", " removed "})
+            for (auto at = changes.find(kind); at != std::string::npos; at = changes.find(kind, at + 1)) ++files_touched;
+        EXPECT_EQ(files_touched, 1) << changes;
+
+        // What was saved is what opens.
+        ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
+        const transform* reopened = Named<transform>("Crate 1");
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_TRUE(reopened->Position.x == moved.x && reopened->Position.y == moved.y && reopened->Position.z == moved.z);
+        RestoreLevel("LevelOne");
+    }
+
+    TEST_F(editor_session, NoWithoutTheScenesFilesAsksForAName)
+    {
+        FileMenu(new_scene_item);
+        ASSERT_TRUE(Answer("Yes"));
+        ASSERT_TRUE(ed->current_scene_path.empty());
+        const auto before = ScenesFolder(*tree);
+
+        FileMenu(exit_item);
+        ASSERT_TRUE(Answer("No"));
+        Frames(2);
+        EXPECT_TRUE(game->world->running);
+        ASSERT_TRUE(Shown(imgui_system::save_scene_label));
+        ASSERT_TRUE(CancelSaveSceneAs());
+        EXPECT_EQ(Changes(before, ScenesFolder(*tree)), "");
+    }
+
+    // The window's close button in the editor asks as File > Exit does: Cancel and No go on
+    // editing (No after saving the level in place), Yes ends.
+    TEST_F(editor_session, TheWindowsCloseButtonAsksFirst)
+    {
+        ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
+        transform* crate = Named<transform>("Crate 2");
+        ASSERT_NE(crate, nullptr);
+        crate->Position.y += 1.5f;
+        const std::string saved = FileBytes(tree->Scene("LevelOne.json"));
+
+        CloseTheWindow();
+        ASSERT_TRUE(Asking()) << "the close button asks before anything is lost";
+        EXPECT_EQ(ed->pending, editor::exit_action);
+        EXPECT_TRUE(game->world->running);
+        ASSERT_TRUE(Answer("Cancel"));
+        EXPECT_FALSE(Asking());
+        EXPECT_TRUE(game->world->running);
+        EXPECT_EQ(FileBytes(tree->Scene("LevelOne.json")), saved);
+
+        CloseTheWindow();
+        ASSERT_TRUE(Asking());
+        ASSERT_TRUE(Answer("No"));
+        Frames(2);
+        EXPECT_FALSE(Asking());
+        EXPECT_TRUE(game->world->running) << "No saves and goes on editing";
+        EXPECT_NE(FileBytes(tree->Scene("LevelOne.json")), saved);
+        EXPECT_EQ(ed->current_scene_name, "LevelOne.json");
+
+        CloseTheWindow();
+        ASSERT_TRUE(Asking());
+        ASSERT_TRUE(Answer("Yes"));
+        EXPECT_FALSE(game->world->running) << "Yes ends the program";
+        // The other tests share this program.
+        game->world->running = true;
+        RestoreLevel("LevelOne");
     }
 
     // Prefabs > Load, a scene file chosen: refused. Then File > Open Scene on a level opens it.

@@ -184,4 +184,14 @@ namespace
         EXPECT_EQ(ed.pending, editor::no_action);
         EXPECT_EQ(*ed.camera_speed, 1.0f);
     }
+
+    // Without a window the editor draws no question, so the close button is left to end the
+    // program; the test with a window is in the editor session.
+    TEST(EditorState, TheCloseButtonAsksOnlyInTheEditorSceneWithAWindow)
+    {
+        editor_world w;
+        EXPECT_FALSE(w.editor->AskBeforeClosing());
+        EXPECT_EQ(w.editor->pending, editor::no_action);
+        EXPECT_FALSE(w.editor->confirm_request);
+    }
 }

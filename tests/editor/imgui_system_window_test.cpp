@@ -89,8 +89,10 @@ namespace
 
     TEST_F(editor_window, ANameThatGainsItsExtensionStillAsksBeforeReplacing)
     {
+        w->Named("old");
+        ASSERT_TRUE(w->world.SaveScene(w->Path("Existing.json"), w->Path("Existing_EntityInfo.json")));
+        const std::string old_scene = serial_test::ReadText(w->Path("Existing.json"));
         w->Named("new");
-        serial_test::WriteText(w->Path("Existing.json"), "old");
         ed->dialog.current_path = w->folder.path.string() + "/";
         ed->save_scene_request = true;
         Frames(4); // a popup settles where it stays on its second frame
@@ -102,7 +104,63 @@ namespace
         SaveScreenshot(Frame(), "editor_replace_file.png");
         ASSERT_NE(Window("Replace File?"), nullptr);
         EXPECT_TRUE(Window("Replace File?")->WasActive);
-        EXPECT_EQ(serial_test::ReadText(w->Path("Existing.json")), "old");
+        EXPECT_EQ(serial_test::ReadText(w->Path("Existing.json")), old_scene);
+    }
+
+    // Only a scene may be replaced: a name that reaches a file of another kind is refused in
+    // the dialog, which says which file and stays open, and nothing is written.
+    TEST_F(editor_window, TheSaveDialogRefusesAFileThatIsNoSceneAndOffersNoReplace)
+    {
+        w->Named("new");
+        const std::string table = R"({"All Entity Info": []})";
+        serial_test::WriteText(w->Path("Level_EntityInfo.json"), table);
+        ed->dialog.current_path = w->folder.path.string() + "/";
+        ed->save_scene_request = true;
+        Frames(4);
+        Click([this] { return ImVec2(ed->dialog.input_position.x + 20.0f, ed->dialog.input_position.y - ImGui::GetFrameHeight() / 2.0f); });
+        script.push_back([](ImGuiIO& io) { io.AddInputCharactersUTF8("Level_EntityInfo"); });
+        script.push_back([](ImGuiIO&) {});
+        script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_ENTER] = true; });
+        Play();
+        SaveScreenshot(Frame(), "editor_save_refused.png");
+        EXPECT_TRUE(Window("Replace File?") == nullptr || !Window("Replace File?")->WasActive);
+        ASSERT_NE(Window("Cannot Save Here!"), nullptr);
+        EXPECT_TRUE(Window("Cannot Save Here!")->WasActive);
+        EXPECT_NE(ed->dialog.error_message.find("Level_EntityInfo.json"), std::string::npos) << ed->dialog.error_message;
+        EXPECT_TRUE(Window("Save Scene As")->WasActive) << "the dialog stays open for another name";
+        EXPECT_EQ(serial_test::ReadText(w->Path("Level_EntityInfo.json")), table);
+        EXPECT_FALSE(w->Exists("Level_EntityInfo"));
+        EXPECT_TRUE(ed->current_scene_path.empty());
+    }
+
+    // The window manager's close message in the editor scene asks as File > Exit does, also
+    // while a played scene hides the editor; in other scenes the program ends.
+    TEST_F(editor_window, TheCloseButtonAsksInTheEditorScene)
+    {
+        window_system* windows = w->world.GetSystem<window_system>();
+        ASSERT_NE(windows, nullptr);
+        glfwSetWindowUserPointer(window, windows);
+        glfwSetWindowCloseCallback(window, window_system::CloseCallback);
+        Frames(2);
+        ed->edit_mode_requested = false;
+        ed->editor_visible = false;
+        Frames(1);
+
+        x11::Close(glfwGetX11Display(), glfwGetX11Window(window));
+        Frames(3);
+        EXPECT_TRUE(w->world.running);
+        EXPECT_TRUE(ed->editor_visible);
+        EXPECT_EQ(ed->pending, editor::exit_action);
+        ASSERT_NE(WindowNamed("Confirm?"), nullptr);
+        EXPECT_TRUE(WindowNamed("Confirm?")->WasActive);
+
+        ed->AnswerConfirmation(editor::confirm_choice::cancel);
+        w->world.scene_manager.scenes[0].name = "LevelOne";
+        ed->OnSceneLoadBegin();
+        x11::Close(glfwGetX11Display(), glfwGetX11Window(window));
+        Frames(1);
+        EXPECT_FALSE(w->world.running);
+        EXPECT_EQ(ed->pending, editor::no_action);
     }
 
     TEST_F(editor_window, TypingInTheConsoleNeitherMovesTheCameraNorClosesIt)

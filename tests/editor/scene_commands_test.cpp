@@ -298,10 +298,10 @@ namespace
             {editor::new_scene_action, yes, true, false, false, true, true},
             {editor::new_scene_action, cancel, false, false, false, true, false},
             {editor::open_scene_action, yes, false, true, false, true, false},
-            {editor::open_scene_action, no, false, false, true, true, false},
+            {editor::open_scene_action, no, false, false, false, true, false},
             {editor::exit_action, yes, false, false, false, false, false},
             {editor::exit_action, cancel, false, false, false, true, false},
-            {editor::exit_action, no, false, false, true, true, false},
+            {editor::exit_action, no, false, false, false, true, false},
         };
         for (const auto& c : cases)
         {
@@ -322,14 +322,36 @@ namespace
         }
     }
 
-    // The question is whether the work was saved: No drops the action and offers Save As, but
-    // writes nothing by itself, known files or not.
-    TEST_F(scene_commands, NoDropsTheActionAndWritesNothing)
+    // The question is whether the work was saved: No saves it where it came from, texture list
+    // included, and drops the action; the scene stays the current one.
+    TEST_F(scene_commands, NoSavesTheSceneInPlaceAndDropsTheAction)
     {
-        w.Named("kept");
+        ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0}, {"Stone", "../../resources/textures/Stone.dds", 1, 0}};
+        w.Named("kept", "Wood");
         ASSERT_TRUE(ed.SaveAs(w.Path("Known"), "Known"));
-        const std::string scene = ReadText(w.Path("Known.json"));
-        w.Named("after");
+        for (const editor::pending_action action : {editor::new_scene_action, editor::open_scene_action, editor::exit_action})
+        {
+            const u32 added = w.Named("added " + std::to_string(action), "Stone");
+            ed.pending = action;
+            ed.AnswerConfirmation(editor::confirm_choice::no);
+            EXPECT_FALSE(ed.save_scene_request) << action;
+            EXPECT_FALSE(ed.open_scene_request) << action;
+            EXPECT_EQ(ed.pending, editor::no_action) << action;
+            EXPECT_TRUE(w.world.running) << action;
+            EXPECT_EQ(ed.current_scene_path, w.Path("Known.json")) << action;
+
+            serial_test::scene_world loaded;
+            ASSERT_TRUE(corvane::serial::LoadScene(loaded.world, w.Path("Known.json"), w.Path("Known/Known_EntityInfo.json")));
+            EXPECT_EQ(serial_test::WorldDifference(w.world, loaded.world), "") << action;
+            EXPECT_NE(ReadText(w.Path("Known/Known.texture")).find("Stone"), std::string::npos) << action;
+            EXPECT_EQ(w.Find<name>(added)->Name, "added " + std::to_string(action)) << "the world stays as it was";
+        }
+    }
+
+    TEST_F(scene_commands, NoWithoutTheScenesFilesAsksForANameAndWritesNothing)
+    {
+        w.Named("unsaved");
+        const auto files_before = std::distance(fs::recursive_directory_iterator(w.folder.path), fs::recursive_directory_iterator{});
         for (const editor::pending_action action : {editor::new_scene_action, editor::open_scene_action, editor::exit_action})
         {
             ed.save_scene_request = false;
@@ -338,9 +360,9 @@ namespace
             EXPECT_TRUE(ed.save_scene_request) << action;
             EXPECT_EQ(ed.pending, editor::no_action) << action;
             EXPECT_TRUE(w.world.running) << action;
-            EXPECT_EQ(w.LiveCount(), 2u) << action;
-            EXPECT_EQ(ReadText(w.Path("Known.json")), scene) << action;
+            EXPECT_EQ(w.LiveCount(), 1u) << action;
         }
+        EXPECT_EQ(std::distance(fs::recursive_directory_iterator(w.folder.path), fs::recursive_directory_iterator{}), files_before);
     }
 
     TEST_F(scene_commands, NewSceneCannotOverwriteThePreviousScene)

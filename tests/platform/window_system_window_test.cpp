@@ -351,6 +351,32 @@ namespace
         EXPECT_FALSE(w.world->running);
     }
 
+    // A guard that takes the request up (the editor asking first) keeps the loop running, and
+    // the window open to ask again.
+    TEST(WindowSystem, AGuardTakingTheCloseRequestUpKeepsTheMainLoop)
+    {
+        window_world w;
+        int asked = 0;
+        bool take_up = true;
+        w.windows->close_guard = [&] {
+            ++asked;
+            return take_up;
+        };
+        w.WindowedFrame();
+
+        x11::Close(w.XDisplay(), w.XWindow());
+        w.WindowedFrame();
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(w.world->running);
+        EXPECT_FALSE(glfwWindowShouldClose(w.windows->window));
+
+        take_up = false;
+        x11::Close(w.XDisplay(), w.XWindow());
+        w.WindowedFrame();
+        EXPECT_EQ(asked, 2);
+        EXPECT_FALSE(w.world->running);
+    }
+
     TEST(WindowSystem, JoysticksComeAndGo)
     {
         window_world w;
