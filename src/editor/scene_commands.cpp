@@ -263,6 +263,16 @@ bool imgui_system::SaveCurrentScene(bool with_texture_list)
 
 bool imgui_system::SaveSceneFiles(const std::string& scene_file, const std::string& entity_info_file, const std::string& texture_list_file)
 {
+    // While playing, the world holds what the game made of the scene (units moved, scripts'
+    // changes): the level's files take the scene as edited, so play stops first.
+    if (!edit_mode_requested)
+    {
+        const i32 waiting = pending;
+        pending = editor::stop_action;
+        PlayStop();
+        pending = waiting;
+        editor::Log().info("Play stopped so that the scene is saved as edited");
+    }
     if (texture_list_file.empty()) return coordinator.SaveScene(scene_file, entity_info_file);
     const corvane::scene::companion_file texture_list{texture_list_file, SceneTextureListText()};
     return coordinator.SaveScene(scene_file, entity_info_file, {&texture_list, 1});

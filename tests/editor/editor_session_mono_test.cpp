@@ -318,4 +318,29 @@ namespace
         EXPECT_EQ(scripts.ReloadCount(), reloads + 1) << "the toolbar's hot reload did not reload the scripts";
         EXPECT_EQ(play_and_watch(), "") << "after the reload";
     }
+
+    // What the game did while playing (the platform on its way, scripts' changes) never reaches
+    // the level's files: a save while playing stops play and writes the scene as edited.
+    TEST_F(editor_session, SavingWhilePlayingWritesTheSceneAsEdited)
+    {
+        ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
+        const corvane::Vector3f start = Named<transform>("Moving Platform")->Position;
+        const auto before = ScenesFolder(*tree);
+
+        ed->pending = editor::play_action;
+        game->world->frame_clock.fixed_step = 1.0f / 30.0f;
+        Frames(60);
+        game->world->frame_clock.fixed_step.reset();
+        ASSERT_FALSE(ed->edit_mode_requested);
+        const corvane::Vector3f played = Named<transform>("Moving Platform")->Position;
+        ASSERT_GT(std::abs(played.x - start.x) + std::abs(played.y - start.y) + std::abs(played.z - start.z), 0.1f) << "the level did not play";
+
+        FileMenu(save_item);
+        Frames(2);
+        EXPECT_TRUE(ed->edit_mode_requested) << "play stops for the save";
+        EXPECT_EQ(Changes(before, ScenesFolder(*tree)), "") << "the level's files took the played state";
+        const corvane::Vector3f back = Named<transform>("Moving Platform")->Position;
+        EXPECT_TRUE(back.x == start.x && back.y == start.y && back.z == start.z);
+        RestoreLevel("LevelOne");
+    }
 }
