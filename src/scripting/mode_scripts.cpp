@@ -4,6 +4,8 @@
 #include "components/interface.h"
 #include "components/spatial.h"
 #include "ecs/coordinator.h"
+#include "renderer/render_system.h"
+#include "scripting/goal_view.h"
 #include "scripting/menu_button_scripts.h"
 #include "scripting/script_steps.h"
 #include "systems/component_query.h"
@@ -100,6 +102,9 @@ namespace corvane::script
             {
                 SetPaused(*coordinator, true);
                 RefreshNavigation(*coordinator);
+                // The paused game is drawn from the render system's own camera: it shows the
+                // goal the units have reached behind the win screen.
+                if (render_system* render = coordinator->GetSystem<render_system>()) AimAtGoal(*coordinator, render->editor_camera);
             }
             coordinator->focus_pause_request = false;
             if (ui_system* ui = coordinator->GetSystem<ui_system>()) ui->menu_navigation = true;

@@ -39,7 +39,13 @@ namespace
         // Where both units were every second, to show where a failed play went astray.
         std::string trail;
         int frame = 0;
+        dialogue_log dialogues;
+        int gate_sinking = -1;
+        ASSERT_NE(game->PlaceOf("Ramp Gate"), nullptr);
+        const f32 gate_height = game->PlaceOf("Ramp Gate")->Position.y;
         game->Replay(play, frame_time, [&] {
+            dialogues.Note(DialogueBox(), frame);
+            if (gate_sinking < 0 && game->PlaceOf("Ramp Gate")->Position.y < gate_height - 0.01f) gate_sinking = frame;
             if (frame++ % 60 == 0) trail += "frame " + std::to_string(frame - 1) + ": " + Where("Jump Unit") + ", " + Where("Push Unit") + ", " + Where("Crate 3") + "\n";
             return GoalReached();
         }, draw_every);
@@ -53,6 +59,9 @@ namespace
         const transform* gate = game->PlaceOf("Ramp Gate");
         ASSERT_NE(gate, nullptr);
         EXPECT_LT(gate->Position.y, 0.0f) << "the switch on the shelf sinks the gate at the foot of the ramp";
+        // The line about the switch on the shelf and the gate, said in front of the shelf where
+        // the switch comes into view, comes before the switch is stepped on.
+        EXPECT_LT(dialogues.FirstShown("Level1-C", 1), gate_sinking) << "the gate began to sink on frame " << gate_sinking << "\n" << dialogues.Text();
         EXPECT_GT(game->Screenshot("playthrough_level_one.png"), 40.0f) << "a blank frame";
     }
 

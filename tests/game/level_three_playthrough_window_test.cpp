@@ -62,7 +62,12 @@ namespace
         // Where the units were every second, to show where a failed play went astray.
         std::string trail;
         int frame = 0;
+        dialogue_log dialogues;
+        int wall_shrunk = -1, block_grown = -1;
         game->Replay(play, frame_time, [&] {
+            dialogues.Note(DialogueBox(), frame);
+            if (wall_shrunk < 0 && ModelOf("Shrink Wall") == "Interactable3x3_Shrink") wall_shrunk = frame;
+            if (block_grown < 0 && ModelOf("Grow Block") == "InteractableBlock2x2_Grow") block_grown = frame;
             if (frame++ % 60 == 0)
                 trail += "frame " + std::to_string(frame - 1) + ": " + Where("Jump Unit") + ", " + Where("Push Unit") + ", " + Where("Top Gate") + "\n";
             return GoalReached();
@@ -82,6 +87,11 @@ namespace
         EXPECT_LT(gate->Position.y + gate_box->MaxPoint.y, tier_one) << "the switch on the top tier sinks the gate at the top ramp's foot";
         EXPECT_TRUE(GoalReached()) << "the goal was not reached: " << Where("Jump Unit") << ", " << Where("Push Unit") << "\n" << trail;
         EXPECT_GT(game->Screenshot("playthrough_level_three.png"), 40.0f) << "a blank frame";
+
+        // The hints come before what they are about: the wall's before the wall is shot and
+        // shrinks, the one about growing a block into a step before the block grows.
+        EXPECT_LT(dialogues.FirstShown("Level3-B"), wall_shrunk) << "the wall shrank on frame " << wall_shrunk << "\n" << dialogues.Text();
+        EXPECT_LT(dialogues.FirstShown("Level3-C", 2), block_grown) << "the block grew on frame " << block_grown << "\n" << dialogues.Text();
     }
 
     // A crate lies on the first tier beside the Grow card: a unit walking into it on the way

@@ -4,17 +4,46 @@
 // of the level's state.
 #include "game/running_game.h"
 
+#include "components/dialogue.h"
 #include "components/rendering.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <utility>
 #include <optional>
 #include <sstream>
 #include <string>
 
 namespace game_test
 {
+    // The frame on which each line of each dialogue first showed, noted frame by frame during
+    // a play.
+    struct dialogue_log
+    {
+        std::map<std::pair<std::string, u32>, int> shown;
+
+        void Note(const dialogue_text* box, int frame)
+        {
+            if (box && box->State == 2) shown.try_emplace({box->DialogueName, box->CurrentIndex}, frame);
+        }
+
+        // The frame, or a frame after every other when the line never showed.
+        int FirstShown(const std::string& dialogue, u32 line = 0) const
+        {
+            const auto found = shown.find({dialogue, line});
+            return found != shown.end() ? found->second : 1 << 30;
+        }
+
+        std::string Text() const
+        {
+            std::string text;
+            for (const auto& [line, frame] : shown) text += line.first + " line " + std::to_string(line.second + 1) + " at frame " + std::to_string(frame) + "\n";
+            return text;
+        }
+    };
+
     template <typename gtest_base = ::testing::Test>
     struct played_level : gtest_base
     {
@@ -65,6 +94,8 @@ namespace game_test
             const transform* place = game->PlaceOf(screen);
             return place && place->Position.y > -1000.0f;
         }
+
+        static const dialogue_text* DialogueBox() { return game->ComponentOf<dialogue_text>("Dialogue Text"); }
 
         static std::string Where(const char* entity)
         {

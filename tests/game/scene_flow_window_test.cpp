@@ -2,16 +2,19 @@
 // screen and "Next Level", the loading scenes, the cut-scenes and their continue buttons, the
 // credits back to the main menu, and the level select. Every scene reached must let the
 // player go on: not paused, the cursor shown on menus, its own music playing, the wipe gone.
-// The last frame of each cut-scene and the credits are saved under build/ as
-// "flow_cutscene_<name>.png" and "flow_credits.png".
+// The last frame of each cut-scene, each win screen and the credits are saved under build/ as
+// "flow_cutscene_<name>.png", "flow_win_<level>.png" and "flow_credits.png".
 #include "game/running_game.h"
 
 #include "components/audio.h"
+#include "components/collision.h"
 #include "components/dialogue.h"
 #include "components/rendering.h"
+#include "renderer/render_system.h"
 #include "scripting/scripting_system.h"
 #include "systems/sound_system.h"
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -218,6 +221,17 @@ namespace
         const transform* next = game->PlaceOf("Next Level");
         ASSERT_NE(next, nullptr);
         EXPECT_GT(next->Position.y, -540.0f) << "\"Next Level\" came into view";
+        // The paused game is drawn from the render system's camera, which looks at the goal.
+        const render_system* render = game->world->GetSystem<render_system>();
+        const transform* goal = game->PlaceOf("Goal");
+        const boundingbox* goal_box = game->ComponentOf<boundingbox>("Goal");
+        ASSERT_TRUE(render && goal && goal_box);
+        const glm::vec3 goal_middle(goal->Position.x + (goal_box->MinPoint.x + goal_box->MaxPoint.x) / 2,
+                                    goal->Position.y + (goal_box->MinPoint.y + goal_box->MaxPoint.y) / 2,
+                                    goal->Position.z + (goal_box->MinPoint.z + goal_box->MaxPoint.z) / 2);
+        EXPECT_LT(glm::distance(render->editor_camera.target, goal_middle), 0.1f) << "the view behind the win screen looks elsewhere";
+        game->Frame();
+        EXPECT_GT(game->Screenshot(std::string("flow_win_") + c.level + ".png"), 40.0f) << "a blank frame";
 
         Click("Next Level");
         // The game stays paused until the level is left, yet the wipe covers the cut.

@@ -157,4 +157,29 @@ namespace
         scripts->CollisionCalls().Call(zone, collision::script_call::enter, jumper);
         EXPECT_EQ(Get<dialogue_text>(box).State, 0) << "it plays once";
     }
+
+    // A unit walking in while an earlier dialogue still talks is not passed over: the trigger
+    // starts its own dialogue once the box is free, while the unit is still inside.
+    TEST_F(game_scripts_test, DialogueTriggerWaitsForTheDialogueOnScreenWhileAUnitStaysInside)
+    {
+        const u32 jumper = Unit("Jump Unit", {0, 1, 0});
+        Unit("Push Unit", {2, 1, 0});
+        const u32 box = Create<name, dialogue_text>();
+        Get<name>(box).Name = "Dialogue Text";
+        Get<dialogue_text>(box).DialogueName = "Level3-A";
+        Get<dialogue_text>(box).State = 2;
+        const u32 zone = WithScript(Create<name, transform, entityscript, dialogue_collider>(), "DialogueTrigger");
+        Get<dialogue_collider>(zone).DialogueName = "Level3-B";
+        scripts->OnSceneLoadEnd();
+
+        scripts->CollisionCalls().Call(zone, collision::script_call::enter, jumper);
+        scripts->CollisionCalls().Call(zone, collision::script_call::stay, jumper);
+        EXPECT_EQ(Get<dialogue_text>(box).DialogueName, "Level3-A") << "the dialogue on screen is left to finish";
+        EXPECT_EQ(Get<dialogue_text>(box).State, 2);
+
+        Get<dialogue_text>(box).State = 0;
+        scripts->CollisionCalls().Call(zone, collision::script_call::stay, jumper);
+        EXPECT_EQ(Get<dialogue_text>(box).DialogueName, "Level3-B");
+        EXPECT_EQ(Get<dialogue_text>(box).State, 1);
+    }
 }

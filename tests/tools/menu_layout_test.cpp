@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,29 @@ namespace
         Vector3f size;
         std::string texture;
     };
+
+    // Every named picture of the interface a scene shows, buttons or not, and its lines of
+    // words (with no texture).
+    std::vector<shown_quad> PicturesOf(const std::function<void(authoring::world_builder&)>& recipe)
+    {
+        menu_world m;
+        authoring::world_builder build(*m.world);
+        recipe(build);
+        std::vector<shown_quad> quads;
+        for (const auto& archetype : m.world->archetype_manager.Archetypes())
+        {
+            auto& pool = archetype->Pool(0);
+            for (u32 row = 0; row < pool.RowCount(); ++row)
+            {
+                const mesh* look = pool.FindComponent<mesh>(row);
+                const name* label = pool.FindComponent<name>(row);
+                const bool words = pool.FindComponent<text>(row) != nullptr;
+                if (!label || !(words || (look && look->Model == "Quad"))) continue;
+                quads.push_back({label->Name, 0, 0, pool.GetComponent<transform>(row).Position, pool.GetComponent<scale>(row).Scale, words ? std::string() : look->Texture});
+            }
+        }
+        return quads;
+    }
 
     std::vector<shown_quad> ButtonsOf(void (*recipe)(authoring::world_builder&))
     {
@@ -170,5 +194,59 @@ namespace
         for (const shown_quad& quad : ButtonsOf(authoring::BuildMainMenu))
             if (quad.layer == 1 && quad.script != 0) buttons_top = std::max(buttons_top, quad.position.y + quad.size.y * 0.5f);
         EXPECT_GT(words_bottom, buttons_top + 10.0f) << "the line under the title meets the top button";
+    }
+
+    // A cut-scene's continue button comes up under the story's band, or inside it, where it
+    // covers neither the band's gold rim nor the story's words.
+    TEST(MenuLayout, TheContinueButtonStandsClearOfTheStorysBandAndWords)
+    {
+        // How far below its place the button waits: CutsceneDirector.ContinueDrop.
+        constexpr f32 continue_drop = 2000.0f;
+        constexpr f32 line_height = 56.0f;
+        for (const std::string& scene : authoring::CutsceneNames())
+        {
+            SCOPED_TRACE(scene);
+            const std::vector<shown_quad> quads = PicturesOf([&](authoring::world_builder& build) { authoring::BuildCutscene(build, scene); });
+            const auto band = std::find_if(quads.begin(), quads.end(), [](const shown_quad& q) { return q.label == "Story Band"; });
+            const auto next = std::find_if(quads.begin(), quads.end(), [](const shown_quad& q) { return q.label == "Continue"; });
+            ASSERT_NE(band, quads.end());
+            ASSERT_NE(next, quads.end());
+
+            const f32 left = next->position.x - next->size.x / 2, right = next->position.x + next->size.x / 2;
+            const f32 top = next->position.y + continue_drop + next->size.y / 2, bottom = top - next->size.y;
+            EXPECT_GE(left, -960.0f);
+            EXPECT_LE(right, 960.0f);
+            EXPECT_GE(bottom, -540.0f) << "off the bottom of the screen";
+
+            const f32 band_left = band->position.x - band->size.x / 2, band_bottom = band->position.y - band->size.y / 2;
+            const bool inside = left >= band_left && right <= band_left + band->size.x && bottom >= band_bottom && top <= band_bottom + band->size.y;
+            EXPECT_TRUE(inside || top <= band_bottom) << "the button hangs over the band's edge";
+
+            // No texel of the band's rim lies under the button. Stored bottom row first: row r
+            // of h shows (r + 0.5) / h of the way up the band.
+            const rgba_image image = Painted(band->texture);
+            ASSERT_GT(image.width, 0u);
+            u32 rim_under_button = 0;
+            for (u32 r = 0; r < image.height; ++r)
+                for (u32 c = 0; c < image.width; ++c)
+                {
+                    const f32 x = band_left + (c + 0.5f) * band->size.x / image.width;
+                    const f32 y = band_bottom + (r + 0.5f) * band->size.y / image.height;
+                    const u8* p = image.At(c, r);
+                    const bool gold = p[3] > 40 && p[0] > 160 && p[1] > 120 && p[2] < 120;
+                    if (gold && x >= left && x <= right && y >= bottom && y <= top) ++rim_under_button;
+                }
+            EXPECT_EQ(rim_under_button, 0u) << "the button covers the band's rim";
+
+            // Each line of words hangs a line's height down from its place.
+            int lines = 0;
+            for (const shown_quad& q : quads)
+                if (q.label == "Story")
+                {
+                    ++lines;
+                    EXPECT_LE(top, q.position.y - line_height) << "the button covers the line at " << q.position.y;
+                }
+            EXPECT_GE(lines, 2);
+        }
     }
 }

@@ -49,7 +49,8 @@ namespace corvane::authoring
         constexpr const char* camera_name = "Cutscene Camera";
         constexpr const char* continue_name = "Continue";
         constexpr f32 continue_drop = 2000.0f;
-        constexpr Vector3f continue_place = {700.0f, -440.0f, 2.0f};
+        // Under the story's band, at its right end, clear of its rim.
+        constexpr Vector3f continue_place = {640.0f, -470.0f, 2.0f};
 
         // Text is measured on the 1920 x 1080 interface frame: a font size of 1920 with a
         // height scale of 1080 / 1920 draws the atlas one pixel to one interface pixel.
@@ -296,8 +297,9 @@ namespace corvane::authoring
 
         void AddStory(world_builder& build, const cutscene_recipe& recipe)
         {
+            // The band ends above the continue button's place.
             constexpr f32 line_height = 56.0f;
-            const f32 top = -330.0f;
+            const f32 top = -225.0f;
             Picture(build, "Story Band", "StoryBand", {0.0f, top - line_height, 0.5f}, {1800.0f, 80.0f + line_height * 3, 1.0f});
             f32 y = top;
             for (const std::string& line : recipe.story)

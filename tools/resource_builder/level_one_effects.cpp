@@ -69,7 +69,7 @@ namespace corvane::authoring
         build.Get<parent>(box).ChildrenGID.insert(words);
     }
 
-    void AddDialogueCamera(world_builder& build, const char* label, i32 path_id, const std::vector<Vector3f>& points)
+    void AddDialogueCamera(world_builder& build, const char* label, i32 path_id, const std::vector<Vector3f>& points, const dialogue_view& look)
     {
         const u32 route = build.Spawn(camera_path);
         build.Get<name>(route).Name = std::string(label) + " Path";
@@ -77,20 +77,22 @@ namespace corvane::authoring
         way.PathID = path_id;
         way.Points = points;
 
-        // It looks ahead (toward -z) from a little above and behind the point it rides.
         const u32 ride = build.Spawn(dialogue_camera);
         build.Get<name>(ride).Name = label;
         build.Get<transform>(ride).Position = points.size() > 1 ? points[1] : Vector3f{};
         auto& view = build.Get<camera>(ride);
-        view.Radius = 5.0f;
-        view.MinRadius = 5.0f;
-        view.MaxRadius = 5.0f;
-        view.Theta = 70.0f;
-        view.Azimuth = 0.0f;
+        view.Radius = look.radius;
+        view.MinRadius = look.radius;
+        view.MaxRadius = look.radius;
+        view.Theta = look.theta;
+        view.Azimuth = look.azimuth;
         view.Active = false;
         auto& follower = build.Get<path_follower>(ride);
         follower.PathID = path_id;
         follower.TravelSpeed = 3.0f;
+        // The follower eases in and out, on average at 1.5 times its speed.
+        const f32 length = way.BuildSpline({}).total;
+        if (look.ride_seconds > 0.0f && length > 0.0f) follower.TravelSpeed = length / (1.5f * look.ride_seconds);
         follower.PauseTravel = true;
     }
 
@@ -114,7 +116,9 @@ namespace corvane::authoring
 
     void AddLevelOneEffects(world_builder& build)
     {
-        // From behind the units' start over the room toward the ledge.
-        AddDialogueCamera(build, "Level1 Room Camera", room_path_id, {{0.0f, 2.0f, 10.0f}, {0.0f, 2.0f, 6.0f}, {4.0f, 2.5f, -4.0f}, {8.0f, 3.0f, -12.0f}});
+        // From over the units' start across the room to the toy box on its shelf, seen from
+        // high up at the front right. The recorded play of the level waits as long as it rides.
+        AddDialogueCamera(build, "Level1 Room Camera", room_path_id, {{4.0f, 2.0f, 10.0f}, {0.0f, 2.0f, 4.0f}, {-11.0f, 3.0f, -15.0f}, {-15.0f, 3.0f, -20.0f}},
+                          {.radius = 12.0f, .theta = 60.0f, .azimuth = 45.0f, .ride_seconds = 2.28f});
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "world_builder.h"
 
+#include "components/vector.h"
+
 #include <vector>
 
 namespace corvane::authoring
@@ -9,9 +11,22 @@ namespace corvane::authoring
     // dialogue system types into; every level has one.
     void AddDialogueBox(world_builder& build);
 
-    // A camera that rides its own path of `points` while a dialogue line names it; the
-    // path id must be unique in the scene.
-    void AddDialogueCamera(world_builder& build, const char* label, i32 path_id, const std::vector<Vector3f>& points);
+    // How a dialogue camera looks at the point it rides: from "Radius" away at the angles
+    // "Theta" (from straight up) and "Azimuth" (about the vertical, 0 from +z, so looking
+    // toward -z). A ride with a length in seconds takes that long whatever its path's length;
+    // without one it travels at 3 units a second.
+    struct dialogue_view
+    {
+        f32 radius = 5.0f;
+        f32 theta = 70.0f;
+        f32 azimuth = 0.0f;
+        f32 ride_seconds = 0.0f;
+    };
+
+    // A camera that rides its own path of `points` while a dialogue line names it, from the
+    // second point to the last but one, where the view comes to rest; the path id must be
+    // unique in the scene.
+    void AddDialogueCamera(world_builder& build, const char* label, i32 path_id, const std::vector<Vector3f>& points, const dialogue_view& look = {});
 
     // The dust emitter the walking units keep going; every level has one.
     void AddWalkingDust(world_builder& build);

@@ -92,7 +92,8 @@ namespace corvane::authoring
             AddCheckpoint(build, "Checkpoint 2", {-4, tier_two + 1, -9}, {6, 2, 2});
 
             AddDialogueTrigger(build, "Level3-A", {0, 1, 14}, {12, 2, 4});
-            AddDialogueTrigger(build, "Level3-B", {0, 1, 7}, {6, 2, 3});
+            // Across the way to the wall at the ramp's foot, from the Shrink card's row on.
+            AddDialogueTrigger(build, "Level3-B", {0, 1, 7.5f}, {8, 2, 4});
             AddDialogueTrigger(build, "Level3-C", {0, tier_one + 1, -5}, {10, 2, 3});
         }
     }
@@ -112,7 +113,7 @@ namespace corvane::authoring
                              {"Toy Box Lamp", {2, 9, -15}, {1.0f, 0.7f, 0.45f}},
                          });
         AddTitle(build, "The Block Tower");
-        AddSceneSounds(build, "LevelThree", DialogueVoices({{"Level3-A", 3}, {"Level3-B", 3}, {"Level3-C", 3}}));
+        AddSceneSounds(build, "LevelThree", DialogueVoices({{"Level3-A", 1}, {"Level3-B", 2}, {"Level3-C", 6}}));
         // The cameras the dialogue lines name: each sweeps from behind the start over the level.
         AddDialogueCamera(build, "Tower Camera", 31, {{0.0f, 4.0f, 18.0f}, {0.0f, 4.0f, 12.0f}, {0.0f, 6.0f, 0.0f}, {0.0f, 7.0f, -12.0f}});
         AddDialogueCamera(build, "Tower Top Camera", 32, {{4.0f, 4.0f, 18.0f}, {4.0f, 4.0f, 12.0f}, {4.0f, 6.0f, 0.0f}, {4.0f, 7.0f, -12.0f}});

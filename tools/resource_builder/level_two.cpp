@@ -121,9 +121,14 @@ namespace corvane::authoring
                          });
         AddTitle(build, "The Train Set");
         AddSceneSounds(build, "LevelTwo", DialogueVoices({{"Level2-A", 3}, {"Level2-B", 3}, {"Level2-C", 3}, {"Level2-D", 4}}));
-        // The cameras the dialogue lines name: each sweeps from behind the start over the level.
-        AddDialogueCamera(build, "Track Camera", 21, {{-6.0f, 4.0f, 18.0f}, {-6.0f, 4.0f, 12.0f}, {-6.0f, 6.0f, 0.0f}, {-6.0f, 7.0f, -12.0f}});
-        AddDialogueCamera(build, "Crane Camera", 22, {{6.0f, 4.0f, 18.0f}, {6.0f, 4.0f, 12.0f}, {6.0f, 6.0f, 0.0f}, {6.0f, 7.0f, -12.0f}});
+        // The cameras the dialogue lines name, each coming to rest on what its line is about:
+        // the first track seen from the side, the crane from high above the gate, the gate
+        // from over the middle table. The recorded play of the level waits as long as the
+        // crane's ride, which it meets on the way.
+        AddDialogueCamera(build, "Track Camera", 21, {{4.0f, 1.0f, 14.0f}, {4.0f, 1.0f, 12.0f}, {0.0f, -0.7f, 4.5f}, {-4.0f, -1.0f, 0.0f}},
+                          {.radius = 12.5f, .theta = 45.0f, .azimuth = 90.0f, .ride_seconds = 2.57f});
+        AddDialogueCamera(build, "Crane Camera", 22, {{2.5f, 0.0f, 10.0f}, {2.5f, 0.0f, 4.0f}, {2.5f, -0.25f, -15.0f}, {2.5f, -0.5f, -21.0f}},
+                          {.radius = 12.0f, .theta = 40.0f, .azimuth = 20.0f, .ride_seconds = 2.57f});
         AddDialogueCamera(build, "Gate Camera", 23, {{0.0f, 4.0f, 18.0f}, {0.0f, 4.0f, 12.0f}, {0.0f, 6.0f, 0.0f}, {0.0f, 7.0f, -12.0f}});
         AddPauseMenu(build);
         AddWipe(build);

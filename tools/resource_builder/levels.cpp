@@ -113,7 +113,7 @@ namespace corvane::authoring
                          });
         AddTitle(build, "The Playroom Floor");
 
-        AddSceneSounds(build, "LevelOne", DialogueVoices({{"Level1-A", 4}, {"Level1-B", 3}, {"Level1-C", 4}, {"Level1-D", 3}, {"Level1-E", 4}}));
+        AddSceneSounds(build, "LevelOne", DialogueVoices({{"Level1-A", 4}, {"Level1-B", 3}, {"Level1-C", 5}, {"Level1-D", 3}, {"Level1-E", 4}}));
         AddPauseMenu(build);
         AddWipe(build);
         AddLevelOneEffects(build);

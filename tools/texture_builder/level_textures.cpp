@@ -56,26 +56,41 @@ namespace corvane::authoring
             });
         }
 
+        // An arrow pointing toward -y, the top of the picture as a block's or a card's side
+        // shows it: a head over the upper half, its tip leading, and a shaft below. d is measured
+        // from the middle of the arrow's square in units of its side; the result is negative
+        // inside, roughly a distance in those units.
+        f32 UpArrow(vec2 d)
+        {
+            const f32 head = std::max(std::abs(d.x) * 1.15f - d.y - 0.42f, d.y);
+            const f32 shaft = std::max(std::abs(d.x) - 0.1f, std::abs(d.y - 0.175f) - 0.225f);
+            return std::min(head, shaft);
+        }
+
         // Stripes of arrows pointing up (grow) or down (shrink) on a plastic colour.
         auto Arrows(u32 hex, bool up)
         {
             return [hex, up](u32 w, u32 h) {
                 const vec4 base = Rgb(hex);
                 return Fill(w, h, [&](vec2 p) {
-                    vec4 colour = base;
                     const vec2 cell = vec2(w, h) / 4.0f;
                     const vec2 centre = (glm::floor(p / cell) + 0.5f) * cell;
                     vec2 d = (p - centre) / cell;
                     if (!up) d.y = -d.y;
-                    const f32 head = std::max(std::abs(d.x) * 1.4f + d.y, -d.y - 0.05f) - 0.3f;
-                    const f32 shaft = std::max(std::abs(d.x) - 0.08f, std::abs(d.y - 0.15f) - 0.2f);
-                    return Mix(colour, Mix(base, vec4(1.0f), 0.55f), Inside(std::min(head, shaft) * cell.x));
+                    return Mix(base, Mix(base, vec4(1.0f), 0.55f), Inside(UpArrow(d) * cell.x));
                 });
             };
         }
 
+        enum class card_symbol
+        {
+            snowflake,
+            up_arrow,
+            down_arrow
+        };
+
         // A playing card: a white border, a coloured face and a symbol in the middle.
-        auto Card(u32 hex, int symbol)
+        auto Card(u32 hex, card_symbol symbol)
         {
             return [hex, symbol](u32 w, u32 h) {
                 return Fill(w, h, [&](vec2 p) {
@@ -83,13 +98,14 @@ namespace corvane::authoring
                     vec4 colour = Rgb(0xFFFFFF);
                     const f32 face = RoundedRectDistance(p, centre, centre - vec2(w * 0.08f), w * 0.08f);
                     colour = Mix(colour, Mix(Rgb(hex), Rgb(0xFFFFFF), std::max(0.0f, 0.3f - p.y / h * 0.3f)), Inside(face));
+                    const f32 size = w * 0.6f;
                     f32 mark = 0.0f;
-                    if (symbol == 0) mark = StarDistance(p, centre, w * 0.3f); // a snowflake-like star
+                    if (symbol == card_symbol::snowflake) mark = StarDistance(p, centre, w * 0.3f);
                     else
                     {
-                        vec2 d = (p - centre) / (w * 0.3f);
-                        if (symbol == 2) d.y = -d.y;
-                        mark = (std::max(std::abs(d.x) * 1.2f + d.y, -d.y - 0.1f) - 0.6f) * w * 0.3f;
+                        vec2 d = (p - centre) / size;
+                        if (symbol == card_symbol::down_arrow) d.y = -d.y;
+                        mark = UpArrow(d) * size;
                     }
                     return Mix(colour, Rgb(0xFFFFFF), Inside(mark));
                 });
@@ -158,9 +174,9 @@ namespace corvane::authoring
             colour("Remote_On", "Level", 128, 128, Shiny(0x3DDB5A, 0.2f)),
             colour("Wire_Off", "Level", 64, 64, Wire(false)),
             colour("Wire_On", "Level", 64, 64, Wire(true)),
-            colour("Card_Freeze", "Cards", 128, 256, Card(0x3D9BE9, 0)),
-            colour("Card_Grow", "Cards", 128, 256, Card(0x3DBB5A, 1)),
-            colour("Card_Shrink", "Cards", 128, 256, Card(0x9B59D0, 2)),
+            colour("Card_Freeze", "Cards", 128, 256, Card(0x3D9BE9, card_symbol::snowflake)),
+            colour("Card_Grow", "Cards", 128, 256, Card(0x3DBB5A, card_symbol::up_arrow)),
+            colour("Card_Shrink", "Cards", 128, 256, Card(0x9B59D0, card_symbol::down_arrow)),
             colour("Frozen", "Cards", 256, 256, Ice),
             colour("Grown", "Cards", 128, 128, Arrows(0x3DBB5A, true)),
             colour("Shrunk", "Cards", 128, 128, Arrows(0x9B59D0, false)),
