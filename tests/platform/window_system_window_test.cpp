@@ -118,6 +118,15 @@ namespace
             return size;
         }
 
+        // Position and size.
+        glm::ivec4 WindowPlace() const
+        {
+            glm::ivec4 place{};
+            glfwGetWindowPos(windows->window, &place.x, &place.y);
+            glfwGetWindowSize(windows->window, &place.z, &place.w);
+            return place;
+        }
+
         glm::ivec2 MonitorSize() const
         {
             const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
@@ -172,6 +181,16 @@ namespace
         EXPECT_NE(log.Text().find("config.json asks for a 100000 x 100000 window"), std::string::npos) << log.Text();
     }
 
+    TEST(WindowSystem, AConfiguredSizeTooSmallForTheEditorIsRaisedWithAMessage)
+    {
+        serial_test::log_capture log;
+        window_world w(R"({"Window": "Too small", "Width": 320, "Height": 1})");
+        ASSERT_NE(w.windows->window, nullptr);
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(640, 360));
+        EXPECT_EQ(w.WindowSize(), glm::ivec2(640, 360));
+        EXPECT_NE(log.Text().find("config.json asks for a 320 x 1 window"), std::string::npos) << log.Text();
+    }
+
     TEST(WindowSystem, MaximisingTakesTheMonitorWidthAndItsHeightLessTheTaskBar)
     {
         window_world w;
@@ -217,14 +236,66 @@ namespace
         w.windows->ToggleFullscreen();
         EXPECT_FALSE(w.windows->fullscreen);
         EXPECT_EQ(glfwGetWindowMonitor(w.windows->window), nullptr);
-        EXPECT_EQ(w.windows->screen_width, static_cast<u32>(monitor.x)) << "the configured size when switching back";
-        int x = 0, y = 0;
-        glfwGetWindowPos(w.windows->window, &x, &y);
-        EXPECT_EQ(glm::ivec2(x, y), glm::ivec2(250, 250));
-        const glm::ivec2 maximised{monitor.x, monitor.y - window_system::taskbar_allowance};
-        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), maximised);
-        EXPECT_EQ(w.WindowSize(), maximised);
-        EXPECT_EQ(w.resizes.back(), maximised);
+        EXPECT_EQ(glm::ivec2(w.windows->screen_width, w.windows->screen_height), glm::ivec2(1280, 720)) << "the window's own size again";
+        EXPECT_EQ(w.WindowPlace(), glm::ivec4(250, 250, 1280, 720));
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(1280, 720));
+        EXPECT_EQ(w.resizes.back(), glm::ivec2(1280, 720));
+    }
+
+    // The game's Settings turn full screen off and on: the window comes back inside the display,
+    // at the size the user last gave it where that fits.
+    TEST(WindowSystem, LeavingFullScreenGivesAWindowInsideTheDisplayAtTheUsersSize)
+    {
+        window_world w(R"({"Window": "Display sized", "Width": 1920, "Height": 1080})");
+        const glm::ivec2 monitor = w.MonitorSize();
+        w.windows->OnUpdate();
+        ASSERT_TRUE(w.windows->fullscreen);
+
+        w.windows->ToggleFullscreen();
+        w.WindowedFrame();
+        const glm::ivec4 place = w.WindowPlace();
+        EXPECT_GE(place.x, 0);
+        EXPECT_GE(place.y, 0);
+        EXPECT_LE(place.x + place.z, monitor.x) << "the right edge, and its close button, on the display";
+        EXPECT_LE(place.y + place.w, monitor.y);
+
+        // Resized by the user, as a window manager does it.
+        XResizeWindow(w.XDisplay(), w.XWindow(), 900, 500);
+        XFlush(w.XDisplay());
+        for (int i = 0; i < 200 && w.windows->windowed_size != platform::window_size{900, 500}; ++i)
+        {
+            glfwWaitEventsTimeout(0.01);
+            w.WindowedFrame();
+        }
+        ASSERT_EQ(w.windows->windowed_size, (platform::window_size{900, 500}));
+        w.windows->ToggleFullscreen();
+        w.WindowedFrame();
+        EXPECT_TRUE(w.windows->fullscreen);
+        EXPECT_EQ(w.windows->windowed_size, (platform::window_size{900, 500})) << "full screen leaves the window's size alone";
+        w.windows->ToggleFullscreen();
+        w.WindowedFrame();
+        EXPECT_EQ(w.WindowPlace(), glm::ivec4(250, 250, 900, 500));
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(900, 500));
+    }
+
+    TEST(WindowSystem, AResizeAskedForResizesTheRealWindowAndFromFullScreenMakesAWindow)
+    {
+        window_world w;
+        w.WindowedFrame();
+        w.resizes.clear();
+        w.windows->ResizeWindow({800, 600});
+        for (int i = 0; i < 20; ++i) w.WindowedFrame();
+        EXPECT_EQ(w.WindowSize(), glm::ivec2(800, 600));
+        EXPECT_EQ(w.resizes.front(), glm::ivec2(800, 600));
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(800, 600));
+
+        w.windows->ToggleFullscreen();
+        ASSERT_TRUE(w.windows->fullscreen);
+        w.windows->ResizeWindow({1024, 640});
+        w.WindowedFrame();
+        EXPECT_FALSE(w.windows->fullscreen) << "a full-screen window has the display's size only";
+        EXPECT_EQ(w.WindowPlace(), glm::ivec4(250, 250, 1024, 640));
+        EXPECT_EQ(w.resizes.back(), glm::ivec2(1024, 640));
     }
 
     // Resized from outside, as a window manager or `xdotool windowsize` does it: the render
