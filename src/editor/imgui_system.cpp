@@ -99,13 +99,19 @@ void imgui_system::OnSystemCreated()
         // The backend keeps the window's own callbacks and calls them after its own.
         ImGui_ImplGlfw_InitForOpenGL(window, true);
         key_latch.Install(window);
+        click_latch.Install(window);
         ImGui_ImplOpenGL3_Init(glsl_version);
         m_backends_live = true;
         // The window goes before this system's own terminate hook runs.
         if (window_system* windows = coordinator.GetSystem<window_system>(); windows && windows->window == window)
+        {
             windows->context_closing.push_back([this, alive = std::weak_ptr<const bool>(m_alive)] {
                 if (!alive.expired()) ShutDownBackends();
             });
+            windows->before_poll.push_back([this, alive = std::weak_ptr<const bool>(m_alive)] {
+                if (!alive.expired() && m_backends_live) click_latch.WatchWaitingEvents();
+            });
+        }
         LoadFonts();
         // The pickers list what the renderer has loaded; a test without one hands its own.
         if (!assets && coordinator.GetSystem<render_system>() && corvane::assets::GraphicsReady()) assets = &corvane::asset_manager::GetInstance();
@@ -255,6 +261,7 @@ void imgui_system::OnUpdate()
     if (!editor_visible || !imgui_context)
     {
         key_latch.Forget();
+        click_latch.Forget();
         return;
     }
     ImGui::SetCurrentContext(imgui_context);
@@ -270,6 +277,7 @@ void imgui_system::OnUpdate()
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     key_latch.BeginFrame(ImGui::GetIO());
+    click_latch.BeginFrame(ImGui::GetIO());
     if (input_hook) input_hook(ImGui::GetIO());
     ImGui::NewFrame();
     transform_gizmo::BeginFrame();
@@ -417,6 +425,7 @@ void imgui_system::ShutDownBackends()
     if (!m_backends_live) return;
     ImGui::SetCurrentContext(imgui_context);
     ImGui_ImplOpenGL3_Shutdown();
+    click_latch.Uninstall();
     key_latch.Uninstall();
     ImGui_ImplGlfw_Shutdown();
     m_backends_live = false;
