@@ -43,6 +43,7 @@ namespace corvane::platform
 
     // A window of size `wanted` in `work_area`: `offset` pixels in from its top-left corner when
     // it fits there, else moved towards that corner, and shrunk, as far as it needs to fit whole.
-    // An empty work area places it at `offset` unchanged.
+    // One that would cover the whole area is shrunk to fit at `offset` instead (not below the
+    // smallest window while the area allows it). An empty work area places it at `offset` unchanged.
     window_area PlaceWindow(window_size wanted, window_area work_area, int offset);
 }

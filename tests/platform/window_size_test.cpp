@@ -52,10 +52,13 @@ namespace
             // The display's width at the usual offset would leave its right side and its close button off-screen.
             {{1920, 1010}, display, {0, 70, 1920, 1010}},
             {{1800, 900}, display, {120, 180, 1800, 900}},
-            {{2560, 1440}, display, {0, 0, 1920, 1080}},
+            // As large as the display: it would look like full screen still.
+            {{1920, 1080}, display, {250, 250, 1670, 830}},
+            {{2560, 1440}, display, {250, 250, 1670, 830}},
+            {{1920, 1080}, {0, 0, 800, 500}, {160, 140, 640, 360}},
             // A task bar along the top.
             {{1280, 720}, {0, 40, 1920, 1040}, {250, 290, 1280, 720}},
-            {{1920, 1080}, {0, 40, 1920, 1040}, {0, 40, 1920, 1040}},
+            {{1920, 1080}, {0, 40, 1920, 1040}, {250, 290, 1670, 790}},
             // No display known: left as asked.
             {{1280, 720}, {}, {250, 250, 1280, 720}},
         };
