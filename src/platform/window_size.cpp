@@ -59,13 +59,16 @@ namespace corvane::platform
         return area;
     }
 
+    window_size ShowingTheDesktop(window_size wanted, window_area work_area, int offset)
+    {
+        if (work_area.width < 1 || work_area.height < 1 || wanted.width < work_area.width || wanted.height < work_area.height) return wanted;
+        return {std::max(work_area.width - offset, std::min(smallest_window.width, work_area.width)),
+                std::max(work_area.height - offset, std::min(smallest_window.height, work_area.height))};
+    }
+
     window_area PlaceWindow(window_size wanted, window_area work_area, int offset)
     {
         if (work_area.width < 1 || work_area.height < 1) return {offset, offset, wanted.width, wanted.height};
-        // A window covering the whole work area would look like full screen still.
-        if (wanted.width >= work_area.width && wanted.height >= work_area.height)
-            wanted = {std::max(work_area.width - offset, std::min(smallest_window.width, work_area.width)),
-                      std::max(work_area.height - offset, std::min(smallest_window.height, work_area.height))};
         window_area placed;
         PlaceSide(wanted.width, work_area.x, work_area.width, offset, placed.x, placed.width);
         PlaceSide(wanted.height, work_area.y, work_area.height, offset, placed.y, placed.height);

@@ -41,9 +41,13 @@ namespace corvane::platform
     // The primary display's work area (without its task bars); empty without a display.
     window_area DisplayWorkArea();
 
+    // A window covering the whole work area would look like full screen still: such a size is
+    // made `offset` smaller (not below the smallest window while the area allows it); any other
+    // size is kept.
+    window_size ShowingTheDesktop(window_size wanted, window_area work_area, int offset);
+
     // A window of size `wanted` in `work_area`: `offset` pixels in from its top-left corner when
     // it fits there, else moved towards that corner, and shrunk, as far as it needs to fit whole.
-    // One that would cover the whole area is shrunk to fit at `offset` instead (not below the
-    // smallest window while the area allows it). An empty work area places it at `offset` unchanged.
+    // An empty work area places it at `offset` unchanged.
     window_area PlaceWindow(window_size wanted, window_area work_area, int offset);
 }

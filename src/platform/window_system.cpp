@@ -180,32 +180,35 @@ void window_system::OnTerminate()
 void window_system::ToggleFullscreen()
 {
     if (!window) return;
-    if (!fullscreen)
-    {
-        fullscreen = true;
-        screen_width = fullscreen_width;
-        screen_height = fullscreen_height;
-        OnMaximize(true);
-        glfwSetWindowMonitor(window, glfwGetPrimaryMonitor(), 0, 0, fullscreen_width, fullscreen_height, GLFW_DONT_CARE);
-        // A monitor without a 1920 x 1080 mode gives another size: the configuration and the
-        // render targets must describe the window as it is.
-        FollowRealSize();
-    }
-    else
+    if (fullscreen)
     {
         // Back to the window's own size, not the display's: a window as large as the display at
         // an offset has its close button off-screen.
-        fullscreen = false;
-        maximized = false;
-        const corvane::platform::window_area place =
-            corvane::platform::PlaceWindow(windowed_size, corvane::platform::DisplayWorkArea(), windowed_position);
-        config.Width = place.width;
-        config.Height = place.height;
-        screen_width = static_cast<u32>(config.Width);
-        screen_height = static_cast<u32>(config.Height);
-        glfwSetWindowMonitor(window, nullptr, place.x, place.y, config.Width, config.Height, GLFW_DONT_CARE);
-        ResizeFramebuffers();
+        LeaveFullscreen(corvane::platform::ShowingTheDesktop(windowed_size, corvane::platform::DisplayWorkArea(), windowed_position));
+        return;
     }
+    fullscreen = true;
+    screen_width = fullscreen_width;
+    screen_height = fullscreen_height;
+    OnMaximize(true);
+    glfwSetWindowMonitor(window, glfwGetPrimaryMonitor(), 0, 0, fullscreen_width, fullscreen_height, GLFW_DONT_CARE);
+    // A monitor without a 1920 x 1080 mode gives another size: the configuration and the
+    // render targets must describe the window as it is.
+    FollowRealSize();
+    glfwSwapInterval(1);
+}
+
+void window_system::LeaveFullscreen(corvane::platform::window_size size)
+{
+    fullscreen = false;
+    maximized = false;
+    const corvane::platform::window_area place = corvane::platform::PlaceWindow(size, corvane::platform::DisplayWorkArea(), windowed_position);
+    config.Width = place.width;
+    config.Height = place.height;
+    screen_width = static_cast<u32>(config.Width);
+    screen_height = static_cast<u32>(config.Height);
+    glfwSetWindowMonitor(window, nullptr, place.x, place.y, config.Width, config.Height, GLFW_DONT_CARE);
+    ResizeFramebuffers();
     glfwSwapInterval(1);
 }
 
@@ -214,7 +217,7 @@ void window_system::ResizeWindow(corvane::platform::window_size size)
     windowed_size = size;
     if (window && fullscreen)
     {
-        ToggleFullscreen();
+        LeaveFullscreen(size);
         return;
     }
     // A maximised window keeps the size the window manager gave it.

@@ -77,6 +77,7 @@ struct window_system : corvane::system::instance
 
 private:
     void OnMaximize(bool maximize);
+    void LeaveFullscreen(corvane::platform::window_size size);
     void OnFocus(bool focused);
     void ResizeFramebuffers();
     void FollowRealSize();

@@ -8,6 +8,7 @@ namespace
 {
     using corvane::platform::ClampWindowSize;
     using corvane::platform::PlaceWindow;
+    using corvane::platform::ShowingTheDesktop;
     using corvane::platform::window_area;
     using corvane::platform::window_size;
 
@@ -52,17 +53,35 @@ namespace
             // The display's width at the usual offset would leave its right side and its close button off-screen.
             {{1920, 1010}, display, {0, 70, 1920, 1010}},
             {{1800, 900}, display, {120, 180, 1800, 900}},
-            // As large as the display: it would look like full screen still.
-            {{1920, 1080}, display, {250, 250, 1670, 830}},
-            {{2560, 1440}, display, {250, 250, 1670, 830}},
-            {{1920, 1080}, {0, 0, 800, 500}, {160, 140, 640, 360}},
+            {{2560, 1440}, display, {0, 0, 1920, 1080}},
             // A task bar along the top.
             {{1280, 720}, {0, 40, 1920, 1040}, {250, 290, 1280, 720}},
-            {{1920, 1080}, {0, 40, 1920, 1040}, {250, 290, 1670, 790}},
+            {{1920, 1080}, {0, 40, 1920, 1040}, {0, 40, 1920, 1040}},
             // No display known: left as asked.
             {{1280, 720}, {}, {250, 250, 1280, 720}},
         };
         for (const auto& c : cases)
             EXPECT_EQ(PlaceWindow(c.wanted, c.work_area, 250), c.expected) << c.wanted.width << " x " << c.wanted.height;
+    }
+
+    // Leaving full screen for a window as large as the display would look like no change.
+    TEST(WindowSize, AWindowSizeCoveringTheWholeWorkAreaLeavesTheDesktopShowing)
+    {
+        const struct
+        {
+            window_size wanted;
+            window_area work_area;
+            window_size expected;
+        } cases[] = {
+            {{1920, 1080}, {0, 0, 1920, 1080}, {1670, 830}},
+            {{2560, 1440}, {0, 0, 1920, 1080}, {1670, 830}},
+            {{1920, 1080}, {0, 40, 1920, 1040}, {1670, 790}},
+            {{1920, 1010}, {0, 0, 1920, 1080}, {1920, 1010}},
+            {{1280, 720}, {0, 0, 1920, 1080}, {1280, 720}},
+            {{1920, 1080}, {0, 0, 800, 500}, {640, 360}},
+            {{1920, 1080}, {}, {1920, 1080}},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(ShowingTheDesktop(c.wanted, c.work_area, 250), c.expected) << c.wanted.width << " x " << c.wanted.height;
     }
 }

@@ -74,6 +74,36 @@ namespace
 
     constexpr const char* small_config = R"({"Window": "Corvane window test", "Width": 1280, "Height": 720})";
 
+    // A display shared by several test programs now and then refuses a connection for a moment;
+    // only a display that stays closed fails the test.
+    Display* OpenDisplay()
+    {
+        Display* display = nullptr;
+        for (int attempt = 0; attempt < 20 && !display; ++attempt)
+        {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            display = XOpenDisplay(nullptr);
+        }
+        return display;
+    }
+
+    // Xvfb starts itself afresh whenever its last client leaves, and refuses connections while it
+    // does: a connection kept for the whole run keeps it up between one test's window and the next.
+    class display_keeper : public ::testing::Environment
+    {
+    public:
+        void SetUp() override { display = OpenDisplay(); }
+        void TearDown() override
+        {
+            if (display) XCloseDisplay(display);
+            display = nullptr;
+        }
+
+    private:
+        Display* display = nullptr;
+    };
+    [[maybe_unused]] ::testing::Environment* const kept_display = ::testing::AddGlobalTestEnvironment(new display_keeper);
+
     // Records the pause list and the framebuffer sizes the window asks for.
     struct pause_probe : system::instance
     {
@@ -116,6 +146,17 @@ namespace
             glm::ivec2 size{};
             glfwGetWindowSize(windows->window, &size.x, &size.y);
             return size;
+        }
+
+        // Windowed frames until the window and its render targets have `size` (the server's
+        // news of an earlier size may still be on the way).
+        void Settle(glm::ivec2 size)
+        {
+            for (int i = 0; i < 200 && (WindowSize() != size || resizes.empty() || resizes.back() != size); ++i)
+            {
+                glfwWaitEventsTimeout(0.01);
+                WindowedFrame();
+            }
         }
 
         // Position and size.
@@ -273,7 +314,7 @@ namespace
         EXPECT_TRUE(w.windows->fullscreen);
         EXPECT_EQ(w.windows->windowed_size, (platform::window_size{900, 500})) << "full screen leaves the window's size alone";
         w.windows->ToggleFullscreen();
-        w.WindowedFrame();
+        w.Settle({900, 500});
         EXPECT_EQ(w.WindowPlace(), glm::ivec4(250, 250, 900, 500));
         EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(900, 500));
     }
@@ -284,7 +325,7 @@ namespace
         w.WindowedFrame();
         w.resizes.clear();
         w.windows->ResizeWindow({800, 600});
-        for (int i = 0; i < 20; ++i) w.WindowedFrame();
+        w.Settle({800, 600});
         EXPECT_EQ(w.WindowSize(), glm::ivec2(800, 600));
         EXPECT_EQ(w.resizes.front(), glm::ivec2(800, 600));
         EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(800, 600));
@@ -292,7 +333,7 @@ namespace
         w.windows->ToggleFullscreen();
         ASSERT_TRUE(w.windows->fullscreen);
         w.windows->ResizeWindow({1024, 640});
-        w.WindowedFrame();
+        w.Settle({1024, 640});
         EXPECT_FALSE(w.windows->fullscreen) << "a full-screen window has the display's size only";
         EXPECT_EQ(w.WindowPlace(), glm::ivec4(250, 250, 1024, 640));
         EXPECT_EQ(w.resizes.back(), glm::ivec2(1024, 640));
@@ -589,7 +630,7 @@ namespace
     {
         const auto& c = GetParam();
         platform_test::subprocess program(platform_test::ProgramFolder() / "corvane", platform_test::ProgramFolder());
-        Display* display = XOpenDisplay(nullptr);
+        Display* display = OpenDisplay();
         ASSERT_NE(display, nullptr);
 
         std::optional<::Window> window;
