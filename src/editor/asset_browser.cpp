@@ -1,9 +1,14 @@
 #include "editor/asset_browser.h"
 
 #include "editor/editor_logger.h"
+#include "serialization/safe_file.h"
 
 #include <spdlog/spdlog.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <system_error>
 
 namespace corvane::editor
@@ -24,6 +29,29 @@ namespace corvane::editor
             {".txt", asset_glyph::text},    {".ttf", asset_glyph::font},     {".prefab", asset_glyph::prefab},
         };
         constexpr const char* entity_info_suffix = "_EntityInfo";
+
+        struct file_closer
+        {
+            void operator()(std::FILE* file) const { std::fclose(file); }
+        };
+
+        // Copies `source` over `target` as one save; the reason when it failed.
+        std::string CopyFile(const fs::path& source, const fs::path& target)
+        {
+            std::unique_ptr<std::FILE, file_closer> input(std::fopen(source.c_str(), "rb"));
+            if (!input) return std::strerror(errno);
+            serial::safe_file output(target.string());
+            char chunk[65536];
+            std::size_t read = 0;
+            while ((read = std::fread(chunk, 1, sizeof chunk, input.get())) > 0) output.Write(std::string_view(chunk, read));
+            if (std::ferror(input.get()))
+            {
+                output.Fail();
+                return "it could not be read to the end";
+            }
+            if (!output.Commit()) return "the copy could not be written";
+            return {};
+        }
     }
 
     const char* FileIcon(const std::string& extension)
@@ -79,17 +107,14 @@ namespace corvane::editor
                 continue;
             }
             const fs::path target = folder / source.filename();
-            if (fs::exists(target, error))
+            // A file dropped onto itself is already there.
+            if (!fs::equivalent(source, target, error))
             {
-                Log().warn("{} is already in {}: it was not replaced", source.filename().string(), folder.string());
-                continue;
-            }
-            error.clear();
-            fs::copy_file(source, target, fs::copy_options::none, error);
-            if (error)
-            {
-                Log().error("{} could not be copied to {}: {}", source.string(), folder.string(), error.message());
-                continue;
+                if (const std::string reason = CopyFile(source, target); !reason.empty())
+                {
+                    Log().error("{} could not be copied to {} ({}): the folder is unchanged", source.string(), folder.string(), reason);
+                    continue;
+                }
             }
             if (into_textures && target.extension() == ".dds") textures.push_back({target.stem().string(), target.generic_string(), 1, 0});
         }

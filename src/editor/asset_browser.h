@@ -42,9 +42,9 @@ namespace corvane::editor
     // no name at all (empty, ".", "..", separators).
     std::optional<std::filesystem::path> NewFolderPath(const std::filesystem::path& parent, const std::string& name);
 
-    // Copies dropped files into `folder` under their own names. Folders are skipped, existing
-    // files are never replaced, and a copy that fails is logged. DDS files copied into
-    // `textures_folder` are returned as texture entries to register.
+    // Copies dropped files into `folder` under their own names, a file of that name replaced
+    // the way saves replace files (a copy that fails leaves it whole, and is logged). Folders are
+    // skipped. DDS files copied into `textures_folder` are returned as texture entries to register.
     std::vector<texture_entry> CopyDroppedFiles(const std::vector<std::filesystem::path>& dropped, const std::filesystem::path& folder,
                                                 const std::filesystem::path& textures_folder);
 }

@@ -75,7 +75,7 @@ void AssetBrowser::Draw()
             ImGui::EndPopup();
         }
         ImGui::EndChild();
-        AcceptDroppedFiles(ImGui::GetCurrentContext()->LastItemData.Rect);
+        AcceptDroppedFiles();
     }
     ImGui::End();
     DrawAddFolderPopup();
@@ -201,27 +201,44 @@ void AssetBrowser::OnFileDrop(GLFWwindow* window, int count, const char** paths)
     for (int i = 0; i < count; ++i) windows->coordinator.dropped_paths.emplace_back(reinterpret_cast<const char8_t*>(paths[i]));
 }
 
-void AssetBrowser::AcceptDroppedFiles(const ImRect& files_area)
+// Right after the "Files" child, which is the drop target. Dropped files wait in the
+// coordinator's list, carried along by the mouse as a drag, until the file list takes them.
+void AssetBrowser::AcceptDroppedFiles()
 {
     imgui_system& ed = *owner;
     if (ed.window) glfwSetDropCallback(ed.window, &AssetBrowser::OnFileDrop);
     std::vector<fs::path>& dropped = ed.coordinator.dropped_paths;
-    if (dropped.empty()) return;
-
-    // Files dropped anywhere else on the window are not meant for a folder.
-    if (!files_area.Contains(ImGui::GetIO().MousePos))
+    if (!dropped.empty() && ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceExtern))
     {
-        editor::Log().warn("{} dropped file(s) missed the Asset Browser's file list and were not copied", dropped.size());
-        dropped.clear();
-        return;
+        const int count = static_cast<int>(dropped.size());
+        ImGui::SetDragDropPayload(explorer_payload, &count, sizeof count);
+        ImGui::Text("Explorer Files: %d", count);
+        ImGui::EndDragDropSource();
     }
-    const std::vector<editor::texture_entry> textures = editor::CopyDroppedFiles(dropped, CurrentFolder(ed), ed.resources_root / "textures");
-    dropped.clear();
-    if (textures.empty() || !ed.assets) return;
+    if (ImGui::BeginDragDropTarget())
+    {
+        if (ImGui::AcceptDragDropPayload(explorer_payload) && !dropped.empty())
+        {
+            std::vector<editor::texture_entry> textures = editor::CopyDroppedFiles(dropped, CurrentFolder(ed), ed.resources_root / "textures");
+            dropped.clear();
+            std::vector<editor::texture_entry>& pending = corvane::texture_manager::GetInstance().pending_list;
+            pending.insert(pending.end(), std::make_move_iterator(textures.begin()), std::make_move_iterator(textures.end()));
+        }
+        ImGui::EndDragDropTarget();
+    }
+    RegisterPendingTextures();
+}
+
+// Textures are GL objects: they wait until the renderer's assets exist.
+void AssetBrowser::RegisterPendingTextures()
+{
+    if (!owner->assets) return;
     corvane::texture_manager& manager = corvane::texture_manager::GetInstance();
-    for (const editor::texture_entry& texture : textures) manager.LoadTexture(texture.name, texture.path);
-    // Once per drop: the list is rewritten only when it changed.
+    if (manager.pending_list.empty()) return;
+    for (const editor::texture_entry& texture : manager.pending_list) manager.LoadTexture(texture.name, texture.path);
     manager.SaveTextureList();
+    // Registered once: loading them again every frame would only read the same files anew.
+    manager.pending_list.clear();
 }
 
 void AssetBrowser::DrawAddFolderPopup()

@@ -10,8 +10,8 @@ namespace corvane::editor
     // arrive, so a key pressed and released between two editor frames is never seen down (Enter
     // in a text field is lost at a few frames a second). The latch stands in front of the
     // back-end's key callback, notes such taps, and shows each one down for the ImGui frame that
-    // follows; the frame after sees the key as it really is. Mouse buttons need none: the
-    // back-end keeps their presses until its next frame itself.
+    // follows; the frame after sees the key as it really is. Mouse buttons have a latch of their
+    // own (imgui_click_latch).
     class imgui_key_latch
     {
     public:

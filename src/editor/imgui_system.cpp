@@ -99,6 +99,7 @@ void imgui_system::OnSystemCreated()
         // The backend keeps the window's own callbacks and calls them after its own.
         ImGui_ImplGlfw_InitForOpenGL(window, true);
         key_latch.Install(window);
+        click_latch.Install(window);
         ImGui_ImplOpenGL3_Init(glsl_version);
         m_backends_live = true;
         // The window goes before this system's own terminate hook runs.
@@ -108,6 +109,9 @@ void imgui_system::OnSystemCreated()
                 if (!alive.expired()) ShutDownBackends();
             });
             windows->close_guard = [this, alive = std::weak_ptr<const bool>(m_alive)] { return !alive.expired() && AskBeforeClosing(); };
+            windows->before_poll.push_back([this, alive = std::weak_ptr<const bool>(m_alive)] {
+                if (!alive.expired() && m_backends_live) click_latch.WatchWaitingEvents();
+            });
         }
         LoadFonts();
         // The pickers list what the renderer has loaded; a test without one hands its own.
@@ -268,6 +272,7 @@ void imgui_system::OnUpdate()
     if (!editor_visible || !imgui_context)
     {
         key_latch.Forget();
+        click_latch.Forget();
         return;
     }
     ImGui::SetCurrentContext(imgui_context);
@@ -283,6 +288,7 @@ void imgui_system::OnUpdate()
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     key_latch.BeginFrame(ImGui::GetIO());
+    click_latch.BeginFrame(ImGui::GetIO());
     if (input_hook) input_hook(ImGui::GetIO());
     ImGui::NewFrame();
     transform_gizmo::BeginFrame();
@@ -430,6 +436,7 @@ void imgui_system::ShutDownBackends()
     if (!m_backends_live) return;
     ImGui::SetCurrentContext(imgui_context);
     ImGui_ImplOpenGL3_Shutdown();
+    click_latch.Uninstall();
     key_latch.Uninstall();
     ImGui_ImplGlfw_Shutdown();
     m_backends_live = false;

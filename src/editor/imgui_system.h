@@ -4,6 +4,7 @@
 #include "editor/editor_layout.h"
 #include "editor/editor_panel.h"
 #include "editor/file_dialog.h"
+#include "editor/imgui_click_latch.h"
 #include "editor/imgui_key_latch.h"
 #include "renderer/free_camera.h"
 
@@ -218,6 +219,8 @@ struct imgui_system : corvane::system::instance
     std::function<void(struct ImGuiIO&)> input_hook;
     // Keeps keys tapped between two editor frames for ImGui.
     corvane::editor::imgui_key_latch key_latch;
+    // Shows ImGui each click, and double-clicks by the time of the events, at any frame rate.
+    corvane::editor::imgui_click_latch click_latch;
     corvane::editor::panel_layout layout{};
 
     std::vector<std::function<void()>> deferred_changes;

@@ -103,6 +103,7 @@ struct AssetBrowser : corvane::editor::panel
     static constexpr const char* display_name = "Asset Browser";
     static constexpr const char* files_title = "Files";
     static constexpr const char* add_folder_title = "Add Folder";
+    static constexpr const char* explorer_payload = "Explorer Files";
     static constexpr std::size_t name_capacity = 256;
 
     void Open() { open = true; }
@@ -112,7 +113,8 @@ struct AssetBrowser : corvane::editor::panel
     void DrawFolderNode(const std::filesystem::path& folder);
     void DrawFileList();
     void DrawFileItem(const std::filesystem::path& path, const std::string& name);
-    void AcceptDroppedFiles(const ImRect& files_area);
+    void AcceptDroppedFiles();
+    void RegisterPendingTextures();
     void DrawAddFolderPopup();
     void ChangeFolder(const std::filesystem::path& folder);
     static void OnFileDrop(GLFWwindow* window, int count, const char** paths);

@@ -80,16 +80,12 @@ void WindowSettings::Draw()
         const corvane::platform::window_size largest = corvane::platform::LargestWindowSize();
         const corvane::platform::window_size fitted = corvane::platform::ClampWindowSize(asked, largest);
         if (fitted != asked)
-            editor::Log().warn("A {} x {} window is not possible: the size is kept between 1 x 1 and {} x {}, what the display and the "
-                               "renderer allow",
-                               asked.width, asked.height, largest.width, largest.height);
-        config.Width = fitted.width;
-        config.Height = fitted.height;
-        editor::Log().debug("{}", width ? config.Width : config.Height);
-        if (window) glfwSetWindowSize(window, config.Width, config.Height);
-        // The renderer's targets follow the size asked for, even before the window manager
-        // grants it.
-        if (windows->framebuffer_resizer) windows->framebuffer_resizer(static_cast<u32>(config.Width), static_cast<u32>(config.Height));
+            editor::Log().warn("A {} x {} window is not possible: windows go from {} x {}, the smallest the editor's panels fit in, to "
+                               "{} x {}, what the display and the renderer allow; the window is {} x {}",
+                               asked.width, asked.height, corvane::platform::smallest_window.width, corvane::platform::smallest_window.height,
+                               largest.width, largest.height, fitted.width, fitted.height);
+        editor::Log().debug("{}", width ? fitted.width : fitted.height);
+        windows->ResizeWindow(fitted);
     }
 
     if (ImGui::Button("Save Changes"))

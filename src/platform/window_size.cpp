@@ -11,10 +11,17 @@ namespace corvane::platform
     {
         int Smaller(int limit, int other) { return limit > 0 && other > 0 ? std::min(limit, other) : std::max(limit, other); }
 
-        int ClampSide(int wanted, int largest)
+        int ClampSide(int wanted, int smallest, int largest)
         {
-            const int at_least_one = std::max(wanted, 1);
-            return largest > 0 ? std::min(at_least_one, largest) : at_least_one;
+            const int at_least_smallest = std::max(wanted, smallest);
+            return largest > 0 ? std::min(at_least_smallest, largest) : at_least_smallest;
+        }
+
+        // One axis of PlaceWindow: the start and the length within [area_start, area_start + area_length).
+        void PlaceSide(int wanted, int area_start, int area_length, int offset, int& start, int& length)
+        {
+            length = std::min(wanted, area_length);
+            start = area_start + std::clamp(offset, 0, area_length - length);
         }
     }
 
@@ -42,6 +49,29 @@ namespace corvane::platform
 
     window_size ClampWindowSize(window_size wanted, window_size largest)
     {
-        return {ClampSide(wanted.width, largest.width), ClampSide(wanted.height, largest.height)};
+        return {ClampSide(wanted.width, smallest_window.width, largest.width), ClampSide(wanted.height, smallest_window.height, largest.height)};
+    }
+
+    window_area DisplayWorkArea()
+    {
+        window_area area;
+        if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorWorkarea(monitor, &area.x, &area.y, &area.width, &area.height);
+        return area;
+    }
+
+    window_size ShowingTheDesktop(window_size wanted, window_area work_area, int offset)
+    {
+        if (work_area.width < 1 || work_area.height < 1 || wanted.width < work_area.width || wanted.height < work_area.height) return wanted;
+        return {std::max(work_area.width - offset, std::min(smallest_window.width, work_area.width)),
+                std::max(work_area.height - offset, std::min(smallest_window.height, work_area.height))};
+    }
+
+    window_area PlaceWindow(window_size wanted, window_area work_area, int offset)
+    {
+        if (work_area.width < 1 || work_area.height < 1) return {offset, offset, wanted.width, wanted.height};
+        window_area placed;
+        PlaceSide(wanted.width, work_area.x, work_area.width, offset, placed.x, placed.width);
+        PlaceSide(wanted.height, work_area.y, work_area.height, offset, placed.y, placed.height);
+        return placed;
     }
 }

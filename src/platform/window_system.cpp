@@ -38,6 +38,22 @@ namespace
         spdlog::default_logger()->flush();
         std::exit(1);
     }
+
+    // A window larger than the display cannot be shown (the X server refuses one beyond its own
+    // limits outright, ending the program), and one smaller than the editor's panels need
+    // cannot be used.
+    void FitConfiguredSize(engine& config)
+    {
+        const corvane::platform::window_size asked{config.Width, config.Height};
+        const corvane::platform::window_size largest = corvane::platform::LargestWindowSize();
+        const corvane::platform::window_size fitted = corvane::platform::ClampWindowSize(asked, largest);
+        if (fitted == asked) return;
+        spdlog::warn("config.json asks for a {} x {} window; windows go from {} x {} to the display's {} x {}: the window opens at {} x {} ({})",
+                     asked.width, asked.height, corvane::platform::smallest_window.width, corvane::platform::smallest_window.height,
+                     largest.width, largest.height, fitted.width, fitted.height, window_system::config_path);
+        config.Width = fitted.width;
+        config.Height = fitted.height;
+    }
 }
 
 window_system::~window_system()
@@ -84,18 +100,8 @@ void window_system::OnSystemCreated()
         EndProcess();
     }
 
-    // A window larger than the display cannot be shown, and the X server refuses one beyond
-    // its own limits outright, ending the program.
-    const corvane::platform::window_size asked{config.Width, config.Height};
-    const corvane::platform::window_size largest = corvane::platform::LargestWindowSize();
-    const corvane::platform::window_size fitted = corvane::platform::ClampWindowSize(asked, largest);
-    if (fitted != asked)
-    {
-        spdlog::warn("config.json asks for a {} x {} window, larger than the display's {} x {}: the window opens at {} x {} ({})", asked.width,
-                     asked.height, largest.width, largest.height, fitted.width, fitted.height, config_path);
-        config.Width = fitted.width;
-        config.Height = fitted.height;
-    }
+    FitConfiguredSize(config);
+    windowed_size = {config.Width, config.Height};
 
     window = glfwCreateWindow(config.Width, config.Height, config.Window.c_str(), nullptr, nullptr);
     if (!window)
@@ -148,6 +154,7 @@ void window_system::OnUpdate()
     // frame's events arrive.
     coordinator.input_manager.Update();
     if (!window) return;
+    for (const auto& watch : before_poll) watch();
     glfwPollEvents();
     if (!first_frame_done)
     {
@@ -173,32 +180,60 @@ void window_system::OnTerminate()
 void window_system::ToggleFullscreen()
 {
     if (!window) return;
-    if (!fullscreen)
+    if (fullscreen)
     {
-        fullscreen = true;
-        screen_width = fullscreen_width;
-        screen_height = fullscreen_height;
-        OnMaximize(true);
-        glfwSetWindowMonitor(window, glfwGetPrimaryMonitor(), 0, 0, fullscreen_width, fullscreen_height, GLFW_DONT_CARE);
-        // A monitor without a 1920 x 1080 mode gives another size: the configuration and the
-        // render targets must describe the window as it is.
-        FollowRealSize();
+        // Back to the window's own size, not the display's: a window as large as the display at
+        // an offset has its close button off-screen.
+        LeaveFullscreen(corvane::platform::ShowingTheDesktop(windowed_size, corvane::platform::DisplayWorkArea(), windowed_position));
+        return;
     }
-    else
-    {
-        fullscreen = false;
-        screen_width = static_cast<u32>(config.Width);
-        screen_height = static_cast<u32>(config.Height);
-        glfwSetWindowMonitor(window, nullptr, windowed_position, windowed_position, config.Width, config.Height, GLFW_DONT_CARE);
-        OnMaximize(true);
-    }
+    fullscreen = true;
+    screen_width = fullscreen_width;
+    screen_height = fullscreen_height;
+    OnMaximize(true);
+    glfwSetWindowMonitor(window, glfwGetPrimaryMonitor(), 0, 0, fullscreen_width, fullscreen_height, GLFW_DONT_CARE);
+    // A monitor without a 1920 x 1080 mode gives another size: the configuration and the
+    // render targets must describe the window as it is.
+    FollowRealSize();
     glfwSwapInterval(1);
 }
 
-void window_system::OnMaximize(bool maximized)
+void window_system::LeaveFullscreen(corvane::platform::window_size size)
+{
+    fullscreen = false;
+    maximized = false;
+    const corvane::platform::window_area place = corvane::platform::PlaceWindow(size, corvane::platform::DisplayWorkArea(), windowed_position);
+    config.Width = place.width;
+    config.Height = place.height;
+    screen_width = static_cast<u32>(config.Width);
+    screen_height = static_cast<u32>(config.Height);
+    glfwSetWindowMonitor(window, nullptr, place.x, place.y, config.Width, config.Height, GLFW_DONT_CARE);
+    ResizeFramebuffers();
+    glfwSwapInterval(1);
+}
+
+void window_system::ResizeWindow(corvane::platform::window_size size)
+{
+    windowed_size = size;
+    if (window && fullscreen)
+    {
+        LeaveFullscreen(size);
+        return;
+    }
+    // A maximised window keeps the size the window manager gave it.
+    if (window && maximized) glfwRestoreWindow(window);
+    maximized = false;
+    config.Width = size.width;
+    config.Height = size.height;
+    if (window) glfwSetWindowSize(window, config.Width, config.Height);
+    ResizeFramebuffers();
+}
+
+void window_system::OnMaximize(bool maximize)
 {
     if (!window) return;
-    if (maximized)
+    maximized = maximize;
+    if (maximize)
     {
         if (const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor()))
         {
@@ -227,6 +262,7 @@ void window_system::FollowRealSize()
 void window_system::OnFramebufferSize(int width, int height)
 {
     if (width < 1 || height < 1) return;
+    if (!fullscreen && !maximized) windowed_size = {width, height};
     if (width == config.Width && height == config.Height) return;
     config.Width = width;
     config.Height = height;

@@ -2,6 +2,7 @@
 #include "components/engine_config.h"
 #include "ecs/system.h"
 #include "platform/input_action.h"
+#include "platform/window_size.h"
 
 #include <functional>
 #include <vector>
@@ -31,7 +32,11 @@ struct window_system : corvane::system::instance
     void OnTerminate();
 
     // Between a window and full screen on the primary monitor; the configured size follows.
+    // The window comes back at its last windowed size, placed to fit inside the display.
     void ToggleFullscreen();
+    // The window at this size (already within the allowed sizes), its render targets too; from
+    // full screen, a window of this size.
+    void ResizeWindow(corvane::platform::window_size size);
 
     // The window's GLFW callbacks; each finds its window system through the window.
     static void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
@@ -53,6 +58,10 @@ struct window_system : corvane::system::instance
     // Set when a menu lost focus while the game was already paused, so regaining focus
     // leaves the game paused.
     bool paused_before_focus_loss = false;
+    // The size the window last had as a window (neither full screen nor maximised), which
+    // leaving full screen gives it again.
+    corvane::platform::window_size windowed_size;
+    bool maximized = false;
 
     // Told the new size whenever the window's framebuffer is resized (by a mode switch, the
     // window manager or the user dragging its edge); the renderer sets it to resize its render
@@ -66,9 +75,13 @@ struct window_system : corvane::system::instance
     // window callbacks that outlive the window (the renderer's, the editor's interface
     // back-ends) can be released before the window library ends.
     std::vector<std::function<void()>> context_closing;
+    // Called right before each poll of the window's events: the editor notes when the mouse
+    // events waiting there happened, which the callbacks do not tell.
+    std::vector<std::function<void()>> before_poll;
 
 private:
-    void OnMaximize(bool maximized);
+    void OnMaximize(bool maximize);
+    void LeaveFullscreen(corvane::platform::window_size size);
     void OnFocus(bool focused);
     void ResizeFramebuffers();
     void FollowRealSize();

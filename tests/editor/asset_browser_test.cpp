@@ -1,10 +1,13 @@
 #include "editor/asset_browser.h"
 
+#include "serialization/file_ops.h"
 #include "serialization/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 
 namespace
 {
@@ -108,15 +111,35 @@ namespace
         EXPECT_TRUE(fs::exists(models / "Crate.dds"));
     }
 
-    TEST_F(dropping, NothingIsOverwrittenFoldersAreSkippedAndFailuresAreReported)
+    TEST_F(dropping, AFileOfTheSameNameIsReplacedFoldersAreSkippedAndFailuresReported)
     {
-        WriteText((models / "notes.txt").string(), "kept");
+        WriteText((models / "notes.txt").string(), "old notes");
+        WriteText((models / "missing.dds").string(), "old texture");
         const auto registered = editor::CopyDroppedFiles(
             {desktop.path / "notes.txt", desktop.path / "a folder", desktop.path / "missing.dds", desktop.path / "Crate.dds"}, models, textures);
         EXPECT_TRUE(registered.empty());
-        EXPECT_EQ(ReadText((models / "notes.txt").string()), "kept");
+        EXPECT_EQ(ReadText((models / "notes.txt").string()), "notes");
         EXPECT_FALSE(fs::exists(models / "a folder"));
-        EXPECT_FALSE(fs::exists(models / "missing.dds"));
+        EXPECT_EQ(ReadText((models / "missing.dds").string()), "old texture") << "a file that cannot be read replaces nothing";
         EXPECT_TRUE(fs::exists(models / "Crate.dds")) << "a failure does not stop the files after it";
+        EXPECT_EQ(std::distance(fs::directory_iterator(models), fs::directory_iterator()), 3) << "no file is left beside them";
+
+        // Dropped onto itself: nothing to copy, and the file stays.
+        EXPECT_TRUE(editor::CopyDroppedFiles({models / "notes.txt"}, models, textures).empty());
+        EXPECT_EQ(ReadText((models / "notes.txt").string()), "notes");
+    }
+
+    TEST_F(dropping, ACopyThatCannotBeCompletedLeavesTheOldFile)
+    {
+        WriteText((textures / "Crate.dds").string(), "old crate");
+        corvane::serial::FileOps().Rename = [](const char*, const char*) {
+            errno = EIO;
+            return -1;
+        };
+        const auto registered = editor::CopyDroppedFiles({desktop.path / "Crate.dds"}, textures, textures);
+        corvane::serial::FileOps() = corvane::serial::SystemFileOps();
+        EXPECT_TRUE(registered.empty()) << "a texture that was not copied is not registered";
+        EXPECT_EQ(ReadText((textures / "Crate.dds").string()), "old crate");
+        EXPECT_EQ(std::distance(fs::directory_iterator(textures), fs::directory_iterator()), 1) << "no half-written copy is left";
     }
 }

@@ -3,7 +3,11 @@
 #include "editor/panels.h"
 #include "platform/window_system.h"
 
+#include "serialization/temp_folder.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -27,9 +31,10 @@ namespace
         EXPECT_EQ(windows->config.Window, "Level Editor");
     }
 
-    // A width beyond the display (or what GL can draw into) would leave the views black: the
-    // typed size is kept within the display, and so is what the renderer is told.
-    TEST_F(editor_window, WindowSettingsKeepTheSizeWithinTheDisplay)
+    // A width beyond the display (or what GL can draw into) would leave the views black, and a
+    // window smaller than the panels need cannot be used: the typed size is kept between the
+    // two, and the real window, the renderer and the saved configuration all take it.
+    TEST_F(editor_window, WindowSettingsKeepTheSizeBetweenTheSmallestWindowAndTheDisplay)
     {
         window_system* windows = w->world.GetSystem<window_system>();
         ASSERT_NE(windows, nullptr);
@@ -54,8 +59,8 @@ namespace
             {"##WinHeight", "100000", mode->width, mode->height},
             {"##WinHeight", "600", mode->width, 600},
             {"##WinWidth", "800", 800, 600},
-            // Last: the panel hardly fits a window one pixel high.
-            {"##WinHeight", "-5", 800, 1},
+            {"##WinHeight", "-50", 800, 360},
+            {"##WinWidth", "0", 640, 360},
         };
         for (const auto& c : cases)
         {
@@ -78,10 +83,20 @@ namespace
             EXPECT_EQ(resized.front(), std::make_pair(static_cast<u32>(c.width), static_cast<u32>(c.height))) << c.field << " " << c.typed;
             for (const auto& [width, height] : resized)
                 EXPECT_TRUE(width <= static_cast<u32>(mode->width) && height <= static_cast<u32>(mode->height)) << width << " x " << height;
-            windows->config.Width = c.width;
-            windows->config.Height = c.height;
+            EXPECT_EQ(std::make_pair(windows->config.Width, windows->config.Height), std::make_pair(c.width, c.height));
             // The panels are laid out again for the new window before the next field is sought.
             Frames(3);
+            int real_width = 0, real_height = 0;
+            glfwGetWindowSize(window, &real_width, &real_height);
+            EXPECT_EQ(std::make_pair(real_width, real_height), std::make_pair(c.width, c.height)) << "the window itself, " << c.field << " " << c.typed;
         }
+
+        std::filesystem::create_directories(w->folder.path / "assetloading");
+        const ImVec2 save = Locate("Window Settings", [](const ImGuiWindow* settings) { return WidgetId(settings, {}, "Save Changes"); }, 30.0f);
+        ASSERT_GE(save.x, 0.0f);
+        ClickAt(save);
+        const std::string saved = serial_test::ReadText(w->Path("assetloading/config.json"));
+        EXPECT_NE(saved.find("\"Width\": 640"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("\"Height\": 360"), std::string::npos) << saved;
     }
 }

@@ -7,9 +7,12 @@
 namespace
 {
     using corvane::platform::ClampWindowSize;
+    using corvane::platform::PlaceWindow;
+    using corvane::platform::ShowingTheDesktop;
+    using corvane::platform::window_area;
     using corvane::platform::window_size;
 
-    TEST(WindowSize, EachSideStaysBetweenOnePixelAndTheLargest)
+    TEST(WindowSize, EachSideStaysBetweenTheSmallestWindowAndTheLargest)
     {
         constexpr int lowest = std::numeric_limits<int>::min();
         constexpr int highest = std::numeric_limits<int>::max();
@@ -19,16 +22,66 @@ namespace
         } cases[] = {
             {{1280, 720}, {1920, 1080}, {1280, 720}},
             {{1920, 1080}, {1920, 1080}, {1920, 1080}},
+            {{640, 360}, {1920, 1080}, {640, 360}},
             {{100000, 100000}, {1920, 1080}, {1920, 1080}},
             {{40000, 720}, {1920, 1080}, {1920, 720}},
             {{highest, highest}, {16384, 16384}, {16384, 16384}},
-            {{0, -5}, {1920, 1080}, {1, 1}},
-            {{lowest, 1}, {1920, 1080}, {1, 1}},
+            {{0, -5}, {1920, 1080}, {640, 360}},
+            {{-50, 1}, {1920, 1080}, {640, 360}},
+            {{lowest, 500}, {1920, 1080}, {640, 500}},
+            {{639, 359}, {1920, 1080}, {640, 360}},
+            // A display smaller than the smallest window: the display wins.
+            {{100, 100}, {480, 320}, {480, 320}},
             // Nothing known limits a side: only the lower bound holds.
-            {{100000, 0}, {0, 0}, {100000, 1}},
+            {{100000, 0}, {0, 0}, {100000, 360}},
         };
         for (const auto& c : cases)
             EXPECT_EQ(ClampWindowSize(c.wanted, c.largest), c.expected)
                 << c.wanted.width << " x " << c.wanted.height << " within " << c.largest.width << " x " << c.largest.height;
+    }
+
+    TEST(WindowSize, AWindowLeavingFullScreenFitsInsideTheWorkArea)
+    {
+        const window_area display{0, 0, 1920, 1080};
+        const struct
+        {
+            window_size wanted;
+            window_area work_area;
+            window_area expected;
+        } cases[] = {
+            {{1280, 720}, display, {250, 250, 1280, 720}},
+            // The display's width at the usual offset would leave its right side and its close button off-screen.
+            {{1920, 1010}, display, {0, 70, 1920, 1010}},
+            {{1800, 900}, display, {120, 180, 1800, 900}},
+            {{2560, 1440}, display, {0, 0, 1920, 1080}},
+            // A task bar along the top.
+            {{1280, 720}, {0, 40, 1920, 1040}, {250, 290, 1280, 720}},
+            {{1920, 1080}, {0, 40, 1920, 1040}, {0, 40, 1920, 1040}},
+            // No display known: left as asked.
+            {{1280, 720}, {}, {250, 250, 1280, 720}},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(PlaceWindow(c.wanted, c.work_area, 250), c.expected) << c.wanted.width << " x " << c.wanted.height;
+    }
+
+    // Leaving full screen for a window as large as the display would look like no change.
+    TEST(WindowSize, AWindowSizeCoveringTheWholeWorkAreaLeavesTheDesktopShowing)
+    {
+        const struct
+        {
+            window_size wanted;
+            window_area work_area;
+            window_size expected;
+        } cases[] = {
+            {{1920, 1080}, {0, 0, 1920, 1080}, {1670, 830}},
+            {{2560, 1440}, {0, 0, 1920, 1080}, {1670, 830}},
+            {{1920, 1080}, {0, 40, 1920, 1040}, {1670, 790}},
+            {{1920, 1010}, {0, 0, 1920, 1080}, {1920, 1010}},
+            {{1280, 720}, {0, 0, 1920, 1080}, {1280, 720}},
+            {{1920, 1080}, {0, 0, 800, 500}, {640, 360}},
+            {{1920, 1080}, {}, {1920, 1080}},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(ShowingTheDesktop(c.wanted, c.work_area, 250), c.expected) << c.wanted.width << " x " << c.wanted.height;
     }
 }

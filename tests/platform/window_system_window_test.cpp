@@ -74,6 +74,36 @@ namespace
 
     constexpr const char* small_config = R"({"Window": "Corvane window test", "Width": 1280, "Height": 720})";
 
+    // A display shared by several test programs now and then refuses a connection for a moment;
+    // only a display that stays closed fails the test.
+    Display* OpenDisplay()
+    {
+        Display* display = nullptr;
+        for (int attempt = 0; attempt < 20 && !display; ++attempt)
+        {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            display = XOpenDisplay(nullptr);
+        }
+        return display;
+    }
+
+    // Xvfb starts itself afresh whenever its last client leaves, and refuses connections while it
+    // does: a connection kept for the whole run keeps it up between one test's window and the next.
+    class display_keeper : public ::testing::Environment
+    {
+    public:
+        void SetUp() override { display = OpenDisplay(); }
+        void TearDown() override
+        {
+            if (display) XCloseDisplay(display);
+            display = nullptr;
+        }
+
+    private:
+        Display* display = nullptr;
+    };
+    [[maybe_unused]] ::testing::Environment* const kept_display = ::testing::AddGlobalTestEnvironment(new display_keeper);
+
     // Records the pause list and the framebuffer sizes the window asks for.
     struct pause_probe : system::instance
     {
@@ -116,6 +146,26 @@ namespace
             glm::ivec2 size{};
             glfwGetWindowSize(windows->window, &size.x, &size.y);
             return size;
+        }
+
+        // Windowed frames until the window and its render targets have `size` (the server's
+        // news of an earlier size may still be on the way).
+        void Settle(glm::ivec2 size)
+        {
+            for (int i = 0; i < 200 && (WindowSize() != size || resizes.empty() || resizes.back() != size); ++i)
+            {
+                glfwWaitEventsTimeout(0.01);
+                WindowedFrame();
+            }
+        }
+
+        // Position and size.
+        glm::ivec4 WindowPlace() const
+        {
+            glm::ivec4 place{};
+            glfwGetWindowPos(windows->window, &place.x, &place.y);
+            glfwGetWindowSize(windows->window, &place.z, &place.w);
+            return place;
         }
 
         glm::ivec2 MonitorSize() const
@@ -172,6 +222,16 @@ namespace
         EXPECT_NE(log.Text().find("config.json asks for a 100000 x 100000 window"), std::string::npos) << log.Text();
     }
 
+    TEST(WindowSystem, AConfiguredSizeTooSmallForTheEditorIsRaisedWithAMessage)
+    {
+        serial_test::log_capture log;
+        window_world w(R"({"Window": "Too small", "Width": 320, "Height": 1})");
+        ASSERT_NE(w.windows->window, nullptr);
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(640, 360));
+        EXPECT_EQ(w.WindowSize(), glm::ivec2(640, 360));
+        EXPECT_NE(log.Text().find("config.json asks for a 320 x 1 window"), std::string::npos) << log.Text();
+    }
+
     TEST(WindowSystem, MaximisingTakesTheMonitorWidthAndItsHeightLessTheTaskBar)
     {
         window_world w;
@@ -217,14 +277,66 @@ namespace
         w.windows->ToggleFullscreen();
         EXPECT_FALSE(w.windows->fullscreen);
         EXPECT_EQ(glfwGetWindowMonitor(w.windows->window), nullptr);
-        EXPECT_EQ(w.windows->screen_width, static_cast<u32>(monitor.x)) << "the configured size when switching back";
-        int x = 0, y = 0;
-        glfwGetWindowPos(w.windows->window, &x, &y);
-        EXPECT_EQ(glm::ivec2(x, y), glm::ivec2(250, 250));
-        const glm::ivec2 maximised{monitor.x, monitor.y - window_system::taskbar_allowance};
-        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), maximised);
-        EXPECT_EQ(w.WindowSize(), maximised);
-        EXPECT_EQ(w.resizes.back(), maximised);
+        EXPECT_EQ(glm::ivec2(w.windows->screen_width, w.windows->screen_height), glm::ivec2(1280, 720)) << "the window's own size again";
+        EXPECT_EQ(w.WindowPlace(), glm::ivec4(250, 250, 1280, 720));
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(1280, 720));
+        EXPECT_EQ(w.resizes.back(), glm::ivec2(1280, 720));
+    }
+
+    // The game's Settings turn full screen off and on: the window comes back inside the display,
+    // at the size the user last gave it where that fits.
+    TEST(WindowSystem, LeavingFullScreenGivesAWindowInsideTheDisplayAtTheUsersSize)
+    {
+        window_world w(R"({"Window": "Display sized", "Width": 1920, "Height": 1080})");
+        const glm::ivec2 monitor = w.MonitorSize();
+        w.windows->OnUpdate();
+        ASSERT_TRUE(w.windows->fullscreen);
+
+        w.windows->ToggleFullscreen();
+        w.WindowedFrame();
+        const glm::ivec4 place = w.WindowPlace();
+        EXPECT_GE(place.x, 0);
+        EXPECT_GE(place.y, 0);
+        EXPECT_LE(place.x + place.z, monitor.x) << "the right edge, and its close button, on the display";
+        EXPECT_LE(place.y + place.w, monitor.y);
+
+        // Resized by the user, as a window manager does it.
+        XResizeWindow(w.XDisplay(), w.XWindow(), 900, 500);
+        XFlush(w.XDisplay());
+        for (int i = 0; i < 200 && w.windows->windowed_size != platform::window_size{900, 500}; ++i)
+        {
+            glfwWaitEventsTimeout(0.01);
+            w.WindowedFrame();
+        }
+        ASSERT_EQ(w.windows->windowed_size, (platform::window_size{900, 500}));
+        w.windows->ToggleFullscreen();
+        w.WindowedFrame();
+        EXPECT_TRUE(w.windows->fullscreen);
+        EXPECT_EQ(w.windows->windowed_size, (platform::window_size{900, 500})) << "full screen leaves the window's size alone";
+        w.windows->ToggleFullscreen();
+        w.Settle({900, 500});
+        EXPECT_EQ(w.WindowPlace(), glm::ivec4(250, 250, 900, 500));
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(900, 500));
+    }
+
+    TEST(WindowSystem, AResizeAskedForResizesTheRealWindowAndFromFullScreenMakesAWindow)
+    {
+        window_world w;
+        w.WindowedFrame();
+        w.resizes.clear();
+        w.windows->ResizeWindow({800, 600});
+        w.Settle({800, 600});
+        EXPECT_EQ(w.WindowSize(), glm::ivec2(800, 600));
+        EXPECT_EQ(w.resizes.front(), glm::ivec2(800, 600));
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(800, 600));
+
+        w.windows->ToggleFullscreen();
+        ASSERT_TRUE(w.windows->fullscreen);
+        w.windows->ResizeWindow({1024, 640});
+        w.Settle({1024, 640});
+        EXPECT_FALSE(w.windows->fullscreen) << "a full-screen window has the display's size only";
+        EXPECT_EQ(w.WindowPlace(), glm::ivec4(250, 250, 1024, 640));
+        EXPECT_EQ(w.resizes.back(), glm::ivec2(1024, 640));
     }
 
     // Resized from outside, as a window manager or `xdotool windowsize` does it: the render
@@ -544,7 +656,7 @@ namespace
     {
         const auto& c = GetParam();
         platform_test::subprocess program(platform_test::ProgramFolder() / "corvane", platform_test::ProgramFolder());
-        Display* display = XOpenDisplay(nullptr);
+        Display* display = OpenDisplay();
         ASSERT_NE(display, nullptr);
 
         std::optional<::Window> window;

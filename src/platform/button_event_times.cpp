@@ -1,0 +1,56 @@
+#include "platform/button_event_times.h"
+
+#include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
+
+// GLFW's X11 handles, declared here because its native-access header pulls in headers of X
+// extensions this does not need.
+extern "C" Display* glfwGetX11Display(void);
+extern "C" ::Window glfwGetX11Window(GLFWwindow* window);
+
+namespace corvane::platform
+{
+    namespace
+    {
+        struct stamp_search
+        {
+            ::Window window;
+            std::vector<button_stamp> stamps;
+        };
+
+        // GLFW's numbering: X's buttons 4 to 7 are the wheel, 8 and up its buttons 3 and up.
+        int GlfwButton(unsigned int x_button)
+        {
+            switch (x_button)
+            {
+            case Button1: return GLFW_MOUSE_BUTTON_LEFT;
+            case Button2: return GLFW_MOUSE_BUTTON_MIDDLE;
+            case Button3: return GLFW_MOUSE_BUTTON_RIGHT;
+            default: return x_button >= 8 ? static_cast<int>(x_button) - 5 : -1;
+            }
+        }
+
+        // Looks at every waiting event and takes none.
+        int NoteButtonEvent(Display*, XEvent* event, XPointer search_pointer)
+        {
+            auto& search = *reinterpret_cast<stamp_search*>(search_pointer);
+            if ((event->type != ButtonPress && event->type != ButtonRelease) || event->xbutton.window != search.window) return 0;
+            const int button = GlfwButton(event->xbutton.button);
+            if (button < 0 || event->xbutton.time == CurrentTime) return 0;
+            search.stamps.push_back({button, event->type == ButtonPress, static_cast<u32>(event->xbutton.time)});
+            return 0;
+        }
+    }
+
+    std::vector<button_stamp> WaitingButtonStamps(GLFWwindow* window)
+    {
+        if (!window) return {};
+        Display* display = glfwGetX11Display();
+        if (!display) return {};
+        stamp_search search{glfwGetX11Window(window), {}};
+        XEvent unused;
+        // Also reads what has arrived on the connection into the queue, where the poll finds it.
+        XCheckIfEvent(display, &unused, NoteButtonEvent, reinterpret_cast<XPointer>(&search));
+        return std::move(search.stamps);
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include "ecs/types.h"
+
+#include <vector>
+
+struct GLFWwindow;
+
+namespace corvane::platform
+{
+    // A mouse-button event waiting for the window's next poll, with the time the display server
+    // gave it (milliseconds of the server's clock, wrapping after 2^32).
+    struct button_stamp
+    {
+        int button = 0; // GLFW's number
+        bool press = false;
+        u32 milliseconds = 0;
+    };
+
+    // The button events of `window` that wait in the display connection, in order, without
+    // taking them: the window's callbacks get them at the next poll but never their times. None
+    // where the window system tells no times (events sent by another program carry none).
+    std::vector<button_stamp> WaitingButtonStamps(GLFWwindow* window);
+}

@@ -1,0 +1,192 @@
+#include "editor_window.h"
+
+#include "assets/texture_manager.h"
+#include "editor/asset_browser.h"
+#include "editor/panels.h"
+#include "serialization/temp_folder.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "platform/x11_input.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+extern "C" Display* glfwGetX11Display(void);
+extern "C" ::Window glfwGetX11Window(GLFWwindow* window);
+
+namespace
+{
+    using namespace editor_test;
+    namespace fs = std::filesystem;
+    using serial_test::ReadText;
+    using serial_test::WriteText;
+
+    std::string FileLabel(const char* glyph, const std::string& name) { return std::string(glyph) + " " + name; }
+
+    // The Asset Browser in a real window, showing `folder` of the resources.
+    struct asset_browser_window : editor_window
+    {
+        fs::path Folder(const std::string& name)
+        {
+            const fs::path folder = w->folder.path / name;
+            fs::create_directories(folder);
+            return folder;
+        }
+
+        void Show(const fs::path& folder)
+        {
+            ed->FindPanel<AssetBrowser>()->open = true;
+            ed->current_folder = folder;
+            ed->asset_folders.clear();
+            Frames(3);
+        }
+
+        // The middle of the file list.
+        static ImVec2 FilesMiddle()
+        {
+            const ImGuiWindow* files = WindowNamed("Asset Browser/Files");
+            return files ? ImVec2(files->Pos.x + files->Size.x / 2.0f, files->Pos.y + files->Size.y / 2.0f) : ImVec2(-1.0f, -1.0f);
+        }
+
+        // Frames with the mouse resting at `at`.
+        void RestAt(ImVec2 at, int frames)
+        {
+            mouse = at;
+            Frames(frames);
+        }
+    };
+
+    // Files dropped from a file manager arrive through the window's drop callback and wait
+    // until the file list takes them.
+    TEST_F(asset_browser_window, DroppedFilesWaitUntilTheFileListTakesThemThenReplaceFilesOfTheirName)
+    {
+        serial_test::temp_folder desktop;
+        WriteText(desktop.File("Crate.dds"), "new crate");
+        WriteText(desktop.File("notes.txt"), "new notes");
+        const fs::path textures = Folder("textures");
+        WriteText((textures / "notes.txt").string(), "old notes");
+        Show(textures);
+
+        // The window system's pointer is what the callback finds the world by.
+        window_system* windows = w->world.GetSystem<window_system>();
+        glfwSetWindowUserPointer(window, windows);
+        const GLFWdropfun installed = glfwSetDropCallback(window, nullptr);
+        glfwSetDropCallback(window, installed);
+        ASSERT_NE(installed, nullptr) << "the Asset Browser listens for drops";
+        const std::string crate = desktop.File("Crate.dds"), notes = desktop.File("notes.txt");
+        const char* paths[] = {crate.c_str(), notes.c_str()};
+        installed(window, 2, paths);
+
+        // Away from the file list, and with the panel closed, they wait, carried as a drag.
+        RestAt(ImVec2(width - 5.0f, 40.0f), 3);
+        ASSERT_EQ(w->world.dropped_paths.size(), 2u);
+        const ImGuiPayload* payload = ImGui::GetDragDropPayload();
+        ASSERT_NE(payload, nullptr);
+        EXPECT_TRUE(payload->IsDataType(AssetBrowser::explorer_payload));
+        ASSERT_NE(WindowNamed("##Tooltip"), nullptr);
+        EXPECT_TRUE(WindowNamed("##Tooltip")->WasActive) << "the drag shows how many files it carries";
+        ed->FindPanel<AssetBrowser>()->open = false;
+        Frames(3);
+        EXPECT_EQ(w->world.dropped_paths.size(), 2u);
+        EXPECT_FALSE(fs::exists(textures / "Crate.dds"));
+
+        ed->FindPanel<AssetBrowser>()->open = true;
+        Frames(2);
+        RestAt(FilesMiddle(), 4);
+        EXPECT_TRUE(w->world.dropped_paths.empty());
+        EXPECT_EQ(ReadText((textures / "Crate.dds").string()), "new crate");
+        EXPECT_EQ(ReadText((textures / "notes.txt").string()), "new notes") << "a file of the same name is replaced";
+        std::vector<corvane::texture_manager::texture_entry>& pending = corvane::texture_manager::GetInstance().pending_list;
+        ASSERT_EQ(pending.size(), 1u) << "the texture waits for the renderer's assets, which this test has none of";
+        EXPECT_EQ(pending[0].name, "Crate");
+        EXPECT_EQ(pending[0].path, (textures / "Crate.dds").generic_string());
+        EXPECT_EQ(pending[0].srgb, 1);
+        pending.clear();
+    }
+
+    // Double-clicks made with the window's own mouse while the editor draws a frame every half
+    // second or second, as it does with a level open on this machine. The display server's
+    // times of the clicks decide, not the frames'.
+    struct double_click_case
+    {
+        const char* name;
+        double frame_seconds;
+        bool split; // the second click falls into the next frame
+    };
+
+    void PrintTo(const double_click_case& c, std::ostream* out) { *out << c.name; }
+
+    struct slow_double_click : asset_browser_window, ::testing::WithParamInterface<double_click_case>
+    {
+        unsigned long server_time = 5'000'000;
+
+        void Button(bool press, unsigned long at)
+        {
+            XEvent event{};
+            event.xbutton.type = press ? ButtonPress : ButtonRelease;
+            event.xbutton.display = glfwGetX11Display();
+            event.xbutton.window = glfwGetX11Window(window);
+            event.xbutton.root = DefaultRootWindow(glfwGetX11Display());
+            event.xbutton.time = at;
+            event.xbutton.same_screen = True;
+            event.xbutton.button = Button1;
+            XSendEvent(glfwGetX11Display(), glfwGetX11Window(window), True, press ? ButtonPressMask : ButtonReleaseMask, &event);
+            XSync(glfwGetX11Display(), False);
+        }
+
+        // A click of 80 ms starting `after` ms after the last.
+        void XClick(unsigned long after)
+        {
+            server_time += after;
+            Button(true, server_time);
+            Button(false, server_time + 80);
+            server_time += 80;
+        }
+
+        void SlowFrame(double seconds)
+        {
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            Frame();
+        }
+    };
+
+    TEST_P(slow_double_click, OpensASceneOfTheAssetBrowser)
+    {
+        const double_click_case c = GetParam();
+        const fs::path scenes = Folder("scenes");
+        WriteText((scenes / "Room.json").string(), "{}");
+        fs::create_directories(scenes / "Room");
+        WriteText((scenes / "Room" / "Room_EntityInfo.json").string(), "{}");
+        Show(scenes);
+        const std::string label = FileLabel(corvane::editor::asset_glyph::code, "Room.json");
+        const ImVec2 at = Locate("Asset Browser/Files", [&](const ImGuiWindow* files) { return WidgetId(files, {}, label); }, 30.0f);
+        ASSERT_GE(at.x, 0.0f);
+
+        ed->input_hook = nullptr;
+        ImGui::GetIO().MouseDown[0] = false;
+        XWarpPointer(glfwGetX11Display(), 0, glfwGetX11Window(window), 0, 0, 0, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+        XSync(glfwGetX11Display(), False);
+        Frames(2);
+        ASSERT_TRUE(ed->browsed_scene_name.empty());
+
+        XClick(1000);
+        if (c.split) SlowFrame(c.frame_seconds);
+        XClick(120);
+        for (int i = 0; i < 3; ++i) SlowFrame(c.frame_seconds);
+        EXPECT_EQ(ed->browsed_scene_name, "Room.json") << c.name;
+        EXPECT_EQ(ed->pending, corvane::editor::open_browsed_scene_action) << c.name;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Frames, slow_double_click,
+                             ::testing::Values(double_click_case{"both clicks in one 1 s frame", 1.0, false},
+                                               double_click_case{"both clicks in one 0.5 s frame", 0.5, false},
+                                               double_click_case{"one click in each of two 0.5 s frames", 0.5, true},
+                                               double_click_case{"one click in each of two 1 s frames", 1.0, true}),
+                             [](const auto& info) { return std::string(info.param.frame_seconds == 1.0 ? "Second" : "HalfSecond") + (info.param.split ? "Split" : "OneFrame"); });
+}
