@@ -80,6 +80,14 @@ namespace corvane::mono
 
     void host::StartUp()
     {
+        // The runtime opens the assembly itself, and would wait for good on a pipe in its place;
+        // without its assembly there is nothing for the runtime to run.
+        if (const platform::regular_file assembly(m_settings.startup_assembly); !assembly.IsOpen())
+        {
+            Logger().error("C# runtime not started: cannot open \"{}\": {}; the game runs without scripts", m_settings.startup_assembly,
+                           assembly.Error());
+            return;
+        }
         namespace fs = std::filesystem;
         std::error_code error;
         // Debian keeps the runtime's assemblies and configuration in system folders; the

@@ -1,3 +1,4 @@
+#include "platform/regular_file.h"
 #include "serialization/file_ops.h"
 #include "serialization/logger.h"
 #include "serialization/safe_file.h"
@@ -149,13 +150,14 @@ namespace corvane::serial
             return commit;
         }
 
-        std::optional<std::string> ReadWhole(const std::string& path)
+        // A pipe named like a journal would hold the load for good: refused as every loader does.
+        std::optional<std::string> ReadWhole(const std::string& path, std::string* error = nullptr)
         {
-            std::ifstream in(path, std::ios::binary);
-            if (!in) return std::nullopt;
-            std::ostringstream text;
-            text << in.rdbuf();
-            return text.str();
+            std::string text;
+            const std::string failure = platform::ReadWholeFile(path, text);
+            if (error) *error = failure;
+            if (!failure.empty()) return std::nullopt;
+            return text;
         }
 
         // Written under a temporary name and renamed into place, so a journal is never seen
@@ -266,8 +268,13 @@ namespace corvane::serial
         // Carries a journal left behind to its end: forward when it can, otherwise back.
         void Resume(const std::string& journal_path)
         {
-            const std::optional<std::string> text = ReadWhole(journal_path);
-            if (!text) return;
+            std::string error;
+            const std::optional<std::string> text = ReadWhole(journal_path, &error);
+            if (!text)
+            {
+                Logger().error("Cannot finish an interrupted save: \"{}\" cannot be read ({}); it is left alone", journal_path, error);
+                return;
+            }
             const std::optional<journal> found = Decode(*text, FolderOf(journal_path));
             if (!found)
             {

@@ -5,10 +5,13 @@
 #include "assets/model_file.h"
 #include "assets/shader_program.h"
 #include "assets/texture_manager.h"
+#include "editor/file_dialog.h"
 #include "platform/audio/bank_manifest.h"
 #include "platform/audio/sound_file.h"
+#include "scripting/host.h"
 #include "serialization/json_reader.h"
 #include "serialization/log_capture.h"
+#include "serialization/safe_file.h"
 #include "serialization/temp_folder.h"
 #include "systems/dialogue_manager.h"
 
@@ -56,6 +59,26 @@ namespace
         EXPECT_EQ(text, "four");
         EXPECT_EQ(platform::ReadWholeFile(folder.File("pipe"), text), "it is not a regular file");
         EXPECT_EQ(text, "");
+    }
+
+    TEST(RegularFile, ReadToEndReadsFilesThatSayTheyAreEmptyUpToALimit)
+    {
+        serial_test::temp_folder folder;
+        serial_test::WriteText(folder.File("plain.txt"), "four");
+        ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
+
+        std::string text;
+        EXPECT_EQ(platform::ReadToEnd(folder.File("plain.txt"), text, 4), "");
+        EXPECT_EQ(text, "four");
+        EXPECT_EQ(platform::ReadToEnd(folder.File("plain.txt"), text, 3), "it is longer than 3 bytes");
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(platform::ReadToEnd(folder.File("pipe"), text, 100), "it is not a regular file");
+
+        // The kernel's files give their size as 0 and their text only when read.
+        EXPECT_EQ(platform::ReadWholeFile("/proc/self/mounts", text), "");
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(platform::ReadToEnd("/proc/self/mounts", text, std::size_t{1} << 20), "");
+        EXPECT_NE(text.find(" / "), std::string::npos) << text;
     }
 
     // A named pipe in a data file's place held the program for good at start-up, waiting for a
@@ -126,6 +149,27 @@ namespace
                  return std::string("no failure");
              }},
             {"scene", "scene.json", [](const std::string& path) { return Logged([&] { serial::json_reader scene(path); }); }},
+            // Named like the journal of a save that process 4999999 (beyond any pid) left behind.
+            {"save journal beside a scene", "level.json.4999999.1.commit",
+             [](const std::string& path) {
+                 return Logged([&] { serial::RecoverInterruptedSaves(path.substr(0, path.find(".4999999"))); });
+             }},
+            {"C# script assembly", "Scriptlib.dll",
+             [](const std::string& path) {
+                 return Logged([&] {
+                     mono::host::Configure({.startup_assembly = path});
+                     mono::host::GetInstance();
+                 });
+             }},
+            {"file dialog's mount list", "mounts",
+             [](const std::string& path) {
+                 return Logged([&] {
+                     editor::file_dialog dialog;
+                     dialog.mounts_file = path;
+                     dialog.ParsePathTokens("/");
+                     dialog.OnNavigate(0);
+                 });
+             }},
         };
         constexpr unsigned seconds_allowed = 10;
         for (const pipe_case& c : cases)
