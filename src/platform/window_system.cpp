@@ -1,6 +1,7 @@
 #include "platform/window_system.h"
 
 #include "ecs/coordinator.h"
+#include "platform/quit_request.h"
 #include "platform/window_size.h"
 #include "serialization/json_reader.h"
 
@@ -9,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 
@@ -140,6 +142,19 @@ void window_system::OnSystemCreated()
 
     glfwSetWindowFocusCallback(window, FocusCallback);
     glfwSetFramebufferSizeCallback(window, FramebufferSizeCallback);
+
+    // A long load asks between its files whether the close button was pressed meanwhile. Polling
+    // is not free: often enough that a click is answered well within a second, no more.
+    corvane::platform::SetWindowCloseCheck([this, last_poll = std::chrono::steady_clock::time_point{}]() mutable {
+        if (!window) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_poll >= std::chrono::milliseconds(50))
+        {
+            last_poll = now;
+            glfwPollEvents();
+        }
+        return glfwWindowShouldClose(window) == GLFW_TRUE;
+    });
 }
 
 void window_system::OnUpdate()
@@ -158,6 +173,7 @@ void window_system::OnUpdate()
 
 void window_system::OnTerminate()
 {
+    corvane::platform::SetWindowCloseCheck({});
     if (window)
         for (auto closing = context_closing.rbegin(); closing != context_closing.rend(); ++closing) (*closing)();
     context_closing.clear();

@@ -198,6 +198,21 @@ namespace
         EXPECT_TRUE(reader.images.empty()) << "a failed load leaves nothing pointing at old bytes";
     }
 
+    TEST(DdsReader, DecodedBytesCountFourBytesAPixelFromTheHeaderAndSize)
+    {
+        serial_test::temp_folder folder;
+        const auto write = [&](const std::string& name, const bytes& file) {
+            serial_test::WriteText(folder.File(name), std::string(file.begin(), file.end()));
+            return folder.File(name);
+        };
+        // 8 x 8 with two levels: 64 + 16 pixels.
+        EXPECT_EQ(dds_reader::DecodedBytes(write("bc1.dds", BlockFile(block_format::bc1, 8, 8, 2))), 4u * 80);
+        EXPECT_EQ(dds_reader::DecodedBytes(write("bc3.dds", BlockFile(block_format::bc3, 8, 8, 2))), 4u * 80);
+        EXPECT_EQ(dds_reader::DecodedBytes(write("dx10.dds", BlockFile(block_format::bc1, 8, 8, 1, {}, dxgi::bc1_unorm))), 4u * 64);
+        EXPECT_EQ(dds_reader::DecodedBytes(write("text.dds", bytes(200, 'x'))), 0u);
+        EXPECT_EQ(dds_reader::DecodedBytes(folder.File("missing.dds")), 0u);
+    }
+
     TEST(DdsReader, MovedReaderKeepsItsImagesValid)
     {
         dds_reader reader;
