@@ -72,16 +72,26 @@ void window_system::OnSystemCreated()
     glfwWindowHint(GLFW_REFRESH_RATE, GLFW_DONT_CARE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
 
+    bool size_given = false;
     {
         corvane::serial::json_reader reader(config_path);
         if (reader.IsLoaded()) corvane::serial::ReadObject(config, reader.document);
+        const auto number = [&reader](const char* name) {
+            const auto member = reader.document.FindMember(name);
+            return member != reader.document.MemberEnd() && member->value.IsNumber();
+        };
+        size_given = reader.IsLoaded() && number("Width") && number("Height");
     }
 
     // GLFW refuses a window smaller than 1 x 1; say which file is at fault rather than
     // passing GLFW's less helpful complaint on.
     if (config.Width < 1 || config.Height < 1)
     {
-        spdlog::critical("The window cannot open: config.json has no Width/Height ({})", config_path);
+        if (size_given)
+            spdlog::critical("The window cannot open: config.json's Width/Height {} x {} is out of range: each must be at least 1 ({})", config.Width,
+                             config.Height, config_path);
+        else
+            spdlog::critical("The window cannot open: config.json has no Width/Height ({})", config_path);
         glfwTerminate();
         EndProcess();
     }

@@ -202,7 +202,11 @@ namespace corvane
             if (!std::filesystem::exists(path, error))
             {
                 assets->models.try_emplace(model.name);
-                ++unbuilt;
+                // Absent is expected; a file that is there but cannot be looked at is named.
+                if (error)
+                    serial::Logger().warn("Model file \"{}\" cannot be opened ({}): the model is empty", path, error.message());
+                else
+                    ++unbuilt;
                 continue;
             }
             assets->LoadModel(model.name, path);

@@ -501,7 +501,9 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P(Table, ProgramStart, ::testing::Values(
         start_failure_case{"no_width", R"({"Window": "x", "Height": 720})", {}, "config.json has no Width/Height"},
-        start_failure_case{"zero_height", R"({"Window": "x", "Width": 1280, "Height": 0})", {}, "config.json has no Width/Height"},
+        start_failure_case{"zero_height", R"({"Window": "x", "Width": 1280, "Height": 0})", {}, "Width/Height 1280 x 0 is out of range"},
+        start_failure_case{"negative_width", R"({"Window": "x", "Width": -5, "Height": 720})", {}, "Width/Height -5 x 720 is out of range"},
+        start_failure_case{"width_not_a_number", R"({"Window": "x", "Width": "wide", "Height": 720})", {}, "config.json has no Width/Height"},
         start_failure_case{"no_config_file", std::nullopt, {}, "config.json has no Width/Height"},
         start_failure_case{"no_display", small_config, {"DISPLAY", "WAYLAND_DISPLAY"}, "DISPLAY"}),
         [](const auto& info) { return std::string(info.param.label); });
