@@ -99,6 +99,31 @@ namespace
         return log.Text();
     }
 
+    // Starts the C# runtime with an assembly whose side file of this suffix is the pipe.
+    std::function<std::string(const std::string&)> StartScriptsBeside(std::string suffix)
+    {
+        return [suffix](const std::string& path) {
+            const std::string assembly = path.substr(0, path.size() - suffix.size());
+            serial_test::WriteText(assembly, "an assembly");
+            return Logged([&] {
+                mono::host::Configure({.startup_assembly = assembly});
+                mono::host::GetInstance();
+            });
+        };
+    }
+
+    // Starts the C# runtime in the pipe's folder, where it looks for its root domain's files.
+    std::string StartScriptsInTheFolderOf(const std::string& path)
+    {
+        const std::string folder = path.substr(0, path.rfind('/'));
+        serial_test::WriteText(folder + "/Scriptlib.dll", "an assembly");
+        if (::chdir(folder.c_str()) != 0) return "no folder";
+        return Logged([&] {
+            mono::host::Configure({.startup_assembly = "Scriptlib.dll"});
+            mono::host::GetInstance();
+        });
+    }
+
     TEST(RegularFile, EveryLoaderRefusesANamedPipeAtOnceNamingIt)
     {
         const pipe_case cases[] = {
@@ -161,6 +186,11 @@ namespace
                      mono::host::GetInstance();
                  });
              }},
+            // The runtime opens these itself beside its assembly, or in the working folder.
+            {"C# assembly's configuration", "Scriptlib.dll.config", StartScriptsBeside(".config")},
+            {"C# assembly's compiled code", "Scriptlib.dll.so", StartScriptsBeside(".so")},
+            {"C# root domain's configuration", "Mono.config", StartScriptsInTheFolderOf},
+            {"C# root domain's file", "Mono", StartScriptsInTheFolderOf},
             {"file dialog's mount list", "mounts",
              [](const std::string& path) {
                  return Logged([&] {
