@@ -5,6 +5,7 @@
 #include "ecs/coordinator.h"
 #include "platform/console.h"
 #include "platform/core_kit.h"
+#include "platform/quit_request.h"
 #include "platform/window_system.h"
 #include "scripting/host.h"
 
@@ -12,15 +13,12 @@
 #include <GLFW/glfw3.h>
 #include <spdlog/spdlog.h>
 
-#include <csignal>
 #include <thread>
 
 namespace corvane
 {
     namespace
     {
-        volatile std::sig_atomic_t quit_requested = 0;
-
         constexpr std::size_t MinimumWorkers = 1;
 
         std::size_t WorkerCount()
@@ -30,7 +28,7 @@ namespace corvane
         }
     }
 
-    void RequestQuitFromSignal() noexcept { quit_requested = 1; }
+    void RequestQuitFromSignal() noexcept { platform::RequestQuit(); }
 
     void Initialize(coordinator::instance& world)
     {
@@ -49,11 +47,13 @@ namespace corvane
 
     void RunMainLoop(coordinator::instance& world)
     {
+        // A signal may have come while the first scene loaded: no frame runs after it.
+        if (platform::QuitSignalled()) world.running = false;
         while (world.running)
         {
             world.system_manager.Run();
             world.scene_change_countdown -= world.frame_clock.dt;
-            if (quit_requested) world.running = false;
+            if (platform::QuitSignalled()) world.running = false;
         }
     }
 
@@ -76,7 +76,7 @@ namespace corvane
 
         RunMainLoop(world);
         // The one line that tells a log reader the program ended as asked, not by a crash.
-        spdlog::info(quit_requested ? "Quit signal received: shutting down" : "Shutting down");
+        spdlog::info(platform::QuitSignalled() ? "Quit signal received: shutting down" : "Shutting down");
         spdlog::default_logger()->flush();
         Shutdown(world);
 

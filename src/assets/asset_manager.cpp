@@ -11,7 +11,10 @@
 
 #include <GL/glew.h>
 
+#include <optional>
 #include <set>
+
+#include <sys/stat.h>
 
 namespace corvane
 {
@@ -29,6 +32,15 @@ namespace corvane
         void DeleteTexture(u32 texture)
         {
             if (texture) glDeleteTextures(1, &texture);
+        }
+
+        // Nothing when the file cannot be looked at: its load says why.
+        std::optional<std::tuple<u64, u64, u64, i64>> FileIdentity(const std::string& path)
+        {
+            struct stat status{};
+            if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+            const i64 modified = static_cast<i64>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+            return std::tuple{static_cast<u64>(status.st_dev), static_cast<u64>(status.st_ino), static_cast<u64>(status.st_size), modified};
         }
     }
 
@@ -58,7 +70,10 @@ namespace corvane
         DeleteTexture(skybox_cube_map);
         if (skybox_cube_buffer) glDeleteBuffers(1, &skybox_cube_buffer);
         for (const auto& [name, loaded] : fonts) DeleteTexture(loaded.atlas_texture);
-        for (const auto& [name, texture] : textures) DeleteTexture(texture);
+        // Names may share a texture: each is deleted once.
+        std::set<u32> unique_textures;
+        for (const auto& [name, texture] : textures) unique_textures.insert(texture);
+        for (const u32 texture : unique_textures) DeleteTexture(texture);
         // "Plane" shares the quad's buffers: each name is deleted once.
         std::set<u32> buffers;
         for (const auto& [name, loaded] : models)
@@ -99,8 +114,20 @@ namespace corvane
 
     std::string asset_manager::LoadTexture(const std::string& name, const std::string& path, texture_load_params params)
     {
-        if (!textures.contains(name))
-            if (const u32 texture = LoadDDSTexture(path, params)) textures.emplace(name, texture);
+        if (textures.contains(name)) return name;
+        std::optional<texture_source> source;
+        if (const auto identity = FileIdentity(path)) source = std::tuple_cat(*identity, std::tuple{params.sRGB});
+        if (source)
+            if (const auto shared = m_texture_sources.find(*source); shared != m_texture_sources.end())
+            {
+                textures.emplace(name, shared->second);
+                return name;
+            }
+        if (const u32 texture = LoadDDSTexture(path, params))
+        {
+            textures.emplace(name, texture);
+            if (source) m_texture_sources.insert_or_assign(*source, texture);
+        }
         return name;
     }
 
@@ -108,8 +135,12 @@ namespace corvane
     {
         const auto found = textures.find(name);
         if (found == textures.end()) return;
-        DeleteTexture(found->second);
+        const u32 texture = found->second;
         textures.erase(found);
+        for (const auto& [other, shared] : textures)
+            if (shared == texture) return;
+        std::erase_if(m_texture_sources, [texture](const auto& source) { return source.second == texture; });
+        DeleteTexture(texture);
     }
 
     void asset_manager::LoadModel(const std::string& name, const std::string& path)

@@ -3,7 +3,9 @@
 #include "assets/font.h"
 #include "assets/model.h"
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 namespace corvane
@@ -14,7 +16,9 @@ namespace corvane
     //
     // A load under a name already present does nothing, whatever the paths given now; a load
     // that made nothing stores nothing, so a later call tries again. Fonts are the exception:
-    // loading one replaces the font of that name.
+    // loading one replaces the font of that name. A texture file loaded before (the same file,
+    // unchanged, in the same colour space) is not read again under a new name: both names
+    // share its texture.
     class asset_manager
     {
     public:
@@ -50,6 +54,7 @@ namespace corvane
         void LoadFont(const std::string& name, const std::string& path);
         // Returns the name whether or not a texture was stored.
         std::string LoadTexture(const std::string& name, const std::string& path, texture_load_params params);
+        // Forgets the name; its texture goes once no other name shares it.
         void UnloadTexture(const std::string& name);
         void LoadModel(const std::string& name, const std::string& path);
         // Loads the material's missing textures (diffuse and ambient as sRGB, specular and normal
@@ -66,5 +71,11 @@ namespace corvane
         u32 skybox_cube_map = 0;
         // 36 positions (12-byte stride) drawn as 12 triangles by the sky-box pass.
         u32 skybox_cube_buffer = 0;
+
+    private:
+        // A file as it was when its texture was made: device, inode, size, modification time
+        // (ns) and the sRGB flag it was loaded with.
+        using texture_source = std::tuple<u64, u64, u64, i64, bool>;
+        std::map<texture_source, u32> m_texture_sources;
     };
 }

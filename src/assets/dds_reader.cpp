@@ -1,6 +1,7 @@
 #include "assets/dds_reader.h"
 
 #include "assets/file_bytes.h"
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <array>
@@ -189,13 +190,33 @@ namespace corvane
     dds_result dds_reader::Load(const std::string& path)
     {
         std::vector<u8> file;
-        switch (assets::ReadFileBytes(path, file))
+        std::string reason;
+        dds_result result = dds_result::read_failed;
+        switch (assets::ReadFileBytes(path, file, &reason))
         {
         case assets::file_read::done: return Parse(std::move(file));
-        case assets::file_read::cannot_open: return Refuse(dds_result::cannot_open);
+        case assets::file_read::cannot_open: result = dds_result::cannot_open; break;
         case assets::file_read::empty_or_failed: break;
         }
-        return Refuse(dds_result::read_failed);
+        Refuse(result);
+        read_error = std::move(reason);
+        return result;
+    }
+
+    u64 dds_reader::DecodedBytes(const std::string& path)
+    {
+        platform::regular_file file(path);
+        if (!file.IsOpen() || file.Size() <= header_end) return 0;
+        std::vector<u8> header(std::min(file.Size(), extension_end + 1));
+        if (!file.ReadExactly(header.data(), header.size()) || U32At(header, 0) != FourCc("DDS ")) return 0;
+        const dds_pixel_format pf{U32At(header, 76), U32At(header, 80), U32At(header, 84), U32At(header, 88),
+                                  U32At(header, 92), U32At(header, 96), U32At(header, 100), U32At(header, 104)};
+        const bool extension = (pf.flags & pf_four_cc) && pf.four_cc == FourCc("DX10");
+        if (extension && header.size() <= extension_end) return 0;
+        const u32 bits = BitsPerPixel(extension ? U32At(header, 128) : FormatFromPixelFormat(pf));
+        if (bits == 0) return 0;
+        const u64 image_bytes = file.Size() - (extension ? extension_end : header_end);
+        return image_bytes * 32 / bits;
     }
 
     dds_result dds_reader::Parse(std::vector<u8> file)

@@ -77,9 +77,15 @@ namespace corvane
         dds_reader(dds_reader&&) noexcept = default;
         dds_reader& operator=(dds_reader&&) noexcept = default;
 
+        // On cannot_open or read_failed, `read_error` says why in the system's words.
         dds_result Load(const std::string& path);
         // Takes the bytes over when they parse.
         dds_result Parse(std::vector<u8> file);
+
+        // What the file's textures take once decoded to 4 bytes a pixel, from its header and size
+        // alone (the images' bytes scaled by 32 over the format's bits a pixel): what a texture
+        // list's memory budget counts. 0 for a file that cannot be read or is no DDS file.
+        static u64 DecodedBytes(const std::string& path);
 
         static u32 FormatFromPixelFormat(const dds_pixel_format& format);
         static u32 BitsPerPixel(u32 format);
@@ -97,6 +103,7 @@ namespace corvane
         u32 format = dxgi::unknown;
         bool cube = false;
         u32 dimension = 0;
+        std::string read_error;
 
     private:
         dds_result Refuse(dds_result result);

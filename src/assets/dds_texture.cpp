@@ -22,7 +22,7 @@ namespace corvane
             {
             case dds_result::loaded: return "loaded";
             case dds_result::cannot_open: return "the file cannot be opened";
-            case dds_result::read_failed: return "the file is empty or cannot be read";
+            case dds_result::read_failed: return "the file cannot be read";
             case dds_result::not_dds: return "it is not a DDS file";
             case dds_result::too_short: return "the file is too short for its header";
             case dds_result::bad_header: return "its header has the wrong size";
@@ -36,7 +36,10 @@ namespace corvane
         {
             const dds_result result = file.Load(path);
             if (result == dds_result::loaded) return true;
-            serial::Logger().warn("{} \"{}\" is not loaded: {} (code {})", kind, path, ResultText(result), static_cast<int>(result));
+            if (file.read_error.empty())
+                serial::Logger().warn("{} \"{}\" is not loaded: {}", kind, path, ResultText(result));
+            else
+                serial::Logger().warn("{} \"{}\" is not loaded: {}: {}", kind, path, ResultText(result), file.read_error);
             return false;
         }
 

@@ -14,5 +14,6 @@ namespace corvane::assets
     };
 
     // Reads a whole file into `bytes` with one read; `bytes` is empty unless the read is done.
-    file_read ReadFileBytes(const std::string& path, std::vector<u8>& bytes);
+    // `reason`, when given, receives why the file could not be opened or read.
+    file_read ReadFileBytes(const std::string& path, std::vector<u8>& bytes, std::string* reason = nullptr);
 }

@@ -1,12 +1,17 @@
 #include "assets/texture_manager.h"
 
 #include "assets/asset_manager.h"
+#include "assets/dds_reader.h"
 #include "assets/graphics_context.h"
+#include "platform/quit_request.h"
 #include "platform/regular_file.h"
 #include "serialization/logger.h"
 #include "serialization/safe_file.h"
 
 #include <algorithm>
+#include <set>
+
+#include <sys/stat.h>
 
 namespace corvane
 {
@@ -23,6 +28,30 @@ namespace corvane
             fs::path normal = folder.lexically_normal();
             if (!normal.empty() && !normal.has_filename()) normal = normal.parent_path();
             return normal;
+        }
+
+        std::string MiB(u64 bytes) { return std::to_string((bytes + (u64{1} << 20) - 1) >> 20) + " MiB"; }
+
+        // What the entries whose names are not loaded yet would add, each file (and colour
+        // space) once, however many names and paths lead to it.
+        u64 NewTextureBytes(const std::vector<texture_manager::texture_entry>& entries, const asset_manager& assets)
+        {
+            std::set<std::tuple<u64, u64, bool>> counted;
+            u64 total = 0;
+            for (const texture_manager::texture_entry& entry : entries)
+            {
+                if (assets.textures.contains(entry.name)) continue;
+                struct stat status{};
+                if (::stat(entry.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+                if (!counted.emplace(static_cast<u64>(status.st_dev), static_cast<u64>(status.st_ino), entry.srgb != 0).second) continue;
+                total += dds_reader::DecodedBytes(entry.path);
+            }
+            return total;
+        }
+
+        void SayLoadStopped(const std::string& what, std::size_t done, std::size_t all)
+        {
+            serial::Logger().info("{}: loading stopped after {} of {} textures, the program is closing", what, done, all);
         }
     }
 
@@ -68,24 +97,59 @@ namespace corvane
 
     void texture_manager::LoadTextureList(const std::string& path, bool editor)
     {
-        std::string text;
-        if (const std::string error = platform::ReadWholeFile(path, text); !error.empty())
+        platform::regular_file file(path);
+        if (file.IsOpen() && file.Size() > max_list_bytes)
         {
-            serial::Logger().warn("Texture list \"{}\" cannot be read ({}): no texture is loaded from it", path, error);
+            serial::Logger().error("Texture list \"{}\" is refused: it is {} bytes long, more than the {} a list may be; no texture is loaded from it",
+                                   path, file.Size(), max_list_bytes);
             return;
         }
-        std::vector<texture_entry>& target = editor ? editor_list : scene_list;
-        for (texture_entry& entry : assets::ParseTextureList(text, path))
+        std::string text(file.Size(), '\0');
+        if (!file.IsOpen() || !file.ReadExactly(text.data(), text.size()))
         {
+            serial::Logger().warn("Texture list \"{}\" cannot be read ({}): no texture is loaded from it", path, file.Error());
+            return;
+        }
+        std::vector<texture_entry> entries = assets::ParseTextureList(text, path);
+        if (entries.size() > max_list_entries)
+        {
+            serial::Logger().error("Texture list \"{}\" is refused: it names {} textures, more than the {} a list may name; no texture is loaded from it",
+                                   path, entries.size(), max_list_entries);
+            return;
+        }
+        if (const u64 bytes = NewTextureBytes(entries, asset_manager); bytes > list_memory_budget)
+        {
+            serial::Logger().error("Texture list \"{}\" is refused: its textures would take {}, more than the {} a list may load; no texture is loaded from it",
+                                   path, MiB(bytes), MiB(list_memory_budget));
+            return;
+        }
+
+        std::vector<texture_entry>& target = editor ? editor_list : scene_list;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+        {
+            if (platform::QuitRequested())
+            {
+                SayLoadStopped("Texture list \"" + path + "\"", i, entries.size());
+                return;
+            }
             // A name already loaded keeps its texture, whatever this list says of it.
-            asset_manager.LoadTexture(entry.name, entry.path, {.sRGB = entry.srgb != 0});
-            target.push_back(std::move(entry));
+            asset_manager.LoadTexture(entries[i].name, entries[i].path, {.sRGB = entries[i].srgb != 0});
+            target.push_back(std::move(entries[i]));
         }
     }
 
     void texture_manager::LoadAllTextures()
     {
-        for (const auto& [name, path] : FindTextureFiles(textures_folder)) LoadTexture(name, path);
+        const auto files = FindTextureFiles(textures_folder);
+        for (std::size_t i = 0; i < files.size(); ++i)
+        {
+            if (platform::QuitRequested())
+            {
+                SayLoadStopped("The textures folder \"" + textures_folder.string() + "\"", i, files.size());
+                return;
+            }
+            LoadTexture(files[i].first, files[i].second);
+        }
         SaveTextureList();
     }
 

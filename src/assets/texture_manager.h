@@ -24,6 +24,13 @@ namespace corvane
         static constexpr const char* textures_folder_name = "textures";
         // Sky-box faces sit here and are loaded as the cube map, never as 2-D textures.
         static constexpr const char* skybox_folder_name = "Skybox";
+        // A list longer than this, naming more textures, or whose textures would take more
+        // memory (each file counted once, decoded to 4 bytes a pixel, as
+        // dds_reader::DecodedBytes counts) is refused whole. The game's lists stay far below all
+        // three.
+        static constexpr std::size_t max_list_bytes = std::size_t{4} << 20;
+        static constexpr std::size_t max_list_entries = 4096;
+        static constexpr u64 list_memory_budget = u64{512} << 20;
 
         // The one texture manager of the program, over the asset manager's singleton.
         static texture_manager& GetInstance();
@@ -31,10 +38,13 @@ namespace corvane
         explicit texture_manager(corvane::asset_manager& assets, std::filesystem::path resources = default_resources);
 
         // Loads every texture the list names that is not loaded yet, and appends all its entries
-        // to the editor list (`editor`) or the scene list, loaded or not.
+        // to the editor list (`editor`) or the scene list, loaded or not. A list past any
+        // limit above loads nothing and lists nothing. Asked to quit meanwhile, the load stops
+        // between two files, keeping what it loaded.
         void LoadTextureList(const std::string& path, bool editor);
         // Registers every .dds file of the textures folder's sub-folders (the folder itself and
-        // its "Skybox" folder aside), then saves the catalogue.
+        // its "Skybox" folder aside), then saves the catalogue; asked to quit meanwhile, it
+        // stops between two files and saves nothing.
         void LoadAllTextures();
         // Registers one file, as sRGB, under its name ("X_Mirrored" under "X"): loads it when the
         // key is new, loads it again when the catalogue has it from the same path, and leaves a

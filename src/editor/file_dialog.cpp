@@ -1,6 +1,10 @@
 #include "editor/file_dialog.h"
 
+#include "editor/editor_logger.h"
+#include "platform/regular_file.h"
+
 #include <imgui_internal.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include <dirent.h>
@@ -23,6 +26,8 @@ namespace corvane::editor
         const ImVec4 white{1.0f, 1.0f, 1.0f, 1.0f};
         constexpr std::size_t max_typed_name = 255;
         constexpr std::size_t max_candidate_name = 256;
+        // Thousands of mounts, far more than any machine lists.
+        constexpr std::size_t max_mount_list_bytes = std::size_t{4} << 20;
 
         std::string Lower(std::string text)
         {
@@ -241,17 +246,19 @@ namespace corvane::editor
 
     bool file_dialog::LoadDrives()
     {
-        std::ifstream in(mounts_file);
-        if (!in) return false;
-        std::ostringstream text;
-        text << in.rdbuf();
+        std::string text;
+        if (const std::string error = platform::ReadToEnd(mounts_file, text, max_mount_list_bytes); !error.empty())
+        {
+            Log().warn("The mount list \"{}\" cannot be read ({}): the file dialog stays where it is", mounts_file, error);
+            return false;
+        }
 
         filtered_folders.clear();
         filtered_files.clear();
         candidates.clear();
         folders.clear();
         files.clear();
-        for (const std::string& point : ParseMountPoints(text.str())) folders.push_back({point, false});
+        for (const std::string& point : ParseMountPoints(text)) folders.push_back({point, false});
         filter_dirty = true;
         selected_index = -1;
         FilterFiles();

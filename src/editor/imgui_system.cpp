@@ -9,6 +9,7 @@
 #include "editor/terminal/terminal.h"
 #include "editor/terminal_commands.h"
 #include "editor/transform_gizmo.h"
+#include "platform/regular_file.h"
 #include "platform/window_system.h"
 #include "renderer/render_system.h"
 
@@ -140,20 +141,24 @@ void imgui_system::LoadFonts()
     const std::string text_path = (resources_root / text_font).string();
     const std::string icon_path = (resources_root / icon_font).string();
 
+    // ImGui opens a font file itself, and would wait for good on a pipe in its place.
+    const auto why_not = [](const std::string& path) { return corvane::platform::regular_file(path).Error(); };
+
     ImFont* text = nullptr;
-    if (std::filesystem::exists(text_path))
-        text = io.Fonts->AddFontFromFileTTF(text_path.c_str(), font_pixels);
+    const std::string text_fault = why_not(text_path);
+    if (text_fault.empty()) text = io.Fonts->AddFontFromFileTTF(text_path.c_str(), font_pixels);
     if (!text)
     {
-        editor::Log().warn("Editor font \"{}\" not found: using ImGui's default font", text_path);
+        editor::Log().warn("Editor font \"{}\" cannot be read ({}): using ImGui's default font", text_path,
+                           text_fault.empty() ? "it is no font" : text_fault);
         text = io.Fonts->AddFontDefault();
     }
     io.FontDefault = text;
     editor_font = text;
 
-    if (!std::filesystem::exists(icon_path))
+    if (const std::string icon_fault = why_not(icon_path); !icon_fault.empty())
     {
-        editor::Log().warn("Icon font \"{}\" not found: menu and button icons show as blanks", icon_path);
+        editor::Log().warn("Icon font \"{}\" cannot be read ({}): menu and button icons show as blanks", icon_path, icon_fault);
         return;
     }
     ImFontConfig icons;

@@ -5,12 +5,11 @@
 #include "components/rendering.h"
 #include "ecs/coordinator.h"
 #include "editor/editor_logger.h"
+#include "platform/regular_file.h"
 
 #include <spdlog/spdlog.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unordered_set>
 
 namespace
@@ -19,11 +18,15 @@ namespace
 
     std::vector<editor::texture_entry> ReadTextureList(const std::string& path)
     {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) return {};
-        std::ostringstream text;
-        text << file.rdbuf();
-        return corvane::assets::ParseTextureList(text.str(), path);
+        std::error_code missing;
+        if (!std::filesystem::exists(path, missing)) return {};
+        std::string text;
+        if (const std::string error = corvane::platform::ReadWholeFile(path, text); !error.empty())
+        {
+            editor::Log().warn("The scene's texture list \"{}\" cannot be read ({}): the list saved lists only its meshes' textures", path, error);
+            return {};
+        }
+        return corvane::assets::ParseTextureList(text, path);
     }
 }
 

@@ -76,4 +76,29 @@ namespace corvane::platform
         }
         return {};
     }
+
+    std::string ReadToEnd(const std::string& path, std::string& contents, std::size_t limit)
+    {
+        contents.clear();
+        regular_file file(path);
+        if (!file.IsOpen()) return file.Error();
+        char buffer[16384];
+        for (;;)
+        {
+            const ssize_t got = ::read(file.Descriptor(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0)
+            {
+                contents.clear();
+                return std::strerror(errno);
+            }
+            if (got == 0) return {};
+            if (contents.size() + static_cast<std::size_t>(got) > limit)
+            {
+                contents.clear();
+                return "it is longer than " + std::to_string(limit) + " bytes";
+            }
+            contents.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
 }

@@ -37,4 +37,8 @@ namespace corvane::platform
     // The whole contents of a regular file into `contents`; the reason it could not be read, or
     // empty when it was.
     std::string ReadWholeFile(const std::string& path, std::string& contents);
+
+    // The same for a file whose size is known only once it has been read to its end (the
+    // kernel's files under /proc say 0); at most `limit` bytes, or the reason is that it is longer.
+    std::string ReadToEnd(const std::string& path, std::string& contents, std::size_t limit);
 }

@@ -1,6 +1,7 @@
 #include "platform/window_system.h"
 
 #include "ecs/coordinator.h"
+#include "platform/quit_request.h"
 #include "platform/window_size.h"
 #include "serialization/json_reader.h"
 
@@ -9,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 
@@ -86,16 +88,26 @@ void window_system::OnSystemCreated()
     glfwWindowHint(GLFW_REFRESH_RATE, GLFW_DONT_CARE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
 
+    bool size_given = false;
     {
         corvane::serial::json_reader reader(config_path);
         if (reader.IsLoaded()) corvane::serial::ReadObject(config, reader.document);
+        const auto number = [&reader](const char* name) {
+            const auto member = reader.document.FindMember(name);
+            return member != reader.document.MemberEnd() && member->value.IsNumber();
+        };
+        size_given = reader.IsLoaded() && number("Width") && number("Height");
     }
 
     // GLFW refuses a window smaller than 1 x 1; say which file is at fault rather than
     // passing GLFW's less helpful complaint on.
     if (config.Width < 1 || config.Height < 1)
     {
-        spdlog::critical("The window cannot open: config.json has no Width/Height ({})", config_path);
+        if (size_given)
+            spdlog::critical("The window cannot open: config.json's Width/Height {} x {} is out of range: each must be at least 1 ({})", config.Width,
+                             config.Height, config_path);
+        else
+            spdlog::critical("The window cannot open: config.json has no Width/Height ({})", config_path);
         glfwTerminate();
         EndProcess();
     }
@@ -146,6 +158,19 @@ void window_system::OnSystemCreated()
 
     glfwSetWindowFocusCallback(window, FocusCallback);
     glfwSetFramebufferSizeCallback(window, FramebufferSizeCallback);
+
+    // A long load asks between its files whether the close button was pressed meanwhile. Polling
+    // is not free: often enough that a click is answered well within a second, no more.
+    corvane::platform::SetWindowCloseCheck([this, last_poll = std::chrono::steady_clock::time_point{}]() mutable {
+        if (!window) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_poll >= std::chrono::milliseconds(50))
+        {
+            last_poll = now;
+            glfwPollEvents();
+        }
+        return glfwWindowShouldClose(window) == GLFW_TRUE;
+    });
 }
 
 void window_system::OnUpdate()
@@ -165,6 +190,7 @@ void window_system::OnUpdate()
 
 void window_system::OnTerminate()
 {
+    corvane::platform::SetWindowCloseCheck({});
     if (window)
         for (auto closing = context_closing.rbegin(); closing != context_closing.rend(); ++closing) (*closing)();
     context_closing.clear();

@@ -6,6 +6,7 @@
 #include "renderer/tile_marks.h"
 #include "renderer/game_models.h"
 #include "renderer/ssao_kernel.h"
+#include "platform/quit_request.h"
 #include "serialization/logger.h"
 
 #include <GL/glew.h>
@@ -194,12 +195,18 @@ namespace corvane
         std::size_t unbuilt = 0;
         for (const render::game_model& model : render::GameModels())
         {
+            // Asked to quit meanwhile: the models left unloaded are never drawn.
+            if (platform::QuitRequested()) return;
             const std::string path = folder + model.file + ".nui";
             std::error_code error;
             if (!std::filesystem::exists(path, error))
             {
                 assets->models.try_emplace(model.name);
-                ++unbuilt;
+                // Absent is expected; a file that is there but cannot be looked at is named.
+                if (error)
+                    serial::Logger().warn("Model file \"{}\" cannot be opened ({}): the model is empty", path, error.message());
+                else
+                    ++unbuilt;
                 continue;
             }
             assets->LoadModel(model.name, path);

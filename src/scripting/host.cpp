@@ -16,16 +16,40 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace corvane::mono
 {
     namespace
     {
         constexpr const char* script_namespace = "CSScript";
+        // The root domain's name, which the runtime also takes as a file name.
+        constexpr const char* root_domain_name = "Mono";
+
+        // Files the runtime opens by itself, with a plain blocking open, when it loads an
+        // assembly: its compiled code and configuration beside it. A pipe under any of these names
+        // would hold the program for good, so each that exists must be a regular file; the reason
+        // one is not, or nothing.
+        std::optional<std::string> OptionalFileFault(const std::string& path)
+        {
+            struct stat status{};
+            if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) return std::nullopt;
+            if (const platform::regular_file file(path); !file.IsOpen()) return "cannot open \"" + path + "\": " + file.Error();
+            return std::nullopt;
+        }
+
+        std::optional<std::string> SideFileFault(const std::string& assembly)
+        {
+            for (const char* suffix : {".config", ".so", ".so.la"})
+                if (auto fault = OptionalFileFault(assembly + suffix)) return fault;
+            return std::nullopt;
+        }
 
         std::atomic<bool> host_created{false};
 
@@ -80,12 +104,39 @@ namespace corvane::mono
 
     void host::StartUp()
     {
+        // The runtime opens the assembly itself, and would wait for good on a pipe in its place;
+        // without its assembly there is nothing for the runtime to run.
+        if (const platform::regular_file assembly(m_settings.startup_assembly); !assembly.IsOpen())
+        {
+            Logger().error("C# runtime not started: cannot open \"{}\": {}; the game runs without scripts", m_settings.startup_assembly,
+                           assembly.Error());
+            return;
+        }
+        // The root domain's name is looked for as a file, with its configuration, in the working
+        // folder.
+        for (const std::string& assembly : {m_settings.startup_assembly, std::string(root_domain_name)})
+        {
+            auto fault = SideFileFault(assembly);
+            if (!fault && assembly == root_domain_name) fault = OptionalFileFault(assembly);
+            if (fault)
+            {
+                Logger().error("C# runtime not started: {}; the game runs without scripts", *fault);
+                return;
+            }
+        }
         namespace fs = std::filesystem;
         std::error_code error;
         // Debian keeps the runtime's assemblies and configuration in system folders; the
         // runtime finds those by itself, so a bundled copy is named only when one is there.
         if (fs::is_directory(m_settings.runtime_lib, error) && fs::is_directory(m_settings.runtime_etc, error))
+        {
+            if (const auto fault = OptionalFileFault(m_settings.runtime_etc + "/mono/config"))
+            {
+                Logger().error("C# runtime not started: {}; the game runs without scripts", *fault);
+                return;
+            }
             mono_set_dirs(m_settings.runtime_lib.c_str(), m_settings.runtime_etc.c_str());
+        }
         mono_config_parse(nullptr);
 
         // With the runtime's default hybrid suspend, a thread that calls the embedding API from
@@ -93,7 +144,7 @@ namespace corvane::mono
         // initialisation) abort the process as soon as they meet a contended lock. The engine
         // calls in from native code all the time, so the runtime suspends threads by signals.
         ::setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
-        m_slot_a = mono_jit_init("Mono");
+        m_slot_a = mono_jit_init(root_domain_name);
         if (!m_slot_a)
         {
             Logger().error("C# runtime failed to start; the game runs without scripts");
@@ -169,6 +220,14 @@ namespace corvane::mono
         // still loaded in the domain being replaced: a name of its own per reload makes sure
         // the new bytes are the ones loaded.
         const std::string name = m_settings.reload_assembly + "#" + std::to_string(m_reload_count + 1);
+        for (const std::string& assembly : {m_settings.reload_assembly, name})
+        {
+            if (const auto fault = SideFileFault(assembly))
+            {
+                Logger().error("Hot reload failed: {}", *fault);
+                return false;
+            }
+        }
         MonoImageOpenStatus status = MONO_IMAGE_OK;
         MonoImage* opened = mono_image_open_from_data_with_name(bytes.data(), static_cast<u32>(bytes.size()),
                                                                 true, &status, false, name.c_str());

@@ -9,6 +9,7 @@
 #include "serialization/json_members.h"
 #include "serialization/json_reader.h"
 #include "serialization/logger.h"
+#include "serialization/non_finite_tally.h"
 
 #include <fmt/format.h>
 
@@ -167,7 +168,8 @@ namespace corvane::serial
             std::vector<slot> m_slots;
         };
 
-        void ReadComponents(const vm::instance& pool, u32 row, const rapidjson::Value& entity, std::string_view key, member_columns& columns)
+        void ReadComponents(const vm::instance& pool, u32 row, u32 global_index, const rapidjson::Value& entity, std::string_view key,
+                            member_columns& columns)
         {
             // Pools hold at most 64 columns, so one word remembers which were read.
             u64 read_columns = 0;
@@ -194,6 +196,7 @@ namespace corvane::serial
                 const u64 bit = u64{1} << column;
                 if (read_columns & bit) ResetElement(pool.InfoAt(column), element);
                 read_columns |= bit;
+                SetNonFinitePlace(global_index, name, &member.value);
                 slot.reader->Read(element, member.value);
             }
         }
@@ -380,7 +383,7 @@ namespace corvane::serial
                     global_index = created->GlobalIndex;
                     row = world.archetype_manager.Entities()[global_index].PoolDetails;
                 }
-                ReadComponents(archetype->Pool(row.PoolKey), row.PoolIndex, *entity.members, entry.key, columns);
+                ReadComponents(archetype->Pool(row.PoolKey), row.PoolIndex, global_index, *entity.members, entry.key, columns);
                 loaded.push_back({entity.saved_index.value_or(entity::invalid_index), global_index});
             }
         }

@@ -1,3 +1,4 @@
+#include "platform/regular_file.h"
 #include "serialization/file_ops.h"
 #include "serialization/journal_scope.h"
 #include "serialization/logger.h"
@@ -144,13 +145,14 @@ namespace corvane::serial
             return commit;
         }
 
-        std::optional<std::string> ReadWhole(const std::string& path)
+        // A pipe named like a journal would hold the load for good: refused as every loader does.
+        std::optional<std::string> ReadWhole(const std::string& path, std::string* error = nullptr)
         {
-            std::ifstream in(path, std::ios::binary);
-            if (!in) return std::nullopt;
-            std::ostringstream text;
-            text << in.rdbuf();
-            return text.str();
+            std::string text;
+            const std::string failure = platform::ReadWholeFile(path, text);
+            if (error) *error = failure;
+            if (!failure.empty()) return std::nullopt;
+            return text;
         }
 
         // Written under a temporary name and renamed into place, so a journal is never seen
@@ -270,8 +272,13 @@ namespace corvane::serial
         void Resume(const std::string& journal_path, const std::string& own_target, long pid, const save_set& files,
                     const std::string& through_marker = {})
         {
-            const std::optional<std::string> text = ReadWhole(journal_path);
-            if (!text) return;
+            std::string error;
+            const std::optional<std::string> text = ReadWhole(journal_path, &error);
+            if (!text)
+            {
+                Logger().error("Cannot finish an interrupted save: \"{}\" cannot be read ({}); it is left alone", journal_path, error);
+                return;
+            }
             std::string fault;
             std::optional<journal> found = Decode(*text, fault);
             if (found) fault = JournalFault(*found, journal_path, own_target, pid, files);

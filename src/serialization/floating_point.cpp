@@ -1,5 +1,7 @@
 #include "serialization/floating_point.h"
 
+#include "serialization/non_finite_tally.h"
+
 #include <cmath>
 #include <limits>
 
@@ -33,6 +35,7 @@ namespace corvane::serial
             value = -std::numeric_limits<double>::infinity();
         else
             return false;
+        NoteNonFinite();
         return true;
     }
 

@@ -7,6 +7,7 @@
 #include "serialization/entity_info_file.h"
 #include "serialization/json_reader.h"
 #include "serialization/logger.h"
+#include "serialization/non_finite_tally.h"
 #include "serialization/safe_file.h"
 #include "serialization/world_load.h"
 
@@ -89,6 +90,7 @@ namespace corvane::serial
 
         world_load load(world);
         {
+            non_finite_tally non_finite(scene_file);
             json_reader scene(scene_file);
             const rapidjson::Value* entities = scene.IsLoaded() ? scene.FindSection(keys::entities) : nullptr;
             if (scene.IsLoaded() && !entities) Logger().error("Cannot read \"{}\": it has no \"{}\"", scene_file, keys::entities);

@@ -1,11 +1,16 @@
 #include "assets/dds_reader.h"
 
 #include "assets/dds_builder.h"
+#include "assets/dds_texture.h"
+#include "serialization/log_capture.h"
 #include "serialization/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+
+#include <unistd.h>
 
 namespace
 {
@@ -196,6 +201,54 @@ namespace
         EXPECT_EQ(reader.images[0].data, reader.bytes.data() + 128);
         EXPECT_EQ(reader.Load(folder.File("missing.dds")), dds_result::cannot_open);
         EXPECT_TRUE(reader.images.empty()) << "a failed load leaves nothing pointing at old bytes";
+    }
+
+    TEST(DdsReader, ARefusedTextureIsNamedWithItsReasonInWords)
+    {
+        serial_test::temp_folder folder;
+        serial_test::WriteText(folder.File("empty.dds"), "");
+        serial_test::WriteText(folder.File("short.dds"), "DDS 0123456789");
+        serial_test::WriteText(folder.File("locked.dds"), "DDS ");
+        std::filesystem::permissions(folder.File("locked.dds"), std::filesystem::perms::none);
+        std::filesystem::create_symlink(folder.File("loop.dds"), folder.File("loop.dds"));
+
+        const struct
+        {
+            std::string file;
+            const char* said;
+            bool binds_root;
+        } cases[] = {
+            {"missing.dds", "the file cannot be opened: No such file or directory", true},
+            {"locked.dds", "the file cannot be opened: Permission denied", false},
+            {"loop.dds", "the file cannot be opened: Too many levels of symbolic links", true},
+            {"", "the file cannot be opened: it is not a regular file", true},
+            {"empty.dds", "the file cannot be read: it is empty", true},
+            {"short.dds", "the file is too short for its header", true},
+        };
+        for (const auto& c : cases)
+        {
+            if (!c.binds_root && ::geteuid() == 0) continue; // permissions do not bind root
+            serial_test::log_capture log;
+            const std::string path = c.file.empty() ? folder.path.string() : folder.File(c.file);
+            EXPECT_EQ(LoadDDSTexture(path, {}), 0u);
+            EXPECT_NE(log.Text().find("\"" + path + "\" is not loaded: " + c.said), std::string::npos) << log.Text();
+            EXPECT_EQ(log.Text().find("code"), std::string::npos) << log.Text();
+        }
+    }
+
+    TEST(DdsReader, DecodedBytesCountFourBytesAPixelFromTheHeaderAndSize)
+    {
+        serial_test::temp_folder folder;
+        const auto write = [&](const std::string& name, const bytes& file) {
+            serial_test::WriteText(folder.File(name), std::string(file.begin(), file.end()));
+            return folder.File(name);
+        };
+        // 8 x 8 with two levels: 64 + 16 pixels.
+        EXPECT_EQ(dds_reader::DecodedBytes(write("bc1.dds", BlockFile(block_format::bc1, 8, 8, 2))), 4u * 80);
+        EXPECT_EQ(dds_reader::DecodedBytes(write("bc3.dds", BlockFile(block_format::bc3, 8, 8, 2))), 4u * 80);
+        EXPECT_EQ(dds_reader::DecodedBytes(write("dx10.dds", BlockFile(block_format::bc1, 8, 8, 1, {}, dxgi::bc1_unorm))), 4u * 64);
+        EXPECT_EQ(dds_reader::DecodedBytes(write("text.dds", bytes(200, 'x'))), 0u);
+        EXPECT_EQ(dds_reader::DecodedBytes(folder.File("missing.dds")), 0u);
     }
 
     TEST(DdsReader, MovedReaderKeepsItsImagesValid)

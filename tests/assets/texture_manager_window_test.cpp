@@ -3,10 +3,13 @@
 
 #include "assets/dds_builder.h"
 #include "assets/gl_test_context.h"
+#include "platform/quit_request.h"
 #include "serialization/log_capture.h"
 #include "serialization/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -205,5 +208,123 @@ namespace
         const auto saved = assets::ParseTextureList(serial_test::ReadText(catalogue), catalogue);
         EXPECT_EQ(Names(saved), (std::vector<std::string>{"Sky", "brick", "moss"}));
         EXPECT_EQ(saved[2].path, moss);
+    }
+
+    TEST_F(textures_fixture, AFileUnderSeveralNamesIsLoadedOnceAndLastsUntilItsLastName)
+    {
+        const std::string wall = Texture("Walls/brick.dds");
+        fs::create_symlink(wall, resources.File("linked.dds"));
+        const std::string other = Texture("Walls/other.dds");
+        std::string text = "{";
+        for (int i = 0; i < 3000; ++i) text += "\"Wall" + std::to_string(i) + "\": \"" + wall + " 1\", ";
+        text += "\"Linked\": \"" + resources.File("linked.dds") + " 1\", \"Linear\": \"" + wall + " 0\", \"Other\": \"" + other + " 1\"}";
+        manager->LoadTextureList(List("shared.texture", text), false);
+
+        ASSERT_EQ(assets->textures.size(), 3003u);
+        const u32 shared = assets->textures.at("Wall0");
+        EXPECT_EQ(assets->textures.at("Wall2999"), shared);
+        EXPECT_EQ(assets->textures.at("Linked"), shared) << "the same file through a link";
+        EXPECT_NE(assets->textures.at("Linear"), shared) << "another colour space is another texture";
+        EXPECT_NE(assets->textures.at("Other"), shared);
+        EXPECT_EQ(manager->scene_list.size(), 3003u);
+
+        // The texture goes with the last name that holds it.
+        for (int i = 0; i < 3000; ++i) assets->UnloadTexture("Wall" + std::to_string(i));
+        EXPECT_TRUE(glIsTexture(shared));
+        assets->UnloadTexture("Linked");
+        EXPECT_FALSE(glIsTexture(shared));
+        // Loaded again after that, the file makes a texture of its own again.
+        assets->LoadTexture("Again", wall, {.sRGB = true});
+        ASSERT_TRUE(assets->textures.contains("Again"));
+        EXPECT_TRUE(glIsTexture(assets->textures.at("Again")));
+    }
+
+    TEST_F(textures_fixture, AFileChangedOnDiskIsNotSharedWithItsEarlierTexture)
+    {
+        const std::string wall = Texture("Walls/brick.dds");
+        assets->LoadTexture("Before", wall, {.sRGB = true});
+        Texture("Walls/brick.dds", 8);
+        assets->LoadTexture("After", wall, {.sRGB = true});
+        EXPECT_NE(assets->textures.at("After"), assets->textures.at("Before"));
+        EXPECT_EQ(Width("After"), 8);
+    }
+
+    // A list past a limit loads nothing, lists nothing, and says which limit with the figures.
+    struct list_limit_case
+    {
+        const char* label;
+        std::function<std::string(textures_fixture&)> make_list; // returns the list's path
+        std::vector<std::string> said;
+    };
+
+    TEST_F(textures_fixture, AListPastALimitIsRefusedWhole)
+    {
+        const list_limit_case cases[] = {
+            {"too many entries",
+             [](textures_fixture& f) {
+                 const std::string wall = f.Texture("Walls/brick.dds");
+                 std::string text = "{";
+                 for (std::size_t i = 0; i <= texture_manager::max_list_entries; ++i)
+                     text += "\"Wall" + std::to_string(i) + "\": \"" + wall + " 1\"" + (i < texture_manager::max_list_entries ? ", " : "}");
+                 return f.List("many.texture", text);
+             },
+             {"many.texture", "4097 textures", "the 4096 a list may name"}},
+            {"textures past the memory budget",
+             [](textures_fixture& f) {
+                 // A 16384 x 16384 BC1 image: 128 MiB in the file, 1 GiB decoded. The file is
+                 // sparse; the budget is counted from its header and size, so it is never read.
+                 const std::string huge = f.resources.File("huge.dds");
+                 const auto header = BlockFile(block_format::bc1, 4, 4, 1);
+                 std::vector<std::uint8_t> bytes(header.begin(), header.begin() + 128);
+                 bytes[12] = bytes[16] = 0;
+                 bytes[13] = bytes[17] = 0x40; // 16384, little-endian
+                 serial_test::WriteText(huge, std::string(bytes.begin(), bytes.end()));
+                 fs::resize_file(huge, 128 + (std::uintmax_t{16384} * 16384) / 2);
+                 return f.List("huge.texture", "{\"Small\": \"" + f.Texture("Walls/brick.dds") + " 1\", \"Huge\": \"" + huge + " 1\"}");
+             },
+             {"huge.texture", "1025 MiB", "the 512 MiB a list may load"}},
+            {"a list file too long",
+             [](textures_fixture& f) {
+                 const std::string path = f.List("long.texture", "{\"Small\": \"" + f.Texture("Walls/brick.dds") + " 1\"}");
+                 fs::resize_file(path, texture_manager::max_list_bytes + 1);
+                 return path;
+             },
+             {"long.texture", "4194305 bytes", "the 4194304 a list may be"}},
+        };
+        for (const list_limit_case& c : cases)
+        {
+            manager->scene_list.clear();
+            const std::size_t loaded = assets->textures.size();
+            serial_test::log_capture log;
+            manager->LoadTextureList(c.make_list(*this), false);
+            EXPECT_EQ(assets->textures.size(), loaded) << c.label;
+            EXPECT_TRUE(manager->scene_list.empty()) << c.label;
+            for (const std::string& part : c.said) EXPECT_NE(log.Text().find(part), std::string::npos) << c.label << ": " << log.Text();
+        }
+    }
+
+    // Asked to quit (here by the window's check, as a click on its close button would) in the
+    // middle of a list or a folder scan, the load stops before the next file.
+    TEST_F(textures_fixture, AQuitRequestStopsTheLoadBetweenFiles)
+    {
+        std::string text = "{";
+        for (int i = 0; i < 5; ++i) text += std::string(i ? ", " : "") + "\"T" + std::to_string(i) + "\": \"" + Texture("Walls/t" + std::to_string(i) + ".dds") + " 1\"";
+        const std::string list = List("five.texture", text + "}");
+
+        int checks = 0;
+        platform::SetWindowCloseCheck([&checks] { return ++checks > 2; });
+        serial_test::log_capture log;
+        manager->LoadTextureList(list, false);
+        EXPECT_EQ(Names(manager->scene_list), (std::vector<std::string>{"T0", "T1"}));
+        EXPECT_EQ(assets->textures.size(), 2u);
+        EXPECT_NE(log.Text().find("five.texture\": loading stopped after 2 of 5 textures"), std::string::npos) << log.Text();
+
+        manager->LoadAllTextures();
+        EXPECT_EQ(assets->textures.size(), 2u) << "nothing more once the request is made";
+        EXPECT_FALSE(fs::exists(resources.File("textureload.texture"))) << "a scan cut short saves no catalogue";
+        platform::SetWindowCloseCheck({});
+
+        manager->LoadAllTextures();
+        EXPECT_EQ(Names(manager->editor_list), (std::vector<std::string>{"t0", "t1", "t2", "t3", "t4"}));
     }
 }

@@ -5,10 +5,13 @@
 #include "assets/model_file.h"
 #include "assets/shader_program.h"
 #include "assets/texture_manager.h"
+#include "editor/file_dialog.h"
 #include "platform/audio/bank_manifest.h"
 #include "platform/audio/sound_file.h"
+#include "scripting/host.h"
 #include "serialization/json_reader.h"
 #include "serialization/log_capture.h"
+#include "serialization/safe_file.h"
 #include "serialization/temp_folder.h"
 #include "systems/dialogue_manager.h"
 
@@ -58,6 +61,26 @@ namespace
         EXPECT_EQ(text, "");
     }
 
+    TEST(RegularFile, ReadToEndReadsFilesThatSayTheyAreEmptyUpToALimit)
+    {
+        serial_test::temp_folder folder;
+        serial_test::WriteText(folder.File("plain.txt"), "four");
+        ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
+
+        std::string text;
+        EXPECT_EQ(platform::ReadToEnd(folder.File("plain.txt"), text, 4), "");
+        EXPECT_EQ(text, "four");
+        EXPECT_EQ(platform::ReadToEnd(folder.File("plain.txt"), text, 3), "it is longer than 3 bytes");
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(platform::ReadToEnd(folder.File("pipe"), text, 100), "it is not a regular file");
+
+        // The kernel's files give their size as 0 and their text only when read.
+        EXPECT_EQ(platform::ReadWholeFile("/proc/self/mounts", text), "");
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(platform::ReadToEnd("/proc/self/mounts", text, std::size_t{1} << 20), "");
+        EXPECT_NE(text.find(" / "), std::string::npos) << text;
+    }
+
     // A named pipe in a data file's place held the program for good at start-up, waiting for a
     // writer, and SIGINT did not end it. Each load runs in a child that an alarm ends should it
     // wait; the child's exit code tells whether the refusal named the file.
@@ -74,6 +97,31 @@ namespace
         serial_test::log_capture log;
         load();
         return log.Text();
+    }
+
+    // Starts the C# runtime with an assembly whose side file of this suffix is the pipe.
+    std::function<std::string(const std::string&)> StartScriptsBeside(std::string suffix)
+    {
+        return [suffix](const std::string& path) {
+            const std::string assembly = path.substr(0, path.size() - suffix.size());
+            serial_test::WriteText(assembly, "an assembly");
+            return Logged([&] {
+                mono::host::Configure({.startup_assembly = assembly});
+                mono::host::GetInstance();
+            });
+        };
+    }
+
+    // Starts the C# runtime in the pipe's folder, where it looks for its root domain's files.
+    std::string StartScriptsInTheFolderOf(const std::string& path)
+    {
+        const std::string folder = path.substr(0, path.rfind('/'));
+        serial_test::WriteText(folder + "/Scriptlib.dll", "an assembly");
+        if (::chdir(folder.c_str()) != 0) return "no folder";
+        return Logged([&] {
+            mono::host::Configure({.startup_assembly = "Scriptlib.dll"});
+            mono::host::GetInstance();
+        });
     }
 
     TEST(RegularFile, EveryLoaderRefusesANamedPipeAtOnceNamingIt)
@@ -126,6 +174,32 @@ namespace
                  return std::string("no failure");
              }},
             {"scene", "scene.json", [](const std::string& path) { return Logged([&] { serial::json_reader scene(path); }); }},
+            // Named like the journal of a save that process 4999999 (beyond any pid) left behind.
+            {"save journal beside a scene", "level.json.4999999.1.commit",
+             [](const std::string& path) {
+                 return Logged([&] { serial::RecoverInterruptedSaves(path.substr(0, path.find(".4999999"))); });
+             }},
+            {"C# script assembly", "Scriptlib.dll",
+             [](const std::string& path) {
+                 return Logged([&] {
+                     mono::host::Configure({.startup_assembly = path});
+                     mono::host::GetInstance();
+                 });
+             }},
+            // The runtime opens these itself beside its assembly, or in the working folder.
+            {"C# assembly's configuration", "Scriptlib.dll.config", StartScriptsBeside(".config")},
+            {"C# assembly's compiled code", "Scriptlib.dll.so", StartScriptsBeside(".so")},
+            {"C# root domain's configuration", "Mono.config", StartScriptsInTheFolderOf},
+            {"C# root domain's file", "Mono", StartScriptsInTheFolderOf},
+            {"file dialog's mount list", "mounts",
+             [](const std::string& path) {
+                 return Logged([&] {
+                     editor::file_dialog dialog;
+                     dialog.mounts_file = path;
+                     dialog.ParsePathTokens("/");
+                     dialog.OnNavigate(0);
+                 });
+             }},
         };
         constexpr unsigned seconds_allowed = 10;
         for (const pipe_case& c : cases)

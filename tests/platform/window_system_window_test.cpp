@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 // GLFW's X11 handles, declared here because its native-access header pulls in headers of
 // X extensions the tests do not need.
 extern "C" Display* glfwGetX11Display(void);
@@ -637,7 +639,9 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P(Table, ProgramStart, ::testing::Values(
         start_failure_case{"no_width", R"({"Window": "x", "Height": 720})", {}, "config.json has no Width/Height"},
-        start_failure_case{"zero_height", R"({"Window": "x", "Width": 1280, "Height": 0})", {}, "config.json has no Width/Height"},
+        start_failure_case{"zero_height", R"({"Window": "x", "Width": 1280, "Height": 0})", {}, "Width/Height 1280 x 0 is out of range"},
+        start_failure_case{"negative_width", R"({"Window": "x", "Width": -5, "Height": 720})", {}, "Width/Height -5 x 720 is out of range"},
+        start_failure_case{"width_not_a_number", R"({"Window": "x", "Width": "wide", "Height": 720})", {}, "config.json has no Width/Height"},
         start_failure_case{"no_config_file", std::nullopt, {}, "config.json has no Width/Height"},
         start_failure_case{"no_display", small_config, {"DISPLAY", "WAYLAND_DISPLAY"}, "DISPLAY"}),
         [](const auto& info) { return std::string(info.param.label); });
@@ -690,4 +694,42 @@ namespace
         quit_case{"sigterm", SIGTERM, "Quit signal received: shutting down"},
         quit_case{"sigint", SIGINT, "Quit signal received: shutting down"}),
         [](const auto& info) { return std::string(info.param.label); });
+
+    // Pipes in place of the C# assembly and named like a save journal beside the first scene:
+    // each refused by name at start-up, and the game runs on and ends on SIGTERM.
+    TEST(ProgramStartWithPipes, NamesEachPipeRunsAndEndsOnSigterm)
+    {
+        scratch_tree tree(std::string{small_config});
+        const fs::path resources = tree.root / "resources";
+        const fs::path shipped = platform_test::ProgramFolder() / ".." / ".." / "resources";
+        for (const char* folder : {"shaders", "models", "textures", "fonts", "soundbank", "dialogue"})
+            fs::create_directory_symlink(fs::canonical(shipped / folder), resources / folder);
+        fs::create_directories(resources / "scenes");
+        std::ofstream(resources / "stateloading" / "StateList.json")
+            << R"({"First": "../../resources/scenes/First.json", "First": "../../resources/scenes/First_EntityInfo.json", )"
+            << R"("First": "../../resources/scenes/First.texture"})";
+        ASSERT_EQ(::mkfifo((resources / "scenes" / "First.json.4999999.1.commit").c_str(), 0600), 0);
+        fs::create_directories(tree.run / "Dependencies");
+        ASSERT_EQ(::mkfifo((tree.run / "Dependencies" / "Scriptlib.dll").c_str(), 0600), 0);
+
+        platform_test::subprocess program(platform_test::ProgramFolder() / "corvane", tree.run);
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        std::optional<::Window> window;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!window && std::chrono::steady_clock::now() < deadline && !program.Wait(0ms))
+        {
+            window = platform_test::x11::FindWindowOf(display, program.Pid());
+            if (!window) std::this_thread::sleep_for(50ms);
+        }
+        XCloseDisplay(display);
+        ASSERT_TRUE(window.has_value()) << program.Output();
+        std::this_thread::sleep_for(500ms);
+        ::kill(program.Pid(), SIGTERM);
+
+        EXPECT_EQ(program.Wait(10s), 0) << program.Output();
+        const std::string output = program.Output();
+        EXPECT_NE(output.find("Dependencies/Scriptlib.dll\": it is not a regular file"), std::string::npos) << output;
+        EXPECT_NE(output.find("First.json.4999999.1.commit\" cannot be read (it is not a regular file)"), std::string::npos) << output;
+    }
 }

@@ -492,6 +492,8 @@ namespace
             std::filesystem::create_directory_symlink(std::filesystem::absolute(std::string(renderer::resources) + folder), root / folder);
         std::filesystem::copy_file(std::string(renderer::resources) + "models/nui/JumpToy.nui", root / "models" / "nui" / "JumpToy.nui");
         std::ofstream(root / "models" / "nui" / "Table.nui") << "not a model";
+        // There, but no file can be opened through it.
+        std::filesystem::create_symlink(root / "models" / "nui" / "Billboard.nui", root / "models" / "nui" / "Billboard.nui");
 
         serial_test::log_capture log;
         asset_manager own_assets;
@@ -507,7 +509,10 @@ namespace
         EXPECT_NE(text.find("Table.nui"), std::string::npos) << "the broken file is named:\n" << text;
         EXPECT_TRUE(own_assets.models.contains("Ruler"));
         EXPECT_EQ(text.find("Ruler"), std::string::npos) << "an absent file is only counted:\n" << text;
-        EXPECT_NE(text.find(std::to_string(render::GameModels().size() - 2) + " of the " + std::to_string(render::GameModels().size()) + " models"),
+        EXPECT_TRUE(own_assets.models.at("Billboard").meshes.empty());
+        EXPECT_NE(text.find("Billboard.nui\" cannot be opened (Too many levels of symbolic links)"), std::string::npos)
+            << "a file that cannot be opened is named with its reason:\n" << text;
+        EXPECT_NE(text.find(std::to_string(render::GameModels().size() - 3) + " of the " + std::to_string(render::GameModels().size()) + " models"),
                   std::string::npos)
             << text;
     }

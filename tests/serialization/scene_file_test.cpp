@@ -396,6 +396,14 @@ namespace
         {"PropertyOfWrongType", [](const std::string& scene, const std::string&) {
             EditJson(scene, [](rapidjson::Document& d) { Props(d)[1]["Name"]["Name"].SetInt(5); });
         }, true, base_live, "not read"},
+        // Loaded as they are, but told once for the file: where the first is and how many.
+        {"NonFiniteValues", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) {
+                Props(d)[1]["Transform"]["Position"]["y"].SetString("NaN");
+                Props(d)[2]["Transform"]["Offset"]["z"].SetString("Infinity");
+                Props(d)[2]["Transform"]["Position"]["x"].SetString("-Infinity");
+            });
+        }, true, base_live, "3 values are NaN or infinite, the first in entity 0, component \"Transform\", field \"Position.y\""},
         {"InfoMissing", [](const std::string&, const std::string& info) { std::remove(info.c_str()); }, false, base_live},
         {"InfoTruncated", [](const std::string&, const std::string& info) { Truncate(info); }, false, base_live},
         {"InfoRootIsArray", [](const std::string&, const std::string& info) { WriteText(info, "[]"); }, false, base_live},

@@ -1,0 +1,43 @@
+#pragma once
+#include "ecs/types.h"
+
+#include <rapidjson/document.h>
+
+#include <string>
+#include <string_view>
+
+namespace corvane::serial
+{
+    // While it lives, the "NaN", "Infinity" and "-Infinity" values read on this thread are
+    // counted, and when it ends one line names the file, how many there were and where the first
+    // was: a level whose positions are not numbers loads without a complaint otherwise, and
+    // shows nothing. Tallies nest; the innermost counts.
+    class non_finite_tally
+    {
+    public:
+        explicit non_finite_tally(std::string file);
+        ~non_finite_tally();
+        non_finite_tally(const non_finite_tally&) = delete;
+        non_finite_tally& operator=(const non_finite_tally&) = delete;
+
+        std::size_t Count() const noexcept { return m_count; }
+
+    private:
+        friend void NoteNonFinite();
+        friend void SetNonFinitePlace(u32 entity, std::string_view component, const rapidjson::Value* json);
+
+        std::string m_file;
+        std::size_t m_count = 0;
+        // What is being read now, and where the first value was met.
+        u32 m_entity = 0;
+        std::string_view m_component;
+        const rapidjson::Value* m_json = nullptr;
+        std::string m_first;
+        non_finite_tally* m_outer;
+    };
+
+    // The entity and component whose JSON is read next, for the tally in force.
+    void SetNonFinitePlace(u32 entity, std::string_view component, const rapidjson::Value* json);
+    // One value read as NaN or an infinity.
+    void NoteNonFinite();
+}
