@@ -1,5 +1,6 @@
 // Each level as committed, each unit under control in turn, set down on every floor, ledge and
-// table top of the level (under the overhangs too, where it fits) and walked from there into
+// table top of the level (under the overhangs too, where it fits: LevelTwo's tables over its
+// carpet and its crane lift raised to the top) and walked from there into
 // whatever stops it in eight directions, held there, walked back and held again. At every
 // settled frame (the camera's orbit did not move) the player sees the unit: its box inside the
 // picture above the dialogue box, the eye clear of the scenery, nothing between the eye and the
@@ -39,9 +40,10 @@ namespace
     struct walk_level
     {
         const char* scene;
-        // Surfaces lower than this are not stood on: LevelTwo's carpet lies far below its
-        // tables, and a unit falling there is taken back to its checkpoint.
-        f32 lowest_floor;
+        // A lift raised to the top of its ride before the walks (none when empty), so that the
+        // units also walk under it.
+        const char* raised;
+        f32 rise;
     };
 
     struct orbit_now
@@ -77,7 +79,7 @@ namespace
                 for (f32 z = -17.5f; z <= 17.5f; z += spot_spacing)
                     for (const solid_box& under : solids)
                     {
-                        if (x < under.min.x || x > under.max.x || z < under.min.z || z > under.max.z || under.max.y < GetParam().lowest_floor) continue;
+                        if (x < under.min.x || x > under.max.x || z < under.min.z || z > under.max.z) continue;
                         // Nobody stands on a wall, a rail or the toy box's lid.
                         if (under.max.x - under.min.x < narrowest_floor || under.max.z - under.min.z < narrowest_floor) continue;
                         const glm::vec3 spot(x, under.max.y + half.y + 0.05f, z);
@@ -154,6 +156,7 @@ namespace
 
     TEST_P(level_camera_walk, EveryUnitStaysInViewWalkingIntoEveryWallAndCorner)
     {
+        if (*GetParam().raised) Get<transform>(Named(GetParam().raised)).Position.y += GetParam().rise;
         RunFrames(60); // everything lands
         for (const char* label : {"Jump Unit", "Push Unit"})
         {
@@ -189,6 +192,6 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P(Levels, level_camera_walk,
-                             ::testing::Values(walk_level{"LevelOne", -1.0f}, walk_level{"LevelTwo", -1.5f}, walk_level{"LevelThree", -1.0f}),
+                             ::testing::Values(walk_level{"LevelOne", "", 0.0f}, walk_level{"LevelTwo", "Crane", 4.0f}, walk_level{"LevelThree", "", 0.0f}),
                              [](const auto& info) { return std::string(info.param.scene); });
 }
