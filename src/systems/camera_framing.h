@@ -63,7 +63,7 @@ namespace corvane::framing
     constexpr f32 orbit_grid = 15.0f;
     // A degree of turn about the unit counts as this many of climb: turning changes which way
     // the player's moves go, climbing does not.
-    constexpr f32 turn_cost = 2.0f;
+    constexpr f32 turn_cost = 10.0f;
 
     // The camera aimed at the unit's target from that orbit place (a copy; the view is built as
     // the camera system builds it).

@@ -6,6 +6,7 @@
 #include "components/rendering.h"
 #include "components/spatial.h"
 #include "ecs/coordinator.h"
+#include "systems/camera_system.h"
 #include "systems/component_query.h"
 
 #include <algorithm>
@@ -45,19 +46,22 @@ void player_camera_system::OnUpdate()
                     if (const std::optional<f32> room = FindRoom(self, places[row].Position, view)) EaseRadius(view, *room, dt * view.ZoomRate);
                     continue;
                 }
-                const corvane::framing::orbit goal = FramingGoal(Subject(self, places[row], boxes[row], view), view, places[row].Position);
-                EaseToward(view, goal, dt * view.ZoomRate, dt * orbit_rate);
+                const corvane::framing::subject unit = Subject(self, places[row], boxes[row]);
+                EaseToward(view, FramingGoal(unit, view, places[row].Position), dt * view.ZoomRate, dt * orbit_rate);
+                camera_system::OrbitView(view, {unit.target.x, unit.target.y, unit.target.z});
             }
         }
         archetype->Unlock();
     }
 }
 
-corvane::framing::subject player_camera_system::Subject(u32 self, const transform& place, const boundingbox& box, const camera& view) noexcept
+corvane::framing::subject player_camera_system::Subject(u32 self, const transform& place, const boundingbox& box) noexcept
 {
     const glm::vec3 origin(place.Position.x + place.Offset.x, place.Position.y + place.Offset.y, place.Position.z + place.Offset.z);
-    const glm::vec3 target(place.Position.x + view.CameraOffset.x, place.Position.y + view.CameraOffset.y, place.Position.z + view.CameraOffset.z);
-    return {self, origin + glm::vec3(box.MinPoint.x, box.MinPoint.y, box.MinPoint.z), origin + glm::vec3(box.MaxPoint.x, box.MaxPoint.y, box.MaxPoint.z), target};
+    const glm::vec3 low = origin + glm::vec3(box.MinPoint.x, box.MinPoint.y, box.MinPoint.z);
+    const glm::vec3 high = origin + glm::vec3(box.MaxPoint.x, box.MaxPoint.y, box.MaxPoint.z);
+    const glm::vec3 middle = (low + high) * 0.5f;
+    return {self, low, high, middle - glm::vec3(0.0f, (high.y - low.y) * look_below_middle, 0.0f)};
 }
 
 corvane::framing::orbit player_camera_system::FramingGoal(const corvane::framing::subject& unit, const camera& view, const corvane::Vector3f& position) const
@@ -68,7 +72,9 @@ corvane::framing::orbit player_camera_system::FramingGoal(const corvane::framing
     // The rays leave from the unit, below or above the target: they are cast toward the eye
     // at the farthest radius, so that the room found does not change as the radius eases.
     orbit wanted{std::clamp(view.Theta, view.MinTheta, view.MaxTheta), view.Azimuth, view.MaxRadius};
-    const std::optional<f32> room = FindRoom(unit.entity, position, Posed(view, wanted, unit));
+    camera probe = Posed(view, wanted, unit);
+    probe.CameraOffset = {unit.target.x - position.x, unit.target.y - position.y, unit.target.z - position.z};
+    const std::optional<f32> room = FindRoom(unit.entity, position, probe);
     camera eased = view;
     EaseRadius(eased, room.value_or(view.MaxRadius + wall_clearance), view.MaxRadius);
     wanted.radius = eased.Radius;

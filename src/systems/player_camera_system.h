@@ -18,7 +18,10 @@ namespace corvane { struct Vector3f; }
 // A character with a box is also kept in the picture: when the camera where the player left
 // it (within "Min Theta" and "Max Theta", at the radius the rays allow) would not show it
 // whole, above the dialogue box, with nothing between, the camera eases to the nearest orbit
-// place that does: nearer, higher or around the character.
+// place that does: nearer, higher or around the character. Its orbit then turns about a point
+// a little below the character's middle rather than about the camera offset (which stays the
+// eye's place in first person), so the character stands above the middle of the picture,
+// clear of the dialogue box along the bottom.
 struct player_camera_system : corvane::system::instance
 {
     static constexpr auto typedef_v = corvane::system::type::update{.guid = 0x9ee64c57f2c2fdaf, .name = "player_camera_system"};
@@ -50,7 +53,11 @@ struct player_camera_system : corvane::system::instance
     // "Min Radius" and "Max Radius"; it rests within the settle distance of that goal.
     static void EaseRadius(camera& view, f32 room, f32 step) noexcept;
 
-    static corvane::framing::subject Subject(u32 self, const transform& place, const boundingbox& box, const camera& view) noexcept;
+    // The point the orbit of a character with a box turns about lies this share of the box's
+    // height below its middle.
+    static constexpr f32 look_below_middle = 0.25f;
+
+    static corvane::framing::subject Subject(u32 self, const transform& place, const boundingbox& box) noexcept;
     // Where the camera should go: the player's place if it shows the character, else the
     // nearest one that does (the player's place when none does). Neither depends on where the
     // camera is on its way, so it never swings back and forth between two places.

@@ -126,16 +126,15 @@ namespace corvane::authoring
         control.CameraRotationSpeed = 90.0f;
         // The camera starts close enough to stand in front of the wall behind a unit starting
         // 6 from it, then eases out as far as the room behind allows, quicker than a unit
-        // walks. It looks at a point half a unit below the unit's middle, so the unit stands
-        // above the middle of the picture, clear of the dialogue box along the bottom; nearer
-        // than the minimum the unit would no longer fit above that box, and the camera climbs
-        // or turns about the unit instead.
+        // walks. Nearer than the minimum the unit would no longer fit above the dialogue box,
+        // and the camera climbs or turns about the unit instead. The offset is where the eye
+        // is in first person: just above the head.
         auto& view = build.Get<camera>(unit);
         view.Radius = 4.5f;
         view.MinRadius = 3.5f;
         view.MaxRadius = 8.0f;
         view.ZoomRate = 4.0f;
-        view.CameraOffset = {0, -0.5f, 0};
+        view.CameraOffset = {0, 1.5f, 0};
         view.Theta = 75.0f; // a little above the unit, inside the angles the player may turn to
         view.Active = active;
         return unit;
