@@ -66,11 +66,6 @@ namespace corvane
                 && inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
         }
 
-        aabb_tree::box Shrunk(const aabb_tree::box& b, f32 margin) noexcept
-        {
-            return {{b.min.x + margin, b.min.y + margin, b.min.z + margin}, {b.max.x - margin, b.max.y - margin, b.max.z - margin}};
-        }
-
         aabb_tree::box WorldBox(const boundingbox& local, const Vector3f& origin) noexcept
         {
             return {Add(local.MinPoint, origin), Add(local.MaxPoint, origin)};
@@ -532,12 +527,15 @@ namespace corvane
         return record.archetype && record.Validation.Value == leaf.child2;
     }
 
-    bool aabb_tree::LeafIsCurrent(const node& leaf) const
+    std::optional<aabb_tree::box> aabb_tree::CurrentBox(const node& leaf) const
     {
         const entity::info& record = m_coordinator.archetype_manager.Entities()[leaf.child1];
         const boundingbox* local_box = record.archetype->FindComponent<boundingbox>(record.PoolDetails);
         const transform* place = record.archetype->FindComponent<transform>(record.PoolDetails);
-        return local_box && place && Inside(WorldBox(*local_box, Origin(*place)), leaf.fat);
+        if (!local_box || !place) return std::nullopt;
+        const box now = WorldBox(*local_box, Origin(*place));
+        if (!Inside(now, leaf.fat)) return std::nullopt;
+        return now;
     }
 
     std::vector<u32> aabb_tree::QueryOverlaps(const boundingbox& local_box, const transform& place, f32 margin) const
@@ -615,12 +613,14 @@ namespace corvane
                         continue;
                     }
                 }
-                else if (step.enter >= 0.0f && LeafAnswers(current) && LeafIsCurrent(current))
+                else if (const std::optional<box> own = step.enter >= 0.0f && LeafAnswers(current) ? CurrentBox(current) : std::nullopt)
                 {
                     // A start inside the box is no hit the filter would take. The walk's folded
                     // bias may round the last bit differently: a hit is reported at the distance
-                    // the entity's own box gives, as RayVsBox would report it.
-                    const ray_slabs::interval exact = exact_line.template Through<parallel_axes>(Shrunk(current.fat, fat_margin));
+                    // the entity's own box gives, as RayVsBox would report it. The box is the
+                    // entity's box now: one that shrank stays inside its leaf, which keeps the
+                    // size it had when it was made.
+                    const ray_slabs::interval exact = exact_line.template Through<parallel_axes>(*own);
                     if (exact.leave > exact.enter && exact.enter >= 0.0f)
                     {
                         filter.candidate = {current.child1, exact.enter};

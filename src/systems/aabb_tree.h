@@ -162,9 +162,9 @@ namespace corvane
         void Detach(u32 leaf);
         // The leaf's entity is alive and is the one the leaf was made for.
         bool LeafAnswers(const node& leaf) const noexcept;
-        // The leaf's entity is still inside the leaf: a leaf left behind by a teleport or by a
-        // record reused since the last refresh does not answer rays.
-        bool LeafIsCurrent(const node& leaf) const;
+        // The leaf's entity's box in the world now, while it is still inside the leaf: a leaf left
+        // behind by a teleport or by a record reused since the last refresh does not answer rays.
+        std::optional<box> CurrentBox(const node& leaf) const;
         void NearestRayHit(std::span<const segment> segments, std::span<const u32> excluded, ray_hit& best, u32 global_index, const transform& place, const boundingbox& local_box) const;
         // The entities whose leaves overlap the entity's own box (a point when it has none) at
         // `place`, grown by the margin; none when the entity does not exist.

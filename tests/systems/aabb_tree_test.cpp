@@ -421,12 +421,18 @@ namespace
             else
             {
                 const tree_t::segment ray{V(coordinate(random), coordinate(random), coordinate(random)), V(coordinate(random), coordinate(random), coordinate(random))};
+                // Rays meet each entity's box where it is now (its leaf holds it: a nudge
+                // within the leaf's margin leaves the leaf where it was).
+                auto own_of = [&](u32 entity) {
+                    const Vector3f& at = Get<transform>(entity).Position;
+                    const boundingbox& local = Get<boundingbox>(entity);
+                    return tree_t::box{{at.x + local.MinPoint.x, at.y + local.MinPoint.y, at.z + local.MinPoint.z},
+                                       {at.x + local.MaxPoint.x, at.y + local.MaxPoint.y, at.z + local.MaxPoint.z}};
+                };
                 f32 nearest = no_hit;
                 for (const u32 other : live)
                 {
-                    const tree_t::box fat = fat_of(other);
-                    const tree_t::box shrunk{{fat.min.x + 0.5f, fat.min.y + 0.5f, fat.min.z + 0.5f}, {fat.max.x - 0.5f, fat.max.y - 0.5f, fat.max.z - 0.5f}};
-                    const auto hit = tree_t::RayVsBox(shrunk, ray.start, ray.end);
+                    const auto hit = tree_t::RayVsBox(own_of(other), ray.start, ray.end);
                     if (hit.hit) nearest = std::min(nearest, hit.distance);
                 }
                 const auto found = Ray(ray.start, ray.end);
@@ -437,9 +443,7 @@ namespace
                 ASSERT_EQ(within.best.distance, tree_t::WithinSegment(nearest) ? nearest : no_hit) << "step " << step;
                 if (nearest != no_hit)
                 {
-                    const tree_t::box fat = fat_of(found.entity);
-                    const tree_t::box shrunk{{fat.min.x + 0.5f, fat.min.y + 0.5f, fat.min.z + 0.5f}, {fat.max.x - 0.5f, fat.max.y - 0.5f, fat.max.z - 0.5f}};
-                    EXPECT_EQ(tree_t::RayVsBox(shrunk, ray.start, ray.end).distance, nearest);
+                    EXPECT_EQ(tree_t::RayVsBox(own_of(found.entity), ray.start, ray.end).distance, nearest);
                 }
             }
             ASSERT_TRUE(test::TreeIsConsistent(tree)) << "step " << step;
@@ -457,6 +461,21 @@ namespace
         EXPECT_FLOAT_EQ(hit.distance, 4.5f);
         EXPECT_FALSE(tree_t::WithinSegment(hit.distance));
         EXPECT_EQ(Ray(V(20, 0, 0), V(0, 0, 0)).entity, far);
+    }
+
+    // A block a card shrinks keeps its leaf (the smaller box is still inside it): rays pass
+    // where the block no longer is, and meet it where it is now.
+    TEST_F(aabb_tree_fixture, RaysMeetABoxThatShrankWhereItIsNow)
+    {
+        const u32 block = Box(V(5, 0, 0), V(2, 2, 2));
+        boundingbox& local = Get<boundingbox>(block);
+        local.MinPoint = V(-0.25f, -0.25f, -0.25f);
+        local.MaxPoint = V(0.25f, 0.25f, 0.25f);
+        EXPECT_FALSE(tree.UpdateProxy(local, Get<transform>(block), block)) << "the leaf stays";
+        EXPECT_EQ(Ray(V(0, 0.75f, 0), V(10, 0.75f, 0)).entity, null) << "past where its top was";
+        const auto hit = Ray(V(0, 0, 0), V(10, 0, 0));
+        EXPECT_EQ(hit.entity, block);
+        EXPECT_FLOAT_EQ(hit.distance, 0.475f);
     }
 
     TEST_F(aabb_tree_fixture, RayStartingInsideABoxSeesTheNextOne)

@@ -125,11 +125,13 @@ namespace corvane::authoring
         control.CameraRadius = 6.0f;
         control.CameraRotationSpeed = 90.0f;
         // The camera starts close enough to stand in front of the wall behind a unit starting
-        // 6 from it, then eases out as far as the room behind allows. With a wall right behind
-        // the unit it comes in to just above the unit's head, quicker than a unit walks.
+        // 6 from it, then eases out as far as the room behind allows, quicker than a unit
+        // walks. Nearer than the minimum the unit would no longer fit above the dialogue box,
+        // and the camera climbs or turns about the unit instead. The offset is where the eye
+        // is in first person: just above the head.
         auto& view = build.Get<camera>(unit);
         view.Radius = 4.5f;
-        view.MinRadius = 0.25f;
+        view.MinRadius = 3.5f;
         view.MaxRadius = 8.0f;
         view.ZoomRate = 4.0f;
         view.CameraOffset = {0, 1.5f, 0};
@@ -245,13 +247,12 @@ namespace corvane::authoring
         build.Get<scale>(box).Scale = {5.2f, 1.0f, 5.2f};
         build.Get<mesh>(box).Model = "Container";
         build.Get<mesh>(box).Texture = "ToyBox";
-        const u32 lid = build.Spawn(decoration);
-        build.Get<name>(lid).Name = "Toy Box Lid";
-        build.Get<transform>(lid).Position = {position.x, position.y + 2.6f, position.z - 2.8f};
+        // The lid stands nearly upright, so it is solid: the units stop at it and the camera
+        // sees it in the way. Its box holds the tilted lid: 5.2 wide and high, 1.3 deep.
+        const u32 lid = build.Spawn(scenery);
+        Place(build, lid, "Toy Box Lid", {position.x, position.y + 2.6f, position.z - 2.8f}, {5.2f, 0.4f, 5.2f}, "ContainerLid", "ToyBox");
         build.Get<rotation>(lid).Rotation = {-80, 0, 0};
-        build.Get<scale>(lid).Scale = {5.2f, 0.4f, 5.2f};
-        build.Get<mesh>(lid).Model = "ContainerLid";
-        build.Get<mesh>(lid).Texture = "ToyBox";
+        Box(build, lid, {5.2f, 5.2f, 1.3f});
 
         AddTrigger(build, "Goal", {position.x, position.y + 1.5f, position.z}, {5, 3, 5}, "LevelGoal");
 

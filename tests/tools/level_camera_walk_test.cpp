@@ -1,0 +1,197 @@
+// Each level as committed, each unit under control in turn, set down on every floor, ledge and
+// table top of the level (under the overhangs too, where it fits: LevelTwo's tables over its
+// carpet and its crane lift raised to the top) and walked from there into
+// whatever stops it in eight directions, held there, walked back and held again. At every
+// settled frame (the camera's orbit did not move) the player sees the unit: its box inside the
+// picture above the dialogue box, the eye clear of the scenery, nothing between the eye and the
+// unit. Once the unit stands still the camera comes to rest.
+#include "loaded_level.h"
+#include "unit_in_view.h"
+
+#include "components/physics.h"
+#include "components/player.h"
+#include "components/rendering.h"
+#include "components/spatial.h"
+
+#include <glm/glm.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using namespace corvane;
+    using tools_test::G;
+    using tools_test::solid_box;
+
+    constexpr f32 walk_frame = 1.0f / 30.0f;
+    // Where the units are set down: every this many units across the room.
+    constexpr f32 spot_spacing = 5.0f;
+    constexpr int walk_frames = 75;  // two and a half seconds: into whatever is in the way
+    constexpr int back_frames = 30;  // one second back out
+    constexpr int still_frames = 10;         // a third of a second without moving: the unit stands
+    constexpr int most_settling_frames = 150; // what a fall from the top of a level takes
+    constexpr int hold_frames = 45;           // a second and a half more: the camera comes to rest
+    constexpr int failures_shown = 8;
+    constexpr f32 narrowest_floor = 2.0f;
+
+    struct walk_level
+    {
+        const char* scene;
+        // A lift raised to the top of its ride before the walks (none when empty), so that the
+        // units also walk under it.
+        const char* raised;
+        f32 rise;
+    };
+
+    struct orbit_now
+    {
+        f32 theta, azimuth, radius;
+        bool operator==(const orbit_now&) const = default;
+    };
+
+    class level_camera_walk : public ::testing::TestWithParam<walk_level>, protected tools_test::loaded_level
+    {
+    protected:
+        level_camera_walk() : loaded_level(GetParam().scene, walk_frame) {}
+
+        void Control(u32 unit)
+        {
+            for (const char* label : {"Jump Unit", "Push Unit"})
+            {
+                const u32 other = Named(label);
+                Get<player_controller>(other).PlayerActiveStatus = other == unit;
+                Get<camera>(other).Active = other == unit;
+            }
+        }
+
+        // Standing places: on top of every solid box under a point of the grid, where the
+        // unit's box meets nothing solid.
+        std::vector<glm::vec3> Spots(u32 unit)
+        {
+            const boundingbox& box = Get<boundingbox>(unit);
+            const glm::vec3 half = (G(box.MaxPoint) - G(box.MinPoint)) * 0.5f;
+            const std::vector<solid_box> solids = tools_test::SolidBoxes(*world, unit);
+            std::vector<glm::vec3> spots;
+            for (f32 x = -17.5f; x <= 17.5f; x += spot_spacing)
+                for (f32 z = -17.5f; z <= 17.5f; z += spot_spacing)
+                    for (const solid_box& under : solids)
+                    {
+                        if (x < under.min.x || x > under.max.x || z < under.min.z || z > under.max.z) continue;
+                        // Nobody stands on a wall, a rail or the toy box's lid.
+                        if (under.max.x - under.min.x < narrowest_floor || under.max.z - under.min.z < narrowest_floor) continue;
+                        const glm::vec3 spot(x, under.max.y + half.y + 0.05f, z);
+                        bool free = true;
+                        for (const solid_box& other : solids)
+                            free = free && (glm::any(glm::greaterThanEqual(spot - half, other.max)) || glm::any(glm::lessThanEqual(spot + half, other.min)));
+                        if (free) spots.push_back(spot);
+                    }
+            return spots;
+        }
+
+        orbit_now Orbit(u32 unit) const
+        {
+            const camera& view = Get<camera>(unit);
+            return {view.Theta, view.Azimuth, view.Radius};
+        }
+
+        // Runs frames pushing the unit along `way` as a held key does (none for a zero way),
+        // and checks every settled frame.
+        void Walk(u32 unit, const glm::vec3& way, int frames, const std::string& what)
+        {
+            const f32 push = Get<player_controller>(unit).MovementForce * walk_frame;
+            for (int i = 0; i < frames; ++i)
+            {
+                const orbit_now before = Orbit(unit);
+                world->system_manager.OnUpdate.Fire();
+                auto& force = Get<rigidforce>(unit);
+                force.Moment.x += way.x * push;
+                force.Moment.z += way.z * push;
+                ++frames_run;
+                if (!(Orbit(unit) == before)) continue;
+                ++settled_frames;
+                const std::vector<tools_test::controlled_unit> units = tools_test::ControlledUnits(*world);
+                ASSERT_EQ(units.size(), 1u);
+                const std::string why = tools_test::WhyNotInView(*world, units.front());
+                if (why.empty()) continue;
+                if (++failures <= failures_shown) ADD_FAILURE() << what << ", frame " << i << ": " << why;
+            }
+        }
+
+        // Standing still: frames until the unit has come to rest (it may slide or fall), then
+        // long enough for the camera to get where it goes, and one more in which it must not move.
+        void Stand(u32 unit, const std::string& what)
+        {
+            int still = 0;
+            for (int i = 0; i < most_settling_frames && still < still_frames; ++i)
+            {
+                const Vector3f before = Get<transform>(unit).Position;
+                Walk(unit, glm::vec3(0.0f), 1, what);
+                const Vector3f after = Get<transform>(unit).Position;
+                // A unit on the floor trembles by a fraction of a millimetre.
+                still = glm::length(G(after) - G(before)) < 0.005f ? still + 1 : 0;
+            }
+            Walk(unit, glm::vec3(0.0f), hold_frames, what);
+            ExpectSettled(unit, what);
+        }
+
+        void ExpectSettled(u32 unit, const std::string& what)
+        {
+            const orbit_now before = Orbit(unit);
+            RunFrames(1);
+            ++frames_run;
+            const orbit_now after = Orbit(unit);
+            if (!(after == before) && ++unsettled <= failures_shown)
+                ADD_FAILURE() << what << ": the camera still moves after the unit stood still, from theta " << before.theta << ", azimuth " << before.azimuth
+                              << ", radius " << before.radius << " to " << after.theta << ", " << after.azimuth << ", " << after.radius;
+        }
+
+        int frames_run = 0;
+        int settled_frames = 0;
+        int failures = 0;
+        int unsettled = 0;
+    };
+
+    TEST_P(level_camera_walk, EveryUnitStaysInViewWalkingIntoEveryWallAndCorner)
+    {
+        if (*GetParam().raised) Get<transform>(Named(GetParam().raised)).Position.y += GetParam().rise;
+        RunFrames(60); // everything lands
+        for (const char* label : {"Jump Unit", "Push Unit"})
+        {
+            const u32 unit = Named(label);
+            Control(unit);
+            const std::vector<glm::vec3> spots = Spots(unit);
+            ASSERT_GT(spots.size(), 20u) << label;
+            // From every other spot straight at the walls, from the rest diagonally into the
+            // corners: a wall is met from the spots along it, a corner from the nearest ones.
+            for (std::size_t n = 0; n < spots.size(); ++n)
+            {
+                const glm::vec3& spot = spots[n];
+                for (int heading = static_cast<int>(n % 2); heading < 8; heading += 2)
+                {
+                    Get<transform>(unit).Position = {spot.x, spot.y, spot.z};
+                    Get<rigidbody>(unit).Velocity = {};
+                    Get<rigidforce>(unit).Moment = {};
+                    const f32 angle = static_cast<f32>(heading) * 0.7853982f;
+                    const glm::vec3 way(std::sin(angle), 0.0f, std::cos(angle));
+                    std::string what = std::string(label) + " from (" + std::to_string(spot.x) + ", " + std::to_string(spot.y) + ", " + std::to_string(spot.z) +
+                                       ") heading " + std::to_string(heading * 45);
+                    Walk(unit, way, walk_frames, what + ", walking");
+                    Stand(unit, what + ", standing at the end");
+                    Walk(unit, -way, back_frames, what + ", walking back");
+                    Stand(unit, what + ", standing after walking back");
+                }
+            }
+        }
+        EXPECT_EQ(failures, 0) << "settled frames without the unit in view, of " << settled_frames << " settled in " << frames_run;
+        EXPECT_EQ(unsettled, 0) << "walks after which the camera did not come to rest";
+        // Most frames are settled: a check that rarely ran would prove little.
+        EXPECT_GT(settled_frames, frames_run / 2);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Levels, level_camera_walk,
+                             ::testing::Values(walk_level{"LevelOne", "", 0.0f}, walk_level{"LevelTwo", "Crane", 4.0f}, walk_level{"LevelThree", "", 0.0f}),
+                             [](const auto& info) { return std::string(info.param.scene); });
+}

@@ -1,0 +1,145 @@
+#pragma once
+// What a player must see of the controlled unit in a settled frame: every corner of its box
+// inside the picture and none behind the dialogue box (1000 x 250 with its middle 390 below
+// the middle of the 1920 x 1080 frame), the eye clear of every solid box, and nothing solid on
+// the line from the eye to the unit's middle (the collision tree's ray query).
+#include "components/collision.h"
+#include "components/player.h"
+#include "components/rendering.h"
+#include "components/spatial.h"
+#include "ecs/coordinator.h"
+
+#include <glm/glm.hpp>
+
+#include <cmath>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tools_test
+{
+    inline glm::vec3 G(const corvane::Vector3f& v) { return {v.x, v.y, v.z}; }
+
+    // The near plane's corners lie about 0.3 from the eye: a wall closer than that shows in
+    // the picture as a wall across the whole view.
+    constexpr f32 near_reach = 0.3f;
+
+    struct solid_box
+    {
+        u32 index = 0;
+        std::string label;
+        glm::vec3 min{0.0f}, max{0.0f};
+    };
+
+    // Every box a camera ray stops at: no trigger volume, no invisible collider.
+    inline std::vector<solid_box> SolidBoxes(corvane::coordinator::instance& world, u32 except)
+    {
+        std::vector<solid_box> boxes;
+        for (const auto& archetype : world.archetype_manager.Archetypes())
+        {
+            const corvane::vm::instance& pool = archetype->Pool(0);
+            for (u32 row = 0; row < pool.RowCount(); ++row)
+            {
+                const boundingbox* box = pool.FindComponent<boundingbox>(row);
+                const transform* place = pool.FindComponent<transform>(row);
+                if (!box || !place || pool.FindComponent<bounding_volume>(row) || pool.FindComponent<pure_collider_tag>(row)) continue;
+                const u32 index = pool.EntityAt(row).GlobalIndex;
+                if (index == except) continue;
+                const ::name* label = pool.FindComponent<::name>(row);
+                const glm::vec3 origin = G(place->Position) + G(place->Offset);
+                boxes.push_back({index, label ? label->Name : "?", origin + G(box->MinPoint), origin + G(box->MaxPoint)});
+            }
+        }
+        return boxes;
+    }
+
+    struct controlled_unit
+    {
+        u32 index = 0;
+        std::string label;
+        const transform* place = nullptr;
+        const boundingbox* box = nullptr;
+        const camera* view = nullptr;
+    };
+
+    inline std::vector<controlled_unit> ControlledUnits(corvane::coordinator::instance& world)
+    {
+        std::vector<controlled_unit> found;
+        for (const auto& archetype : world.archetype_manager.Archetypes())
+        {
+            const corvane::vm::instance& pool = archetype->Pool(0);
+            for (u32 row = 0; row < pool.RowCount(); ++row)
+            {
+                const player_controller* control = pool.FindComponent<player_controller>(row);
+                const camera* view = pool.FindComponent<camera>(row);
+                if (!control || !view || !control->PlayerActiveStatus || !view->Active) continue;
+                found.push_back({pool.EntityAt(row).GlobalIndex, pool.GetComponent<::name>(row).Name, &pool.GetComponent<transform>(row),
+                                 &pool.GetComponent<boundingbox>(row), view});
+            }
+        }
+        return found;
+    }
+
+    // Empty when the player sees the unit; otherwise what is wrong.
+    inline std::string WhyNotInView(corvane::coordinator::instance& world, const controlled_unit& unit)
+    {
+        constexpr f32 box_half_width = 500.0f / 960.0f;
+        constexpr f32 box_top = -265.0f / 540.0f;
+        std::ostringstream why;
+        const glm::vec3 eye = G(unit.view->Eye);
+        const glm::vec3 origin = G(unit.place->Position) + G(unit.place->Offset);
+        const glm::vec3 low = origin + G(unit.box->MinPoint);
+        const glm::vec3 high = origin + G(unit.box->MaxPoint);
+        const glm::mat4 clip = unit.view->Projection * unit.view->View;
+        why << unit.label << " at (" << origin.x << ", " << origin.y << ", " << origin.z << "), eye at (" << eye.x << ", " << eye.y << ", " << eye.z
+            << "), theta " << unit.view->Theta << ", azimuth " << unit.view->Azimuth << ", radius " << unit.view->Radius << ":";
+        bool wrong = false;
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const glm::vec3 p(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y, corner & 4 ? high.z : low.z);
+            const glm::vec4 c = clip * glm::vec4(p, 1.0f);
+            if (!(c.w > 0.0f))
+            {
+                why << " corner " << corner << " behind the eye;";
+                wrong = true;
+                continue;
+            }
+            const f32 x = c.x / c.w, y = c.y / c.w;
+            if (std::abs(x) > 1.0f || std::abs(y) > 1.0f)
+            {
+                why << " corner " << corner << " off the picture (" << x << ", " << y << ");";
+                wrong = true;
+            }
+            else if (std::abs(x) < box_half_width && y < box_top)
+            {
+                why << " corner " << corner << " behind the dialogue box (" << x << ", " << y << ");";
+                wrong = true;
+            }
+        }
+
+        for (const solid_box& wall : SolidBoxes(world, unit.index))
+        {
+            const glm::vec3 outside = glm::max(glm::max(wall.min - eye, eye - wall.max), glm::vec3(0.0f));
+            if (glm::length(outside) <= near_reach)
+            {
+                why << " the eye is against or inside " << wall.label << ";";
+                wrong = true;
+            }
+        }
+
+        // Cast from the unit's middle: a box holding it, the slope it walks up, is not in the way.
+        const glm::vec3 middle = (low + high) * 0.5f;
+        const u32 excluded[] = {unit.index};
+        corvane::aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = std::span<const u32>(excluded), .allow_bounding_volume = false};
+        world.tree.RayQuery({{middle.x, middle.y, middle.z}, unit.view->Eye}, filter);
+        if (filter.best.entity != corvane::aabb_tree::null_node && filter.best.distance < 1.0f)
+        {
+            const auto& record = world.archetype_manager.Entities()[filter.best.entity];
+            const ::name* label = record.archetype ? record.archetype->FindComponent<::name>(record.PoolDetails) : nullptr;
+            why << " " << (label ? label->Name : "entity " + std::to_string(filter.best.entity)) << " hides the unit;";
+            wrong = true;
+        }
+        return wrong ? why.str() : std::string();
+    }
+}
