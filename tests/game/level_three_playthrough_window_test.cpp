@@ -55,9 +55,15 @@ namespace
         ASSERT_TRUE(play.Ok()) << play.errors.front();
 
         // The level opens with a camera flying over it; the recording starts when the blue
-        // unit has its own view back.
+        // unit has its own view back, turned as the level opened it.
+        const camera* opening_view = game->ComponentOf<camera>("Jump Unit");
+        ASSERT_NE(opening_view, nullptr);
+        const f32 opening_azimuth = opening_view->Azimuth, opening_theta = opening_view->Theta;
         ASSERT_TRUE(UndrawnFramesUntil([] { return !BlueUnitInControl(); }, 60 * 30)) << "no opening fly-over";
         ASSERT_TRUE(UndrawnFramesUntil(BlueUnitInControl, 60 * 300)) << "the fly-over never hands the view back";
+        const camera* view = game->ComponentOf<camera>("Jump Unit");
+        ASSERT_TRUE(view && view->Azimuth == opening_azimuth && view->Theta == opening_theta)
+            << "the pointer turned the blue unit's view before the recording started";
 
         // Where the units were every second, to show where a failed play went astray.
         std::string trail;

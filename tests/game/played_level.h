@@ -50,6 +50,8 @@ namespace game_test
         // A software renderer draws a small window several times faster than the full screen.
         static constexpr int window_width = 480;
         static constexpr int window_height = 270;
+        // Frames in which a pointer moved by the test reaches the game.
+        static constexpr int pointer_settle_frames = 5;
 
         static inline running_game* game = nullptr;
 
@@ -62,10 +64,18 @@ namespace game_test
         static ::testing::AssertionResult StartLevel(const std::string& scene, std::optional<f32> step, bool rest_pointer = true)
         {
             game->SmallWindow(window_width, window_height);
-            if (rest_pointer) game->CentrePointer();
             game->world->frame_clock.fixed_step = step;
+            if (!game->Restart(scene)) return ::testing::AssertionFailure() << "still in " << game->world->scene_manager.CurrentName();
+            if (!rest_pointer) return ::testing::AssertionSuccess();
+            // The pointer is brought to rest inside the level, with the cursor hidden as the level
+            // keeps it: a pointer moved under another scene's cursor mode (a win screen shows the
+            // cursor) can reach the game only frames after the level has hidden it again, and
+            // there it turns the camera. The level is then loaded once more, to start from its
+            // first frame.
+            game->CentrePointer();
+            for (int frame = 0; frame < pointer_settle_frames; ++frame) game->FrameUndrawn();
             if (game->Restart(scene)) return ::testing::AssertionSuccess();
-            return ::testing::AssertionFailure() << "still in " << game->world->scene_manager.CurrentName();
+            return ::testing::AssertionFailure() << "still in " << game->world->scene_manager.CurrentName() << " after the pointer came to rest";
         }
 
         void TearDown() override
