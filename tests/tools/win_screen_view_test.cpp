@@ -48,10 +48,12 @@ namespace
         EXPECT_NEAR(q.x / q.w, 0.0f, 0.05f) << "the goal in the middle of the picture";
         EXPECT_NEAR(q.y / q.w, 0.0f, 0.05f) << "the goal in the middle of the picture";
 
-        // The eye stands in the room, and sees the goal's middle and the corners of its floor.
+        // The eye stands in the room, and sees the goal's middle and the corners of its floor
+        // (half a unit in: the solid lid stands over the box's back rim).
+        constexpr f32 rim = 0.5f;
         for (int corner = -1; corner < 4; ++corner)
         {
-            const glm::vec3 p = corner < 0 ? middle : glm::vec3(corner & 1 ? high.x : low.x, low.y + 0.05f, corner & 2 ? high.z : low.z);
+            const glm::vec3 p = corner < 0 ? middle : glm::vec3(corner & 1 ? high.x - rim : low.x + rim, low.y + 0.05f, corner & 2 ? high.z - rim : low.z + rim);
             aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = {}, .allow_bounding_volume = false};
             world->tree.RayQuery({{view.eye.x, view.eye.y, view.eye.z}, {p.x, p.y, p.z}}, filter);
             const bool blocked = filter.best.entity != aabb_tree::null_node && filter.best.distance < 1.0f;
