@@ -1,6 +1,7 @@
 // Each level as committed: a dialogue camera comes to rest where the view shows what its line
 // talks about. At the end of its ride the thing's box lies inside the picture, its middle
 // above the dialogue box, and no wall or floor stands between it and the eye.
+#include "box_in_picture.h"
 #include "loaded_level.h"
 
 #include "components/collision.h"
@@ -131,14 +132,7 @@ namespace
 
         const auto [low, high] = BoxOf(shown);
         const glm::vec3 middle = (low + high) * 0.5f;
-        for (int corner = 0; corner < 8; ++corner)
-        {
-            const glm::vec3 p(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y, corner & 4 ? high.z : low.z);
-            const glm::vec4 q = clip * glm::vec4(p, 1.0f);
-            ASSERT_GT(q.w, 0.0f) << "corner " << corner << " lies behind the eye";
-            EXPECT_LE(std::abs(q.x / q.w), 1.0f) << "corner " << corner << " is off the picture's side";
-            EXPECT_LE(std::abs(q.y / q.w), 1.0f) << "corner " << corner << " is off the picture's top or bottom";
-        }
+        EXPECT_EQ(tools_test::CornersOffPicture(clip, low, high), "");
         const glm::vec4 q = clip * glm::vec4(middle, 1.0f);
         EXPECT_GT(q.y / q.w, dialogue_box_top) << "the middle hides behind the dialogue box";
 

@@ -3,6 +3,7 @@
 // inside the picture and none behind the dialogue box (1000 x 250 with its middle 390 below
 // the middle of the 1920 x 1080 frame), the eye clear of every solid box, and nothing solid on
 // the line from the eye to the unit's middle (the collision tree's ray query).
+#include "box_in_picture.h"
 #include "components/collision.h"
 #include "components/player.h"
 #include "components/rendering.h"
@@ -95,25 +96,17 @@ namespace tools_test
         why << unit.label << " at (" << origin.x << ", " << origin.y << ", " << origin.z << "), eye at (" << eye.x << ", " << eye.y << ", " << eye.z
             << "), theta " << unit.view->Theta << ", azimuth " << unit.view->Azimuth << ", radius " << unit.view->Radius << ":";
         bool wrong = false;
+        if (const std::string off = CornersOffPicture(clip, low, high); !off.empty())
+        {
+            why << off;
+            wrong = true;
+        }
+        const auto corners = ProjectedCorners(clip, low, high);
         for (int corner = 0; corner < 8; ++corner)
         {
-            const glm::vec3 p(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y, corner & 4 ? high.z : low.z);
-            const glm::vec4 c = clip * glm::vec4(p, 1.0f);
-            if (!(c.w > 0.0f))
+            if (corners[corner] && std::abs(corners[corner]->x) < box_half_width && corners[corner]->y < box_top && std::abs(corners[corner]->y) <= 1.0f)
             {
-                why << " corner " << corner << " behind the eye;";
-                wrong = true;
-                continue;
-            }
-            const f32 x = c.x / c.w, y = c.y / c.w;
-            if (std::abs(x) > 1.0f || std::abs(y) > 1.0f)
-            {
-                why << " corner " << corner << " off the picture (" << x << ", " << y << ");";
-                wrong = true;
-            }
-            else if (std::abs(x) < box_half_width && y < box_top)
-            {
-                why << " corner " << corner << " behind the dialogue box (" << x << ", " << y << ");";
+                why << " corner " << corner << " behind the dialogue box (" << corners[corner]->x << ", " << corners[corner]->y << ");";
                 wrong = true;
             }
         }

@@ -1,6 +1,7 @@
 // Each level as committed: under its win screen the paused game is drawn from the render
 // system's own camera, which the goal's arrival aims at the goal. Its whole box lies inside the
 // picture and no wall or floor stands between it and the eye.
+#include "box_in_picture.h"
 #include "loaded_level.h"
 
 #include "renderer/free_camera.h"
@@ -36,14 +37,7 @@ namespace
         const glm::vec3 high = at + glm::vec3(box.MaxPoint.x, box.MaxPoint.y, box.MaxPoint.z);
         const glm::vec3 middle = (low + high) * 0.5f;
         const glm::mat4 clip = view.projection * view.view;
-        for (int corner = 0; corner < 8; ++corner)
-        {
-            const glm::vec3 p(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y, corner & 4 ? high.z : low.z);
-            const glm::vec4 q = clip * glm::vec4(p, 1.0f);
-            ASSERT_GT(q.w, 0.0f) << "corner " << corner << " lies behind the eye";
-            EXPECT_LE(std::abs(q.x / q.w), 1.0f) << "corner " << corner << " is off the picture's side";
-            EXPECT_LE(std::abs(q.y / q.w), 1.0f) << "corner " << corner << " is off the picture's top or bottom";
-        }
+        EXPECT_EQ(tools_test::CornersOffPicture(clip, low, high), "");
         const glm::vec4 q = clip * glm::vec4(middle, 1.0f);
         EXPECT_NEAR(q.x / q.w, 0.0f, 0.05f) << "the goal in the middle of the picture";
         EXPECT_NEAR(q.y / q.w, 0.0f, 0.05f) << "the goal in the middle of the picture";
