@@ -654,6 +654,19 @@ namespace
         const char* line;
     };
 
+    // The program's window once it shows, within a minute; none if the program ends first.
+    std::optional<::Window> WindowOf(Display* display, platform_test::subprocess& program)
+    {
+        std::optional<::Window> window;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!window && std::chrono::steady_clock::now() < deadline && !program.Wait(0ms))
+        {
+            window = platform_test::x11::FindWindowOf(display, program.Pid());
+            if (!window) std::this_thread::sleep_for(50ms);
+        }
+        return window;
+    }
+
     class ProgramRun : public ::testing::TestWithParam<quit_case> {};
 
     TEST_P(ProgramRun, EndsWithExitCodeZeroAndOneShutDownLine)
@@ -663,13 +676,7 @@ namespace
         Display* display = OpenDisplay();
         ASSERT_NE(display, nullptr);
 
-        std::optional<::Window> window;
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!window && std::chrono::steady_clock::now() < deadline && !program.Wait(0ms))
-        {
-            window = platform_test::x11::FindWindowOf(display, program.Pid());
-            if (!window) std::this_thread::sleep_for(50ms);
-        }
+        const std::optional<::Window> window = WindowOf(display, program);
         ASSERT_TRUE(window.has_value()) << program.Output();
         // Let it run some frames, so the request meets the running main loop.
         std::this_thread::sleep_for(500ms);
@@ -715,13 +722,7 @@ namespace
         platform_test::subprocess program(platform_test::ProgramFolder() / "corvane", tree.run);
         Display* display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
-        std::optional<::Window> window;
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!window && std::chrono::steady_clock::now() < deadline && !program.Wait(0ms))
-        {
-            window = platform_test::x11::FindWindowOf(display, program.Pid());
-            if (!window) std::this_thread::sleep_for(50ms);
-        }
+        const std::optional<::Window> window = WindowOf(display, program);
         XCloseDisplay(display);
         ASSERT_TRUE(window.has_value()) << program.Output();
         std::this_thread::sleep_for(500ms);
