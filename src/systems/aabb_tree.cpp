@@ -573,10 +573,10 @@ namespace corvane
     {
         if (m_root == null_node) return;
         const ray_slabs::line exact_line(ray.start, ray.end);
-        const ray_slabs::shrunk_line path(exact_line, fat_margin);
-
-        // Node boxes are tested shrunk back by the leaf margin. Children lie inside their
-        // parent, so the ray enters them no earlier: a subtree wholly behind the start, or
+        const ray_slabs::shrunk_line path(exact_line, 0.0f);
+        // Node boxes are tested whole: an entity may have moved anywhere inside its leaf's
+        // grown box, and rays meet its box where it is now. Children lie inside their parent,
+        // so the ray enters them no earlier: a subtree wholly behind the start, or
         // entered no nearer than the best hit so far or past the reach, cannot hold a hit the
         // filter would take. Visiting the nearer child first finds the best hit early, so most
         // of the tree is never entered. Entering at the reach itself still counts.
@@ -613,9 +613,10 @@ namespace corvane
                         continue;
                     }
                 }
-                else if (const std::optional<box> own = step.enter >= 0.0f && LeafAnswers(current) ? CurrentBox(current) : std::nullopt)
+                else if (const std::optional<box> own = LeafAnswers(current) ? CurrentBox(current) : std::nullopt)
                 {
-                    // A start inside the box is no hit the filter would take. The walk's folded
+                    // A start inside the box is no hit the filter would take (a start inside the
+                    // leaf's grown box may still be outside the entity's own). The walk's folded
                     // bias may round the last bit differently: a hit is reported at the distance
                     // the entity's own box gives, as RayVsBox would report it. The box is the
                     // entity's box now: one that shrank stays inside its leaf, which keeps the

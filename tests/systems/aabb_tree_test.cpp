@@ -478,6 +478,22 @@ namespace
         EXPECT_FLOAT_EQ(hit.distance, 0.475f);
     }
 
+    // A box nudged less than its leaf's margin keeps its leaf: rays meet it where it is now,
+    // also past where it stood when the leaf was made, and from a start inside the leaf but
+    // outside the box.
+    TEST_F(aabb_tree_fixture, RaysMeetABoxNudgedWithinItsLeaf)
+    {
+        const u32 crate = Box(V(5, 0, 0), V(2, 2, 2)); // y from -2 to 2, its leaf to 2.5
+        Get<transform>(crate).Position = V(5, 0.4f, 0);  // now up to 2.4
+        EXPECT_FALSE(tree.UpdateProxy(Get<boundingbox>(crate), Get<transform>(crate), crate)) << "the leaf stays";
+        const auto grazing = Ray(V(0, 2.2f, 0), V(10, 2.2f, 0)); // above where its top was
+        EXPECT_EQ(grazing.entity, crate);
+        EXPECT_FLOAT_EQ(grazing.distance, 0.3f);
+        const auto from_the_leaf = Ray(V(5, 2.45f, 0), V(5, -7.55f, 0)); // starts in the leaf, above the box
+        EXPECT_EQ(from_the_leaf.entity, crate);
+        EXPECT_NEAR(from_the_leaf.distance, 0.005f, 1e-5f);
+    }
+
     TEST_F(aabb_tree_fixture, RayStartingInsideABoxSeesTheNextOne)
     {
         const u32 around = Box(V(0, 0, 0), V(2, 2, 2));
