@@ -1,6 +1,6 @@
 #include "assets/dds_reader.h"
-#include "assets/file_bytes.h"
 #include "assets/model_file.h"
+#include "platform/regular_file.h"
 
 #include "assets/dds_builder.h"
 #include "assets/nui_builder.h"
@@ -95,8 +95,8 @@ namespace
         std::size_t size = 0;
         for (auto _ : state)
         {
-            std::vector<std::uint8_t> bytes;
-            assets::ReadFileBytes(path, bytes);
+            std::string bytes;
+            platform::ReadWholeFile(path, bytes, bytes.max_size());
             size = bytes.size();
             benchmark::DoNotOptimize(bytes.data());
         }

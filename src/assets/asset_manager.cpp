@@ -93,7 +93,7 @@ namespace corvane
         const atlas_texture atlas = LoadFontAtlas(path + ".dds");
         const std::string table_path = path + ".json";
         std::string text;
-        if (const std::string error = platform::ReadWholeFile(table_path, text); !error.empty())
+        if (const std::string error = platform::ReadWholeFile(table_path, text, assets::max_glyph_table_bytes); !error.empty())
         {
             serial::Logger().warn("Font \"{}\" is not loaded: its glyph table \"{}\" cannot be read: {}", name, table_path, error);
             DeleteTexture(atlas.texture);

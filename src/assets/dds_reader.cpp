@@ -1,6 +1,5 @@
 #include "assets/dds_reader.h"
 
-#include "assets/file_bytes.h"
 #include "platform/regular_file.h"
 
 #include <algorithm>
@@ -40,6 +39,7 @@ namespace corvane
             return u32(u8(code[0])) | u32(u8(code[1])) << 8 | u32(u8(code[2])) << 16 | u32(u8(code[3])) << 24;
         }
 
+        // `bytes` holds at least offset + 4 bytes: the checks on the file's size come first.
         u32 U32At(const std::vector<u8>& bytes, std::size_t offset)
         {
             u32 value;
@@ -189,40 +189,68 @@ namespace corvane
 
     dds_result dds_reader::Load(const std::string& path)
     {
-        std::vector<u8> file;
-        std::string reason;
-        dds_result result = dds_result::read_failed;
-        switch (assets::ReadFileBytes(path, file, &reason))
-        {
-        case assets::file_read::done: return Parse(std::move(file));
-        case assets::file_read::cannot_open: result = dds_result::cannot_open; break;
-        case assets::file_read::empty_or_failed: break;
-        }
-        Refuse(result);
-        read_error = std::move(reason);
-        return result;
+        *this = dds_reader{};
+        const auto fail = [this](dds_result result, std::string reason) {
+            Refuse(result);
+            read_error = std::move(reason);
+            return result;
+        };
+        platform::regular_file file(path);
+        if (!file.IsOpen()) return fail(dds_result::cannot_open, file.Error());
+        if (file.Size() == 0) return fail(dds_result::read_failed, "it is empty");
+        if (std::string fault = platform::SizeFault(file.Size(), max_file_bytes); !fault.empty())
+            return fail(dds_result::too_large, std::move(fault));
+
+        // The header says how many bytes the images take: only those are read, and only once
+        // the header has been found sound.
+        std::vector<u8> bytes_read(std::min(file.Size(), extension_end));
+        if (!file.ReadExactly(bytes_read.data(), bytes_read.size())) return fail(dds_result::read_failed, file.Error());
+        std::vector<std::size_t> offsets;
+        std::size_t images_end = 0;
+        if (const dds_result result = Describe(bytes_read, file.Size(), offsets, images_end); result != dds_result::loaded)
+            return Refuse(result);
+        const std::size_t head = bytes_read.size();
+        bytes_read.resize(images_end);
+        if (images_end > head && !file.ReadExactly(bytes_read.data() + head, images_end - head))
+            return fail(dds_result::read_failed, file.Error());
+        Adopt(std::move(bytes_read), offsets);
+        return dds_result::loaded;
     }
 
-    u64 dds_reader::DecodedBytes(const std::string& path)
+    u64 dds_reader::GpuBytes(const std::string& path)
     {
         platform::regular_file file(path);
-        if (!file.IsOpen() || file.Size() <= header_end) return 0;
-        std::vector<u8> header(std::min(file.Size(), extension_end + 1));
-        if (!file.ReadExactly(header.data(), header.size()) || U32At(header, 0) != FourCc("DDS ")) return 0;
-        const dds_pixel_format pf{U32At(header, 76), U32At(header, 80), U32At(header, 84), U32At(header, 88),
-                                  U32At(header, 92), U32At(header, 96), U32At(header, 100), U32At(header, 104)};
-        const bool extension = (pf.flags & pf_four_cc) && pf.four_cc == FourCc("DX10");
-        if (extension && header.size() <= extension_end) return 0;
-        const u32 bits = BitsPerPixel(extension ? U32At(header, 128) : FormatFromPixelFormat(pf));
-        if (bits == 0) return 0;
-        const u64 image_bytes = file.Size() - (extension ? extension_end : header_end);
-        return image_bytes * 32 / bits;
+        if (!file.IsOpen() || file.Size() > max_file_bytes) return 0;
+        std::vector<u8> head(std::min(file.Size(), extension_end));
+        if (!file.ReadExactly(head.data(), head.size())) return 0;
+        dds_reader described;
+        std::vector<std::size_t> offsets;
+        std::size_t images_end = 0;
+        if (described.Describe(head, file.Size(), offsets, images_end) != dds_result::loaded) return 0;
+        u64 total = 0;
+        for (const image& level : described.images) total += u64{level.slice_size} * level.depth;
+        return total;
     }
 
     dds_result dds_reader::Parse(std::vector<u8> file)
     {
         *this = dds_reader{};
-        const std::size_t size = file.size();
+        std::vector<std::size_t> offsets;
+        std::size_t images_end = 0;
+        if (const dds_result result = Describe(file, file.size(), offsets, images_end); result != dds_result::loaded) return Refuse(result);
+        Adopt(std::move(file), offsets);
+        return dds_result::loaded;
+    }
+
+    void dds_reader::Adopt(std::vector<u8> file, const std::vector<std::size_t>& offsets)
+    {
+        bytes = std::move(file);
+        for (std::size_t i = 0; i < images.size(); ++i) images[i].data = bytes.data() + offsets[i];
+    }
+
+    dds_result dds_reader::Describe(const std::vector<u8>& file, std::size_t size, std::vector<std::size_t>& offsets,
+                                    std::size_t& images_end)
+    {
         if (size < 4) return Refuse(dds_result::too_short);
         if (U32At(file, 0) != FourCc("DDS ")) return Refuse(dds_result::not_dds);
         if (size <= header_end) return Refuse(dds_result::too_short);
@@ -303,7 +331,6 @@ namespace corvane
         std::size_t position = extension ? extension_end : header_end;
         // Every image holds at least one byte, so the file's size bounds the table.
         const std::size_t expected = std::min<std::size_t>(std::size_t{array_size} * mip_count, size - position);
-        std::vector<std::size_t> offsets;
         images.reserve(expected);
         offsets.reserve(expected);
         for (u32 element = 0; element < array_size; ++element)
@@ -323,9 +350,7 @@ namespace corvane
                 d = std::max<u32>(1, d / 2);
             }
         }
-
-        bytes = std::move(file);
-        for (std::size_t i = 0; i < images.size(); ++i) images[i].data = bytes.data() + offsets[i];
+        images_end = position;
         return dds_result::loaded;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "ecs/types.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ namespace corvane
         bad_header = 5,    // header or pixel-format size wrong
         not_supported = 6, // a format, dimension or layout no loader can use
         malformed = 7,     // the header contradicts itself, or the images run past the end
+        too_large = 8,     // longer than dds_reader::max_file_bytes; nothing of it is read
     };
 
     // The legacy pixel format of the DDS header.
@@ -48,9 +50,9 @@ namespace corvane
         u32 alpha_mask = 0;
     };
 
-    // A DDS file read whole into memory and described: size, levels, array elements, format and
-    // where each image lies. Images point into the reader's own bytes, so a reader is moved,
-    // never copied, and every level can go to GL straight from the file's buffer.
+    // A DDS file read into memory and described: size, levels, array elements, format and where
+    // each image lies. Images point into the reader's own bytes, so a reader is moved, never
+    // copied, and every level can go to GL straight from the file's buffer.
     class dds_reader
     {
     public:
@@ -60,6 +62,9 @@ namespace corvane
         // Beyond this many array elements (cube faces count one each) a file is refused: no
         // texture of the engine comes near, and a hostile header would make a huge image table.
         static constexpr u32 max_array_size = 2048;
+        // A longer file is refused before any of it is read; the game's largest texture, every
+        // level of a 4096 x 4096 BC3 image, is about 21 MiB.
+        static constexpr std::size_t max_file_bytes = std::size_t{256} << 20;
 
         struct image
         {
@@ -77,15 +82,17 @@ namespace corvane
         dds_reader(dds_reader&&) noexcept = default;
         dds_reader& operator=(dds_reader&&) noexcept = default;
 
-        // On cannot_open or read_failed, `read_error` says why in the system's words.
+        // Reads the header first and the images only when it holds; bytes after the last image
+        // are not read. On cannot_open, read_failed or too_large, `read_error` says why in words.
         dds_result Load(const std::string& path);
         // Takes the bytes over when they parse.
         dds_result Parse(std::vector<u8> file);
 
-        // What the file's textures take once decoded to 4 bytes a pixel, from its header and size
-        // alone (the images' bytes scaled by 32 over the format's bits a pixel): what a texture
-        // list's memory budget counts. 0 for a file that cannot be read or is no DDS file.
-        static u64 DecodedBytes(const std::string& path);
+        // The bytes of every image the file holds, levels and array elements included, from its
+        // header and size alone: what its texture takes on the GPU, since block-compressed
+        // formats go up as they are (BC1 half a byte a pixel, BC3 one byte). What a texture
+        // list's memory budget counts; 0 for a file that would not load.
+        static u64 GpuBytes(const std::string& path);
 
         static u32 FormatFromPixelFormat(const dds_pixel_format& format);
         static u32 BitsPerPixel(u32 format);
@@ -107,5 +114,10 @@ namespace corvane
 
     private:
         dds_result Refuse(dds_result result);
+        // Checks the header at the front of `file` (the whole file, or at least its first 148
+        // bytes) for a file of `size` bytes and lays out the images: their sizes in `images`,
+        // where each starts in `offsets`, where the last ends in `images_end`.
+        dds_result Describe(const std::vector<u8>& file, std::size_t size, std::vector<std::size_t>& offsets, std::size_t& images_end);
+        void Adopt(std::vector<u8> file, const std::vector<std::size_t>& offsets);
     };
 }

@@ -28,6 +28,7 @@ namespace corvane
             case dds_result::bad_header: return "its header has the wrong size";
             case dds_result::not_supported: return "its format or layout is not supported";
             case dds_result::malformed: return "its header contradicts itself or its images run past the end";
+            case dds_result::too_large: return "the file is too large";
             }
             return "unknown result";
         }

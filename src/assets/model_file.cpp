@@ -260,6 +260,11 @@ namespace corvane::assets
             serial::Logger().warn("Model file \"{}\" cannot be read ({}): the model is empty", path, file.Error());
             return {};
         }
+        if (const std::string fault = platform::SizeFault(file.Size(), max_model_file_bytes); !fault.empty())
+        {
+            serial::Logger().error("Model file \"{}\" is refused, it loads empty: {}", path, fault);
+            return {};
+        }
         return Parse(byte_reader(file.Descriptor(), file.Size()), path);
     }
 }

@@ -35,6 +35,9 @@ namespace corvane::assets
     // The deepest node tree a file may hold; deeper ones would only be hostile and would exhaust
     // the stack of every recursive walk over the tree.
     constexpr std::size_t max_node_depth = 1024;
+    // A longer file is refused unread, as a malformed one: its counts could otherwise make the
+    // reader fill gigabytes from a huge (or sparse) file. The game's models are a few megabytes.
+    constexpr std::size_t max_model_file_bytes = std::size_t{256} << 20;
 
     struct model_file
     {
@@ -46,6 +49,6 @@ namespace corvane::assets
     // model and a message naming `file_name`; a faulty mesh is dropped with a message.
     model_file ParseModelFile(std::span<const u8> bytes, std::string_view file_name);
     // The same from the file itself, read straight into the model's arrays; a file that cannot be
-    // read gives an empty model and a message.
+    // read or is longer than max_model_file_bytes gives an empty model and a message.
     model_file ParseModelFile(const std::string& path);
 }

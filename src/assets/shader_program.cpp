@@ -62,7 +62,7 @@ namespace corvane
     void CompileShaderStage(u32 program, shader_stage kind, const std::string& path)
     {
         std::string source;
-        if (const std::string error = platform::ReadWholeFile(path, source); !error.empty())
+        if (const std::string error = platform::ReadWholeFile(path, source, max_shader_bytes); !error.empty())
             throw std::runtime_error(fmt::format("{}: \"{}\": {}", open_failed, path, error));
 
         object_guard<DeleteShader> shader{glCreateShader(kind == shader_stage::vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER)};

@@ -1,6 +1,7 @@
 #pragma once
 #include "ecs/types.h"
 
+#include <cstddef>
 #include <string>
 
 namespace corvane
@@ -11,9 +12,12 @@ namespace corvane
         fragment = 1,
     };
 
+    // A shader file longer than this fails to open, unread: the game's shaders are a few kilobytes.
+    constexpr std::size_t max_shader_bytes = std::size_t{1} << 20;
+
     // A linked and validated GL program from a vertex and a fragment shader file. Throws
     // std::runtime_error: "Create shader handle failed" when GL makes no object, "Shader file
-    // failed to open" with the file and the reason (the vertex file is tried first), and
+    // failed to open" with the file and the reason (too long among them) (the vertex file is tried first), and
     // "Program Error Log: " with the file (both files for the link and validation) and GL's log
     // when a stage does not compile or the program does not link or validate. Nothing is left
     // behind by a failure: the program and its shader objects are deleted before the throw.

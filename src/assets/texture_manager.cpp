@@ -44,7 +44,7 @@ namespace corvane
                 struct stat status{};
                 if (::stat(entry.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
                 if (!counted.emplace(static_cast<u64>(status.st_dev), static_cast<u64>(status.st_ino), entry.srgb != 0).second) continue;
-                total += dds_reader::DecodedBytes(entry.path);
+                total += dds_reader::GpuBytes(entry.path);
             }
             return total;
         }

@@ -25,9 +25,8 @@ namespace corvane
         // Sky-box faces sit here and are loaded as the cube map, never as 2-D textures.
         static constexpr const char* skybox_folder_name = "Skybox";
         // A list longer than this, naming more textures, or whose textures would take more
-        // memory (each file counted once, decoded to 4 bytes a pixel, as
-        // dds_reader::DecodedBytes counts) is refused whole. The game's lists stay far below all
-        // three.
+        // memory on the GPU (each file counted once, as dds_reader::GpuBytes counts) is refused
+        // whole. The game's lists stay far below all three.
         static constexpr std::size_t max_list_bytes = std::size_t{4} << 20;
         static constexpr std::size_t max_list_entries = 4096;
         static constexpr u64 list_memory_budget = u64{512} << 20;

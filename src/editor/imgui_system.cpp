@@ -31,6 +31,8 @@ namespace
     constexpr float font_pixels = 16.0f;
     constexpr const char* text_font = "fonts/FredokaOne-Regular.ttf";
     constexpr const char* icon_font = "fonts/fa-solid-900.ttf";
+    // ImGui reads a font file whole; the editor's two are well under a megabyte.
+    constexpr std::size_t max_font_file_bytes = std::size_t{32} << 20;
     // The icon font's private-use range, which the editor's labels begin with.
     constexpr ImWchar icon_range[] = {0xE005, 0xF8FF, 0};
 
@@ -141,8 +143,13 @@ void imgui_system::LoadFonts()
     const std::string text_path = (resources_root / text_font).string();
     const std::string icon_path = (resources_root / icon_font).string();
 
-    // ImGui opens a font file itself, and would wait for good on a pipe in its place.
-    const auto why_not = [](const std::string& path) { return corvane::platform::regular_file(path).Error(); };
+    // ImGui opens a font file itself, and would wait for good on a pipe in its place or try to
+    // hold a huge file whole.
+    const auto why_not = [](const std::string& path) {
+        const corvane::platform::regular_file file(path);
+        if (!file.IsOpen()) return file.Error();
+        return corvane::platform::SizeFault(file.Size(), max_font_file_bytes);
+    };
 
     ImFont* text = nullptr;
     const std::string text_fault = why_not(text_path);

@@ -21,7 +21,7 @@ namespace
         std::error_code missing;
         if (!std::filesystem::exists(path, missing)) return {};
         std::string text;
-        if (const std::string error = corvane::platform::ReadWholeFile(path, text); !error.empty())
+        if (const std::string error = corvane::platform::ReadWholeFile(path, text, corvane::texture_manager::max_list_bytes); !error.empty())
         {
             editor::Log().warn("The scene's texture list \"{}\" cannot be read ({}): the list saved lists only its meshes' textures", path, error);
             return {};

@@ -63,11 +63,18 @@ namespace corvane::platform
         return true;
     }
 
-    std::string ReadWholeFile(const std::string& path, std::string& contents)
+    std::string SizeFault(std::size_t size, std::size_t limit)
+    {
+        if (size <= limit) return {};
+        return "it is " + std::to_string(size) + " bytes long, more than the " + std::to_string(limit) + " allowed";
+    }
+
+    std::string ReadWholeFile(const std::string& path, std::string& contents, std::size_t limit)
     {
         contents.clear();
         regular_file file(path);
         if (!file.IsOpen()) return file.Error();
+        if (std::string fault = SizeFault(file.Size(), limit); !fault.empty()) return fault;
         contents.resize(file.Size());
         if (!file.ReadExactly(contents.data(), contents.size()))
         {
@@ -75,6 +82,11 @@ namespace corvane::platform
             return file.Error();
         }
         return {};
+    }
+
+    std::string ReadWholeFile(const std::string& path, std::string& contents)
+    {
+        return ReadWholeFile(path, contents, contents.max_size());
     }
 
     std::string ReadToEnd(const std::string& path, std::string& contents, std::size_t limit)

@@ -34,8 +34,17 @@ namespace corvane::platform
         std::string m_error;
     };
 
-    // The whole contents of a regular file into `contents`; the reason it could not be read, or
-    // empty when it was.
+    // Why a file of `size` bytes is refused by a reader that takes at most `limit`, or empty when
+    // it fits. Readers check this before they allocate anything for the file, so a huge (or
+    // sparse) file in a data file's place is refused by name instead of ending the program.
+    std::string SizeFault(std::size_t size, std::size_t limit);
+
+    // The whole contents of a regular file of at most `limit` bytes into `contents`; the reason
+    // it could not be read (a longer file is refused before any of it is read), or empty when
+    // it was.
+    std::string ReadWholeFile(const std::string& path, std::string& contents, std::size_t limit);
+
+    // The same without a limit: only for a reader that has bounded the file's size itself.
     std::string ReadWholeFile(const std::string& path, std::string& contents);
 
     // The same for a file whose size is known only once it has been read to its end (the

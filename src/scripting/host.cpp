@@ -32,22 +32,36 @@ namespace corvane::mono
         // The root domain's name, which the runtime also takes as a file name.
         constexpr const char* root_domain_name = "Mono";
 
+        // The assembly and the files the runtime reads whole beside it stay below this; the
+        // game's are a few hundred kilobytes.
+        constexpr std::size_t max_assembly_bytes = std::size_t{64} << 20;
+
         // Files the runtime opens by itself, with a plain blocking open, when it loads an
         // assembly: its compiled code and configuration beside it. A pipe under any of these names
-        // would hold the program for good, so each that exists must be a regular file; the reason
-        // one is not, or nothing.
+        // would hold the program for good, and a huge file would be read whole, so each that
+        // exists must be a regular file of a bounded size; the reason one is not, or nothing.
         std::optional<std::string> OptionalFileFault(const std::string& path)
         {
             struct stat status{};
             if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) return std::nullopt;
-            if (const platform::regular_file file(path); !file.IsOpen()) return "cannot open \"" + path + "\": " + file.Error();
+            const platform::regular_file file(path);
+            if (!file.IsOpen()) return "cannot open \"" + path + "\": " + file.Error();
+            if (std::string fault = platform::SizeFault(file.Size(), max_assembly_bytes); !fault.empty())
+                return "cannot open \"" + path + "\": " + fault;
             return std::nullopt;
         }
 
+        // The runtime resolves the assembly's symbolic links and looks for the files beside
+        // where it really lies, so both places are checked.
         std::optional<std::string> SideFileFault(const std::string& assembly)
         {
-            for (const char* suffix : {".config", ".so", ".so.la"})
-                if (auto fault = OptionalFileFault(assembly + suffix)) return fault;
+            std::vector<std::string> places{assembly};
+            std::error_code unresolved;
+            if (const std::filesystem::path resolved = std::filesystem::canonical(assembly, unresolved); !unresolved)
+                places.push_back(resolved.string());
+            for (const std::string& place : places)
+                for (const char* suffix : {".config", ".so", ".so.la"})
+                    if (auto fault = OptionalFileFault(place + suffix)) return fault;
             return std::nullopt;
         }
 
@@ -110,6 +124,11 @@ namespace corvane::mono
         {
             Logger().error("C# runtime not started: cannot open \"{}\": {}; the game runs without scripts", m_settings.startup_assembly,
                            assembly.Error());
+            return;
+        }
+        else if (const std::string fault = platform::SizeFault(assembly.Size(), max_assembly_bytes); !fault.empty())
+        {
+            Logger().error("C# runtime not started: cannot open \"{}\": {}; the game runs without scripts", m_settings.startup_assembly, fault);
             return;
         }
         // The root domain's name is looked for as a file, with its configuration, in the working
@@ -208,7 +227,7 @@ namespace corvane::mono
         // Opened like every other data file: a pipe or a folder in its place is refused, never
         // waited on.
         std::string bytes;
-        std::string failure = platform::ReadWholeFile(m_settings.reload_assembly, bytes);
+        std::string failure = platform::ReadWholeFile(m_settings.reload_assembly, bytes, max_assembly_bytes);
         if (failure.empty() && bytes.empty()) failure = "it is empty";
         if (!failure.empty())
         {

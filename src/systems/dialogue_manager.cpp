@@ -66,7 +66,7 @@ namespace corvane::dialogue
     void manager::LoadFile(const std::string& path, const std::string& dialogue_name)
     {
         std::string contents;
-        if (const std::string error = platform::ReadWholeFile(path, contents); !error.empty())
+        if (const std::string error = platform::ReadWholeFile(path, contents, max_file_bytes); !error.empty())
         {
             spdlog::error("Dialogue \"{}\" not loaded: \"{}\" cannot be read: {}", dialogue_name, path, error);
             return;

@@ -1,6 +1,7 @@
 #pragma once
 #include "ecs/types.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,6 +39,10 @@ namespace corvane::dialogue
     inline constexpr const char* dialogue_names[] = {"test",     "Level1-A", "Level1-B", "Level1-C", "Level1-D", "Level1-E", "Level2-A",
                                                      "Level2-B", "Level2-C", "Level2-D", "Level3-A", "Level3-B", "Level3-C"};
 
+    // A dialogue file longer than this is refused unread, as one that cannot be opened: the
+    // game's files hold well under a kilobyte each.
+    inline constexpr std::size_t max_file_bytes = std::size_t{1} << 20;
+
     // The lines of every loaded dialogue, by dialogue name.
     class manager
     {
@@ -46,7 +51,7 @@ namespace corvane::dialogue
         static manager& GetInstance();
 
         // Reads one file under the name, replacing a dialogue of that name. A file that cannot
-        // be opened adds nothing; one that does not parse adds a dialogue without lines. Both
+        // be opened or is longer than max_file_bytes adds nothing; one that does not parse adds a dialogue without lines. Both
         // are logged with the reason.
         void LoadFile(const std::string& path, const std::string& dialogue_name);
         // Every dialogue of the game from `folder`.

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -25,6 +28,22 @@ namespace
         bytes file = DdsHeader(d);
         file.resize(file.size() + data_bytes, 0xAB);
         return file;
+    }
+
+    // A file of `size` bytes that begins with `head`; the rest is a hole, so huge sizes cost nothing.
+    std::string Sparse(const std::string& path, const bytes& head, std::uintmax_t size)
+    {
+        serial_test::WriteText(path, std::string(head.begin(), head.end()));
+        std::filesystem::resize_file(path, size);
+        return path;
+    }
+
+    dds_description Square(std::uint32_t edge, std::uint32_t levels)
+    {
+        dds_description d;
+        d.width = d.height = edge;
+        d.mip_count = levels;
+        return d;
     }
 
     dds_description Dx10(dx10_header extension, std::uint32_t width = 4, std::uint32_t height = 4)
@@ -211,6 +230,7 @@ namespace
         serial_test::WriteText(folder.File("locked.dds"), "DDS ");
         std::filesystem::permissions(folder.File("locked.dds"), std::filesystem::perms::none);
         std::filesystem::create_symlink(folder.File("loop.dds"), folder.File("loop.dds"));
+        Sparse(folder.File("huge.dds"), BlockFile(block_format::bc1, 4, 4, 1), std::uintmax_t{1} << 40);
 
         const struct
         {
@@ -224,6 +244,7 @@ namespace
             {"", "the file cannot be opened: it is not a regular file", true},
             {"empty.dds", "the file cannot be read: it is empty", true},
             {"short.dds", "the file is too short for its header", true},
+            {"huge.dds", "the file is too large: it is 1099511627776 bytes long, more than the 268435456 allowed", true},
         };
         for (const auto& c : cases)
         {
@@ -236,19 +257,97 @@ namespace
         }
     }
 
-    TEST(DdsReader, DecodedBytesCountFourBytesAPixelFromTheHeaderAndSize)
+    // What the texture takes on the GPU: block-compressed levels go up as the file holds them.
+    TEST(DdsReader, GpuBytesCountEveryImageAsTheFileHoldsIt)
     {
         serial_test::temp_folder folder;
-        const auto write = [&](const std::string& name, const bytes& file) {
-            serial_test::WriteText(folder.File(name), std::string(file.begin(), file.end()));
-            return folder.File(name);
+        const auto write = [&](const std::string& name, const bytes& file) { return Sparse(folder.File(name), file, file.size()); };
+        dds_description bgra;
+        bgra.width = bgra.height = 8;
+        bgra.format = {pf_rgb | pf_alpha, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}};
+        dds_description cube;
+        cube.caps2 = caps2_all_faces;
+        dds_description bc3_big = Square(4096, 13);
+        bc3_big.format.four_cc = FourCc("DXT5");
+        // Blocks of every level of a 4096 x 4096 image: 1024^2 + 512^2 + ... + 1 + 1 + 1.
+        constexpr std::uint64_t blocks_4096 = 1398103;
+
+        const struct
+        {
+            const char* file;
+            std::string path;
+            std::uint64_t expected;
+        } cases[] = {
+            {"BC1 8 x 8 with two levels: half a byte a pixel", write("bc1.dds", BlockFile(block_format::bc1, 8, 8, 2)), 32 + 8},
+            {"BC3 8 x 8 with two levels: a byte a pixel", write("bc3.dds", BlockFile(block_format::bc3, 8, 8, 2)), 64 + 16},
+            {"BC1 in an extension header", write("dx10.dds", BlockFile(block_format::bc1, 8, 8, 1, {}, dxgi::bc1_unorm)), 32},
+            {"B8G8R8A8 8 x 8: four bytes a pixel", write("bgra.dds", WithData(bgra, 256)), 256},
+            {"a cube of six BC1 4 x 4 faces", write("cube.dds", WithData(cube, 48)), 48},
+            {"BC1 4096 x 4096 with every level", Sparse(folder.File("big1.dds"), DdsHeader(Square(4096, 13)), 128 + 8 * blocks_4096),
+             8 * blocks_4096},
+            {"BC3 4096 x 4096 with every level", Sparse(folder.File("big3.dds"), DdsHeader(bc3_big), 128 + 16 * blocks_4096),
+             16 * blocks_4096},
+            {"images one byte short", write("short.dds", [] { bytes f = BlockFile(block_format::bc1, 8, 8, 2); f.pop_back(); return f; }()), 0},
+            {"a file past the size limit",
+             Sparse(folder.File("huge.dds"), DdsHeader(Square(16384, 1)), dds_reader::max_file_bytes + 1), 0},
+            {"text", write("text.dds", bytes(200, 'x')), 0},
+            {"missing", folder.File("missing.dds"), 0},
         };
-        // 8 x 8 with two levels: 64 + 16 pixels.
-        EXPECT_EQ(dds_reader::DecodedBytes(write("bc1.dds", BlockFile(block_format::bc1, 8, 8, 2))), 4u * 80);
-        EXPECT_EQ(dds_reader::DecodedBytes(write("bc3.dds", BlockFile(block_format::bc3, 8, 8, 2))), 4u * 80);
-        EXPECT_EQ(dds_reader::DecodedBytes(write("dx10.dds", BlockFile(block_format::bc1, 8, 8, 1, {}, dxgi::bc1_unorm))), 4u * 64);
-        EXPECT_EQ(dds_reader::DecodedBytes(write("text.dds", bytes(200, 'x'))), 0u);
-        EXPECT_EQ(dds_reader::DecodedBytes(folder.File("missing.dds")), 0u);
+        for (const auto& c : cases) EXPECT_EQ(dds_reader::GpuBytes(c.path), c.expected) << c.file;
+    }
+
+    // How much the resident memory of a child process grows while it loads `path`; the load's
+    // result is checked in the child, and a wrong one reported as growth past any bound.
+    std::size_t GrowthWhileLoading(const std::string& path, dds_result expected)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            rusage before{};
+            ::getrusage(RUSAGE_SELF, &before);
+            dds_reader reader;
+            const bool as_expected = reader.Load(path) == expected;
+            rusage after{};
+            ::getrusage(RUSAGE_SELF, &after);
+            const long grown_mib = (after.ru_maxrss - before.ru_maxrss) / 1024;
+            ::_exit(as_expected ? static_cast<int>(std::min(grown_mib, 254L)) : 255);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? static_cast<std::size_t>(WEXITSTATUS(status)) : 255;
+    }
+
+    // The header is read and checked first: a file that is no DDS file, or whose images would
+    // run past its end, is refused without its body being read, and bytes after the last image
+    // are never read.
+    TEST(DdsReader, LoadReadsTheBodyOnlyOnceTheHeaderHolds)
+    {
+        serial_test::temp_folder folder;
+        constexpr std::uintmax_t large = std::uintmax_t{200} << 20;
+        bytes other_magic = DdsHeader({});
+        other_magic[0] = 'X';
+        bytes wrong_header_size = DdsHeader({});
+        wrong_header_size[4] = 123;
+        const struct
+        {
+            const char* file;
+            std::string path;
+            dds_result expected;
+        } cases[] = {
+            {"another magic", Sparse(folder.File("magic.dds"), other_magic, large), dds_result::not_dds},
+            {"a wrong header size", Sparse(folder.File("header.dds"), wrong_header_size, large), dds_result::bad_header},
+            // 16384 x 16384 BC1 takes 128 MiB, more than the file holds.
+            {"images past the end", Sparse(folder.File("past.dds"), DdsHeader(Square(16384, 1)), std::uintmax_t{100} << 20),
+             dds_result::malformed},
+            {"one small image and a long tail", Sparse(folder.File("tail.dds"), BlockFile(block_format::bc1, 4, 4, 1), large),
+             dds_result::loaded},
+        };
+        constexpr std::size_t allowed_mib = 16;
+        for (const auto& c : cases) EXPECT_LT(GrowthWhileLoading(c.path, c.expected), allowed_mib) << c.file;
+
+        dds_reader reader;
+        ASSERT_EQ(reader.Load(folder.File("tail.dds")), dds_result::loaded);
+        EXPECT_EQ(reader.bytes.size(), 128u + 8u);
     }
 
     TEST(DdsReader, MovedReaderKeepsItsImagesValid)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -371,5 +372,28 @@ namespace
         EXPECT_TRUE(IsEmpty(ParseModelFile(folder.File("missing.nui")).contents));
         EXPECT_TRUE(IsEmpty(ParseModelFile(folder.path.string()).contents)) << "a folder";
         EXPECT_NE(log.Text().find("missing.nui"), std::string::npos);
+    }
+
+    // A hostile file's counts could make the reader fill gigabytes from a huge sparse file, so
+    // a file past the limit is refused before anything is read; bytes past the model are never
+    // read, so up to the limit a long tail is harmless.
+    TEST(ModelFile, FileLongerThanTheLimitLoadsEmptyNamingTheFile)
+    {
+        serial_test::temp_folder folder;
+        const bytes whole = BuildNui(SampleModel());
+        const struct
+        {
+            std::uintmax_t size;
+            bool loads;
+        } cases[] = {{max_model_file_bytes, true}, {max_model_file_bytes + 1, false}, {std::uintmax_t{1} << 40, false}};
+        for (const auto& c : cases)
+        {
+            const std::string path = folder.File("Long.nui");
+            serial_test::WriteText(path, std::string(whole.begin(), whole.end()));
+            std::filesystem::resize_file(path, c.size);
+            serial_test::log_capture log;
+            EXPECT_EQ(IsEmpty(ParseModelFile(path).contents), !c.loads) << c.size;
+            if (!c.loads) EXPECT_NE(log.Text().find("\"" + path + "\" is refused, it loads empty: it is"), std::string::npos) << log.Text();
+        }
     }
 }

@@ -271,18 +271,23 @@ namespace
              {"many.texture", "4097 textures", "the 4096 a list may name"}},
             {"textures past the memory budget",
              [](textures_fixture& f) {
-                 // A 16384 x 16384 BC1 image: 128 MiB in the file, 1 GiB decoded. The file is
-                 // sparse; the budget is counted from its header and size, so it is never read.
-                 const std::string huge = f.resources.File("huge.dds");
+                 // A 16384 x 16384 BC1 image takes 128 MiB on the GPU, five of them 640 MiB. The
+                 // files are sparse; the budget is counted from their headers, so none is read.
                  const auto header = BlockFile(block_format::bc1, 4, 4, 1);
                  std::vector<std::uint8_t> bytes(header.begin(), header.begin() + 128);
                  bytes[12] = bytes[16] = 0;
                  bytes[13] = bytes[17] = 0x40; // 16384, little-endian
-                 serial_test::WriteText(huge, std::string(bytes.begin(), bytes.end()));
-                 fs::resize_file(huge, 128 + (std::uintmax_t{16384} * 16384) / 2);
-                 return f.List("huge.texture", "{\"Small\": \"" + f.Texture("Walls/brick.dds") + " 1\", \"Huge\": \"" + huge + " 1\"}");
+                 std::string list = "{\"Small\": \"" + f.Texture("Walls/brick.dds") + " 1\"";
+                 for (int i = 0; i < 5; ++i)
+                 {
+                     const std::string huge = f.resources.File("huge" + std::to_string(i) + ".dds");
+                     serial_test::WriteText(huge, std::string(bytes.begin(), bytes.end()));
+                     fs::resize_file(huge, 128 + (std::uintmax_t{16384} * 16384) / 2);
+                     list += ", \"Huge" + std::to_string(i) + "\": \"" + huge + " 1\"";
+                 }
+                 return f.List("huge.texture", list + "}");
              },
-             {"huge.texture", "1025 MiB", "the 512 MiB a list may load"}},
+             {"huge.texture", "641 MiB", "the 512 MiB a list may load"}},
             {"a list file too long",
              [](textures_fixture& f) {
                  const std::string path = f.List("long.texture", "{\"Small\": \"" + f.Texture("Walls/brick.dds") + " 1\"}");

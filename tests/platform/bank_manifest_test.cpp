@@ -99,6 +99,53 @@ namespace
         EXPECT_NE(log.Text().find("already an event of this bank"), std::string::npos);
     }
 
+    std::size_t Occurrences(const std::string& text, const std::string& part)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    }
+
+    // A bank of millions of invalid entries once wrote a line for each, hundreds of megabytes
+    // of log: every entry counts against the event limit and the refusals past the first few
+    // are counted, not named.
+    TEST(BankManifest, RefusalsAreNamedUpToAFewThenCounted)
+    {
+        const std::string valid = R"({ "Path": "event:/SFX/Kept", "File": "k.ogg" })";
+        const auto entries = [](std::size_t count, const std::string& entry) {
+            std::string list;
+            for (std::size_t i = 0; i < count; ++i) list += (i ? ", " : "") + entry;
+            return list;
+        };
+        const struct
+        {
+            const char* label;
+            std::string events;
+            std::size_t kept;
+            std::size_t named;
+            const char* count_line; // empty: none
+            bool over_the_limit;
+        } cases[] = {
+            {"a few refused", entries(3, "0") + ", " + valid, 1, 3, "", false},
+            {"one more than are named", entries(named_refusals_per_bank + 1, "0"), 0, named_refusals_per_bank,
+             "6 events left out in all, the first 5 named above", false},
+            {"as many as the limit, then a valid one", entries(max_bank_events, "0") + ", " + valid, 0, named_refusals_per_bank,
+             "4096 events left out in all", true},
+            {"fifty thousand refused", entries(50000, "0"), 0, named_refusals_per_bank, "4096 events left out in all", true},
+        };
+        for (const auto& c : cases)
+        {
+            serial_test::log_capture log;
+            const auto manifest = ReadBankManifest(Manifest(c.events), "flood.bank");
+            ASSERT_TRUE(manifest) << c.label;
+            EXPECT_EQ(manifest->events.size(), c.kept) << c.label;
+            EXPECT_EQ(Occurrences(log.Text(), "left out: it is not an object"), c.named) << c.label;
+            if (*c.count_line) EXPECT_EQ(Occurrences(log.Text(), c.count_line), 1u) << c.label << ": " << log.Text();
+            else EXPECT_EQ(log.Text().find("in all"), std::string::npos) << c.label << ": " << log.Text();
+            EXPECT_EQ(log.Text().find("only the first 4096 are read") != std::string::npos, c.over_the_limit) << c.label;
+        }
+    }
+
     TEST(BankManifest, TextThatIsNoManifestLoadsNothing)
     {
         for (const char* text : {"", "not json", "[]", "{}", R"({ "Events": {} })", R"({ "Events": [ )",
@@ -122,7 +169,7 @@ namespace
     {
         serial_test::log_capture log;
         EXPECT_FALSE(ReadBankManifestFile("/nonexistent/Master.bank"));
-        EXPECT_NE(log.Text().find("cannot be opened"), std::string::npos);
+        EXPECT_NE(log.Text().find("\"/nonexistent/Master.bank\" not loaded: the file cannot be read"), std::string::npos) << log.Text();
     }
 
     TEST(BankManifest, PathsInsideTheFolder)

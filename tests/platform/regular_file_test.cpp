@@ -17,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,15 +84,29 @@ namespace
         EXPECT_NE(text.find(" / "), std::string::npos) << text;
     }
 
-    // A named pipe in a data file's place held the program for good at start-up, waiting for a
-    // writer, and SIGINT did not end it. Each load runs in a child that an alarm ends should it
-    // wait; the child's exit code tells whether the refusal named the file.
-    struct pipe_case
+    // What a hostile tree puts in a data file's place: here a named pipe or a huge file.
+    using placer = std::function<void(const std::string& path)>;
+
+    void PlacePipe(const std::string& path) { ::mkfifo(path.c_str(), 0600); }
+
+    // A 1 TB file: a hole, so it costs nothing on disk, but a reader that takes its size on trust
+    // tries to hold it whole.
+    void PlaceHugeFile(const std::string& path)
+    {
+        serial_test::WriteText(path, "");
+        std::filesystem::resize_file(path, std::uintmax_t{1} << 40);
+    }
+
+    struct loader_case
     {
         const char* kind;
         const char* file_name;
-        // Loads what sits at `path` and returns what the loader said about it.
-        std::function<std::string(const std::string& path)> load;
+        // Loads what sits at `path` (placed there by `place`, which the load uses for companion
+        // files of its own) and returns what the loader said about it.
+        std::function<std::string(const std::string& path, const placer& place)> load;
+        // Whether the loader is held to a size limit in this test; the save journal's limit is
+        // tested beside the journal.
+        bool size_limited = true;
     };
 
     std::string Logged(const std::function<void()>& load)
@@ -99,10 +116,10 @@ namespace
         return log.Text();
     }
 
-    // Starts the C# runtime with an assembly whose side file of this suffix is the pipe.
-    std::function<std::string(const std::string&)> StartScriptsBeside(std::string suffix)
+    // Starts the C# runtime with an assembly whose side file of this suffix is the hostile one.
+    std::function<std::string(const std::string&, const placer&)> StartScriptsBeside(std::string suffix)
     {
-        return [suffix](const std::string& path) {
+        return [suffix](const std::string& path, const placer&) {
             const std::string assembly = path.substr(0, path.size() - suffix.size());
             serial_test::WriteText(assembly, "an assembly");
             return Logged([&] {
@@ -112,8 +129,8 @@ namespace
         };
     }
 
-    // Starts the C# runtime in the pipe's folder, where it looks for its root domain's files.
-    std::string StartScriptsInTheFolderOf(const std::string& path)
+    // Starts the C# runtime in the hostile file's folder, where it looks for its root domain's files.
+    std::string StartScriptsInTheFolderOf(const std::string& path, const placer&)
     {
         const std::string folder = path.substr(0, path.rfind('/'));
         serial_test::WriteText(folder + "/Scriptlib.dll", "an assembly");
@@ -124,37 +141,52 @@ namespace
         });
     }
 
-    TEST(RegularFile, EveryLoaderRefusesANamedPipeAtOnceNamingIt)
+    // The program names its assembly through a link from another folder; the runtime resolves
+    // the link and reads the configuration beside where the assembly really lies.
+    std::string StartScriptsThroughALinkToTheFolderOf(const std::string& path, const placer&)
     {
-        const pipe_case cases[] = {
-            {"model", "crate.nui", [](const std::string& path) { return Logged([&] { assets::ParseModelFile(path); }); }},
+        const std::string folder = path.substr(0, path.rfind('/'));
+        serial_test::WriteText(folder + "/Scriptlib.dll", "an assembly");
+        std::filesystem::create_directory(folder + "/Dependencies");
+        std::filesystem::create_symlink(folder + "/Scriptlib.dll", folder + "/Dependencies/Scriptlib.dll");
+        return Logged([&] {
+            mono::host::Configure({.startup_assembly = folder + "/Dependencies/Scriptlib.dll"});
+            mono::host::GetInstance();
+        });
+    }
+
+    std::vector<loader_case> LoaderCases()
+    {
+        return {
+            {"model", "crate.nui", [](const std::string& path, const placer&) { return Logged([&] { assets::ParseModelFile(path); }); }},
             {"DDS texture", "wall.dds",
-             [](const std::string& path) {
+             [](const std::string& path, const placer&) {
                  return Logged([&] {
                      asset_manager assets;
                      assets.LoadTexture("Wall", path, {});
                  });
              }},
             {"font atlas and glyph table", "font",
-             [](const std::string& path) {
-                 ::mkfifo((path + ".dds").c_str(), 0600);
-                 ::mkfifo((path + ".json").c_str(), 0600);
+             [](const std::string& path, const placer& place) {
+                 place(path + ".dds");
+                 place(path + ".json");
                  return Logged([&] {
                      asset_manager assets;
                      assets.LoadFont("Menu", path);
                  });
              }},
             {"dialogue", "talk.dialogue",
-             [](const std::string& path) {
+             [](const std::string& path, const placer&) {
                  return Logged([&] {
                      dialogue::manager dialogues;
                      dialogues.LoadFile(path, "talk");
                  });
              }},
-            {"sound bank", "level.bank", [](const std::string& path) { return Logged([&] { audio::ReadBankManifestFile(path); }); }},
-            {"sound file", "voice.wav", [](const std::string& path) { return Logged([&] { audio::DecodeSoundFile(path); }); }},
+            {"sound bank", "level.bank",
+             [](const std::string& path, const placer&) { return Logged([&] { audio::ReadBankManifestFile(path); }); }},
+            {"sound file", "voice.wav", [](const std::string& path, const placer&) { return Logged([&] { audio::DecodeSoundFile(path); }); }},
             {"texture list", "scene.texture",
-             [](const std::string& path) {
+             [](const std::string& path, const placer&) {
                  return Logged([&] {
                      asset_manager assets;
                      texture_manager textures(assets);
@@ -162,7 +194,7 @@ namespace
                  });
              }},
             {"shader", "plain.vert",
-             [](const std::string& path) {
+             [](const std::string& path, const placer&) {
                  try
                  {
                      CompileShaderStage(0, shader_stage::vertex, path);
@@ -173,14 +205,15 @@ namespace
                  }
                  return std::string("no failure");
              }},
-            {"scene", "scene.json", [](const std::string& path) { return Logged([&] { serial::json_reader scene(path); }); }},
+            {"scene", "scene.json", [](const std::string& path, const placer&) { return Logged([&] { serial::json_reader scene(path); }); }},
             // Named like the journal of a save that process 4999999 (beyond any pid) left behind.
             {"save journal beside a scene", "level.json.4999999.1.commit",
-             [](const std::string& path) {
+             [](const std::string& path, const placer&) {
                  return Logged([&] { serial::RecoverInterruptedSaves(path.substr(0, path.find(".4999999"))); });
-             }},
+             },
+             false},
             {"C# script assembly", "Scriptlib.dll",
-             [](const std::string& path) {
+             [](const std::string& path, const placer&) {
                  return Logged([&] {
                      mono::host::Configure({.startup_assembly = path});
                      mono::host::GetInstance();
@@ -189,10 +222,12 @@ namespace
             // The runtime opens these itself beside its assembly, or in the working folder.
             {"C# assembly's configuration", "Scriptlib.dll.config", StartScriptsBeside(".config")},
             {"C# assembly's compiled code", "Scriptlib.dll.so", StartScriptsBeside(".so")},
+            {"C# assembly's configuration beside the assembly a link leads to", "Scriptlib.dll.config",
+             StartScriptsThroughALinkToTheFolderOf},
             {"C# root domain's configuration", "Mono.config", StartScriptsInTheFolderOf},
             {"C# root domain's file", "Mono", StartScriptsInTheFolderOf},
             {"file dialog's mount list", "mounts",
-             [](const std::string& path) {
+             [](const std::string& path, const placer&) {
                  return Logged([&] {
                      editor::file_dialog dialog;
                      dialog.mounts_file = path;
@@ -201,23 +236,70 @@ namespace
                  });
              }},
         };
+    }
+
+    // Each load runs in a child that an alarm ends should it wait or read for long; the child's
+    // exit code tells whether the refusal named the file. Returns the child's peak resident
+    // memory in KiB.
+    long LoadInAChild(const loader_case& c, const placer& place)
+    {
         constexpr unsigned seconds_allowed = 10;
-        for (const pipe_case& c : cases)
+        serial_test::temp_folder folder;
+        const std::string path = folder.File(c.file_name);
+        place(path);
+        const pid_t child = ::fork();
+        if (child == 0)
         {
-            serial_test::temp_folder folder;
-            const std::string path = folder.File(c.file_name);
-            ::mkfifo(path.c_str(), 0600);
-            const pid_t child = ::fork();
-            if (child == 0)
-            {
-                ::alarm(seconds_allowed);
-                const std::string said = c.load(path);
-                ::_exit(said.find(c.file_name) != std::string::npos ? 0 : 3);
-            }
-            int status = 0;
-            ::waitpid(child, &status, 0);
-            EXPECT_FALSE(WIFSIGNALED(status)) << c.kind << ": still waiting on the pipe after " << seconds_allowed << " s";
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.kind << ": the refusal does not name the file";
+            ::alarm(seconds_allowed);
+            const std::string said = c.load(path, place);
+            ::_exit(said.find(c.file_name) != std::string::npos ? 0 : 3);
+        }
+        int status = 0;
+        rusage usage{};
+        ::wait4(child, &status, 0, &usage);
+        EXPECT_FALSE(WIFSIGNALED(status)) << c.kind << ": ended by signal " << WTERMSIG(status) << " (14: still at it after "
+                                          << seconds_allowed << " s)";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.kind << ": the refusal does not name the file";
+        return usage.ru_maxrss;
+    }
+
+    // A named pipe in a data file's place held the program for good at start-up, waiting for a
+    // writer, and SIGINT did not end it.
+    TEST(RegularFile, EveryLoaderRefusesANamedPipeAtOnceNamingIt)
+    {
+        for (const loader_case& c : LoaderCases()) LoadInAChild(c, PlacePipe);
+    }
+
+    // A huge file in a data file's place ended the program on a failed allocation, naming no file.
+    TEST(RegularFile, EveryLoaderRefusesAHugeFileUnreadNamingIt)
+    {
+        constexpr long peak_allowed_kib = 1L << 20;
+        for (const loader_case& c : LoaderCases())
+            if (c.size_limited) EXPECT_LT(LoadInAChild(c, PlaceHugeFile), peak_allowed_kib) << c.kind;
+    }
+
+    TEST(RegularFile, ReadWholeFileRefusesAFileLongerThanItsLimitUnread)
+    {
+        serial_test::temp_folder folder;
+        serial_test::WriteText(folder.File("plain.txt"), "four");
+        PlaceHugeFile(folder.File("huge.txt"));
+
+        const struct
+        {
+            std::string file;
+            std::size_t limit;
+            const char* error;
+            const char* text;
+        } cases[] = {
+            {"plain.txt", 4, "", "four"},
+            {"plain.txt", 3, "it is 4 bytes long, more than the 3 allowed", ""},
+            {"huge.txt", std::size_t{1} << 30, "it is 1099511627776 bytes long, more than the 1073741824 allowed", ""},
+        };
+        for (const auto& c : cases)
+        {
+            std::string text = "stale";
+            EXPECT_EQ(platform::ReadWholeFile(folder.File(c.file), text, c.limit), c.error) << c.file << " " << c.limit;
+            EXPECT_EQ(text, c.text);
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "platform/audio/bank_manifest.h"
 #include "platform/audio/event_description.h"
 #include "platform/audio/silent_backend.h"
 #include "platform/audio/studio_system.h"
@@ -341,6 +342,25 @@ namespace
         EXPECT_FALSE(broken->CreateInstance().IsValid());
         EXPECT_FALSE(broken->CreateInstance().IsValid());
         EXPECT_NE(log.Text().find("\"event:/Test/Broken\" stays silent"), std::string::npos);
+    }
+
+    TEST(StudioBanks, EventsALoadedBankHasAreNamedUpToAFewThenCounted)
+    {
+        std::vector<audio_test::tone_event> events;
+        for (int i = 0; i < 7; ++i) events.push_back({.name = "Tone" + std::to_string(i), .seconds = 0.01});
+        audio_test::tone_bank first(events, "First.bank");
+        audio_test::tone_bank again(events, "Again.bank");
+
+        serial_test::log_capture log;
+        studio_system studio(std::make_unique<silent_backend>(silent_backend::clock_kind::manual));
+        ASSERT_TRUE(studio.LoadBankFile(first.path));
+        ASSERT_TRUE(studio.LoadBankFile(again.path));
+        const std::string text = log.Text();
+        std::size_t named = 0;
+        for (std::size_t at = text.find("a loaded bank has it already"); at != std::string::npos; at = text.find("a loaded bank has it already", at + 1))
+            ++named;
+        EXPECT_EQ(named, named_refusals_per_bank);
+        EXPECT_NE(text.find("Again.bank\": 7 events left out in all"), std::string::npos) << text;
     }
 
     TEST(StudioBanks, ReleasedSystemDoesNothing)

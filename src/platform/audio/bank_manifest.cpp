@@ -105,6 +105,17 @@ namespace corvane::audio
         }
     }
 
+    bank_refusals::~bank_refusals()
+    {
+        if (m_count > named_refusals_per_bank)
+            spdlog::error("Sound bank \"{}\": {} events left out in all, the first {} named above", m_origin, m_count, named_refusals_per_bank);
+    }
+
+    void bank_refusals::Refuse(std::string_view event, std::string_view reason)
+    {
+        if (++m_count <= named_refusals_per_bank) spdlog::error("Sound bank \"{}\": {} left out: {}", m_origin, event, reason);
+    }
+
     bool IsPathInsideFolder(std::string_view relative)
     {
         if (relative.empty() || relative.front() == '/' || relative.find('\\') != std::string_view::npos
@@ -143,16 +154,16 @@ namespace corvane::audio
 
         bank_manifest manifest;
         std::unordered_set<std::string> paths;
-        std::size_t index = 0;
-        for (const rapidjson::Value& value : events->value.GetArray())
+        bank_refusals refusals(origin);
+        const auto& entries = events->value.GetArray();
+        // Every entry counts against the limit, a refused one too: refusing costs a message.
+        if (entries.Size() > max_bank_events)
+            spdlog::error("Sound bank \"{}\": it lists {} entries, only the first {} are read", origin, entries.Size(), max_bank_events);
+        const std::size_t read = std::min<std::size_t>(entries.Size(), max_bank_events);
+        for (std::size_t index = 0; index < read; ++index)
         {
-            if (manifest.events.size() == max_bank_events)
-            {
-                spdlog::error("Sound bank \"{}\": only the first {} events are kept", origin, max_bank_events);
-                break;
-            }
             std::string problem;
-            std::optional<bank_event> event = ReadEvent(value, problem);
+            std::optional<bank_event> event = ReadEvent(entries[static_cast<rapidjson::SizeType>(index)], problem);
             if (event && !paths.insert(event->path).second)
             {
                 problem = fmt::format("\"{}\" is already an event of this bank", event->path);
@@ -161,8 +172,7 @@ namespace corvane::audio
             if (event)
                 manifest.events.push_back(std::move(*event));
             else
-                spdlog::error("Sound bank \"{}\": event {} left out: {}", origin, index, problem);
-            ++index;
+                refusals.Refuse(fmt::format("event {}", index), problem);
         }
         return manifest;
     }
@@ -170,9 +180,9 @@ namespace corvane::audio
     std::optional<bank_manifest> ReadBankManifestFile(const std::string& path)
     {
         std::string text;
-        if (const std::string error = platform::ReadWholeFile(path, text); !error.empty())
+        if (const std::string error = platform::ReadWholeFile(path, text, max_bank_bytes); !error.empty())
         {
-            spdlog::error("Sound bank \"{}\" not loaded: the file cannot be opened: {}", path, error);
+            spdlog::error("Sound bank \"{}\" not loaded: the file cannot be read: {}", path, error);
             return std::nullopt;
         }
         return ReadBankManifest(text, path);

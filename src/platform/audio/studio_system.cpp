@@ -1,4 +1,5 @@
 #include "platform/audio/studio_system.h"
+#include "platform/audio/bank_manifest.h"
 
 #include <spdlog/spdlog.h>
 
@@ -37,11 +38,12 @@ namespace corvane::audio
         if (!manifest) return false;
 
         const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        bank_refusals refusals(path);
         for (bank_event& event : manifest->events)
         {
             if (m_events.count(event.path))
             {
-                spdlog::error("Sound bank \"{}\": event \"{}\" left out: a loaded bank has it already", path, event.path);
+                refusals.Refuse(fmt::format("event \"{}\"", event.path), "a loaded bank has it already");
                 continue;
             }
             std::string file = (folder / event.file).string();
