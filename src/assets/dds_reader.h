@@ -62,8 +62,8 @@ namespace corvane
         // Beyond this many array elements (cube faces count one each) a file is refused: no
         // texture of the engine comes near, and a hostile header would make a huge image table.
         static constexpr u32 max_array_size = 2048;
-        // A longer file is refused before any of it is read; the game's largest texture, every
-        // level of a 4096 x 4096 BC3 image, is about 21 MiB.
+        // A longer file is refused before any of it is read; the game's largest texture is
+        // 1.5 MiB, and every level of an 8192 x 8192 BC3 image would take 86 MiB.
         static constexpr std::size_t max_file_bytes = std::size_t{256} << 20;
 
         struct image

@@ -33,7 +33,7 @@ namespace corvane::mono
         constexpr const char* root_domain_name = "Mono";
 
         // The assembly and the files the runtime reads whole beside it stay below this; the
-        // game's are a few hundred kilobytes.
+        // game's are some tens of kilobytes.
         constexpr std::size_t max_assembly_bytes = std::size_t{64} << 20;
 
         // Files the runtime opens by itself, with a plain blocking open, when it loads an
