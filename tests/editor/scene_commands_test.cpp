@@ -130,6 +130,17 @@ namespace
         EXPECT_EQ(text, "{\n    \"Hover\": \"../../resources/textures/Hover.dds 1\",\n    \"Wood\": \"../../resources/textures/Wood.dds 1\"\n}");
     }
 
+    // A huge file in the own list's place is passed over unread, as an unreadable one is.
+    TEST_F(scene_commands, TextureListPassesOverAnOwnListPastTheSizeLimit)
+    {
+        ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0}};
+        WriteText(w.Path("own.texture"), "{\n    \"Hover\": \"../../resources/textures/Hover.dds 1\"\n}");
+        std::filesystem::resize_file(w.Path("own.texture"), std::uintmax_t{1} << 40);
+        ed.current_texture_list_path = w.Path("own.texture");
+        w.Named("a", "Wood");
+        EXPECT_EQ(ed.SceneTextureListText(), "{\n    \"Wood\": \"../../resources/textures/Wood.dds 1\"\n}");
+    }
+
     TEST_F(scene_commands, SaveAsWritesTheSceneItsTableAndItsTextureListAsOneSave)
     {
         ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0}};
