@@ -1,4 +1,6 @@
 #pragma once
+#include "serialization/content_print.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -65,6 +67,7 @@ namespace corvane::serial
         std::FILE* file = nullptr;
         std::unique_ptr<char[]> buffer;
         std::size_t used = 0;
+        content_print written; // of every byte handed to the file so far
         bool failed = false;
         bool closed = false;
     };
