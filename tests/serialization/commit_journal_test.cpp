@@ -63,23 +63,7 @@ namespace
                 EXPECT_EQ(ReadText(target), age + " " + fs::relative(target, level).string()) << target;
         }
 
-        // Every name under the level, files with their contents (a huge sparse one with its
-        // size), links with where they point.
-        std::map<std::string, std::string> Snapshot() const
-        {
-            std::map<std::string, std::string> tree;
-            for (const auto& entry : fs::recursive_directory_iterator(level))
-            {
-                const std::string name = fs::relative(entry.path(), level).string();
-                if (entry.is_symlink())
-                    tree[name] = "link to " + fs::read_symlink(entry.path()).string();
-                else if (entry.is_directory())
-                    tree[name] = "folder";
-                else
-                    tree[name] = entry.file_size() > 4096 ? std::to_string(entry.file_size()) + " bytes" : ReadText(entry.path().string());
-            }
-            return tree;
-        }
+        std::map<std::string, std::string> Snapshot() const { return TreeSnapshot(level); }
 
         temp_folder folder;
         fs::path level;

@@ -1,7 +1,11 @@
 #pragma once
+#include "temp_folder.h"
+
 #include "serialization/content_print.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +75,24 @@ namespace serial_test
         text += std::to_string(markers.size()) + "\n";
         for (const std::string& marker : markers) text += PathLine(marker);
         return text;
+    }
+
+    // Every file, folder and link under `root` with what it holds (a file over 4 KB, such as a
+    // huge sparse one, by its size), to tell that recovery changed nothing there.
+    inline std::map<std::string, std::string> TreeSnapshot(const std::filesystem::path& root)
+    {
+        std::map<std::string, std::string> tree;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        {
+            const std::string name = std::filesystem::relative(entry.path(), root).string();
+            if (entry.is_symlink())
+                tree[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+            else if (entry.is_directory())
+                tree[name] = "folder";
+            else
+                tree[name] = entry.file_size() > 4096 ? std::to_string(entry.file_size()) + " bytes" : ReadText(entry.path().string());
+        }
+        return tree;
     }
 
     inline std::string MarkerText(const std::string& journal)

@@ -109,19 +109,7 @@ namespace
             for (const char* name : level_files) WriteText((level / name).string(), std::string("old ") + name);
         }
 
-        std::map<std::string, std::string> Snapshot() const
-        {
-            std::map<std::string, std::string> tree;
-            for (const auto& entry : fs::recursive_directory_iterator(folder.path))
-            {
-                const std::string name = fs::relative(entry.path(), folder.path).string();
-                if (entry.is_symlink())
-                    tree[name] = "link to " + fs::read_symlink(entry.path()).string();
-                else
-                    tree[name] = entry.is_directory() ? "folder" : ReadText(entry.path().string());
-            }
-            return tree;
-        }
+        std::map<std::string, std::string> Snapshot() const { return TreeSnapshot(folder.path); }
 
         void Plant(const planted& file)
         {

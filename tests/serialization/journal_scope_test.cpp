@@ -52,22 +52,7 @@ namespace
             WriteText(path.string(), text);
         }
 
-        // Every file, folder and link under the test's folder with what it holds.
-        std::map<std::string, std::string> Snapshot() const
-        {
-            std::map<std::string, std::string> tree;
-            for (const auto& entry : fs::recursive_directory_iterator(folder.path))
-            {
-                const std::string name = fs::relative(entry.path(), folder.path).string();
-                if (entry.is_symlink())
-                    tree[name] = "link to " + fs::read_symlink(entry.path()).string();
-                else if (entry.is_directory())
-                    tree[name] = "folder";
-                else
-                    tree[name] = ReadText(entry.path().string());
-            }
-            return tree;
-        }
+        std::map<std::string, std::string> Snapshot() const { return TreeSnapshot(folder.path); }
 
         std::string Scene() const { return (level / "LevelOne.json").string(); }
         std::string EntityInfo() const { return (level / "LevelOne_EntityInfo.json").string(); }
