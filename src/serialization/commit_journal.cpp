@@ -1,15 +1,18 @@
 #include "platform/regular_file.h"
 #include "serialization/file_ops.h"
+#include "serialization/journal_proof.h"
 #include "serialization/journal_scope.h"
+#include "serialization/json_reader.h"
 #include "serialization/logger.h"
 #include "serialization/safe_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -22,7 +25,8 @@
 
 // Several files that must be replaced together (a scene, its entity table and its texture list)
 // are committed through a journal:
-//   1. every new file is complete and synced under its temporary name;
+//   1. every new file is complete and synced under its temporary name, its size and checksum
+//      known;
 //   2. every target that exists gets a backup (a second link to its old contents);
 //   3. a marker naming the journal is put beside every target but the first, then the journal
 //      itself beside the first target: from the moment the journal exists the commit happens;
@@ -33,14 +37,33 @@
 // which the next load or save of a target renames what is left (or, should that fail, restores
 // the backups). Folders are synced after each step, so the order survives a crash too.
 // Recovery carries out only a journal whose every path is one the save itself would have
-// written (see journal_scope.h); any other is refused whole.
+// written (see journal_scope.h) and whose every target it would replace or remove is the new
+// file the journal records or lives on in its backup (see journal_proof.h); any other is
+// refused whole. Every side file is created new, never through a name or link that exists.
 namespace corvane::serial
 {
     namespace
     {
         namespace fs = std::filesystem;
 
-        constexpr std::string_view journal_header = "corvane commit journal 1";
+        constexpr std::string_view journal_header = "corvane commit journal 2";
+        // Journals of that version record no new file's size and checksum, so no target they
+        // name can be told from a file someone else put there.
+        constexpr std::string_view unchecked_journal_header = "corvane commit journal 1";
+
+        // A file no load reads is not saved, so no journal records a larger one; a recorded size
+        // above it is refused before any file is read to check it.
+        constexpr std::uint64_t max_recorded_file_bytes = json_reader::max_file_size;
+
+        // A new name of that kind beside `target` that nothing holds yet.
+        std::string FreshSidePath(const std::string& target, std::string_view suffix)
+        {
+            std::string path = side_file::PathFor(target, suffix);
+            struct stat status{};
+            for (int attempt = 0; attempt < 100 && ::lstat(path.c_str(), &status) == 0; ++attempt)
+                path = side_file::PathFor(target, suffix);
+            return path;
+        }
 
         bool Exists(const std::string& path)
         {
@@ -98,6 +121,9 @@ namespace corvane::serial
                 PutPath(out, Relative(entry.temp, folder));
                 PutPath(out, Relative(entry.target, folder));
                 PutPath(out, entry.backup.empty() ? std::string{} : Relative(entry.backup, folder));
+                char checksum[17];
+                std::snprintf(checksum, sizeof checksum, "%016llx", static_cast<unsigned long long>(entry.written.checksum));
+                out << entry.written.size << ' ' << checksum << '\n';
             }
             out << commit.markers.size() << '\n';
             for (const std::string& marker : commit.markers) PutPath(out, Relative(marker, folder));
@@ -105,12 +131,30 @@ namespace corvane::serial
         }
 
         // The paths stay as written, relative to the journal's folder: checking them resolves them.
+        // "<size> <checksum>" of a new file.
+        bool GetPrint(std::string_view& text, content_print& print)
+        {
+            std::string_view line;
+            if (!GetLine(text, line)) return false;
+            const char* const end = line.data() + line.size();
+            const auto [after_size, size_error] = std::from_chars(line.data(), end, print.size);
+            if (size_error != std::errc{} || after_size == end || *after_size != ' ') return false;
+            const auto [after_checksum, checksum_error] = std::from_chars(after_size + 1, end, print.checksum, 16);
+            return checksum_error == std::errc{} && after_checksum == end && end - (after_size + 1) == 16;
+        }
+
         std::optional<journal> Decode(std::string_view text, std::string& fault)
         {
             journal commit;
             std::string_view line;
             fault = "it is not a commit journal";
-            if (!GetLine(text, line) || line != journal_header) return std::nullopt;
+            if (!GetLine(text, line)) return std::nullopt;
+            if (line == unchecked_journal_header)
+            {
+                fault = "it is a journal of an older kind (\"" + std::string(line) + "\") that records no size or checksum of the files it replaces";
+                return std::nullopt;
+            }
+            if (line != journal_header) return std::nullopt;
             if (!GetLine(text, line) || (line != "forward" && line != "back")) return std::nullopt;
             commit.forward = line == "forward";
             auto count = [&](std::size_t& value) {
@@ -126,7 +170,14 @@ namespace corvane::serial
             for (std::size_t i = 0; i < entries; ++i)
             {
                 journal_entry entry;
-                if (!GetPath(text, entry.temp) || !GetPath(text, entry.target) || !GetPath(text, entry.backup)) return std::nullopt;
+                if (!GetPath(text, entry.temp) || !GetPath(text, entry.target) || !GetPath(text, entry.backup) || !GetPrint(text, entry.written))
+                    return std::nullopt;
+                if (entry.written.size > max_recorded_file_bytes)
+                {
+                    fault = "entry " + std::to_string(i + 1) + " records a file of " + GroupedCount(entry.written.size) + " bytes, more than the " +
+                            GroupedCount(max_recorded_file_bytes) + " a save writes";
+                    return std::nullopt;
+                }
                 commit.entries.push_back(std::move(entry));
             }
             std::size_t markers = 0;
@@ -145,22 +196,31 @@ namespace corvane::serial
             return commit;
         }
 
-        // A pipe named like a journal would hold the load for good: refused as every loader does.
-        std::optional<std::string> ReadWhole(const std::string& path, std::string* error = nullptr)
+        // A journal or marker into `text`; why it cannot be, or empty. Its size is checked before
+        // anything is read or allocated: a huge file named like a journal costs nothing.
+        std::string ReadJournalFile(const std::string& path, std::string& text)
         {
-            std::string text;
-            const std::string failure = platform::ReadWholeFile(path, text);
-            if (error) *error = failure;
-            if (!failure.empty()) return std::nullopt;
-            return text;
+            text.clear();
+            // A save writes its journals and markers as files; a link in their place points at
+            // something no save wrote, which is not even read.
+            if (struct stat status{}; ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) return "it is a symbolic link";
+            platform::regular_file file(path);
+            if (!file.IsOpen()) return "it cannot be read (" + file.Error() + ")";
+            if (file.Size() > max_journal_bytes)
+                return "it is " + GroupedCount(file.Size()) + " bytes, more than the " + GroupedCount(max_journal_bytes) +
+                       " a save journal holds; it was not read";
+            text.resize(file.Size());
+            if (!file.ReadExactly(text.data(), text.size())) return "it cannot be read (" + file.Error() + ")";
+            return {};
         }
 
         // Written under a temporary name and renamed into place, so a journal is never seen
-        // half written.
+        // half written. The temporary name is created new: a link planted there is removed, never
+        // written through.
         bool WriteSynced(const std::string& path, const std::string& text)
         {
             const std::string temp = path + ".tmp";
-            const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            const int fd = CreateFresh(temp);
             if (fd < 0) return false;
             bool written = true;
             for (std::size_t done = 0; written && done < text.size();)
@@ -187,11 +247,11 @@ namespace corvane::serial
             if (errno != EPERM && errno != EXDEV && errno != EOPNOTSUPP && errno != EMLINK && errno != ENOSYS) return false;
             struct stat status{};
             if (::stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-            const std::optional<std::string> contents = ReadWhole(target);
-            if (!contents) return false;
+            std::string contents;
+            if (!platform::ReadWholeFile(target, contents).empty()) return false;
             const int fd = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0) return false;
-            const bool written = ::write(fd, contents->data(), contents->size()) == static_cast<ssize_t>(contents->size()) && FileOps().Fsync(fd) == 0;
+            const bool written = ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size()) && FileOps().Fsync(fd) == 0;
             ::close(fd);
             if (!written) FileOps().Unlink(backup.c_str());
             return written;
@@ -260,9 +320,23 @@ namespace corvane::serial
                 if (!entry.backup.empty()) FileOps().Unlink(entry.backup.c_str());
         }
 
+        // Every load of the scene meets the journal again: it is said once a run, unless the file
+        // by that name changes.
         void Refuse(const std::string& journal_path, const std::string& fault)
         {
-            Logger().error("Save journal \"{}\" refused: {}; no file was touched and the journal is left where it is", journal_path, fault);
+            static std::mutex guard;
+            static std::set<std::string> said;
+            // The same name with other contents is another journal, and is said again.
+            std::string seen = journal_path;
+            if (struct stat status{}; ::lstat(journal_path.c_str(), &status) == 0)
+                seen += '\0' + std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino) + ':' + std::to_string(status.st_size) + ':' +
+                        std::to_string(status.st_mtim.tv_sec) + '.' + std::to_string(status.st_mtim.tv_nsec);
+            {
+                const std::lock_guard lock(guard);
+                if (!said.insert(seen).second) return;
+            }
+            Logger().error("Save journal \"{}\" refused: {}; no file was touched and the journal is left where it is (said once a run)",
+                           Printable(journal_path), Printable(fault));
         }
 
         // Carries a journal left behind to its end: forward when it can, otherwise back. The
@@ -272,19 +346,15 @@ namespace corvane::serial
         void Resume(const std::string& journal_path, const std::string& own_target, long pid, const save_set& files,
                     const std::string& through_marker = {})
         {
-            std::string error;
-            const std::optional<std::string> text = ReadWhole(journal_path, &error);
-            if (!text)
-            {
-                Logger().error("Cannot finish an interrupted save: \"{}\" cannot be read ({}); it is left alone", journal_path, error);
-                return;
-            }
-            std::string fault;
-            std::optional<journal> found = Decode(*text, fault);
+            std::string text;
+            std::string fault = ReadJournalFile(journal_path, text);
+            std::optional<journal> found;
+            if (fault.empty()) found = Decode(text, fault);
             if (found) fault = JournalFault(*found, journal_path, own_target, pid, files);
             if (fault.empty() && !through_marker.empty() &&
                 std::find(found->markers.begin(), found->markers.end(), through_marker) == found->markers.end())
                 fault = "it does not list the marker \"" + through_marker + "\" that names it";
+            if (fault.empty()) fault = ContentFault(*found);
             if (!fault.empty())
             {
                 Refuse(journal_path, fault);
@@ -300,7 +370,19 @@ namespace corvane::serial
             if (commit.forward)
             {
                 commit.forward = false;
-                if (!WriteSynced(journal_path, Encode(commit, FolderOf(journal_path)))) return;
+                if (const std::string cannot_undo = ContentFault(commit); !cannot_undo.empty())
+                {
+                    Logger().error("Cannot finish or undo the interrupted save of \"{}\": {}; its files are left as they are",
+                                   Printable(commit.entries.front().target), Printable(cannot_undo));
+                    return;
+                }
+                if (!WriteSynced(journal_path, Encode(commit, FolderOf(journal_path))))
+                {
+                    const int error = errno;
+                    Logger().error("Cannot undo the interrupted save of \"{}\": its journal \"{}\" cannot be rewritten: {}",
+                                   Printable(commit.entries.front().target), Printable(journal_path), std::strerror(error));
+                    return;
+                }
             }
             if (RollBack(commit))
             {
@@ -342,11 +424,16 @@ namespace corvane::serial
         {
             if (side.suffix != side_file::journal) continue;
             // A marker beside a later target names the journal beside the first one.
-            const std::optional<std::string> text = ReadWhole(file);
-            std::string_view rest = text ? std::string_view(*text) : std::string_view{};
+            std::string text;
+            if (const std::string unreadable = ReadJournalFile(file, text); !unreadable.empty())
+            {
+                Refuse(file, unreadable);
+                continue;
+            }
+            std::string_view rest = text;
             std::string_view line;
             std::string primary;
-            if (text && GetLine(rest, line) && line == "marker" && GetPath(rest, primary))
+            if (GetLine(rest, line) && line == "marker" && GetPath(rest, primary))
             {
                 const std::string journal_path = ResolvedPath(folder / primary);
                 const auto owner = files.OwnerOf(journal_path);
@@ -389,11 +476,17 @@ namespace corvane::serial
         {
             for (safe_file* file : m_files)
             {
-                journal_entry entry{file->temp_path, file->target_path, {}};
+                journal_entry entry{file->temp_path, file->target_path, {}, file->written};
                 if (Exists(file->target_path))
                 {
-                    entry.backup = side_file::PathFor(file->target_path, side_file::backup);
-                    if (!MakeBackup(file->target_path, entry.backup))
+                    bool kept = false;
+                    for (int attempt = 0; !kept && attempt < 100; ++attempt)
+                    {
+                        entry.backup = FreshSidePath(file->target_path, side_file::backup);
+                        kept = MakeBackup(file->target_path, entry.backup);
+                        if (!kept && errno != EEXIST) break;
+                    }
+                    if (!kept)
                     {
                         const int error = errno;
                         Logger().error("Cannot save \"{}\": cannot keep its old contents while the files are replaced: {}", file->target_path,
@@ -405,10 +498,10 @@ namespace corvane::serial
             }
 
             const std::string& first = m_files.front()->target_path;
-            m_journal_path = side_file::PathFor(first, side_file::journal);
+            m_journal_path = FreshSidePath(first, side_file::journal);
             for (std::size_t i = 1; i < m_files.size(); ++i)
             {
-                const std::string marker = side_file::PathFor(m_files[i]->target_path, side_file::journal);
+                const std::string marker = FreshSidePath(m_files[i]->target_path, side_file::journal);
                 std::ostringstream text;
                 text << "marker\n";
                 PutPath(text, Relative(m_journal_path, FolderOf(marker)));
@@ -430,7 +523,7 @@ namespace corvane::serial
                 Logger().error("Cannot save \"{}\": rename failed: {}; the files saved with it are put back as they were",
                                m_files[i]->target_path, std::strerror(error));
                 m_commit.forward = false;
-                if (!WriteSynced(m_journal_path, Encode(m_commit, FolderOf(m_journal_path))) || !RollBack(m_commit))
+                if (!ContentFault(m_commit).empty() || !WriteSynced(m_journal_path, Encode(m_commit, FolderOf(m_journal_path))) || !RollBack(m_commit))
                 {
                     Logger().critical("Cannot put \"{}\" back as it was; the next load or save finishes the job", first);
                     Forget();
@@ -480,6 +573,13 @@ namespace corvane::serial
         }
         bool written = true;
         for (safe_file* file : files) written = file->Finish() && written;
+        for (safe_file* file : files)
+            if (written && file->written.size > max_recorded_file_bytes)
+            {
+                Logger().error("Cannot save \"{}\": {} bytes, more than the {} a load reads; no file was replaced", file->target_path,
+                               GroupedCount(file->written.size), GroupedCount(max_recorded_file_bytes));
+                written = false;
+            }
         if (!written)
         {
             for (safe_file* file : files) file->Discard();

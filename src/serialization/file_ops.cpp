@@ -1,9 +1,11 @@
 #include "serialization/file_ops.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvane::serial
@@ -22,6 +24,22 @@ namespace corvane::serial
     {
         static file_ops ops = SystemFileOps();
         return ops;
+    }
+
+    int CreateFresh(const std::string& path)
+    {
+        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        const int fd = ::open(path.c_str(), flags, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+        struct stat stale{};
+        if (::lstat(path.c_str(), &stale) != 0) return -1;
+        if (!S_ISREG(stale.st_mode) && !S_ISLNK(stale.st_mode))
+        {
+            errno = EEXIST;
+            return -1;
+        }
+        if (FileOps().Unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+        return ::open(path.c_str(), flags, 0666);
     }
 
     bool SyncFolderOf(const std::string& path)

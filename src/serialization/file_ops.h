@@ -18,6 +18,12 @@ namespace corvane::serial
     file_ops& FileOps();
     file_ops SystemFileOps();
 
+    // Opens `path` for writing as a file made new by this call, never through a name or link
+    // that exists. A stale one of that name is removed first, only when it is a regular file or
+    // a link (never followed): callers pass only names of their own side files. -1 with errno
+    // set when it cannot (a folder or anything else by that name is left alone).
+    int CreateFresh(const std::string& path);
+
     // Syncs the folder that holds `path`, so that renames and removals in it survive a crash.
     bool SyncFolderOf(const std::string& path);
 }

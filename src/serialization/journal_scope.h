@@ -1,4 +1,6 @@
 #pragma once
+#include "serialization/content_print.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -17,6 +19,7 @@ namespace corvane::serial
         std::string temp;
         std::string target;
         std::string backup; // empty when the target did not exist
+        content_print written; // of the new file (the temporary one until it is renamed)
     };
 
     struct journal
@@ -29,6 +32,10 @@ namespace corvane::serial
     // A save replaces a scene, its entity table and its companions (the texture list): a journal
     // listing more names files no save writes together.
     constexpr std::size_t max_journal_entries = 8;
+
+    // A journal of that many entries with paths of the longest a system allows stays far below
+    // this; a larger file is no journal a save wrote, and is refused before it is read.
+    constexpr std::size_t max_journal_bytes = std::size_t{256} << 10;
 
     struct side_name
     {

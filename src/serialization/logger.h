@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace corvane::serial
 {
@@ -55,6 +56,11 @@ namespace corvane::serial
     {
         if (TakeError()) Logger().error(format, std::forward<Args>(args)...);
     }
+
+    // A name or text taken from a file, as one line of readable text for a message: control
+    // characters and bytes that are not UTF-8 are written as escapes ("\n", "\x1b"), so a
+    // crafted name can neither forge log lines nor drive the terminal that shows the log.
+    std::string Printable(std::string_view text);
 
     // 1999990 as "1,999,990".
     std::string GroupedCount(std::size_t count);

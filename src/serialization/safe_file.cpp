@@ -102,6 +102,7 @@ namespace corvane::serial
     void safe_file::Drain()
     {
         if (used == 0) return;
+        written.Add(buffer.get(), used);
         if (!failed && file && std::fwrite(buffer.get(), 1, used, file) != used)
         {
             const int error = errno;

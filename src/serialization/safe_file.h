@@ -1,4 +1,6 @@
 #pragma once
+#include "serialization/content_print.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -65,6 +67,7 @@ namespace corvane::serial
         std::FILE* file = nullptr;
         std::unique_ptr<char[]> buffer;
         std::size_t used = 0;
+        content_print written; // of every byte handed to the file so far
         bool failed = false;
         bool closed = false;
     };
@@ -89,7 +92,9 @@ namespace corvane::serial
     // running are left alone. Loads and saves call it before they touch the target.
     //
     // A save's journal may name only `target` and the files saved with it (`saved_with`), and
-    // only the side files this engine writes for them, in their own folders: one that names
-    // anything else is refused whole, logged, and left where it is, and no file is touched.
+    // only the side files this engine writes for them, in their own folders, and may replace or
+    // remove only a target that is the new file it records or lives on in its backup: any other
+    // (and one too large to be a journal) is refused whole, logged once a run, and left where it
+    // is, and no file is touched.
     void RecoverInterruptedSaves(const std::string& target, std::span<const std::string> saved_with = {});
 }

@@ -731,6 +731,6 @@ namespace
         EXPECT_EQ(program.Wait(10s), 0) << program.Output();
         const std::string output = program.Output();
         EXPECT_NE(output.find("Dependencies/Scriptlib.dll\": it is not a regular file"), std::string::npos) << output;
-        EXPECT_NE(output.find("First.json.4999999.1.commit\" cannot be read (it is not a regular file)"), std::string::npos) << output;
+        EXPECT_NE(output.find("First.json.4999999.1.commit\" refused: it cannot be read (it is not a regular file)"), std::string::npos) << output;
     }
 }

@@ -1,3 +1,4 @@
+#include "crafted_journal.h"
 #include "log_capture.h"
 #include "temp_folder.h"
 
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 // Journals found beside a scene are written by whoever made the level folder. Each crafted one
@@ -23,62 +23,6 @@ namespace
     using namespace serial_test;
     using namespace corvane::serial;
     namespace fs = std::filesystem;
-
-    // A process that has ended: its saves are the ones recovery carries on.
-    long DeadPid()
-    {
-        const pid_t child = ::fork();
-        if (child == 0) ::_exit(0);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return static_cast<long>(child);
-    }
-
-    // "{pid}", "{other}" and "{outside}" in a crafted text stand for the saving process (ended),
-    // another process (running, so nothing of it is swept) and the absolute path of the folder
-    // beside the level.
-    struct placeholders
-    {
-        std::string pid;
-        std::string other;
-        std::string outside;
-
-        std::string operator()(std::string text) const
-        {
-            for (const auto& [key, value] : {std::pair<std::string, std::string>{"{pid}", pid}, {"{other}", other}, {"{outside}", outside}})
-                for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-                    text.replace(at, key.size(), value);
-            return text;
-        }
-    };
-
-    struct crafted_entry
-    {
-        std::string temp;
-        std::string target;
-        std::string backup;
-    };
-
-    std::string PathLine(const std::string& path)
-    {
-        return std::to_string(path.size()) + ":" + path + "\n";
-    }
-
-    std::string JournalText(bool forward, const std::vector<crafted_entry>& entries, const std::vector<std::string>& markers)
-    {
-        std::string text = "corvane commit journal 1\n";
-        text += forward ? "forward\n" : "back\n";
-        text += std::to_string(entries.size()) + "\n";
-        for (const crafted_entry& entry : entries) text += PathLine(entry.temp) + PathLine(entry.target) + PathLine(entry.backup);
-        text += std::to_string(markers.size()) + "\n";
-        for (const std::string& marker : markers) text += PathLine(marker);
-        return text;
-    }
-
-    std::string MarkerText(const std::string& journal)
-    {
-        return "marker\n" + PathLine(journal);
-    }
 
     // A level folder with one scene's three files, another scene, and side files of the saving
     // process for each; beside it a folder of files that no save of the scene may touch.
@@ -108,22 +52,7 @@ namespace
             WriteText(path.string(), text);
         }
 
-        // Every file, folder and link under the test's folder with what it holds.
-        std::map<std::string, std::string> Snapshot() const
-        {
-            std::map<std::string, std::string> tree;
-            for (const auto& entry : fs::recursive_directory_iterator(folder.path))
-            {
-                const std::string name = fs::relative(entry.path(), folder.path).string();
-                if (entry.is_symlink())
-                    tree[name] = "link to " + fs::read_symlink(entry.path()).string();
-                else if (entry.is_directory())
-                    tree[name] = "folder";
-                else
-                    tree[name] = ReadText(entry.path().string());
-            }
-            return tree;
-        }
+        std::map<std::string, std::string> Snapshot() const { return TreeSnapshot(folder.path); }
 
         std::string Scene() const { return (level / "LevelOne.json").string(); }
         std::string EntityInfo() const { return (level / "LevelOne_EntityInfo.json").string(); }
@@ -295,10 +224,12 @@ namespace
         Write(level / names("LevelOne.json.{pid}.5.old"), "old LevelOne.json");
         fs::remove(level / names("LevelOne_EntityInfo.json.{pid}.2.old"));
         Write(level / names("LevelOne_EntityInfo.json.{pid}.6.old"), "old LevelOne_EntityInfo.json");
+        fs::create_hard_link(level / "LevelOne.texture", level / names("LevelOne.texture.{pid}.10.old"));
         const std::vector<crafted_entry> entries = {
-            {names("LevelOne.json.{pid}.1.tmp"), "LevelOne.json", names("LevelOne.json.{pid}.5.old")},
-            {names("LevelOne_EntityInfo.json.{pid}.2.tmp"), "LevelOne_EntityInfo.json", names("LevelOne_EntityInfo.json.{pid}.6.old")},
-            {names("LevelOne.texture.{pid}.3.tmp"), "LevelOne.texture", ""},
+            {names("LevelOne.json.{pid}.1.tmp"), "LevelOne.json", names("LevelOne.json.{pid}.5.old"), names("new LevelOne.json.{pid}.1.tmp")},
+            {names("LevelOne_EntityInfo.json.{pid}.2.tmp"), "LevelOne_EntityInfo.json", names("LevelOne_EntityInfo.json.{pid}.6.old"),
+             names("new LevelOne_EntityInfo.json.{pid}.2.tmp")},
+            {names("LevelOne.texture.{pid}.3.tmp"), "LevelOne.texture", names("LevelOne.texture.{pid}.10.old"), names("new LevelOne.texture.{pid}.3.tmp")},
         };
         Write(level / names("LevelOne.json.{pid}.7.commit"),
               JournalText(forward, entries, {names("LevelOne_EntityInfo.json.{pid}.8.commit"), names("LevelOne.texture.{pid}.9.commit")}));

@@ -1,3 +1,4 @@
+#include "crafted_journal.h"
 #include "ecs/mapping_limit.h"
 #include "log_capture.h"
 #include "scene_world.h"
@@ -264,7 +265,7 @@ namespace
         // Carried back, this would remove the named file: its temporary file is gone and it had no backup.
         const std::string journal = Scene() + ".999999999.1.commit";
         const std::string named = std::filesystem::relative(victim, folder.path).string();
-        WriteText(journal, "corvane commit journal 1\nback\n1\n0:\n" + std::to_string(named.size()) + ":" + named + "\n0:\n0\n");
+        WriteText(journal, serial_test::JournalText(false, {{"", named, ""}}, {}));
 
         log_capture log;
         scene_world loaded;

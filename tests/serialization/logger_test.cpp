@@ -1,0 +1,38 @@
+#include "serialization/logger.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+    using corvane::serial::Printable;
+
+    struct printable_case
+    {
+        const char* name;
+        std::string raw;
+        std::string shown;
+    };
+
+    const printable_case printable_cases[] = {
+        {"PlainTextAsItIs", "Level1-A/Splash.json", "Level1-A/Splash.json"},
+        {"LettersBeyondAsciiAsTheyAre", "Z\xc3\xbcrich \xe2\x80\xa6 \xf0\x9f\x8e\xae", "Z\xc3\xbcrich \xe2\x80\xa6 \xf0\x9f\x8e\xae"},
+        {"LineBreaksEscaped", "a\nerror: b\r\tc", "a\\nerror: b\\r\\tc"},
+        {"TerminalControlsEscaped", std::string("\x1b[2J\x07\x7f") + '\0', "\\x1b[2J\\x07\\x7f\\x00"},
+        {"C1ControlsEscaped", "\xc2\x9b" "2J", "\\xc2\\x9b2J"},
+        {"BytesThatAreNotUtf8Escaped", "\xff\xc3(\xe2\x82", "\\xff\\xc3(\\xe2\\x82"},
+        {"OverlongAndSurrogateFormsEscaped", "\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
+    };
+
+    class PrintableText : public ::testing::TestWithParam<printable_case>
+    {
+    };
+
+    INSTANTIATE_TEST_SUITE_P(Texts, PrintableText, ::testing::ValuesIn(printable_cases), [](const auto& info) { return std::string(info.param.name); });
+
+    TEST_P(PrintableText, ShowsEveryByteOnOneLineOfText)
+    {
+        EXPECT_EQ(Printable(GetParam().raw), GetParam().shown);
+    }
+}
