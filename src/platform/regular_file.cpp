@@ -84,11 +84,6 @@ namespace corvane::platform
         return {};
     }
 
-    std::string ReadWholeFile(const std::string& path, std::string& contents)
-    {
-        return ReadWholeFile(path, contents, contents.max_size());
-    }
-
     std::string ReadToEnd(const std::string& path, std::string& contents, std::size_t limit)
     {
         contents.clear();

@@ -44,9 +44,6 @@ namespace corvane::platform
     // it was.
     std::string ReadWholeFile(const std::string& path, std::string& contents, std::size_t limit);
 
-    // The same without a limit: only for a reader that has bounded the file's size itself.
-    std::string ReadWholeFile(const std::string& path, std::string& contents);
-
     // The same for a file whose size is known only once it has been read to its end (the
     // kernel's files under /proc say 0); at most `limit` bytes, or the reason is that it is longer.
     std::string ReadToEnd(const std::string& path, std::string& contents, std::size_t limit);

@@ -248,7 +248,7 @@ namespace corvane::serial
             struct stat status{};
             if (::stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
             std::string contents;
-            if (!platform::ReadWholeFile(target, contents).empty()) return false;
+            if (!platform::ReadWholeFile(target, contents, max_recorded_file_bytes).empty()) return false;
             const int fd = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0) return false;
             const bool written = ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size()) && FileOps().Fsync(fd) == 0;

@@ -58,9 +58,9 @@ namespace
         }
 
         std::string text = "stale";
-        EXPECT_EQ(platform::ReadWholeFile(folder.File("plain.txt"), text), "");
+        EXPECT_EQ(platform::ReadWholeFile(folder.File("plain.txt"), text, 4), "");
         EXPECT_EQ(text, "four");
-        EXPECT_EQ(platform::ReadWholeFile(folder.File("pipe"), text), "it is not a regular file");
+        EXPECT_EQ(platform::ReadWholeFile(folder.File("pipe"), text, 100), "it is not a regular file");
         EXPECT_EQ(text, "");
     }
 
@@ -78,7 +78,7 @@ namespace
         EXPECT_EQ(platform::ReadToEnd(folder.File("pipe"), text, 100), "it is not a regular file");
 
         // The kernel's files give their size as 0 and their text only when read.
-        EXPECT_EQ(platform::ReadWholeFile("/proc/self/mounts", text), "");
+        EXPECT_EQ(platform::ReadWholeFile("/proc/self/mounts", text, std::size_t{1} << 20), "");
         EXPECT_EQ(text, "");
         EXPECT_EQ(platform::ReadToEnd("/proc/self/mounts", text, std::size_t{1} << 20), "");
         EXPECT_NE(text.find(" / "), std::string::npos) << text;
@@ -104,9 +104,6 @@ namespace
         // Loads what sits at `path` (placed there by `place`, which the load uses for companion
         // files of its own) and returns what the loader said about it.
         std::function<std::string(const std::string& path, const placer& place)> load;
-        // Whether the loader is held to a size limit in this test; the save journal's limit is
-        // tested beside the journal.
-        bool size_limited = true;
     };
 
     std::string Logged(const std::function<void()>& load)
@@ -210,8 +207,7 @@ namespace
             {"save journal beside a scene", "level.json.4999999.1.commit",
              [](const std::string& path, const placer&) {
                  return Logged([&] { serial::RecoverInterruptedSaves(path.substr(0, path.find(".4999999"))); });
-             },
-             false},
+             }},
             {"C# script assembly", "Scriptlib.dll",
              [](const std::string& path, const placer&) {
                  return Logged([&] {
@@ -275,7 +271,7 @@ namespace
     {
         constexpr long peak_allowed_kib = 1L << 20;
         for (const loader_case& c : LoaderCases())
-            if (c.size_limited) EXPECT_LT(LoadInAChild(c, PlaceHugeFile), peak_allowed_kib) << c.kind;
+            EXPECT_LT(LoadInAChild(c, PlaceHugeFile), peak_allowed_kib) << c.kind;
     }
 
     TEST(RegularFile, ReadWholeFileRefusesAFileLongerThanItsLimitUnread)
