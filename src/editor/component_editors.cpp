@@ -103,15 +103,13 @@ namespace corvane::editor
             ApplyPrefabEditRule(ed.coordinator, entity, component_guid);
         }
 
-        // A text input that hands over its text when Enter is pressed; empty texts add nothing.
+        // A text input that hands over its text, empty or not, when Enter is pressed.
         std::optional<std::string> AddEntryInput(const char* label)
         {
             std::array<char, add_buffer_size> buffer{};
             ImGui::SetNextItemWidth(list_width);
             if (!ImGui::InputText(label, buffer.data(), buffer.size(), ImGuiInputTextFlags_EnterReturnsTrue)) return std::nullopt;
-            std::string text = buffer.data();
-            if (text.empty()) return std::nullopt;
-            return text;
+            return std::string(buffer.data());
         }
     }
 
@@ -209,7 +207,6 @@ namespace corvane::editor
         {
             target->ButtonTextures.push_back({*added});
             Log().info("Added: {} Button Texture", *added);
-            ApplyPrefabEditRule(ed.coordinator, entity, component_guid);
         }
 
         ImGui::TextUnformatted("Remove Texture: ");
@@ -228,10 +225,9 @@ namespace corvane::editor
         if (!removed) return;
         Log().info("Remove: {} Button Texture", target->ButtonTextures[*removed].ID);
         target->ButtonTextures.erase(target->ButtonTextures.begin() + static_cast<std::ptrdiff_t>(*removed));
-        ApplyPrefabEditRule(ed.coordinator, entity, component_guid);
     }
 
-    void EntityScripts(imgui_system& ed, u32 entity, u64 component_guid)
+    void EntityScripts(imgui_system& ed, u32 entity)
     {
         ::entityscript* target = FindOf<::entityscript>(ed.coordinator, entity);
         if (!target) return;
@@ -241,7 +237,6 @@ namespace corvane::editor
         {
             target->ScriptIDs.push_back({*added});
             Log().info("Added: {} EntityScript", *added);
-            ApplyPrefabEditRule(ed.coordinator, entity, component_guid);
         }
 
         ImGui::TextUnformatted("Remove Script: ");
@@ -260,24 +255,18 @@ namespace corvane::editor
         if (!removed) return;
         Log().info("Remove: {} EntityScript", target->ScriptIDs[*removed].ID);
         target->ScriptIDs.erase(target->ScriptIDs.begin() + static_cast<std::ptrdiff_t>(*removed));
-        ApplyPrefabEditRule(ed.coordinator, entity, component_guid);
     }
 
-    void PathPoints(imgui_system& ed, u32 entity, u64 component_guid)
+    void PathPoints(imgui_system& ed, u32 entity)
     {
         ::path* target = FindOf<::path>(ed.coordinator, entity);
         if (!target) return;
         std::vector<corvane::Vector3f>& points = target->Points;
         if (ed.selected_point >= static_cast<i32>(points.size())) ed.selected_point = -1;
 
-        bool edited = false;
         if (points.empty())
         {
-            if (ImGui::Button("Add Starting Points"))
-            {
-                AddStartingPoints(points);
-                ApplyPrefabEditRule(ed.coordinator, entity, component_guid);
-            }
+            if (ImGui::Button("Add Starting Points")) AddStartingPoints(points);
             ImGui::SameLine();
             HelpTooltip("Adds the Min number of points needed", true);
             return;
@@ -291,7 +280,7 @@ namespace corvane::editor
             const std::string index = std::to_string(j);
             if (ImGui::Button(("Point " + index).c_str(), point_button)) ed.selected_point = static_cast<i32>(j);
             ImGui::SameLine();
-            edited |= DragVector3(("##SplinePoints" + index).c_str(), points[j]);
+            DragVector3(("##SplinePoints" + index).c_str(), points[j]);
         }
         ImGui::Separator();
         ImGui::NewLine();
@@ -311,17 +300,14 @@ namespace corvane::editor
         {
             ed.selected_point = -1;
             DuplicatePoint(points, *added);
-            edited = true;
         }
         else if (removed)
         {
             ErasePoint(points, *removed, ed.selected_point);
-            edited = true;
         }
-        if (edited) ApplyPrefabEditRule(ed.coordinator, entity, component_guid);
     }
 
-    void CinematicPoints(imgui_system& ed, u32 entity, u64 component_guid)
+    void CinematicPoints(imgui_system& ed, u32 entity)
     {
         ::cinematic* target = FindOf<::cinematic>(ed.coordinator, entity);
         if (!target) return;
@@ -330,25 +316,20 @@ namespace corvane::editor
 
         if (points.empty())
         {
-            if (ImGui::Button("Add Starting Point"))
-            {
-                points.emplace_back();
-                ApplyPrefabEditRule(ed.coordinator, entity, component_guid);
-            }
+            if (ImGui::Button("Add Starting Point")) points.emplace_back();
             return;
         }
 
-        bool edited = false;
         for (std::size_t j = 0; j < points.size(); ++j)
         {
             const std::string index = std::to_string(j);
             if (ImGui::Button(("Point " + index).c_str(), point_button)) ed.selected_point = static_cast<i32>(j);
             ImGui::Button("Move Speed", caption_button);
             ImGui::SameLine();
-            edited |= DragFinite(("##Move Speed" + index).c_str(), points[j].MoveSpeed);
+            DragFinite(("##Move Speed" + index).c_str(), points[j].MoveSpeed);
             ImGui::Button("Hold Time", caption_button);
             ImGui::SameLine();
-            edited |= DragFinite(("##Hold Time" + index).c_str(), points[j].HoldTime);
+            DragFinite(("##Hold Time" + index).c_str(), points[j].HoldTime);
             ImGui::Separator();
         }
         ImGui::PushItemWidth(list_width);
@@ -359,19 +340,12 @@ namespace corvane::editor
         ImGui::PopItemWidth();
 
         if (added)
-        {
             points.insert(points.begin() + static_cast<std::ptrdiff_t>(*added) + 1, ::cinematic::CinematicInfo{});
-            edited = true;
-        }
         else if (removed)
-        {
             ErasePoint(points, *removed, ed.selected_point);
-            edited = true;
-        }
-        if (edited) ApplyPrefabEditRule(ed.coordinator, entity, component_guid);
     }
 
-    void DeckDetails(imgui_system& ed, u32 entity, u64 component_guid)
+    void DeckDetails(imgui_system& ed, u32 entity)
     {
         ::deck* target = FindOf<::deck>(ed.coordinator, entity);
         if (!target) return;
@@ -384,14 +358,12 @@ namespace corvane::editor
             ImGui::SameLine();
             ImGui::Text("Card Count : %d", target->DeckDetails[j].Count);
         }
-        bool edited = false;
         for (std::size_t k = 0; k < target->DeckPos.size(); ++k)
         {
             ImGui::PushID(static_cast<int>(k));
-            edited |= DragVector3("##SplinePoints", target->DeckPos[k]);
+            DragVector3("##SplinePoints", target->DeckPos[k]);
             ImGui::PopID();
         }
-        if (edited) ApplyPrefabEditRule(ed.coordinator, entity, component_guid);
     }
 
     void PotentialChildrenCombo(imgui_system& ed, u32 entity)

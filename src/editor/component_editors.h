@@ -11,18 +11,21 @@ struct imgui_system;
 
 // The inspector's editors for components that need more than one widget per field: names picked
 // from the loaded assets, lists that grow and shrink, the deck's card table and a parent's
-// choice of children. Each draws nothing when the selected entity lacks its component.
+// choice of children. Each draws nothing when the selected entity lacks its component. The
+// asset and script pickers apply the prefab edit rule to what they change.
 namespace corvane::editor
 {
     void MeshCombos(imgui_system& ed, u32 entity, u64 component_guid);
     void AnimationCombo(imgui_system& ed, u32 entity, u64 component_guid);
     void ParentSocketCombo(imgui_system& ed, u32 entity, u64 component_guid);
     void CardScriptCombo(imgui_system& ed, u32 entity, u64 component_guid);
+    // The prefab edit rule follows the script choice only: a prefab's lists (textures, scripts,
+    // points, the deck's places) stay its own, and an instance's list edits mark no override.
     void ButtonScriptAndTextures(imgui_system& ed, u32 entity, u64 component_guid);
-    void EntityScripts(imgui_system& ed, u32 entity, u64 component_guid);
-    void PathPoints(imgui_system& ed, u32 entity, u64 component_guid);
-    void CinematicPoints(imgui_system& ed, u32 entity, u64 component_guid);
-    void DeckDetails(imgui_system& ed, u32 entity, u64 component_guid);
+    void EntityScripts(imgui_system& ed, u32 entity);
+    void PathPoints(imgui_system& ed, u32 entity);
+    void CinematicPoints(imgui_system& ed, u32 entity);
+    void DeckDetails(imgui_system& ed, u32 entity);
     void PotentialChildrenCombo(imgui_system& ed, u32 entity);
 
     // The keys of a name table in ascending byte order, without `current`.

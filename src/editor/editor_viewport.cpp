@@ -100,10 +100,10 @@ void EditorViewport::Draw()
     DrawToolbar();
     ImGui::SetNextWindowPos(places.interface_at, when);
     ImGui::SetNextWindowSize(places.interface_size, when);
-    DrawViewport(interface_title, FrameTexture(*owner, true), false);
+    DrawViewport(interface_title, FrameTexture(*owner, true), interface_min, interface_max);
     ImGui::SetNextWindowPos(places.scene_at, when);
     ImGui::SetNextWindowSize(places.scene_size, when);
-    DrawViewport(scene_title, FrameTexture(*owner, false), true);
+    DrawViewport(scene_title, FrameTexture(*owner, false), scene_min, scene_max);
     owner->RunDeferredChanges();
 }
 
@@ -153,7 +153,7 @@ void EditorViewport::DrawToolbar()
     ImGui::End();
 }
 
-void EditorViewport::DrawViewport(const char* title, u32 texture, bool scene_view)
+void EditorViewport::DrawViewport(const char* title, u32 texture, ImVec2& picture_min, ImVec2& picture_max)
 {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
     const bool shown = ImGui::Begin(title, &open);
@@ -166,14 +166,20 @@ void EditorViewport::DrawViewport(const char* title, u32 texture, bool scene_vie
         {
             // GL images start at the bottom row: flipped so the picture stands upright.
             ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), size, ImVec2(0.0f, 1.0f), ImVec2(1.0f, 0.0f));
-            // The interface layer has no 3-D entities to move or pick.
-            if (scene_view)
+            picture_min = view_min = at;
+            picture_max = view_max = ImVec2(at.x + size.x, at.y + size.y);
+            // Both viewports show the same camera in rectangles of their own: a drag read
+            // through the other one's rectangle would throw the entity elsewhere, so only the
+            // viewport it started in carries it on.
+            const bool dragging_elsewhere = transform_gizmo::IsDragging() && drag_title != title;
+            gizmo_shown = false;
+            if (!dragging_elsewhere)
             {
-                scene_min = at;
-                scene_max = ImVec2(at.x + size.x, at.y + size.y);
+                const bool was_dragging = transform_gizmo::IsDragging();
                 DrawSelectionGizmo();
-                PickEntity();
+                if (!was_dragging && transform_gizmo::IsDragging()) drag_title = title;
             }
+            PickEntity();
         }
     }
     ImGui::End();
@@ -186,7 +192,7 @@ void EditorViewport::DrawSelectionGizmo()
     ed.SyncSelection();
     if (!ed.selected_archetype) return;
     transform_gizmo::SetDrawList(ImGui::GetWindowDrawList());
-    transform_gizmo::SetViewRect(scene_min.x, scene_min.y, scene_max.x - scene_min.x, scene_max.y - scene_min.y);
+    transform_gizmo::SetViewRect(view_min.x, view_min.y, view_max.x - view_min.x, view_max.y - view_min.y);
 
     corvane::coordinator::instance& world = ed.coordinator;
     if (!editor::FindOf<::prefab>(world, ed.selected_entity))
@@ -263,7 +269,7 @@ void EditorViewport::PickEntity()
 
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const free_camera& camera = *ed.editor_camera;
-    const corvane::Vector3f through = corvane::input::CursorRay({mouse.x, mouse.y}, {scene_min.x, scene_min.y}, {scene_max.x, scene_max.y}, camera);
+    const corvane::Vector3f through = corvane::input::CursorRay({mouse.x, mouse.y}, {view_min.x, view_min.y}, {view_max.x, view_max.y}, camera);
     const glm::vec3 direction = ToGlm(through);
     if (direction == glm::vec3(0.0f)) return;
     if (const std::optional<u32> hit = editor::PickNearestEntity(ed.coordinator, camera.eye, glm::normalize(direction)))

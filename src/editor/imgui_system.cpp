@@ -40,6 +40,13 @@ namespace
 
     enum key_slot : std::size_t { escape_key, f11_key, f_key, period_key, comma_key };
 
+    // Actions carried out only by the confirmation's Yes.
+    bool AwaitsAnswer(i32 action)
+    {
+        return action == editor::new_scene_action || action == editor::open_scene_action || action == editor::open_browsed_scene_action ||
+               action == editor::exit_action;
+    }
+
     template <typename T>
     void Destroy(editor::panel* object)
     {
@@ -244,7 +251,11 @@ void imgui_system::ReadEditorKeys()
         if (KeyHeld(watched_keys[escape_key]))
         {
             editor_visible = true;
-            pending = editor::stop_action;
+            // A question on screen (the close button's, say) keeps its action for its answer.
+            if (AwaitsAnswer(pending))
+                StopPlayKeepingPending();
+            else
+                pending = editor::stop_action;
         }
         if (KeyReleased(watched_keys[f11_key]) || KeyReleased(watched_keys[f_key])) editor_visible = !editor_visible;
     }

@@ -88,6 +88,9 @@ struct imgui_system : corvane::system::instance
     void AnswerConfirmation(corvane::editor::confirm_choice choice);
     void CarryOutPrefabActions();
     void PlayStop();
+    // Stops play now, leaving the pending action (a question waiting for its answer, an action
+    // waiting for its save) as it was.
+    void StopPlayKeepingPending();
     bool LoadFile(const std::string& path, const std::string& file_name);
     bool SaveAs(const std::string& path, const std::string& file_name);
     // In place when the scene's files are known, else asks for a name. Menu "Save" leaves the
@@ -240,6 +243,8 @@ private:
     void ShutDownBackends();
     bool KeyHeld(int key) const;
     bool KeyReleased(int key) const;
+    // The game holds the pointer while it plays: a question must be answerable with it.
+    void FreePointerWhileAsking(bool asking);
 
     static constexpr int watched_keys[] = {256, 300, 70, 46, 44};
     bool m_keys_now[std::size(watched_keys)]{};
@@ -249,6 +254,8 @@ private:
     bool m_layout_dirty = true;
     bool m_panels_drawn = false;
     bool m_backends_live = false;
+    // The pointer was shown for the confirmation while the game held it.
+    bool m_pointer_freed = false;
     // Lets the window's closing hook know whether this system is still there.
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     ImVec2 m_last_work_size{0.0f, 0.0f};

@@ -67,17 +67,27 @@ struct EditorViewport : corvane::editor::panel
     void Open() { open = true; }
     void Draw();
     void DrawToolbar();
-    void DrawViewport(const char* title, u32 texture, bool scene_view);
+    // One viewport window: its picture, the gizmo on the selection and picking, within the
+    // picture's rectangle, which is also kept in `picture_min` and `picture_max`.
+    void DrawViewport(const char* title, u32 texture, ImVec2& picture_min, ImVec2& picture_max);
     void DrawSelectionGizmo();
     void ManipulateEntityTransform();
     void PickEntity();
 
     // Gizmo operations: translate on all three axes.
     i32 operation = 7;
-    // The picture's rectangle in the scene view, in screen pixels, as last drawn.
+    // The pictures' rectangles in the scene view and the interface view, in screen pixels, as
+    // last drawn.
     ImVec2 scene_min{0.0f, 0.0f};
     ImVec2 scene_max{0.0f, 0.0f};
-    // Whether the gizmo ran in this frame's scene view: only then do its handles take clicks.
+    ImVec2 interface_min{0.0f, 0.0f};
+    ImVec2 interface_max{0.0f, 0.0f};
+    // The picture's rectangle in the viewport being drawn.
+    ImVec2 view_min{0.0f, 0.0f};
+    ImVec2 view_max{0.0f, 0.0f};
+    // The viewport whose window started the gizmo's drag under way.
+    const char* drag_title = nullptr;
+    // Whether the gizmo ran in the viewport being drawn: only then do its handles take clicks.
     bool gizmo_shown = false;
     // The work-area rectangle the windows were last placed in.
     ImVec2 placed_at{-1.0f, -1.0f};

@@ -89,12 +89,12 @@ namespace
         if (guid == ::mesh::typedef_v.guid) editor::MeshCombos(ed, entity, guid);
         else if (guid == ::animator::typedef_v.guid) editor::AnimationCombo(ed, entity, guid);
         else if (guid == ::socketed::typedef_v.guid) editor::ParentSocketCombo(ed, entity, guid);
-        else if (guid == ::path::typedef_v.guid) editor::PathPoints(ed, entity, guid);
-        else if (guid == ::deck::typedef_v.guid) editor::DeckDetails(ed, entity, guid);
+        else if (guid == ::path::typedef_v.guid) editor::PathPoints(ed, entity);
+        else if (guid == ::deck::typedef_v.guid) editor::DeckDetails(ed, entity);
         else if (guid == ::button::typedef_v.guid) editor::ButtonScriptAndTextures(ed, entity, guid);
         else if (guid == ::card::typedef_v.guid) editor::CardScriptCombo(ed, entity, guid);
-        else if (guid == ::entityscript::typedef_v.guid) editor::EntityScripts(ed, entity, guid);
-        else if (guid == ::cinematic::typedef_v.guid) editor::CinematicPoints(ed, entity, guid);
+        else if (guid == ::entityscript::typedef_v.guid) editor::EntityScripts(ed, entity);
+        else if (guid == ::cinematic::typedef_v.guid) editor::CinematicPoints(ed, entity);
     }
 }
 

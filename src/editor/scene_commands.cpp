@@ -267,10 +267,7 @@ bool imgui_system::SaveSceneFiles(const std::string& scene_file, const std::stri
     // changes): the level's files take the scene as edited, so play stops first.
     if (!edit_mode_requested)
     {
-        const i32 waiting = pending;
-        pending = editor::stop_action;
-        PlayStop();
-        pending = waiting;
+        StopPlayKeepingPending();
         editor::Log().info("Play stopped so that the scene is saved as edited");
     }
     if (texture_list_file.empty()) return coordinator.SaveScene(scene_file, entity_info_file);
@@ -318,6 +315,22 @@ void imgui_system::ShowConfirmPopup()
         ImGui::EndPopup();
     }
     if (may_open) confirm_request = false;
+    FreePointerWhileAsking(ImGui::IsPopupOpen(confirm_popup));
+}
+
+void imgui_system::FreePointerWhileAsking(bool asking)
+{
+    if (asking)
+    {
+        if (m_pointer_freed || coordinator.cursor_visible) return;
+        coordinator.SetCursorVisible(true);
+        m_pointer_freed = true;
+        return;
+    }
+    if (!m_pointer_freed) return;
+    m_pointer_freed = false;
+    // Still playing: the pointer goes back to the game, unless the game has paused meanwhile.
+    if (!edit_mode_requested) coordinator.SetCursorVisible(coordinator.paused);
 }
 
 void imgui_system::AnswerConfirmation(editor::confirm_choice choice)
@@ -436,6 +449,14 @@ void imgui_system::PlayStop()
         }
         editor::Log().info("Stopped Active Scene...");
     }
+}
+
+void imgui_system::StopPlayKeepingPending()
+{
+    const i32 waiting = pending;
+    pending = editor::stop_action;
+    PlayStop();
+    pending = waiting;
 }
 
 void imgui_system::ResetEditorWorld()

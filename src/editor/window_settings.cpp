@@ -79,13 +79,14 @@ void WindowSettings::Draw()
         const corvane::platform::window_size asked{width.value_or(config.Width), height.value_or(config.Height)};
         const corvane::platform::window_size largest = corvane::platform::LargestWindowSize();
         const corvane::platform::window_size fitted = corvane::platform::ClampWindowSize(asked, largest);
-        if (fitted != asked)
-            editor::Log().warn("A {} x {} window is not possible: windows go from {} x {}, the smallest the editor's panels fit in, to "
-                               "{} x {}, what the display and the renderer allow; the window is {} x {}",
-                               asked.width, asked.height, corvane::platform::smallest_window.width, corvane::platform::smallest_window.height,
-                               largest.width, largest.height, fitted.width, fitted.height);
         editor::Log().debug("{}", width ? fitted.width : fitted.height);
-        windows->ResizeWindow(fitted);
+        const corvane::platform::window_area placed = windows->ResizeWindow(fitted);
+        if (corvane::platform::window_size{placed.width, placed.height} != asked)
+            editor::Log().warn("A {} x {} window is not possible: windows go from {} x {}, the smallest the editor's panels fit in, to "
+                               "{} x {}, what the display and the renderer allow, and stay inside the display's work area; the window "
+                               "is {} x {} at ({}, {})",
+                               asked.width, asked.height, corvane::platform::smallest_window.width, corvane::platform::smallest_window.height,
+                               largest.width, largest.height, placed.width, placed.height, placed.x, placed.y);
     }
 
     if (ImGui::Button("Save Changes"))

@@ -17,11 +17,11 @@ namespace corvane::platform
             return largest > 0 ? std::min(at_least_smallest, largest) : at_least_smallest;
         }
 
-        // One axis of PlaceWindow: the start and the length within [area_start, area_start + area_length).
-        void PlaceSide(int wanted, int area_start, int area_length, int offset, int& start, int& length)
+        // One axis of FitWindow: `start` and `length` kept within [area_start, area_start + area_length).
+        void FitSide(int area_start, int area_length, int& start, int& length)
         {
-            length = std::min(wanted, area_length);
-            start = area_start + std::clamp(offset, 0, area_length - length);
+            length = std::min(length, area_length);
+            start = std::clamp(start, area_start, area_start + area_length - length);
         }
     }
 
@@ -59,19 +59,18 @@ namespace corvane::platform
         return area;
     }
 
-    window_size ShowingTheDesktop(window_size wanted, window_area work_area, int offset)
+    window_area FitWindow(window_area wanted, window_area work_area)
     {
-        if (work_area.width < 1 || work_area.height < 1 || wanted.width < work_area.width || wanted.height < work_area.height) return wanted;
-        return {std::max(work_area.width - offset, std::min(smallest_window.width, work_area.width)),
-                std::max(work_area.height - offset, std::min(smallest_window.height, work_area.height))};
+        if (work_area.width < 1 || work_area.height < 1) return wanted;
+        window_area fitted = wanted;
+        FitSide(work_area.x, work_area.width, fitted.x, fitted.width);
+        FitSide(work_area.y, work_area.height, fitted.y, fitted.height);
+        return fitted;
     }
 
     window_area PlaceWindow(window_size wanted, window_area work_area, int offset)
     {
         if (work_area.width < 1 || work_area.height < 1) return {offset, offset, wanted.width, wanted.height};
-        window_area placed;
-        PlaceSide(wanted.width, work_area.x, work_area.width, offset, placed.x, placed.width);
-        PlaceSide(wanted.height, work_area.y, work_area.height, offset, placed.y, placed.height);
-        return placed;
+        return FitWindow({work_area.x + offset, work_area.y + offset, wanted.width, wanted.height}, work_area);
     }
 }

@@ -41,13 +41,11 @@ namespace corvane::platform
     // The primary display's work area (without its task bars); empty without a display.
     window_area DisplayWorkArea();
 
-    // A window covering the whole work area would look like full screen still: such a size is
-    // made `offset` smaller (not below the smallest window while the area allows it); any other
-    // size is kept.
-    window_size ShowingTheDesktop(window_size wanted, window_area work_area, int offset);
+    // The window `wanted` inside `work_area`: moved as little as it takes for it to fit, and
+    // shrunk only where the area is smaller than it. An empty work area leaves it as it is.
+    window_area FitWindow(window_area wanted, window_area work_area);
 
-    // A window of size `wanted` in `work_area`: `offset` pixels in from its top-left corner when
-    // it fits there, else moved towards that corner, and shrunk, as far as it needs to fit whole.
-    // An empty work area places it at `offset` unchanged.
+    // A window of size `wanted` in `work_area`, `offset` pixels in from its top-left corner,
+    // moved and shrunk as FitWindow does. An empty work area places it at `offset` unchanged.
     window_area PlaceWindow(window_size wanted, window_area work_area, int offset);
 }

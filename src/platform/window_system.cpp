@@ -113,7 +113,6 @@ void window_system::OnSystemCreated()
     }
 
     FitConfiguredSize(config);
-    windowed_size = {config.Width, config.Height};
 
     window = glfwCreateWindow(config.Width, config.Height, config.Window.c_str(), nullptr, nullptr);
     if (!window)
@@ -208,9 +207,12 @@ void window_system::ToggleFullscreen()
     if (!window) return;
     if (fullscreen)
     {
-        // Back to the window's own size, not the display's: a window as large as the display at
-        // an offset has its close button off-screen.
-        LeaveFullscreen(corvane::platform::ShowingTheDesktop(windowed_size, corvane::platform::DisplayWorkArea(), windowed_position));
+        screen_width = static_cast<u32>(config.Width);
+        screen_height = static_cast<u32>(config.Height);
+        fullscreen = false;
+        // The maximised window's size at the usual place would leave its right side, and its
+        // close button, beyond the display: it is moved, and shrunk, to fit.
+        LeaveFullscreen(MaximisedSize());
         return;
     }
     fullscreen = true;
@@ -224,35 +226,49 @@ void window_system::ToggleFullscreen()
     glfwSwapInterval(1);
 }
 
-void window_system::LeaveFullscreen(corvane::platform::window_size size)
+corvane::platform::window_area window_system::LeaveFullscreen(corvane::platform::window_size size)
 {
     fullscreen = false;
     maximized = false;
     const corvane::platform::window_area place = corvane::platform::PlaceWindow(size, corvane::platform::DisplayWorkArea(), windowed_position);
     config.Width = place.width;
     config.Height = place.height;
-    screen_width = static_cast<u32>(config.Width);
-    screen_height = static_cast<u32>(config.Height);
     glfwSetWindowMonitor(window, nullptr, place.x, place.y, config.Width, config.Height, GLFW_DONT_CARE);
     ResizeFramebuffers();
     glfwSwapInterval(1);
+    return place;
 }
 
-void window_system::ResizeWindow(corvane::platform::window_size size)
+corvane::platform::window_area window_system::ResizeWindow(corvane::platform::window_size size)
 {
-    windowed_size = size;
     if (window && fullscreen)
     {
-        LeaveFullscreen(size);
-        return;
+        screen_width = static_cast<u32>(size.width);
+        screen_height = static_cast<u32>(size.height);
+        return LeaveFullscreen(size);
     }
     // A maximised window keeps the size the window manager gave it.
     if (window && maximized) glfwRestoreWindow(window);
     maximized = false;
-    config.Width = size.width;
-    config.Height = size.height;
-    if (window) glfwSetWindowSize(window, config.Width, config.Height);
+    corvane::platform::window_area place{0, 0, size.width, size.height};
+    if (window)
+    {
+        // Grown where it stands, a window near the display's edge would reach past it.
+        glfwGetWindowPos(window, &place.x, &place.y);
+        place = corvane::platform::FitWindow(place, corvane::platform::DisplayWorkArea());
+        glfwSetWindowMonitor(window, nullptr, place.x, place.y, place.width, place.height, GLFW_DONT_CARE);
+    }
+    config.Width = place.width;
+    config.Height = place.height;
     ResizeFramebuffers();
+    return place;
+}
+
+corvane::platform::window_size window_system::MaximisedSize() const
+{
+    const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+    if (!mode) return {config.Width, config.Height};
+    return {mode->width, fullscreen ? mode->height : mode->height - taskbar_allowance};
 }
 
 void window_system::OnMaximize(bool maximize)
@@ -261,11 +277,9 @@ void window_system::OnMaximize(bool maximize)
     maximized = maximize;
     if (maximize)
     {
-        if (const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor()))
-        {
-            config.Width = mode->width;
-            config.Height = fullscreen ? mode->height : mode->height - taskbar_allowance;
-        }
+        const corvane::platform::window_size size = MaximisedSize();
+        config.Width = size.width;
+        config.Height = size.height;
     }
     else
     {
@@ -288,7 +302,6 @@ void window_system::FollowRealSize()
 void window_system::OnFramebufferSize(int width, int height)
 {
     if (width < 1 || height < 1) return;
-    if (!fullscreen && !maximized) windowed_size = {width, height};
     if (width == config.Width && height == config.Height) return;
     config.Width = width;
     config.Height = height;

@@ -32,11 +32,13 @@ struct window_system : corvane::system::instance
     void OnTerminate();
 
     // Between a window and full screen on the primary monitor; the configured size follows.
-    // The window comes back at its last windowed size, placed to fit inside the display.
+    // The window comes back as a maximised one (the monitor's width, its height less the task
+    // bar's allowance) at the usual place, moved and shrunk to fit inside the display's work area.
     void ToggleFullscreen();
     // The window at this size (already within the allowed sizes), its render targets too; from
-    // full screen, a window of this size.
-    void ResizeWindow(corvane::platform::window_size size);
+    // full screen, a window of this size. The window is moved, then shrunk, to stay whole inside
+    // the display's work area; its place and size are returned.
+    corvane::platform::window_area ResizeWindow(corvane::platform::window_size size);
 
     // The window's GLFW callbacks; each finds its window system through the window.
     static void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
@@ -58,9 +60,7 @@ struct window_system : corvane::system::instance
     // Set when a menu lost focus while the game was already paused, so regaining focus
     // leaves the game paused.
     bool paused_before_focus_loss = false;
-    // The size the window last had as a window (neither full screen nor maximised), which
-    // leaving full screen gives it again.
-    corvane::platform::window_size windowed_size;
+    // Maximised by the window manager, which then keeps the size: a size asked for restores it.
     bool maximized = false;
 
     // Told the new size whenever the window's framebuffer is resized (by a mode switch, the
@@ -81,7 +81,9 @@ struct window_system : corvane::system::instance
 
 private:
     void OnMaximize(bool maximize);
-    void LeaveFullscreen(corvane::platform::window_size size);
+    // What the maximise handler gives: the monitor's size, less the task bar's allowance in a window.
+    corvane::platform::window_size MaximisedSize() const;
+    corvane::platform::window_area LeaveFullscreen(corvane::platform::window_size size);
     void OnFocus(bool focused);
     void ResizeFramebuffers();
     void FollowRealSize();

@@ -214,6 +214,43 @@ namespace
         RestoreLevel("LevelOne");
     }
 
+    // While the level plays, the game holds the pointer at the window's middle: the close
+    // button's question frees it, so its buttons can be clicked, and Cancel hands it back to the
+    // game. Holding Escape meanwhile stops play but keeps the question, and Yes still ends.
+    TEST_F(editor_session, TheCloseButtonWhilePlayingAsksWithTheReleasedPointerAndYesEnds)
+    {
+        ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
+        GLFWwindow* window = game->windows->window;
+        ed->pending = editor::play_action;
+        Frames(3);
+        ASSERT_FALSE(ed->edit_mode_requested);
+        ASSERT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_DISABLED) << "the game holds the pointer while it plays";
+
+        CloseTheWindow();
+        ASSERT_TRUE(Asking());
+        EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_NORMAL) << "the pointer is free while the question shows";
+        ASSERT_TRUE(Answer("Cancel"));
+        Frames(1);
+        EXPECT_FALSE(Asking());
+        EXPECT_FALSE(ed->edit_mode_requested) << "Cancel plays on";
+        EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_DISABLED) << "and gives the pointer back to the game";
+
+        CloseTheWindow();
+        ASSERT_TRUE(Asking());
+        EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
+        platform_test::x11::Key(game->XDisplay(), game->XWindow(), XK_Escape, true);
+        Frames(3);
+        platform_test::x11::Key(game->XDisplay(), game->XWindow(), XK_Escape, false);
+        Frames(2);
+        EXPECT_TRUE(ed->edit_mode_requested) << "Escape held stops play";
+        ASSERT_TRUE(Asking()) << "the question is still there";
+        EXPECT_EQ(ed->pending, editor::exit_action);
+        ASSERT_TRUE(Answer("Yes"));
+        EXPECT_FALSE(game->world->running) << "Yes ends the program";
+        // The other tests share this program.
+        game->world->running = true;
+    }
+
     // Prefabs > Load, a scene file chosen: refused. Then File > Open Scene on a level opens it.
     TEST_F(editor_session, ARefusedPrefabLoadLeavesTheEditorReadyToOpenALevel)
     {

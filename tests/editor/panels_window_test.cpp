@@ -1,6 +1,7 @@
 #include "editor_window.h"
 
 #include "components/core.h"
+#include "components/dialogue.h"
 #include "components/hierarchy.h"
 #include "components/interface.h"
 #include "components/spatial.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -404,7 +406,7 @@ namespace
     using namespace editor_test;
 
     // The choice lists of the component editors, over an asset manager of the test's own.
-    struct editors_window : editor_window
+    struct editors_window : panels_window
     {
         std::unique_ptr<corvane::asset_manager> assets;
 
@@ -495,6 +497,94 @@ namespace
         choose("##SplinePointComboRemove", 4, 150.0f + ImGui::GetStyle().ItemSpacing.x + 30.0f);
         EXPECT_EQ(w->Find<path>(route)->Points, (std::vector<corvane::Vector3f>{a, b, b, c}));
         EXPECT_EQ(ed->selected_point, -1) << "the selected point is gone";
+    }
+
+    // A prefab's lists (button textures, entity scripts, path and cinematic points) and its
+    // deck's places stay its own when edited through their editors, and an instance's edits
+    // there mark no override; an add-entry input takes the text as it stands, an empty one too.
+    TEST_F(editors_window, ListEditsReachNoInstanceAndMarkNoOverride)
+    {
+        struct list_case
+        {
+            const char* section;
+            u64 guid;
+            std::function<void(editors_window&)> edit;
+            std::function<std::string(editors_window&, u32)> contents;
+            std::string edited;
+        };
+        const auto press = [](const char* section, const char* label) {
+            return [section, label](editors_window& t) {
+                const ImVec2 at = t.Locate(inspector_sections, [&](const ImGuiWindow* sections) { return WidgetId(sections, {section}, label); }, 30.0f);
+                ASSERT_GE(at.x, 0.0f) << label;
+                t.ClickAt(at);
+            };
+        };
+        const auto add_entry = [](const char* section, const char* input, std::string text) {
+            return [section, input, text](editors_window& t) {
+                const ImVec2 at = t.Locate(inspector_sections, [&](const ImGuiWindow* sections) { return WidgetId(sections, {section}, input); }, 30.0f);
+                ASSERT_GE(at.x, 0.0f) << input;
+                t.ClickAt(at);
+                if (!text.empty()) t.Type(text);
+                t.PressEnter();
+            };
+        };
+        const auto names = [](const auto& entries) {
+            std::string listed;
+            for (const auto& entry : entries) listed += "<" + entry.ID + ">";
+            return listed;
+        };
+        const list_case cases[] = {
+            {"EntityScript", entityscript::typedef_v.guid, add_entry("EntityScript", "##Enter Script Name", ""),
+             [&](editors_window& t, u32 e) { return names(t.w->Find<entityscript>(e)->ScriptIDs); }, "<>"},
+            {"Button", button::typedef_v.guid, add_entry("Button", "##Enter Texture Name", "Pressed"),
+             [&](editors_window& t, u32 e) { return names(t.w->Find<button>(e)->ButtonTextures); }, "<Pressed>"},
+            {"Path", path::typedef_v.guid, press("Path", "Add Starting Points"),
+             [](editors_window& t, u32 e) { return std::to_string(t.w->Find<path>(e)->Points.size()) + " points"; }, "4 points"},
+            {"Cinematic", cinematic::typedef_v.guid, press("Cinematic", "Add Starting Point"),
+             [](editors_window& t, u32 e) { return std::to_string(t.w->Find<cinematic>(e)->CinematicInfos.size()) + " points"; }, "1 points"},
+            {"Deck", deck::typedef_v.guid,
+             [](editors_window& t) {
+                 // The first field of the deck editor's first place: "##SplinePoints" under the place's index.
+                 const ImVec2 at = t.Locate(inspector_sections, [](const ImGuiWindow* sections) {
+                     const int first = 0;
+                     ImGuiID seed = ImHashData(&first, sizeof(first), ImHashStr("Deck", 0, sections->ID));
+                     seed = ImHashData(&first, sizeof(first), ImHashStr("##SplinePoints", 0, seed));
+                     return ImHashStr("", 0, seed);
+                 }, 30.0f);
+                 ASSERT_GE(at.x, 0.0f) << "the deck's first place";
+                 t.DragRight(at, 50.0f);
+             },
+             [](editors_window& t, u32 e) { return std::string(t.w->Find<deck>(e)->DeckPos[0].x > 1.0f ? "moved" : "in place"); }, "moved"},
+        };
+
+        for (const list_case& c : cases)
+        {
+            const u32 source = w->world.CreateBlankPrefab()->GlobalIndex;
+            ASSERT_TRUE(corvane::editor::AddComponent(w->world, source, *w->world.component_manager.FindInfo(c.guid))) << c.section;
+            const auto& record = w->world.archetype_manager.Entities()[source];
+            const u32 instance = record.archetype->InstantiatePrefab(record.PoolDetails.PoolIndex);
+            const std::string untouched = c.contents(*this, instance);
+            Frames(2);
+
+            ed->SelectEntity(source);
+            Frames(1);
+            c.edit(*this);
+            EXPECT_EQ(c.contents(*this, source), c.edited) << c.section;
+            EXPECT_EQ(c.contents(*this, instance), untouched) << c.section << ": the instance follows no list edit";
+            EXPECT_TRUE(w->Find<reference_prefab>(instance)->ModifiedComponents.empty()) << c.section;
+
+            ed->SelectEntity(instance);
+            Frames(1);
+            c.edit(*this);
+            EXPECT_EQ(c.contents(*this, instance), c.edited) << c.section;
+            EXPECT_TRUE(w->Find<reference_prefab>(instance)->ModifiedComponents.empty()) << c.section << ": a list edit marks no override";
+            EXPECT_TRUE(corvane::test::WorldIsConsistent(w->world)) << c.section;
+
+            ed->ClearSelection();
+            corvane::editor::DeleteEntity(w->world, instance);
+            corvane::editor::DeleteEntity(w->world, source);
+            Frames(1);
+        }
     }
 
     TEST_F(editors_window, ScriptPickersOfferEveryOtherScriptAndReachTheInstances)

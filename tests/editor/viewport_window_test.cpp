@@ -12,7 +12,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -46,13 +48,15 @@ namespace
             return made;
         }
 
-        // A world point as the scene view shows it.
-        ImVec2 OnScreen(glm::vec3 point) const
+        // A world point as the scene view shows it, or the interface view.
+        ImVec2 OnScreen(glm::vec3 point, bool interface_view = false) const
         {
             const free_camera& camera = *ed->editor_camera;
             const glm::vec4 clip = camera.projection * camera.view * glm::vec4(point, 1.0f);
-            const ImVec2 size(viewport->scene_max.x - viewport->scene_min.x, viewport->scene_max.y - viewport->scene_min.y);
-            return {viewport->scene_min.x + size.x * (0.5f * clip.x / clip.w + 0.5f), viewport->scene_min.y + size.y * (0.5f - 0.5f * clip.y / clip.w)};
+            const ImVec2 min = interface_view ? viewport->interface_min : viewport->scene_min;
+            const ImVec2 max = interface_view ? viewport->interface_max : viewport->scene_max;
+            const ImVec2 size(max.x - min.x, max.y - min.y);
+            return {min.x + size.x * (0.5f * clip.x / clip.w + 0.5f), min.y + size.y * (0.5f - 0.5f * clip.y / clip.w)};
         }
 
         void Drag(ImVec2 from, ImVec2 by, int steps)
@@ -178,15 +182,57 @@ namespace
         EXPECT_FALSE(ed->IsSelected(other));
     }
 
-    TEST_F(viewport_window, TheInterfaceViewPicksNothing)
+    // The interface view shows the same camera in a smaller rectangle: a click there picks
+    // through that rectangle, and its gizmo drags there as the scene view's does.
+    TEST_F(viewport_window, TheInterfaceViewPicksAndCarriesTheGizmoAsTheSceneViewDoes)
     {
         const u32 box = Box({0.0f, 0.0f, -4.0f});
+        const u32 other = Box({2.0f, 0.0f, -4.0f});
         Frames(3);
-        const ImGuiWindow* interface_view = Window(EditorViewport::interface_title);
-        ASSERT_NE(interface_view, nullptr);
-        // The box would lie under this point were the interface view a scene view.
-        const ImVec2 centre(interface_view->InnerRect.GetCenter());
-        ClickAt(centre);
-        EXPECT_FALSE(ed->IsSelected(box));
+        ASSERT_GT(viewport->interface_max.x, viewport->interface_min.x);
+        ASSERT_GT(viewport->interface_min.x, viewport->scene_max.x - 1.0f) << "the interface view stands right of the scene view";
+
+        ClickAt(OnScreen({2.0f, 0.0f, -4.0f}, true));
+        ASSERT_TRUE(ed->IsSelected(other));
+        ClickAt(OnScreen({0.0f, 0.0f, -4.0f}, true));
+        ASSERT_TRUE(ed->IsSelected(box));
+
+        // The square in the gizmo's middle moves the box in the screen's plane: it follows the
+        // pointer across the interface view. Carried on through the scene view's larger
+        // rectangle instead, the pointer would stand far right of that and throw the box away.
+        Frames(1);
+        const ImVec2 from = OnScreen({0.0f, 0.0f, -4.0f}, true);
+        const ImVec2 by{24.0f, -12.0f};
+        const transform& moved = *w->Find<transform>(box);
+        const auto box_on_screen = [&] { return OnScreen({moved.Position.x, moved.Position.y, moved.Position.z}, true); };
+        // Where the box stands after each frame of the drag, the button still held.
+        std::vector<ImVec2> held;
+        script.push_back([this, from](ImGuiIO& io) { io.MousePos = mouse = from; });
+        script.push_back([](ImGuiIO& io) { io.MouseDown[0] = true; });
+        for (int i = 1; i <= 6; ++i)
+            script.push_back([&, i](ImGuiIO& io) {
+                if (i > 1) held.push_back(box_on_screen());
+                io.MousePos = mouse = {from.x + by.x * i / 6.0f, from.y + by.y * i / 6.0f};
+                io.MouseDown[0] = true;
+            });
+        script.push_back([&](ImGuiIO& io) {
+            held.push_back(box_on_screen());
+            io.MouseDown[0] = true;
+        });
+        script.push_back([](ImGuiIO& io) { io.MouseDown[0] = false; });
+        Play();
+
+        EXPECT_EQ(transform_gizmo::LastDraggedHandle(), transform_gizmo::move_screen);
+        ASSERT_EQ(held.size(), 6u);
+        for (std::size_t i = 0; i < held.size(); ++i)
+        {
+            const float part = std::min(1.0f, static_cast<float>(i + 1) / 6.0f);
+            EXPECT_NEAR(held[i].x, from.x + by.x * part, 1.5f) << "frame " << i + 1 << " of the drag";
+            EXPECT_NEAR(held[i].y, from.y + by.y * part, 1.5f) << "frame " << i + 1 << " of the drag";
+        }
+        EXPECT_NEAR(box_on_screen().x, from.x + by.x, 1.5f);
+        EXPECT_NEAR(box_on_screen().y, from.y + by.y, 1.5f);
+        EXPECT_TRUE(ed->IsSelected(box)) << "a drag on a handle selects nothing";
+        EXPECT_EQ(w->Find<transform>(other)->Position.x, 2.0f);
     }
 }

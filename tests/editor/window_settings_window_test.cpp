@@ -33,7 +33,8 @@ namespace
 
     // A width beyond the display (or what GL can draw into) would leave the views black, and a
     // window smaller than the panels need cannot be used: the typed size is kept between the
-    // two, and the real window, the renderer and the saved configuration all take it.
+    // two, and the real window, the renderer and the saved configuration all take it. The
+    // window stays whole on the display wherever it stood.
     TEST_F(editor_window, WindowSettingsKeepTheSizeBetweenTheSmallestWindowAndTheDisplay)
     {
         window_system* windows = w->world.GetSystem<window_system>();
@@ -89,6 +90,11 @@ namespace
             int real_width = 0, real_height = 0;
             glfwGetWindowSize(window, &real_width, &real_height);
             EXPECT_EQ(std::make_pair(real_width, real_height), std::make_pair(c.width, c.height)) << "the window itself, " << c.field << " " << c.typed;
+            // Moved as far as it takes to stay whole on the display.
+            int x = -1, y = -1;
+            glfwGetWindowPos(window, &x, &y);
+            EXPECT_TRUE(x >= 0 && y >= 0 && x + real_width <= mode->width && y + real_height <= mode->height)
+                << c.width << " x " << c.height << " at (" << x << ", " << y << "), " << c.field << " " << c.typed;
         }
 
         std::filesystem::create_directories(w->folder.path / "assetloading");

@@ -7,8 +7,8 @@
 namespace
 {
     using corvane::platform::ClampWindowSize;
+    using corvane::platform::FitWindow;
     using corvane::platform::PlaceWindow;
-    using corvane::platform::ShowingTheDesktop;
     using corvane::platform::window_area;
     using corvane::platform::window_size;
 
@@ -64,24 +64,36 @@ namespace
             EXPECT_EQ(PlaceWindow(c.wanted, c.work_area, 250), c.expected) << c.wanted.width << " x " << c.wanted.height;
     }
 
-    // Leaving full screen for a window as large as the display would look like no change.
-    TEST(WindowSize, AWindowSizeCoveringTheWholeWorkAreaLeavesTheDesktopShowing)
+    // A window resized where it stands: kept in place while it fits, else moved towards the
+    // work area's top-left corner, and shrunk only where the area itself is smaller.
+    TEST(WindowSize, AResizedWindowIsMovedThenShrunkToStayInsideTheWorkArea)
     {
+        const window_area display{0, 0, 1920, 1080};
         const struct
         {
-            window_size wanted;
+            window_area wanted;
             window_area work_area;
-            window_size expected;
+            window_area expected;
         } cases[] = {
-            {{1920, 1080}, {0, 0, 1920, 1080}, {1670, 830}},
-            {{2560, 1440}, {0, 0, 1920, 1080}, {1670, 830}},
-            {{1920, 1080}, {0, 40, 1920, 1040}, {1670, 790}},
-            {{1920, 1010}, {0, 0, 1920, 1080}, {1920, 1010}},
-            {{1280, 720}, {0, 0, 1920, 1080}, {1280, 720}},
-            {{1920, 1080}, {0, 0, 800, 500}, {640, 360}},
-            {{1920, 1080}, {}, {1920, 1080}},
+            {{250, 250, 1280, 720}, display, {250, 250, 1280, 720}},
+            // The widest window at the usual place reached 250 pixels past the right edge.
+            {{250, 250, 1920, 360}, display, {0, 250, 1920, 360}},
+            {{250, 250, 1920, 1080}, display, {0, 0, 1920, 1080}},
+            {{250, 250, 1800, 1000}, display, {120, 80, 1800, 1000}},
+            {{1000, 900, 800, 600}, display, {1000, 480, 800, 600}},
+            // Beyond the display's sides it has to shrink as well.
+            {{250, 250, 2560, 1440}, display, {0, 0, 1920, 1080}},
+            // Partly off the left or top edge: moved back on.
+            {{-100, -40, 800, 600}, display, {0, 0, 800, 600}},
+            // A task bar along the top, and a second display to the right of the first.
+            {{250, 10, 1280, 720}, {0, 40, 1920, 1040}, {250, 40, 1280, 720}},
+            {{250, 250, 1920, 1080}, {0, 40, 1920, 1040}, {0, 40, 1920, 1040}},
+            {{2000, 250, 1280, 720}, {1920, 0, 1280, 1024}, {1920, 250, 1280, 720}},
+            // No display known: left as asked.
+            {{250, 250, 100000, 360}, {}, {250, 250, 100000, 360}},
         };
         for (const auto& c : cases)
-            EXPECT_EQ(ShowingTheDesktop(c.wanted, c.work_area, 250), c.expected) << c.wanted.width << " x " << c.wanted.height;
+            EXPECT_EQ(FitWindow(c.wanted, c.work_area), c.expected)
+                << c.wanted.x << ", " << c.wanted.y << " " << c.wanted.width << " x " << c.wanted.height;
     }
 }

@@ -276,49 +276,46 @@ namespace
         w.windows->OnUpdate();
         EXPECT_TRUE(w.windows->fullscreen) << "only the first frame switches";
 
+        // A maximised window (the monitor's width, its height less the task bar's allowance) at
+        // (250, 250) would reach past the display: it comes back moved up and left to fit.
         w.windows->ToggleFullscreen();
         EXPECT_FALSE(w.windows->fullscreen);
         EXPECT_EQ(glfwGetWindowMonitor(w.windows->window), nullptr);
-        EXPECT_EQ(glm::ivec2(w.windows->screen_width, w.windows->screen_height), glm::ivec2(1280, 720)) << "the window's own size again";
-        EXPECT_EQ(w.WindowPlace(), glm::ivec4(250, 250, 1280, 720));
-        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(1280, 720));
-        EXPECT_EQ(w.resizes.back(), glm::ivec2(1280, 720));
+        EXPECT_EQ(glm::ivec2(w.windows->screen_width, w.windows->screen_height), monitor) << "the size the switch started from";
+        const glm::ivec2 maximised{monitor.x, monitor.y - window_system::taskbar_allowance};
+        EXPECT_EQ(w.WindowPlace(), glm::ivec4(0, window_system::taskbar_allowance, maximised.x, maximised.y));
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), maximised);
+        EXPECT_EQ(w.resizes.back(), maximised);
     }
 
-    // The game's Settings turn full screen off and on: the window comes back inside the display,
-    // at the size the user last gave it where that fits.
-    TEST(WindowSystem, LeavingFullScreenGivesAWindowInsideTheDisplayAtTheUsersSize)
+    // The game's Settings turn full screen off and on: the window comes back maximised inside the
+    // display each time, whatever size the user gave the window in between.
+    TEST(WindowSystem, LeavingFullScreenGivesTheMaximisedWindowInsideTheDisplayNotTheUsersSize)
     {
-        window_world w(R"({"Window": "Display sized", "Width": 1920, "Height": 1080})");
+        window_world w;
         const glm::ivec2 monitor = w.MonitorSize();
+        const glm::ivec4 maximised_inside{0, window_system::taskbar_allowance, monitor.x, monitor.y - window_system::taskbar_allowance};
         w.windows->OnUpdate();
         ASSERT_TRUE(w.windows->fullscreen);
 
         w.windows->ToggleFullscreen();
-        w.WindowedFrame();
-        const glm::ivec4 place = w.WindowPlace();
-        EXPECT_GE(place.x, 0);
-        EXPECT_GE(place.y, 0);
-        EXPECT_LE(place.x + place.z, monitor.x) << "the right edge, and its close button, on the display";
-        EXPECT_LE(place.y + place.w, monitor.y);
+        w.Settle({maximised_inside.z, maximised_inside.w});
+        EXPECT_EQ(w.WindowPlace(), maximised_inside);
 
         // Resized by the user, as a window manager does it.
         XResizeWindow(w.XDisplay(), w.XWindow(), 900, 500);
         XFlush(w.XDisplay());
-        for (int i = 0; i < 200 && w.windows->windowed_size != platform::window_size{900, 500}; ++i)
-        {
-            glfwWaitEventsTimeout(0.01);
-            w.WindowedFrame();
-        }
-        ASSERT_EQ(w.windows->windowed_size, (platform::window_size{900, 500}));
+        w.Settle({900, 500});
+        ASSERT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(900, 500));
+
         w.windows->ToggleFullscreen();
         w.WindowedFrame();
         EXPECT_TRUE(w.windows->fullscreen);
-        EXPECT_EQ(w.windows->windowed_size, (platform::window_size{900, 500})) << "full screen leaves the window's size alone";
         w.windows->ToggleFullscreen();
-        w.Settle({900, 500});
-        EXPECT_EQ(w.WindowPlace(), glm::ivec4(250, 250, 900, 500));
-        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(900, 500));
+        w.Settle({maximised_inside.z, maximised_inside.w});
+        EXPECT_EQ(w.WindowPlace(), maximised_inside) << "not the 900 x 500 the user had";
+        EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(maximised_inside.z, maximised_inside.w));
+        EXPECT_EQ(w.resizes.back(), glm::ivec2(maximised_inside.z, maximised_inside.w));
     }
 
     TEST(WindowSystem, AResizeAskedForResizesTheRealWindowAndFromFullScreenMakesAWindow)
@@ -339,6 +336,44 @@ namespace
         EXPECT_FALSE(w.windows->fullscreen) << "a full-screen window has the display's size only";
         EXPECT_EQ(w.WindowPlace(), glm::ivec4(250, 250, 1024, 640));
         EXPECT_EQ(w.resizes.back(), glm::ivec2(1024, 640));
+    }
+
+    // A size that does not fit where the window stands moves the window first, and shrinks it
+    // only where the display itself is smaller.
+    TEST(WindowSystem, AResizeAskedForKeepsTheWholeWindowInsideTheDisplay)
+    {
+        window_world w;
+        const glm::ivec2 monitor = w.MonitorSize();
+        const struct
+        {
+            glm::ivec2 at;
+            platform::window_size asked;
+            glm::ivec4 expected;
+        } cases[] = {
+            {{250, 250}, {1280, 720}, {250, 250, 1280, 720}},
+            {{250, 250}, {monitor.x, 360}, {0, 250, monitor.x, 360}},
+            {{250, 250}, {1280, monitor.y}, {250, 0, 1280, monitor.y}},
+            {{monitor.x - 700, monitor.y - 400}, {800, 600}, {monitor.x - 800, monitor.y - 600, 800, 600}},
+            {{250, 250}, {monitor.x + 500, monitor.y + 500}, {0, 0, monitor.x, monitor.y}},
+        };
+        for (const auto& c : cases)
+        {
+            glfwSetWindowMonitor(w.windows->window, nullptr, c.at.x, c.at.y, 640, 360, GLFW_DONT_CARE);
+            w.Settle({640, 360});
+            const platform::window_area placed = w.windows->ResizeWindow(c.asked);
+            w.Settle({c.expected.z, c.expected.w});
+            EXPECT_EQ(glm::ivec4(placed.x, placed.y, placed.width, placed.height), c.expected) << c.asked.width << " x " << c.asked.height;
+            EXPECT_EQ(w.WindowPlace(), c.expected) << "the window itself, " << c.asked.width << " x " << c.asked.height;
+            EXPECT_EQ(glm::ivec2(w.windows->config.Width, w.windows->config.Height), glm::ivec2(c.expected.z, c.expected.w));
+        }
+
+        // Full screen switched off and on: the window is back at the top, and a display-high one stays on it.
+        w.windows->ToggleFullscreen();
+        w.windows->ToggleFullscreen();
+        w.Settle({monitor.x, monitor.y - window_system::taskbar_allowance});
+        w.windows->ResizeWindow({1280, monitor.y});
+        w.Settle({1280, monitor.y});
+        EXPECT_EQ(w.WindowPlace(), glm::ivec4(0, 0, 1280, monitor.y));
     }
 
     // Resized from outside, as a window manager or `xdotool windowsize` does it: the render
