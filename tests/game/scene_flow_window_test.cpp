@@ -222,10 +222,11 @@ namespace
         EXPECT_GT(game->Screenshot(std::string("flow_win_") + c.level + ".png"), 40.0f) << "a blank frame";
 
         Click("Next Level");
-        // The game stays paused until the level is left, yet the wipe covers the cut.
+        // The game stays paused until the level is left, and the wipe with it: the next scene
+        // opens under its own.
         bool covered = false;
         WaitFor([&] { return Current() != c.level || (covered = WipeInView()); }, 30s);
-        EXPECT_TRUE(covered) << "the wipe never slid over " << c.level;
+        EXPECT_FALSE(covered) << "the wipe moved over " << c.level << " while the game was paused";
         ASSERT_TRUE(Reach(c.next)) << "still in " << Current();
         ExpectPlayable(c.next);
 
