@@ -81,13 +81,14 @@ namespace corvane
         for (const binding& entry : bindings)
             world.BindAction(entry.guid, entry.code, entry.device, entry.kind, entry.slot);
 
-        // The controlled unit turns to face where it walks only while the player steers it.
+        // The controlled unit turns to face where it walks only while the player steers it: a
+        // walking key or the left stick held, as the walking actions run, from its second frame.
         if (physics_system* physics = world.GetSystem<physics_system>())
         {
             physics->steering_held = [&input = world.input_manager] {
                 const auto* keys = input.keyboard;
-                const bool walking_keys = keys && (keys->Down(GLFW_KEY_W) || keys->Down(GLFW_KEY_A) || keys->Down(GLFW_KEY_S) || keys->Down(GLFW_KEY_D));
-                return walking_keys || (input.gamepad && input.gamepad->Down(GLFW_GAMEPAD_BUTTON_LEFT_THUMB));
+                const bool walking_keys = keys && (keys->Held(GLFW_KEY_W) || keys->Held(GLFW_KEY_A) || keys->Held(GLFW_KEY_S) || keys->Held(GLFW_KEY_D));
+                return walking_keys || (input.gamepad && input.gamepad->Held(GLFW_GAMEPAD_BUTTON_LEFT_THUMB));
             };
         }
     }

@@ -172,6 +172,10 @@ namespace corvane
 
     void renderer::InstancedPass(const render::particle_groups& particles, const render::camera_matrices& camera)
     {
+        // Both sides of a particle are drawn: the angles that turn it toward the camera come
+        // out of arc tangents of signed zeros and often turn its back to the camera instead,
+        // which face culling would hide (the units' walking dust was never seen).
+        glDisable(GL_CULL_FACE);
         const u32 program = Program("Instanced");
         glBindVertexArray(instanced_vao);
         const assets::model& quad_model = assets->models[assets::quad_model];
@@ -197,6 +201,7 @@ namespace corvane
         }
         glVertexArrayVertexBuffer(instanced_vao, 1, 0, 0, sizeof(render::particle_instance));
         EndPass();
+        glEnable(GL_CULL_FACE);
     }
 
     // Blurring black gives black: the ten draws cover only the pixels that bright ones can reach

@@ -4,8 +4,6 @@
 #include "components/interface.h"
 #include "components/spatial.h"
 #include "ecs/coordinator.h"
-#include "renderer/render_system.h"
-#include "scripting/goal_view.h"
 #include "scripting/menu_button_scripts.h"
 #include "scripting/script_steps.h"
 #include "systems/component_query.h"
@@ -93,26 +91,23 @@ namespace corvane::script
 
     void game_mode_script::Run()
     {
-        // At the level's end the game stays paused under the win screen, whatever the pause
-        // key or the window's focus say: a level resumed under it would capture the pointer
-        // and leave the next-level button out of reach of both mouse and gamepad.
+        // The win screen's "Next Level" button lies on the in-game layer, which the pause menu
+        // hides, and is reached only while the game is paused (the pointer shown, gamepad
+        // navigation on). The level's C# goal script brings it up but cannot pause: no call
+        // scripts have does. So once the button is in view the game is paused here and held
+        // so, whatever the pause key or the window's focus say; a level resumed under the win
+        // screen would capture the pointer and leave the button out of reach.
         if (NextLevelInView(*coordinator))
         {
             if (!coordinator->paused)
             {
                 SetPaused(*coordinator, true);
                 RefreshNavigation(*coordinator);
-                // The paused game is drawn from the render system's own camera: it shows the
-                // goal the units have reached behind the win screen.
-                if (render_system* render = coordinator->GetSystem<render_system>()) AimAtGoal(*coordinator, render->editor_camera);
             }
             coordinator->focus_pause_request = false;
-            if (ui_system* ui = coordinator->GetSystem<ui_system>()) ui->menu_navigation = true;
-            return;
         }
-
-        const bool toggle = coordinator->input_manager.IsKeyPress(GLFW_KEY_ESCAPE) || GamepadWentDown(*coordinator, GLFW_GAMEPAD_BUTTON_START);
-        if (toggle || coordinator->focus_pause_request)
+        else if (coordinator->input_manager.IsKeyPress(GLFW_KEY_ESCAPE) || GamepadWentDown(*coordinator, GLFW_GAMEPAD_BUTTON_START) ||
+                 coordinator->focus_pause_request)
         {
             PlayClickSound(*coordinator);
             // Losing focus always pauses, even when already paused.
@@ -126,7 +121,8 @@ namespace corvane::script
             else
             {
                 SetPaused(*coordinator, false);
-                // Every window the pause menu can have open goes with it.
+                // The restart-from-checkpoint window (layer 14) goes too: left open over the
+                // running level, its buttons could not be reached with the pointer captured.
                 SwitchLayers(*coordinator, {pause_menu_layer, 5, 3, 4, 14, 6, 7, 8, 9, 10, 11, 12, 13}, {in_game_layer});
                 RefreshNavigation(*coordinator);
             }

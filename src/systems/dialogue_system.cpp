@@ -21,36 +21,15 @@
 namespace
 {
     constexpr f32 pi = 3.14159265f;
-    // The box grows and shrinks along eased curves, in interface pixels of width. The curves
-    // were shaped as steps of at most 90 (growing) and 70 (shrinking) pixels a frame at 60
-    // frames a second and are followed by time: taken once a frame, the steps opened the
-    // levels' 1000-pixel box in 0.5 s at 60 frames a second, 2.6 s at five, 21 s at a frame
-    // every 1.9 seconds, and never at a frame every 2 seconds (every step sampled the curve at
-    // zero).
-    constexpr f32 design_frame_rate = 60.0f;
+    // The box grows and shrinks by an eased step each frame, in interface pixels of width.
     constexpr f32 growth_step = 90.0f;
     constexpr f32 shrink_step = 70.0f;
+    // The steps follow the curve by the elapsed time, which a slow frame advances by at most
+    // a second: a frame of exactly 2 s would land every step of the growth on a zero of its
+    // curve and the box would never open (at 1.9 s it took 21 s). No longer than a second,
+    // the steps cannot all miss the curve's top half.
+    constexpr f32 longest_curve_step = 1.0f;
 
-    // Width grown after t seconds: the integral of growth_step (1 - cos(pi t)) per frame.
-    f32 Grown(f32 t) noexcept { return growth_step * design_frame_rate * (t - std::sin(pi * t) / pi); }
-    // Width shrunk after t seconds: the integral of shrink_step (1 - sin(pi t)) per frame.
-    f32 Shrunk(f32 t) noexcept { return shrink_step * design_frame_rate * (t - (1.0f - std::cos(pi * t)) / pi); }
-
-    // When, between `from` and `to`, the box has grown `width` more than at `from`. Growth
-    // never goes back, so halving the interval finds it.
-    f32 GrowthTime(f32 from, f32 to, f32 width) noexcept
-    {
-        f32 low = from, high = to;
-        for (int step = 0; step < 32; ++step)
-        {
-            const f32 middle = 0.5f * (low + high);
-            if (Grown(middle) - Grown(from) < width)
-                low = middle;
-            else
-                high = middle;
-        }
-        return high;
-    }
     // Where the wipes head: past the view's left edge when opening, half over it when closing.
     constexpr f32 opening_goal = -1.3f;
     constexpr f32 closing_goal = -0.8f;
@@ -115,11 +94,9 @@ void dialogue_system::OnSceneLoadEnd()
 
 void dialogue_system::OnUpdate()
 {
-    const f32 dt = coordinator.frame_clock.dt;
-    // A scene can be left while paused (the win screen's button): its wipe still covers the
-    // cut. Everything else stands still with the game.
-    UpdateWipes(dt, paused);
     if (paused) return;
+    const f32 dt = coordinator.frame_clock.dt;
+    UpdateWipes(dt);
     if (!m_boxes || !dialogues) return;
     corvane::systems::ForEachRow(coordinator, *m_boxes, [&](corvane::vm::instance& pool, u32 row) {
         dialogue_text& dialogue = pool.GetComponent<dialogue_text>(row);
@@ -136,13 +113,12 @@ void dialogue_system::OnUpdate()
     });
 }
 
-void dialogue_system::UpdateWipes(f32 dt, bool closing_only)
+void dialogue_system::UpdateWipes(f32 dt)
 {
     if (!m_wipes) return;
     using state = transition::TransitionState;
-    corvane::systems::ForEachRow(coordinator, *m_wipes, [dt, closing_only](corvane::vm::instance& pool, u32 row) {
+    corvane::systems::ForEachRow(coordinator, *m_wipes, [dt](corvane::vm::instance& pool, u32 row) {
         transition& wipe = pool.GetComponent<transition>(row);
-        if (closing_only && wipe.State != state::Closing) return;
         f32& x = pool.GetComponent<transform>(row).Position.x;
         const f32 s = pool.GetComponent<scale>(row).Scale.x;
         f32 goal = 0.0f;
@@ -176,10 +152,7 @@ void dialogue_system::UpdateBox(const std::vector<corvane::dialogue::line>& line
         if (box_size) box_size->Scale = {};
         break;
     case growing:
-        // The part of the frame after the box opened already types the first line, so a slow
-        // frame does not show an open box with nothing in it.
-        if (const std::optional<f32> left = GrowBox(lines, dialogue, words, box_size, box_look, dt))
-            ShowLines(lines, dialogue, words, box_look, *left);
+        GrowBox(lines, dialogue, box_size, box_look, dt);
         break;
     case showing:
         ShowLines(lines, dialogue, words, box_look, dt);
@@ -192,34 +165,24 @@ void dialogue_system::UpdateBox(const std::vector<corvane::dialogue::line>& line
     }
 }
 
-std::optional<f32> dialogue_system::GrowBox(const std::vector<corvane::dialogue::line>& lines, dialogue_text& dialogue, text& words,
-                                            scale* box_size, mesh* box_look, f32 dt)
+void dialogue_system::GrowBox(const std::vector<corvane::dialogue::line>& lines, dialogue_text& dialogue, scale* box_size, mesh* box_look, f32 dt)
 {
     const corvane::Vector3f& full = dialogue.InitialScale;
-    // Nothing is typed into a box still growing toward the size its text is laid out for.
-    words.Text.clear();
-    if (!lines.empty()) ShowSpeaker(box_look, lines.front());
-    f32 left = dt;
-    if (box_size && box_size->Scale.x <= full.x)
+    // Without its picture the box has nothing to grow: the lines run at once.
+    if (!box_size || box_size->Scale.x > full.x)
     {
-        const corvane::Vector3f shape = Proportions(full);
-        const f32 from = dialogue.ElapsedTime;
-        corvane::Vector3f& size = box_size->Scale;
-        const f32 missing = full.x - size.x;
-        const f32 v = Grown(from + dt) - Grown(from);
-        if (v < missing)
-        {
-            dialogue.ElapsedTime += dt;
-            size = {size.x + v, size.y + v * shape.y, size.z + v * shape.z};
-            return std::nullopt;
-        }
-        left = from + dt - GrowthTime(from, from + dt, missing);
+        if (box_size) box_size->Scale = full;
+        dialogue.State = showing;
+        dialogue.ElapsedTime = 0.0f;
+        if (!lines.empty() && !lines.front().sound_tag.empty()) BeginLine(lines.front());
+        return;
     }
-    if (box_size) box_size->Scale = full;
-    dialogue.State = showing;
-    dialogue.ElapsedTime = 0.0f;
-    if (!lines.empty() && !lines.front().sound_tag.empty()) BeginLine(lines.front());
-    return left;
+    if (!lines.empty()) ShowSpeaker(box_look, lines.front());
+    dialogue.ElapsedTime += std::min(dt, longest_curve_step);
+    const f32 v = growth_step * (std::cos(pi * dialogue.ElapsedTime + pi) + 1.0f);
+    const corvane::Vector3f shape = Proportions(full);
+    corvane::Vector3f& size = box_size->Scale;
+    size = {size.x + v, size.y + v * shape.y, size.z + v * shape.z};
 }
 
 void dialogue_system::ShowLines(const std::vector<corvane::dialogue::line>& lines, dialogue_text& dialogue, text& words, mesh* box_look,
@@ -233,7 +196,6 @@ void dialogue_system::ShowLines(const std::vector<corvane::dialogue::line>& line
         dialogue.State = shrinking;
         dialogue.ElapsedTime = 0.0f;
         dialogue.OnHold = false;
-        words.Text.clear();
         HandBackView();
         return;
     }
@@ -263,9 +225,6 @@ void dialogue_system::ShowLines(const std::vector<corvane::dialogue::line>& line
         {
             dialogue.State = shrinking;
             camera_done = false;
-            // The text is laid out for the full box and keeps its place while the box shrinks
-            // toward its middle: it would run out over the edge.
-            words.Text.clear();
         }
         else if (!lines[dialogue.CurrentIndex].sound_tag.empty())
             BeginLine(lines[dialogue.CurrentIndex]);
@@ -276,11 +235,11 @@ void dialogue_system::ShowLines(const std::vector<corvane::dialogue::line>& line
 
 void dialogue_system::ShrinkBox(dialogue_text& dialogue, text& words, scale* box_size, f32 dt)
 {
-    dialogue.ElapsedTime += dt;
+    dialogue.ElapsedTime += std::min(dt, longest_curve_step);
     if (box_size)
     {
         const corvane::Vector3f shape = Proportions(dialogue.InitialScale);
-        const f32 v = Shrunk(dialogue.ElapsedTime) - Shrunk(dialogue.ElapsedTime - dt);
+        const f32 v = shrink_step * (std::sin(pi * dialogue.ElapsedTime + pi) + 1.0f);
         corvane::Vector3f& size = box_size->Scale;
         size = {size.x - v, size.y - v * shape.y, size.z - v * shape.z};
     }

@@ -43,8 +43,8 @@ struct dialogue_system : corvane::system::instance
     // One frame of one box showing `lines`; `box_size` and `box_look` are the box picture's,
     // null when the box entity is missing (the text then runs without it).
     void UpdateBox(const std::vector<corvane::dialogue::line>& lines, dialogue_text& dialogue, text& words, scale* box_size, mesh* box_look, f32 dt);
-    // One frame of the wipes; of those closing over a scene change only, when `closing_only`.
-    void UpdateWipes(f32 dt, bool closing_only = false);
+    // One frame of the wipes.
+    void UpdateWipes(f32 dt);
 
     // Hands the view to the dialogue camera of that name; nothing for an empty name or a name
     // no dialogue camera has (the line then goes on without one).
@@ -58,9 +58,8 @@ struct dialogue_system : corvane::system::instance
     bool push_unit_was_active = false;
 
 private:
-    // One frame of a growing box; once it is open, the part of the frame left after it opened.
-    std::optional<f32> GrowBox(const std::vector<corvane::dialogue::line>& lines, dialogue_text& dialogue, text& words, scale* box_size,
-                               mesh* box_look, f32 dt);
+    // One frame of a growing box; it opens once it has grown past its full size.
+    void GrowBox(const std::vector<corvane::dialogue::line>& lines, dialogue_text& dialogue, scale* box_size, mesh* box_look, f32 dt);
     // Types the current line, holds it, and moves on to the next or closes the box.
     void ShowLines(const std::vector<corvane::dialogue::line>& lines, dialogue_text& dialogue, text& words, mesh* box_look, f32 dt);
     void ShrinkBox(dialogue_text& dialogue, text& words, scale* box_size, f32 dt);

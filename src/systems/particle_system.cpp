@@ -101,20 +101,6 @@ namespace corvane::particle
         parts.turn.Rotation = RandomVector(turns.MinRotation, turns.MaxRotation);
         parts.weight.Mass = particle_mass;
     }
-
-    void KickUpDust(coordinator::instance& world, const Vector3f& feet)
-    {
-        const auto query = systems::BuildQuery<type_list<name, transform, particle_emitter>, type_list<>, type_list<::prefab>>(world.component_manager);
-        if (!query) return;
-        bool done = false;
-        systems::ForEachRow(world, *query, [&](vm::instance& pool, u32 row) {
-            if (done || pool.GetComponent<name>(row).Name != dust_emitter_name) return;
-            pool.GetComponent<transform>(row).Position = feet;
-            f32& lifetime = pool.GetComponent<particle_emitter>(row).EmitterLifetime;
-            lifetime = std::max(lifetime, dust_burst);
-            done = true;
-        });
-    }
 }
 
 void particle_system::OnSystemCreated()

@@ -79,12 +79,4 @@ namespace corvane::particle
     // Gives a new particle its random start values from the emitter's settings. The order of
     // the draws is fixed, so a run's particles are the same every time.
     void GenerateParticle(const particle_emitter& emitter, const transform& emitter_place, const boundingbox* box, const particle_parts& parts) noexcept;
-
-    // The units' walking dust: keeps the scene's "Walking Dust" emitter at the feet of the unit
-    // that walks, emitting for a moment longer. Nothing in a scene without one.
-    void KickUpDust(coordinator::instance& world, const Vector3f& feet);
-    // The name the dust emitter is found by.
-    inline constexpr const char* dust_emitter_name = "Walking Dust";
-    // How long one call keeps the dust coming, in seconds: a few frames.
-    constexpr f32 dust_burst = 0.1f;
 }

@@ -40,6 +40,26 @@ namespace
     // The controlled unit, walking on its own feet: aiming in first person holds it still.
     bool MayWalk(const unit_row& row) noexcept { return row.Controlled() && !row.controller->PlayerFPSStatus; }
 
+    // A crate within reach follows the unit that drags it with the gamepad, taking its
+    // momentum and weight; one that has fallen out of reach is let go.
+    void CoupleCrate(const unit_row& row, systems::entity_row& crate)
+    {
+        transform* crate_place = crate.Find<transform>();
+        boundingbox* crate_box = crate.Find<boundingbox>();
+        mass* crate_weight = crate.Find<mass>();
+        rigidforce* crate_force = crate.Find<rigidforce>();
+        if (!crate_place || !crate_box || !crate_weight || !crate_force) return;
+        if (!players::WithinReach(*row.place, *row.box, *crate_place, *crate_box, players::keep_reach))
+        {
+            players::LetGo(*row.interaction);
+            return;
+        }
+        crate_force->Moment = row.force->Moment;
+        crate_force->GravityAffected = true;
+        crate_force->CollisionAffected = true;
+        crate_weight->Mass = row.weight->Mass;
+    }
+
     template <typename AllOf>
     void KeyboardMove(coordinator::instance& world, f32 dt, heading way, const char* red_walk, const char* red_push_walk)
     {
@@ -140,37 +160,21 @@ void Gamepad_EntityMovement::OnAction(const f32& dt)
         const std::optional<Vector3f> forward = players::Forward(*row.view, *row.place);
         if (!forward) return walk::go_on;
 
-        // The stick points the way to go: up is away from the camera. A crate is only dragged
-        // forward or back, so then the sideways part is dropped.
-        const f32 across = crate ? 0.0f : h;
-        const Vector3f right = players::RightOf(*forward);
-        Vector3f direction{right.x * across - forward->x * v, 0.0f, right.z * across - forward->z * v};
-        const f32 length = std::sqrt(direction.x * direction.x + direction.z * direction.z);
-        if (!(length > 0.0f)) return walk::go_on;
-        direction = {direction.x / length, 0.0f, direction.z / length};
-        players::Move(row, direction, dt);
-
-        if (crate)
+        // Sideways by the stick's side alone, a quarter turn from forward as the keys go (not
+        // slanted back toward the camera); a crate is only dragged forward or back.
+        if (!Pushing(row))
         {
-            transform* crate_place = crate->Find<transform>();
-            boundingbox* crate_box = crate->Find<boundingbox>();
-            mass* crate_weight = crate->Find<mass>();
-            rigidforce* crate_force = crate->Find<rigidforce>();
-            if (crate_place && crate_box && crate_weight && crate_force)
-            {
-                if (!players::WithinReach(*row.place, *row.box, *crate_place, *crate_box, players::keep_reach))
-                {
-                    players::LetGo(*row.interaction);
-                }
-                else
-                {
-                    crate_force->Moment = row.force->Moment;
-                    crate_force->GravityAffected = true;
-                    crate_force->CollisionAffected = true;
-                    crate_weight->Mass = row.weight->Mass;
-                }
-            }
+            if (h > 0.0f) players::Move(row, Along(heading::right, *forward), dt);
+            if (h < 0.0f) players::Move(row, Along(heading::left, *forward), dt);
         }
+
+        // The crate takes the unit's momentum as it stands after the sideways step.
+        if (crate) CoupleCrate(row, *crate);
+
+        // Forward or back. A stick held straight sideways adds no forward step: the unit
+        // would otherwise drift away from the camera while the player steers it aside.
+        if (v > 0.0f) players::Move(row, Along(heading::backwards, *forward), dt);
+        if (v < 0.0f) players::Move(row, Along(heading::forward, *forward), dt);
 
         constexpr f32 walking_deflection = 0.2f;
         const bool deflected = std::fabs(h) > walking_deflection || std::fabs(v) > walking_deflection;

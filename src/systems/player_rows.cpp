@@ -1,7 +1,6 @@
 #include "systems/player_rows.h"
 
 #include "systems/animation_event_systems.h"
-#include "systems/particle_system.h"
 #include "systems/sound_system.h"
 
 #include <cmath>
@@ -42,12 +41,6 @@ namespace corvane::players
         FlagReset(world, red);
         // The dust under the feet lasts this long after the last step.
         if (row.emitter) row.emitter->EmitterLifetime = 0.5f;
-        if (row.place)
-        {
-            Vector3f feet = row.place->Position;
-            if (row.box) feet.y += row.box->MinPoint.y;
-            particle::KickUpDust(world, feet);
-        }
         // The clock is left alone, so the same walk asked for every frame keeps playing.
         row.pose->PlayOnce = false;
     }

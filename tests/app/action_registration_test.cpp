@@ -1,5 +1,6 @@
 #include "app/action_registration.h"
 #include "ecs/coordinator.h"
+#include "systems/physics_system.h"
 
 #include <gtest/gtest.h>
 
@@ -128,5 +129,57 @@ namespace
         const auto world = StartedWorld();
         EXPECT_EQ(world->input_manager.FindAction(0xa7d44597593a6535), 14);
         for (const auto& line : BindingLists(*world)) EXPECT_EQ(line.find("Release_Action"), std::string::npos) << line;
+    }
+
+    // The unit turns toward its walk only while a walking key or the left stick is held (down
+    // in this frame and the last), as the walking actions themselves run: not in the frame a
+    // key goes down.
+    TEST(ActionRegistration, TheUnitTurnsOnlyWhileAWalkIsHeld)
+    {
+        coordinator::instance world;
+        world.component_manager.RegisterComponents();
+        physics_system* physics = world.system_manager.RegisterSystem<physics_system>(world, world.component_manager);
+        ASSERT_NE(physics, nullptr);
+        RegisterInputActions(world);
+        ASSERT_TRUE(physics->steering_held);
+
+        enum class on { keys, pad };
+        const struct
+        {
+            const char* what;
+            on device;
+            i32 code;
+            u8 before, now;
+            bool steers;
+        } cases[] = {
+            {"W held", on::keys, 87, 1, 1, true},
+            {"A held", on::keys, 65, 1, 1, true},
+            {"S held", on::keys, 83, 1, 1, true},
+            {"D held", on::keys, 68, 1, 1, true},
+            {"W in the frame it goes down", on::keys, 87, 0, 1, false},
+            {"D in the frame it goes up", on::keys, 68, 1, 0, false},
+            {"another key held", on::keys, 69, 1, 1, false},
+            {"left stick held", on::pad, 9, 1, 1, true},
+            {"left stick in its first frame", on::pad, 9, 0, 1, false},
+            {"right stick held", on::pad, 10, 1, 1, false},
+            {"nothing", on::keys, 87, 0, 0, false},
+        };
+        auto& input = world.input_manager;
+        for (const auto& c : cases)
+        {
+            input.keyboard->current.fill(0);
+            input.keyboard->previous.fill(0);
+            input.gamepad->current.fill(0);
+            input.gamepad->previous.fill(0);
+            const auto set = [&](auto& states) {
+                states.current[static_cast<std::size_t>(c.code)] = c.now;
+                states.previous[static_cast<std::size_t>(c.code)] = c.before;
+            };
+            if (c.device == on::keys)
+                set(*input.keyboard);
+            else
+                set(*input.gamepad);
+            EXPECT_EQ(physics->steering_held(), c.steers) << c.what;
+        }
     }
 }

@@ -7,14 +7,11 @@
 #include "game/running_game.h"
 
 #include "components/audio.h"
-#include "components/collision.h"
 #include "components/dialogue.h"
 #include "components/rendering.h"
-#include "renderer/render_system.h"
 #include "scripting/scripting_system.h"
 #include "systems/sound_system.h"
 
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -221,23 +218,15 @@ namespace
         const transform* next = game->PlaceOf("Next Level");
         ASSERT_NE(next, nullptr);
         EXPECT_GT(next->Position.y, -540.0f) << "\"Next Level\" came into view";
-        // The paused game is drawn from the render system's camera, which looks at the goal.
-        const render_system* render = game->world->GetSystem<render_system>();
-        const transform* goal = game->PlaceOf("Goal");
-        const boundingbox* goal_box = game->ComponentOf<boundingbox>("Goal");
-        ASSERT_TRUE(render && goal && goal_box);
-        const glm::vec3 goal_middle(goal->Position.x + (goal_box->MinPoint.x + goal_box->MaxPoint.x) / 2,
-                                    goal->Position.y + (goal_box->MinPoint.y + goal_box->MaxPoint.y) / 2,
-                                    goal->Position.z + (goal_box->MinPoint.z + goal_box->MaxPoint.z) / 2);
-        EXPECT_LT(glm::distance(render->editor_camera.target, goal_middle), 0.1f) << "the view behind the win screen looks elsewhere";
         game->Frame();
         EXPECT_GT(game->Screenshot(std::string("flow_win_") + c.level + ".png"), 40.0f) << "a blank frame";
 
         Click("Next Level");
-        // The game stays paused until the level is left, yet the wipe covers the cut.
+        // The game stays paused until the level is left, and the wipe with it: the next scene
+        // opens under its own.
         bool covered = false;
         WaitFor([&] { return Current() != c.level || (covered = WipeInView()); }, 30s);
-        EXPECT_TRUE(covered) << "the wipe never slid over " << c.level;
+        EXPECT_FALSE(covered) << "the wipe moved over " << c.level << " while the game was paused";
         ASSERT_TRUE(Reach(c.next)) << "still in " << Current();
         ExpectPlayable(c.next);
 

@@ -479,6 +479,29 @@ namespace
         EXPECT_GT(yellow, 10) << "the text is drawn over the frame";
     }
 
+    // Particles turned toward the camera by the particle system often show it their backs:
+    // both sides are drawn, as bright as each other.
+    TEST_F(renderer_window, AParticleIsDrawnWhicheverSideFacesTheCamera)
+    {
+        constexpr int width = 320, height = 180;
+        drawing->SetUpFramebuffers(width, height);
+        render::frame_lists frame;
+        frame.camera = LookAt({0, 1, 8}, {0, 1, 0});
+        const glm::vec3 front_at{-1.5f, 1, 0}, back_at{1.5f, 1, 0};
+        glm::mat4 turned = glm::translate(glm::mat4(1.0f), back_at);
+        turned = glm::rotate(turned, glm::radians(180.0f), glm::vec3(1, 0, 0));
+        turned = glm::rotate(turned, glm::radians(180.0f), glm::vec3(0, 0, 1));
+        frame.particles[""] = {{Place(front_at, {1, 1, 1}), 1.0f}, {turned, 1.0f}};
+
+        drawing->DrawFrame(frame, InterfaceCamera(), true);
+        const image shot = ReadFinal(*drawing);
+        const rgb sky = shot.Around({width / 2, height - 3});
+        const rgb front = shot.Around(Project(frame.camera, front_at, width, height));
+        const rgb back = shot.Around(Project(frame.camera, back_at, width, height));
+        EXPECT_GT(front.Brightness(), sky.Brightness() + 0.3f);
+        EXPECT_NEAR(back.Brightness(), front.Brightness(), 0.05f) << "the particle that shows its back is not drawn";
+    }
+
     // The first level as the game ships it, seen from above its front wall: the picture anyone
     // can open at build/level_one_frame.png.
     // The model table names more models than the game builds: the absent ones are registered

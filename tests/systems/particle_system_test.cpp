@@ -285,24 +285,6 @@ namespace
         EXPECT_EQ(Get<::particle>(source.Particles[0]).ParticleLifetime, 0.0f);
     }
 
-    TEST_F(particle_fixture, WalkingDustFollowsTheFeetAndKeepsTheEmitterGoing)
-    {
-        const u32 dust = Create<name, transform, particle_emitter>();
-        Get<name>(dust).Name = corvane::particle::dust_emitter_name;
-        const u32 other = Create<name, transform, particle_emitter>();
-        Get<name>(other).Name = "Fountain";
-
-        corvane::particle::KickUpDust(world, V(1, 0, 2));
-        EXPECT_EQ(Get<transform>(dust).Position, V(1, 0, 2));
-        EXPECT_EQ(Get<particle_emitter>(dust).EmitterLifetime, corvane::particle::dust_burst);
-        EXPECT_EQ(Get<transform>(other).Position, V(0, 0, 0));
-        EXPECT_EQ(Get<particle_emitter>(other).EmitterLifetime, 0.0f);
-
-        Get<particle_emitter>(dust).EmitterLifetime = 5.0f; // a longer puff is not cut short
-        corvane::particle::KickUpDust(world, V(1, 0, 3));
-        EXPECT_EQ(Get<particle_emitter>(dust).EmitterLifetime, 5.0f);
-    }
-
     TEST_F(particle_fixture, NothingAgesOrEmitsWhilePaused)
     {
         const u32 emitter = Emitter(2, 10);

@@ -1,5 +1,4 @@
 #include "player_world.h"
-#include "systems/particle_system.h"
 #include "systems/player_movement_actions.h"
 
 #include <gtest/gtest.h>
@@ -93,27 +92,35 @@ namespace
     {
         f32 h;
         f32 v;
-        Vector3f expected;
+        Vector3f steps; // the moves made, in steps of Movement Force x dt
     };
 
-    TEST_F(movement, TheStickMovesTheWayItPoints)
+    // A sideways step by the side the stick leans to, then a forward or back step by whether
+    // it is pulled back, each a full step whatever the deflection. Sideways is square to
+    // forward, and a stick held straight sideways makes no forward step.
+    TEST_F(movement, TheStickStepsSidewaysThenForwardOrBack)
     {
-        constexpr f32 d = 0.70710677f;
         const stick_case cases[] = {
             {0, -1, V(0, 0, -1)}, // pushed up: away from the camera
             {0, 1, V(0, 0, 1)},   // pulled back
             {1, 0, V(1, 0, 0)},   // straight right: only sideways
             {-1, 0, V(-1, 0, 0)},
-            {0.5f, -0.5f, V(d, 0, -d)},
-            {-0.3f, 0.3f, V(-d, 0, d)}, // a small deflection walks as fast as a full one
+            {0.5f, -0.5f, V(1, 0, -1)},
+            {-0.3f, 0.3f, V(-1, 0, 1)}, // a small deflection steps as far as a full one
+            {0.9f, -0.1f, V(1, 0, -1)},
         };
         const u32 unit = BlueUnit();
+        const f32 step = 10.0f * dt;
         for (const stick_case& c : cases)
         {
+            const std::string label = "stick " + std::to_string(c.h) + "," + std::to_string(c.v);
             Get<rigidforce>(unit).Moment = {};
             Stick(c.h, c.v);
             Run<Gamepad_EntityMovement>();
-            ExpectDirection(Direction(unit), c.expected, "stick " + std::to_string(c.h) + "," + std::to_string(c.v));
+            const Vector3f& m = Get<rigidforce>(unit).Moment;
+            EXPECT_NEAR(m.x, c.steps.x * step, 1e-5f) << label;
+            EXPECT_EQ(m.y, 0.0f) << label;
+            EXPECT_NEAR(m.z, c.steps.z * step, 1e-5f) << label;
         }
     }
 
@@ -198,20 +205,6 @@ namespace
         EXPECT_NE(Get<rigidforce>(blue).Moment.z, 0.0f);
     }
 
-    // The scene's one dust emitter follows whichever unit walks, to the bottom of its box.
-    TEST_F(movement, WalkingKeepsTheScenesDustGoingAtTheFeet)
-    {
-        const u32 dust = Create<name, transform, particle_emitter>();
-        Get<name>(dust).Name = corvane::particle::dust_emitter_name;
-        const u32 blue = BlueUnit(V(3, 2, 1));
-        Run<Keyboard_EntityMovement_Forward>();
-        EXPECT_GT(Get<particle_emitter>(dust).EmitterLifetime, 0.0f);
-        const Vector3f feet = Get<transform>(dust).Position;
-        EXPECT_FLOAT_EQ(feet.x, 3.0f);
-        EXPECT_FLOAT_EQ(feet.y, 2.0f + Get<boundingbox>(blue).MinPoint.y);
-        EXPECT_FLOAT_EQ(feet.z, 1.0f);
-    }
-
     TEST_F(movement, WhileDraggingACrateTheUnitOnlyGoesForwardOrBack)
     {
         const u32 red = RedUnit(V(0, 0, 0));
@@ -228,14 +221,16 @@ namespace
         Run<Keyboard_EntityMovement_Backwards>();
         EXPECT_EQ(Get<animator>(red).CurrentAnimation, "StrongToy_Armature|PullWalk");
 
-        // The stick drops its sideways part and hands the unit's momentum to the crate.
-        Get<rigidforce>(red).Moment = {};
+        // The stick drops its sideways part and hands the unit's momentum to the crate, as it
+        // stands before this frame's forward step.
+        const Vector3f before = V(0, 0, -0.3f);
+        Get<rigidforce>(red).Moment = before;
         Stick(1.0f, -0.5f);
         Run<Gamepad_EntityMovement>();
         const Vector3f m = Get<rigidforce>(red).Moment;
         EXPECT_EQ(m.x, 0.0f);
-        EXPECT_LT(m.z, 0.0f);
-        EXPECT_EQ(Get<rigidforce>(crate).Moment.z, m.z);
+        EXPECT_NEAR(m.z, before.z - 10.0f * dt, 1e-5f);
+        EXPECT_EQ(Get<rigidforce>(crate).Moment, before);
         EXPECT_EQ(Get<mass>(crate).Mass, Get<mass>(red).Mass);
         EXPECT_TRUE(Get<rigidforce>(crate).GravityAffected);
         EXPECT_TRUE(Get<rigidforce>(crate).CollisionAffected);

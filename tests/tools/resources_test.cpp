@@ -98,13 +98,12 @@ namespace
         EXPECT_TRUE(names.count("Moving Platform"));
         EXPECT_TRUE(names.count("Checkpoint 1"));
         EXPECT_TRUE(names.count("Crosshair"));
-        // The dialogue system looks the box up by name, the walking code the dust emitter.
+        // The dialogue system looks the box up by name.
         EXPECT_TRUE(names.count("Dialogue Text"));
-        EXPECT_TRUE(names.count("Walking Dust"));
         EXPECT_TRUE(names.count("Screen Wipe"));
-        // 52 of the level's own, 18 of its pause menu, the screen wipe, the crosshair, the
-        // dialogue camera with its path, and the dust.
-        EXPECT_EQ(names.size(), 75u);
+        // 52 of the level's own, 18 of its pause menu, the screen wipe, the crosshair, and the
+        // dialogue camera with its path.
+        EXPECT_EQ(names.size(), 74u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)

@@ -11,7 +11,6 @@
 #include "components/physics.h"
 #include "components/rendering.h"
 #include "components/spatial.h"
-#include "systems/particle_system.h"
 
 #include <string>
 #include <vector>
@@ -25,7 +24,6 @@ namespace corvane::authoring
         const auto dialogue_words = Kind<transform, rotation, scale, text, name, dialogue_text, child, offset>("Dialogue Text");
                 const auto dialogue_camera = Kind<transform, camera, name, path_follower>("Dialogue Camera");
         const auto camera_path = Kind<transform, name, path>("Camera Path");
-        const auto dust_emitter = Kind<transform, name, particle_emitter>("Dust Emitter");
 
         // Interface pixels of the 1920 x 1080 frame; the box sits at the bottom, under the
         // pause menu's backdrop (z 0.5), which hides it with its words while the game is paused.
@@ -96,14 +94,12 @@ namespace corvane::authoring
         follower.PauseTravel = true;
     }
 
-    // Idle until a walking unit keeps it going: small pale puffs that drift up and fade
-    // within a second.
-    void AddWalkingDust(world_builder& build)
+    // Small pale puffs that drift up and fade within a second, from the bottom of the unit's box.
+    void GiveWalkingDust(world_builder& build, u32 unit)
     {
-        const u32 dust = build.Spawn(dust_emitter);
-        build.Get<name>(dust).Name = particle::dust_emitter_name;
-        auto& puffs = build.Get<particle_emitter>(dust);
+        auto& puffs = build.Get<particle_emitter>(unit);
         puffs.EmitterLifetime = 0.0f;
+        puffs.ParticleSpawnLocation = 2;
         puffs.EmissionInterval = 0.08f;
         puffs.EmissionRate = 2;
         puffs.EmissionCap = 40;

@@ -28,8 +28,9 @@ namespace corvane::authoring
     // unique in the scene.
     void AddDialogueCamera(world_builder& build, const char* label, i32 path_id, const std::vector<Vector3f>& points, const dialogue_view& look = {});
 
-    // The dust emitter the walking units keep going; every level has one.
-    void AddWalkingDust(world_builder& build);
+    // The unit's own dust emitter, idle until the unit walks or lands: puffs from under its
+    // feet.
+    void GiveWalkingDust(world_builder& build, u32 unit);
 
     // What the first level shows besides its layout: the dialogue camera that rides over the
     // room during the second line of "Level1-A".

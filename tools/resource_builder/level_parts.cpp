@@ -9,6 +9,7 @@
 #include "components/dialogue.h"
 #include "components/hierarchy.h"
 #include "components/interface.h"
+#include "components/particles.h"
 #include "components/physics.h"
 #include "components/player.h"
 #include "components/rendering.h"
@@ -34,11 +35,12 @@ namespace corvane::authoring
 
     namespace
     {
-        const auto player_unit = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, player_controller, camera, mass, animator>("Player");
+        const auto player_unit =
+            Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, player_controller, camera, mass, animator, particle_emitter>("Player");
         // The red unit grabs crates: only it has player_interaction, which is also how the game
         // tells the two units apart.
         const auto push_unit = Kind<transform, rotation, scale, mesh, name, rigidbody, rigidforce, boundingbox, player_controller, camera, mass, animator,
-                                    player_interaction>("Push Player");
+                                    particle_emitter, player_interaction>("Push Player");
         const auto talk_trigger = Kind<transform, scale, name, boundingbox, rigidforce, bounding_volume, pure_collider_tag, dialogue_collider, entityscript>("Dialogue Trigger");
         const auto shown_trigger = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, bounding_volume, pure_collider_tag, entityscript>("Switch");
         const auto card_pickup = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, bounding_volume, pure_collider_tag, ability_collectible, entityscript>("Card");
@@ -118,6 +120,7 @@ namespace corvane::authoring
         Place(build, unit, label, position, {1, 2, 1}, toy, toy);
         build.Get<scale>(unit).Scale = {2, 2, 2};
         build.Get<animator>(unit).CurrentAnimation = idle;
+        GiveWalkingDust(build, unit);
         AddBody(build, unit, unit_mass);
         auto& control = build.Get<player_controller>(unit);
         control.JumpForce = jump_force;
@@ -146,7 +149,6 @@ namespace corvane::authoring
         AddPlayer(build, "Push Unit", {start.x + 4, start.y + 1.5f, start.z}, 0.0f, false, "StrongToy", "StrongToy_Armature|Idle");
         AddPlayerSetup(build);
         AddDialogueBox(build);
-        AddWalkingDust(build);
     }
 
     u32 AddTrigger(world_builder& build, const char* label, Vector3f position, Vector3f size, const char* script)
