@@ -210,6 +210,48 @@ namespace
         EXPECT_GT(settled_frames, frames_run / 2);
     }
 
+    // The tightest places of the first level, each unit set down there and left to stand: the
+    // camera comes in until scenery no longer hides the unit, however near that is.
+    TEST(level_one_tight_places, TheCameraComesInFrontOfTheSceneryAroundTheUnit)
+    {
+        const struct
+        {
+            const char* where;
+            glm::vec3 spot; // the unit's middle, standing
+        } places[] = {
+            {"the south-west corner", {-18.95f, 1.05f, 18.95f}},
+            {"the south-east corner", {18.95f, 1.05f, 18.95f}},
+            {"the north-east corner", {18.95f, 1.05f, -18.95f}},
+            {"the north-west corner of the shelf", {-18.95f, 3.55f, -18.95f}},
+            {"behind the toy box's lid, against the wall", {-11.0f, 3.55f, -18.97f}},
+            {"behind the stacked crates", {0.0f, 1.05f, -5.3f}},
+            {"under the lid's overhang, in the toy box", {-11.0f, 3.55f, -16.9f}},
+        };
+        for (const char* label : {"Jump Unit", "Push Unit"})
+            for (const auto& place : places)
+            {
+                tools_test::loaded_level level("LevelOne", walk_frame);
+                level.RunFrames(30);
+                for (const char* other : {"Jump Unit", "Push Unit"})
+                {
+                    const u32 index = level.Named(other);
+                    const bool controlled = std::string(other) == label;
+                    level.Get<player_controller>(index).PlayerActiveStatus = controlled;
+                    level.Get<camera>(index).Active = controlled;
+                    // The other unit waits out of the way.
+                    if (!controlled) level.Get<transform>(index).Position = {10.0f, 1.05f, 10.0f};
+                }
+                const u32 unit = level.Named(label);
+                level.Get<transform>(unit).Position = {place.spot.x, place.spot.y, place.spot.z};
+                level.RunFrames(120);
+                const glm::vec3 now = G(level.Get<transform>(unit).Position);
+                EXPECT_LT(glm::length(now - place.spot), 0.5f) << label << " in " << place.where << " did not stay there";
+                const std::vector<tools_test::controlled_unit> units = tools_test::ControlledUnits(*level.world);
+                ASSERT_EQ(units.size(), 1u);
+                EXPECT_EQ(tools_test::WhyHidden(*level.world, units.front(), 0.0f), "") << place.where;
+            }
+    }
+
     INSTANTIATE_TEST_SUITE_P(Levels, level_camera_walk,
                              ::testing::Values(walk_level{"LevelOne", "", 0.0f}, walk_level{"LevelTwo", "Crane", 4.0f}, walk_level{"LevelThree", "", 0.0f}),
                              [](const auto& info) { return std::string(info.param.scene); });
