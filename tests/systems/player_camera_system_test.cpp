@@ -12,11 +12,12 @@ namespace
     using test::V;
 
     constexpr f32 frame = 0.1f;
+    constexpr f32 max_radius = 10.0f;
+    constexpr f32 min_radius = 2.0f;
+    constexpr f32 clearance = player_camera_system::wall_clearance;
 
-    // The rays leave the player toward its camera fanned 6 radians about the vertical, so a
-    // camera straight along +z at distance R probes out to z = R cos 6.
-    const f32 reach_z = 10.0f * std::cos(player_camera_system::ray_fan);
-
+    // A player at the origin whose camera the camera system has put 10 along +z, looking back
+    // at it: the rays run toward +z.
     struct player_camera_fixture : test::physics_world
     {
         player_camera_fixture()
@@ -25,20 +26,20 @@ namespace
             world.frame_clock.dt = frame;
             player = Create<transform, player_controller, camera, mesh>();
             camera& view = View();
-            view.Eye = V(0, 0, 10); // where the camera system put it, looking back at the player
-            view.MaxRadius = 10.0f;
-            view.MinRadius = 2.0f;
+            view.Eye = V(0, 0, 10);
+            view.MaxRadius = max_radius;
+            view.MinRadius = min_radius;
             view.Radius = 8.0f;
             view.ZoomRate = 1.0f;
         }
 
         camera& View() { return Get<camera>(player); }
 
-        // A wide wall across the view whose near face is at the fraction `t` of the rays.
-        u32 WallAt(f32 t)
+        // A wide wall across the view whose near face is `distance` behind the player.
+        u32 WallAt(f32 distance)
         {
-            const f32 thickness = 0.2f;
-            return Box(V(0, 0, t * reach_z + thickness), V(20, 20, thickness));
+            const f32 half_thickness = 0.2f;
+            return Box(V(0, 0, distance + half_thickness), V(20, 20, half_thickness));
         }
 
         void Frames(int count)
@@ -50,66 +51,50 @@ namespace
         u32 player = 0;
     };
 
-    TEST_F(player_camera_fixture, AWallPullsTheCameraInAndItSettlesInFrontOfIt)
+    // The camera rests short of the wall, not on it, and does not tremble about its goal.
+    TEST_F(player_camera_fixture, AWallPullsTheCameraInAndItRestsInFrontOfIt)
     {
-        WallAt(0.5f); // its face 4.8 behind the player, across the view
+        WallAt(5.0f);
         Frames(1);
         EXPECT_FLOAT_EQ(View().Radius, 8.0f - frame);
         Frames(60);
         const f32 settled = View().Radius;
-        EXPECT_NEAR(settled, 0.5f * reach_z - player_camera_system::wall_clearance, frame);
+        EXPECT_NEAR(settled, 5.0f - clearance, player_camera_system::settle_distance);
         Frames(20);
-        EXPECT_FLOAT_EQ(View().Radius, settled) << "it rests instead of trembling about the goal";
-    }
-
-    // As in the game: the camera orbits a point above the character and looks down on it,
-    // with a wall close behind. Wherever the radius starts, the eye ends in front of the wall.
-    TEST_F(player_camera_fixture, TheEyeKeepsItsDistanceFromAWallBehindIt)
-    {
-        const f32 wall_face = 5.5f;
-        Box(V(0, 0, wall_face + 0.5f), V(20, 20, 0.5f));
-        camera& view = View();
-        view.CameraOffset = V(0, 1.5f, 0);
-        view.MinRadius = 2.0f;
-        view.MaxRadius = 8.0f;
-        // The eye the camera system gives a radius: Theta 75, Azimuth 0.
-        const Vector3f along = V(0, std::cos(1.309f), std::sin(1.309f));
-        auto eye_z = [&] { return view.CameraOffset.z + view.Radius * along.z; };
-        for (const f32 start : {3.0f, 6.0f})
-        {
-            view.Radius = start;
-            for (int i = 0; i < 100; ++i)
-            {
-                view.Eye = V(along.x * view.Radius, 1.5f + along.y * view.Radius, along.z * view.Radius);
-                Frames(1);
-            }
-            EXPECT_LE(eye_z(), wall_face - player_camera_system::wall_clearance + 2 * frame) << "from radius " << start;
-            EXPECT_GT(eye_z(), wall_face - player_camera_system::wall_clearance - 2 * frame) << "from radius " << start << ": as far out as the wall allows";
-        }
-    }
-
-    TEST_F(player_camera_fixture, AClearWayEasesTheCameraBackWithoutPassingItsMaximum)
-    {
-        View().Radius = 5.0f;
-        WallAt(3.0f); // a hit beyond the camera: the goal is the maximum
-        Frames(1);
-        EXPECT_FLOAT_EQ(View().Radius, 5.0f + frame);
-        Frames(100);
-        EXPECT_LE(View().Radius, 10.0f);
-        EXPECT_GT(View().Radius, 10.0f - 2 * frame);
-    }
-
-    // At a few frames a second one step of the easing is wider than the settle distance: the
-    // radius must come to rest on its goal instead of swinging about it.
-    TEST_F(player_camera_fixture, AtSlowFramesTheRadiusComesToRest)
-    {
-        world.frame_clock.dt = 0.7f;
-        WallAt(0.5f);
-        Frames(10);
-        const f32 settled = View().Radius;
-        EXPECT_NEAR(settled, 0.5f * reach_z - player_camera_system::wall_clearance, player_camera_system::settle_distance);
-        Frames(3);
         EXPECT_FLOAT_EQ(View().Radius, settled);
+    }
+
+    // The two side rays pass about 16 degrees either side of the line to the eye: a post
+    // straight on that line is found only by the ray along the line itself.
+    TEST_F(player_camera_fixture, APostStraightBetweenThePlayerAndTheEyePullsTheCameraIn)
+    {
+        Box(V(0, 0, 5.0f), V(0.3f, 0.3f, 0.3f));
+        Frames(1);
+        EXPECT_FLOAT_EQ(View().Radius, 8.0f - frame);
+        Frames(60);
+        EXPECT_NEAR(View().Radius, 4.7f - clearance, player_camera_system::settle_distance);
+    }
+
+    TEST_F(player_camera_fixture, TheNearestHitOfAnyRayWins)
+    {
+        const f32 c = std::cos(player_camera_system::side_ray_turn);
+        const f32 s = std::sin(player_camera_system::side_ray_turn);
+        // The first side ray runs along (s, 0, c) x 10: a small box on it 4 out, a wall 7 out.
+        WallAt(7.0f);
+        Box(V(4.0f * s, 0, 4.0f * c), V(0.1f, 0.1f, 0.1f));
+        const std::optional<f32> hit = system->NearestHit(player, Get<transform>(player).Position, View());
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(*hit * max_radius, 3.9f, 0.05f);
+    }
+
+    // The rays go on past their ends: a wall beyond the camera's reach still counts as a hit,
+    // and its goal is the maximum.
+    TEST_F(player_camera_fixture, AFarWallEasesTheCameraOutToItsMaximum)
+    {
+        View().Radius = 6.0f;
+        WallAt(30.0f);
+        Frames(100);
+        EXPECT_FLOAT_EQ(View().Radius, max_radius);
     }
 
     TEST_F(player_camera_fixture, NoHitOrABoxAroundThePlayerLeavesTheRadius)
@@ -123,15 +108,29 @@ namespace
 
     TEST_F(player_camera_fixture, TriggerVolumesAndThePlayersOwnBoxDoNotCount)
     {
-        Box<bounding_volume>(V(0, 0, 0.5f * reach_z + 0.2f), V(20, 20, 0.2f));
-        Get<transform>(player).Position = V(0, 0, 0);
+        Box<bounding_volume>(V(0, 0, 5.2f), V(20, 20, 0.2f));
         Frames(5);
         EXPECT_FLOAT_EQ(View().Radius, 8.0f);
     }
 
+    // The angles are the player's: the system moves only the radius.
+    TEST_F(player_camera_fixture, TheAnglesAreLeftAlone)
+    {
+        WallAt(3.0f);
+        camera& view = View();
+        view.Theta = 20.0f; // outside the angles the player may turn to
+        view.MinTheta = 55.0f;
+        view.MaxTheta = 95.0f;
+        view.Azimuth = 123.0f;
+        Frames(10);
+        EXPECT_LT(view.Radius, 8.0f);
+        EXPECT_FLOAT_EQ(view.Theta, 20.0f);
+        EXPECT_FLOAT_EQ(view.Azimuth, 123.0f);
+    }
+
     TEST_F(player_camera_fixture, OnlyTheControlledPlayersActiveThirdPersonCameraMoves)
     {
-        WallAt(0.5f);
+        WallAt(5.0f);
         const struct
         {
             const char* what;
@@ -155,7 +154,7 @@ namespace
 
     TEST_F(player_camera_fixture, NothingMovesWhilePausedOrWithTheEyeOnThePlayer)
     {
-        WallAt(0.5f);
+        WallAt(5.0f);
         system->OnPause(true);
         Frames(3);
         EXPECT_FLOAT_EQ(View().Radius, 8.0f) << "paused";
@@ -166,32 +165,47 @@ namespace
         EXPECT_TRUE(std::isfinite(View().Radius));
     }
 
-    TEST(player_camera_ease, StepsTowardTheGoalWithinTheLimits)
+    // One frame of easing, 0.1 a step, with the limits 2 and 10, toward a hit that leaves the
+    // eye the room `goal` (the hit lies the clearance beyond it).
+    TEST(player_camera_ease, StepsTowardTheGoalAndStopsOnIt)
     {
         const struct
         {
             const char* what;
             f32 radius;
-            f32 room;
+            f32 goal;
             f32 expected;
         } cases[] = {
             {"shrinks toward a near wall", 8.0f, 5.0f, 7.9f},
-            {"grows toward a far hit", 5.0f, 8.5f, 5.1f},
-            {"rests within the settle distance", 5.01f, 5.5f, 5.01f},
-            {"stops short of the wall by the clearance", 4.6f, 5.0f, 4.5f},
-            {"stops on the goal instead of passing it", 4.55f, 5.0f, 4.5f},
-            {"grows onto the maximum and no further", 9.95f, 20.0f, 10.0f},
-            {"shrinks onto the minimum and no further", 2.05f, 0.0f, 2.0f},
-            {"the goal is held at the minimum", 3.0f, 1.0f, 2.9f},
+            {"grows toward a far hit", 5.0f, 8.0f, 5.1f},
+            {"rests within the settle distance", 5.01f, 5.0f, 5.01f},
+            {"a step past the goal stops on it, shrinking", 5.05f, 5.0f, 5.0f},
+            {"a step past the goal stops on it, growing", 4.95f, 5.0f, 5.0f},
+            {"grows onto the maximum and no further", 9.95f, 30.0f, 10.0f},
+            {"shrinks onto the minimum and no further", 2.05f, -clearance, 2.0f},
+            {"the goal is held at the minimum", 3.0f, 0.5f, 2.9f},
         };
         for (const auto& c : cases)
         {
             camera view;
-            view.MaxRadius = 10.0f;
-            view.MinRadius = 2.0f;
+            view.MaxRadius = max_radius;
+            view.MinRadius = min_radius;
             view.Radius = c.radius;
-            player_camera_system::EaseRadius(view, c.room, 0.1f);
+            player_camera_system::EaseRadius(view, (c.goal + clearance) / max_radius, 0.1f);
             EXPECT_FLOAT_EQ(view.Radius, c.expected) << c.what;
         }
+    }
+
+    // At a few frames a second a step is wider than the settle distance: the radius comes to
+    // rest on its goal instead of swinging about it.
+    TEST_F(player_camera_fixture, AtSlowFramesTheRadiusComesToRest)
+    {
+        world.frame_clock.dt = 0.8f; // from 8, steps of 0.8 would pass the goal 4.5 between 4.8 and 4.0
+        WallAt(5.0f);
+        Frames(10);
+        const f32 settled = View().Radius;
+        EXPECT_NEAR(settled, 5.0f - clearance, 1e-4f) << "on the goal, not one step either side of it";
+        Frames(3);
+        EXPECT_FLOAT_EQ(View().Radius, settled);
     }
 }

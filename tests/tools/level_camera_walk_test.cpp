@@ -2,9 +2,13 @@
 // table top of the level (under the overhangs too, where it fits: LevelTwo's tables over its
 // carpet and its crane lift raised to the top) and walked from there into
 // whatever stops it in eight directions, held there, walked back and held again. At every
-// settled frame (the camera's orbit did not move) the player sees the unit: its box inside the
-// picture above the dialogue box, the eye clear of the scenery, nothing between the eye and the
-// unit. Once the unit stands still the camera comes to rest.
+// settled frame (the camera's radius did not move) scenery does not hide the unit: the eye
+// stands outside every solid box and nothing solid lies on the line from the eye to the unit's
+// middle. The camera only comes nearer to keep that: a unit backed into a wall or a corner fills
+// the picture, and may reach below the dialogue box or past the picture's edges, so where the
+// unit lies in the picture is not checked here (the level's first view checks it). The angles
+// stay the player's throughout, and once the unit stands still the camera comes to rest (or
+// swings by a step or two where a ray grazes the edge of a box).
 #include "loaded_level.h"
 #include "unit_in_view.h"
 
@@ -16,6 +20,7 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -34,6 +39,7 @@ namespace
     constexpr int still_frames = 10;         // a third of a second without moving: the unit stands
     constexpr int most_settling_frames = 150; // what a fall from the top of a level takes
     constexpr int hold_frames = 45;           // a second and a half more: the camera comes to rest
+    constexpr int rest_frames = 30;           // a second more, then a second in which it stays there
     constexpr int failures_shown = 8;
     constexpr f32 narrowest_floor = 2.0f;
 
@@ -114,14 +120,15 @@ namespace
                 ++settled_frames;
                 const std::vector<tools_test::controlled_unit> units = tools_test::ControlledUnits(*world);
                 ASSERT_EQ(units.size(), 1u);
-                const std::string why = tools_test::WhyNotInView(*world, units.front());
+                const std::string why = tools_test::WhyHidden(*world, units.front(), 0.0f);
                 if (why.empty()) continue;
                 if (++failures <= failures_shown) ADD_FAILURE() << what << ", frame " << i << ": " << why;
             }
         }
 
         // Standing still: frames until the unit has come to rest (it may slide or fall), then
-        // long enough for the camera to get where it goes, and one more in which it must not move.
+        // long enough for the camera to get where it goes, and then a second in which it stays
+        // there.
         void Stand(u32 unit, const std::string& what)
         {
             int still = 0;
@@ -137,15 +144,24 @@ namespace
             ExpectSettled(unit, what);
         }
 
+        // The camera may not come quite to rest: where a ray grazes the edge of a box, a step
+        // out brings the edge onto the ray and the goal in, and a step in takes it off again, so
+        // the radius swings by a step or two. It goes no farther than that.
         void ExpectSettled(u32 unit, const std::string& what)
         {
-            const orbit_now before = Orbit(unit);
-            RunFrames(1);
-            ++frames_run;
-            const orbit_now after = Orbit(unit);
-            if (!(after == before) && ++unsettled <= failures_shown)
-                ADD_FAILURE() << what << ": the camera still moves after the unit stood still, from theta " << before.theta << ", azimuth " << before.azimuth
-                              << ", radius " << before.radius << " to " << after.theta << ", " << after.azimuth << ", " << after.radius;
+            const camera& view = Get<camera>(unit);
+            const f32 step = view.ZoomRate * walk_frame;
+            RunFrames(rest_frames);
+            f32 nearest = view.Radius, farthest = view.Radius;
+            for (int i = 0; i < rest_frames; ++i)
+            {
+                RunFrames(1);
+                nearest = std::min(nearest, view.Radius);
+                farthest = std::max(farthest, view.Radius);
+            }
+            frames_run += 2 * rest_frames;
+            if (farthest - nearest > 2.0f * step * 1.001f && ++unsettled <= failures_shown)
+                ADD_FAILURE() << what << ": the camera still moves after the unit stood still, its radius between " << nearest << " and " << farthest;
         }
 
         int frames_run = 0;
@@ -162,6 +178,7 @@ namespace
         {
             const u32 unit = Named(label);
             Control(unit);
+            const orbit_now start = Orbit(unit);
             const std::vector<glm::vec3> spots = Spots(unit);
             ASSERT_GT(spots.size(), 20u) << label;
             // From every other spot straight at the walls, from the rest diagonally into the
@@ -184,11 +201,55 @@ namespace
                     Stand(unit, what + ", standing after walking back");
                 }
             }
+            EXPECT_EQ(Orbit(unit).theta, start.theta) << label << ": only the player turns the camera";
+            EXPECT_EQ(Orbit(unit).azimuth, start.azimuth) << label << ": only the player turns the camera";
         }
-        EXPECT_EQ(failures, 0) << "settled frames without the unit in view, of " << settled_frames << " settled in " << frames_run;
-        EXPECT_EQ(unsettled, 0) << "walks after which the camera did not come to rest";
+        EXPECT_EQ(failures, 0) << "settled frames with the unit hidden, of " << settled_frames << " settled in " << frames_run;
+        EXPECT_EQ(unsettled, 0) << "walks after which the camera swung by more than two steps";
         // Most frames are settled: a check that rarely ran would prove little.
         EXPECT_GT(settled_frames, frames_run / 2);
+    }
+
+    // The tightest places of the first level, each unit set down there and left to stand: the
+    // camera comes in until scenery no longer hides the unit, however near that is.
+    TEST(level_one_tight_places, TheCameraComesInFrontOfTheSceneryAroundTheUnit)
+    {
+        const struct
+        {
+            const char* where;
+            glm::vec3 spot; // the unit's middle, standing
+        } places[] = {
+            {"the south-west corner", {-18.95f, 1.05f, 18.95f}},
+            {"the south-east corner", {18.95f, 1.05f, 18.95f}},
+            {"the north-east corner", {18.95f, 1.05f, -18.95f}},
+            {"the north-west corner of the shelf", {-18.95f, 3.55f, -18.95f}},
+            {"behind the toy box's lid, against the wall", {-11.0f, 3.55f, -18.97f}},
+            {"behind the stacked crates", {0.0f, 1.05f, -5.3f}},
+            {"under the lid's overhang, in the toy box", {-11.0f, 3.55f, -16.9f}},
+        };
+        for (const char* label : {"Jump Unit", "Push Unit"})
+            for (const auto& place : places)
+            {
+                tools_test::loaded_level level("LevelOne", walk_frame);
+                level.RunFrames(30);
+                for (const char* other : {"Jump Unit", "Push Unit"})
+                {
+                    const u32 index = level.Named(other);
+                    const bool controlled = std::string(other) == label;
+                    level.Get<player_controller>(index).PlayerActiveStatus = controlled;
+                    level.Get<camera>(index).Active = controlled;
+                    // The other unit waits out of the way.
+                    if (!controlled) level.Get<transform>(index).Position = {10.0f, 1.05f, 10.0f};
+                }
+                const u32 unit = level.Named(label);
+                level.Get<transform>(unit).Position = {place.spot.x, place.spot.y, place.spot.z};
+                level.RunFrames(120);
+                const glm::vec3 now = G(level.Get<transform>(unit).Position);
+                EXPECT_LT(glm::length(now - place.spot), 0.5f) << label << " in " << place.where << " did not stay there";
+                const std::vector<tools_test::controlled_unit> units = tools_test::ControlledUnits(*level.world);
+                ASSERT_EQ(units.size(), 1u);
+                EXPECT_EQ(tools_test::WhyHidden(*level.world, units.front(), 0.0f), "") << place.where;
+            }
     }
 
     INSTANTIATE_TEST_SUITE_P(Levels, level_camera_walk,

@@ -127,18 +127,20 @@ namespace corvane::authoring
         control.PlayerActiveStatus = active;
         control.CameraRadius = 6.0f;
         control.CameraRotationSpeed = 90.0f;
-        // The camera starts close enough to stand in front of the wall behind a unit starting
-        // 6 from it, then eases out as far as the room behind allows, quicker than a unit
-        // walks. Nearer than the minimum the unit would no longer fit above the dialogue box,
-        // and the camera climbs or turns about the unit instead. The offset is where the eye
-        // is in first person: just above the head.
+        // At the start, with the wall 5.5 behind the units, the camera comes to rest about 5.6
+        // out: looking down 25 degrees on a point 0.4 over the unit's middle, it shows the whole
+        // unit above the dialogue box there; a higher point or a flatter look would need more
+        // room than the wall leaves. It comes in quicker than a unit walks and as near as half a
+        // unit, so that backed into a wall or a corner, or under a table, the eye still stands
+        // in front of the scenery (the unit then fills the picture). The offset is also the eye
+        // in first person: in the unit's head, 0.6 under its top.
         auto& view = build.Get<camera>(unit);
-        view.Radius = 4.5f;
-        view.MinRadius = 3.5f;
+        view.Radius = 5.5f;
+        view.MinRadius = 0.5f;
         view.MaxRadius = 8.0f;
         view.ZoomRate = 4.0f;
-        view.CameraOffset = {0, 1.5f, 0};
-        view.Theta = 75.0f; // a little above the unit, inside the angles the player may turn to
+        view.CameraOffset = {0, 0.4f, 0};
+        view.Theta = 65.0f;
         view.Active = active;
         return unit;
     }
