@@ -38,13 +38,22 @@ namespace
 
     // Where one layout of a scene holds files of its name that its loads do not read, the
     // designer learns which files the scene is read from and which are left as they were.
-    void SayWhichFilesCount(const std::string& file_name, const editor::scene_companions& companions, const char* done)
+    void SayWhichFilesCount(const std::string& path, const editor::scene_companions& companions, bool saved)
     {
         if (companions.unread.empty()) return;
-        editor::Log().warn("{}: its entity table and texture list were {} {} and {}, the files its loads read; {} of its name {} not read and {} as {}",
-                           file_name, done, companions.entity_info, companions.texture_list, Listed(companions.unread),
-                           companions.unread.size() == 1 ? "is" : "are", companions.unread.size() == 1 ? "stays" : "stay",
-                           companions.unread.size() == 1 ? "it was" : "they were");
+        const fs::path folder = fs::path(path).parent_path();
+        std::vector<std::string> unread;
+        for (const std::string& file : companions.unread) unread.push_back(editor::ShownPath(file, folder));
+        const bool one = unread.size() == 1;
+        const std::string name = fs::path(path).filename().string();
+        const std::string table = editor::ShownPath(companions.entity_info, folder);
+        const std::string list = editor::ShownPath(companions.texture_list, folder);
+        if (saved)
+            editor::Log().warn("{}: its entity table and texture list were saved as {} and {}, the files its loads read; {} of its name {} left as {}",
+                               name, table, list, Listed(unread), one ? "is" : "are", one ? "it was" : "they were");
+        else
+            editor::Log().warn("{}: its entity table and texture list were read from {} and {}; {} of its name {} not read", name, table, list,
+                               Listed(unread), one ? "is" : "are");
     }
 
     // Makes the missing folders of `file`, deepest last in `made`; false (logged) when they
@@ -193,7 +202,7 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
     current_texture_list_path = texture_list;
     // The editor scene loads no texture list of its own; the level shows what its list names.
     if (assets && fs::exists(texture_list)) corvane::LoadSceneTextureList(texture_list);
-    SayWhichFilesCount(file_name, companions, "read from");
+    SayWhichFilesCount(path, companions, false);
     editor::Log().trace("{} Loaded", file_name);
     return true;
 }
@@ -272,7 +281,7 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
         editor::Log().error("{} could not be saved at: {}", file_name, path);
         return false;
     }
-    SayWhichFilesCount(file_name, companions, "saved as");
+    SayWhichFilesCount(path, companions, true);
     // Later saves go to the same files.
     current_scene_path = path;
     current_scene_name = file_name;

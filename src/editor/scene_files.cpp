@@ -162,6 +162,14 @@ namespace corvane::editor
         }
     }
 
+    std::string ShownPath(const std::filesystem::path& file, const std::filesystem::path& folder)
+    {
+        std::error_code failure;
+        const fs::path inside = fs::absolute(file, failure).lexically_normal().lexically_relative(fs::absolute(folder, failure).lexically_normal());
+        if (failure || inside.empty() || *inside.begin() == "..") return file.lexically_normal().string();
+        return inside.string();
+    }
+
     std::string SceneBaseName(const std::string& file_name)
     {
         const auto at = file_name.find(".json");
@@ -205,7 +213,7 @@ namespace corvane::editor
         const fs::path target(path);
         const std::string name = target.filename().string();
         const fs::path folder = FolderOf(target);
-        auto shown = [&](const fs::path& file) { return Resolved(file.string()).lexically_relative(Resolved(folder.string())).string(); };
+        auto shown = [&](const fs::path& file) { return ShownPath(file, folder); };
         std::error_code failure;
 
         const scene_companions companions = SceneCompanions(path, listed);

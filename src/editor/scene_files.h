@@ -1,6 +1,7 @@
 #pragma once
 #include "ecs/scene_manager.h"
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 // the game's levels keep theirs beside the scene file, where the scene list names them.
 namespace corvane::editor
 {
+    // `file` as a message shows it: from `folder` when it lies there, else as it was given.
+    std::string ShownPath(const std::filesystem::path& file, const std::filesystem::path& folder);
+
     // The name up to its first ".json" (all of it when there is none).
     std::string SceneBaseName(const std::string& file_name);
 
