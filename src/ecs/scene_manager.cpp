@@ -26,7 +26,7 @@ namespace corvane::scene
             world.archetype_manager.ThreadFreeList();
             cleared = true;
         };
-        const bool loaded = world.scene_manager.Files().LoadScene(world, scene_file, entity_info_file, clear_world);
+        const bool loaded = world.scene_manager.Files().LoadScene(world, scene_file, entity_info_file, clear_world, texture_list_file);
         if (!cleared) return load_outcome::refused; // the files said why
         if (!loaded)
             spdlog::error("Scene \"{}\" did not load from \"{}\" and \"{}\"", name, scene_file, entity_info_file);
@@ -88,7 +88,7 @@ namespace corvane::scene
         }
     }
 
-    load_outcome manager::LoadSceneFiles(const std::string& scene_file, const std::string& entity_info_file)
+    load_outcome manager::LoadSceneFiles(const std::string& scene_file, const std::string& entity_info_file, const std::string& texture_list_file)
     {
         if (scenes.empty())
         {
@@ -99,6 +99,7 @@ namespace corvane::scene
         const instance before = scene;
         scene.scene_file = scene_file;
         if (!entity_info_file.empty()) scene.entity_info_file = entity_info_file;
+        if (!texture_list_file.empty()) scene.texture_list_file = texture_list_file;
         const load_outcome outcome = scene.Load(m_coordinator);
         if (outcome == load_outcome::refused) scene = before;
         return outcome;

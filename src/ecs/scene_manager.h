@@ -54,9 +54,9 @@ namespace corvane::scene
         // Switches to the named scene, or reloads the current one for an empty name. A scene
         // the world could not hold is refused and the current one loaded again instead.
         void ChangeScene(const std::string& name);
-        // Points the current scene at other files and reloads it. Refused: the scene keeps its
-        // files and the world what it held.
-        load_outcome LoadSceneFiles(const std::string& scene_file, const std::string& entity_info_file);
+        // Points the current scene at other files (its texture list too, when one is given) and
+        // reloads it. Refused: the scene keeps its files and the world what it held.
+        load_outcome LoadSceneFiles(const std::string& scene_file, const std::string& entity_info_file, const std::string& texture_list_file = {});
 
         bool HasScene(const std::string& name) const;
         world_files& Files() const noexcept { return m_files; }

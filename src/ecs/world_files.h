@@ -31,9 +31,11 @@ namespace corvane::scene
         virtual std::vector<instance> ReadSceneList(const std::string& path) = 0;
         // Fills the world from a scene file and its entity-info file, calling `clear_world` to
         // empty it once the scene file has been read; a scene the world could not hold is
-        // refused, leaving the world as it was (`clear_world` not called), and gives false.
+        // refused, leaving the world as it was (`clear_world` not called), and gives false. The
+        // scene's texture list is not read, but a save of the scene may have replaced it with
+        // the other two: an interrupted save is finished or undone for all three.
         virtual bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
-                               const std::function<void()>& clear_world) = 0;
+                               const std::function<void()>& clear_world, const std::string& texture_list_file) = 0;
         // Writes the scene file, the entity-info file and the companions as one save: every file
         // is replaced, or none is, also when the process is killed part-way.
         virtual bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,

@@ -406,6 +406,12 @@ namespace corvane::editor
         std::strncpy(input_text.data(), text.c_str(), std::min(text.size(), max_typed_name));
     }
 
+    bool file_dialog::RefuseEmptyName()
+    {
+        SetError("Invalid File Name!", "Type a name for the file to save.");
+        return true;
+    }
+
     void file_dialog::RequestValidation(const std::string& name)
     {
         std::string chosen = name;
@@ -694,6 +700,8 @@ namespace corvane::editor
         const bool activated = ImGui::IsItemActivated();
         input_position.y += ImGui::GetFrameHeight();
 
+        bool refused = false;
+        if (entered && input_text[0] == '\0' && mode == save_mode) refused = RefuseEmptyName();
         if (entered && input_text[0] != '\0')
         {
             const std::string typed = input_text.data();
@@ -720,7 +728,7 @@ namespace corvane::editor
         if (edited) selected_index = -1;
         if (edited || activated) RebuildCandidates();
 
-        bool error = false;
+        bool error = refused;
         if (mode != select_mode)
         {
             ImGui::SameLine();
@@ -842,7 +850,13 @@ namespace corvane::editor
 
         if (mode == save_mode && !(folder_selected && !input_focused))
         {
-            if (ImGui::Button("Save", ImVec2(button_width, 0.0f)) && !typed.empty()) RequestValidation(typed);
+            if (ImGui::Button("Save", ImVec2(button_width, 0.0f)))
+            {
+                if (typed.empty())
+                    error = RefuseEmptyName();
+                else
+                    RequestValidation(typed);
+            }
         }
         else if (ImGui::Button("Open", ImVec2(button_width, 0.0f)))
         {

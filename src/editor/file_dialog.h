@@ -104,6 +104,8 @@ namespace corvane::editor
         void ShowInvalidFilePopup();
         void SetError(std::string title, std::string message);
         void RequestValidation(const std::string& name);
+        // Says why nothing is saved when no name was typed; true (an error to show).
+        bool RefuseEmptyName();
         void RebuildCandidates();
         void SetInputText(const std::string& text);
 

@@ -9,8 +9,10 @@
 
 #include <imgui.h>
 
+#include <span>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -23,25 +25,63 @@ namespace
 
     using editor::SceneBaseName;
 
-    // The folder a chosen path lies in, ending with its separator.
-    std::string FolderOf(const std::string& path)
-    {
-        const std::string parent = fs::path(path).parent_path().string();
-        if (parent.empty()) return {};
-        return parent.ends_with('/') ? parent : parent + "/";
-    }
-
     bool HasSeparator(const std::string& file_name) { return file_name.find('/') != std::string::npos; }
 
-    // A scene's own files lie in a folder named after it; scenes written by the resource
-    // builder keep them beside the scene file instead. The first layout that exists wins.
-    std::string SceneSibling(const std::string& folder, const std::string& file_name, i32 kind)
+    // "a, b and c".
+    std::string Listed(const std::vector<std::string>& files)
     {
-        const std::string base = SceneBaseName(file_name);
-        const std::string own = imgui_system::MakeScenePath(folder + base, file_name, kind);
-        if (fs::exists(own)) return own;
-        const std::string beside = imgui_system::MakeScenePath(folder.empty() ? "." : folder.substr(0, folder.size() - 1), file_name, kind);
-        return fs::exists(beside) ? beside : own;
+        std::string text;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            text += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + files[i];
+        return text;
+    }
+
+    // Where one layout of a scene holds files of its name that its loads do not read, the
+    // designer learns which files the scene is read from and which are left as they were.
+    void SayWhichFilesCount(const std::string& path, const editor::scene_companions& companions, bool saved)
+    {
+        if (companions.unread.empty()) return;
+        const fs::path folder = fs::path(path).parent_path();
+        std::vector<std::string> unread;
+        for (const std::string& file : companions.unread) unread.push_back(editor::ShownPath(file, folder));
+        const bool one = unread.size() == 1;
+        const std::string name = fs::path(path).filename().string();
+        const std::string table = editor::ShownPath(companions.entity_info, folder);
+        const std::string list = editor::ShownPath(companions.texture_list, folder);
+        if (saved)
+            editor::Log().warn("{}: its entity table and texture list were saved as {} and {}, the files its loads read; {} of its name {} left as {}",
+                               name, table, list, Listed(unread), one ? "is" : "are", one ? "it was" : "they were");
+        else
+            editor::Log().warn("{}: its entity table and texture list were read from {} and {}; {} of its name {} not read", name, table, list,
+                               Listed(unread), one ? "is" : "are");
+    }
+
+    // Makes the missing folders of `file`, deepest last in `made`; false (logged) when they
+    // cannot be made.
+    bool MakeFoldersOf(const std::string& file, std::vector<fs::path>& made, const std::string& file_name)
+    {
+        const fs::path folder = fs::path(file).parent_path();
+        std::error_code failure;
+        if (folder.empty() || fs::is_directory(folder, failure)) return true;
+        std::vector<fs::path> missing;
+        for (fs::path step = folder; !step.empty() && !fs::exists(step, failure) && step != step.parent_path(); step = step.parent_path())
+            missing.push_back(step);
+        fs::create_directories(folder, failure);
+        made.insert(made.end(), missing.rbegin(), missing.rend());
+        if (!failure && fs::is_directory(folder, failure)) return true;
+        editor::Log().critical("{} was not saved: its folder {} could not be made ({})", file_name, folder.string(),
+                               failure ? failure.message() : "not a folder");
+        return false;
+    }
+
+    // Folders made for a save that then failed go again (only while empty).
+    void RemoveFolders(const std::vector<fs::path>& made)
+    {
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
+        {
+            std::error_code ignored;
+            fs::remove(*folder, ignored);
+        }
     }
 }
 
@@ -82,7 +122,10 @@ void imgui_system::ShowSceneDialogs()
     if (opened && !open_path.empty()) LoadFile(open_path, open_name);
 
     if (save_scene_request && may_open) ImGui::OpenPopup(save_scene_label);
-    dialog.save_refusal = prefab_save ? editor::PrefabSaveRefusal : editor::SceneSaveRefusal;
+    if (prefab_save)
+        dialog.save_refusal = editor::PrefabSaveRefusal;
+    else
+        dialog.save_refusal = [this](const std::string& path) { return editor::SceneSaveRefusal(path, coordinator.scene_manager.scenes); };
     const bool saved = dialog.ShowFileDialog(save_scene_label, editor::file_dialog::save_mode, ImVec2(700.0f, 310.0f), "*.*",
                                              prefab_save ? prefab_extension : scene_extension);
     if (!saved && may_open) save_scene_request = false;
@@ -118,9 +161,9 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
         return true;
     }
 
-    const std::string folder = FolderOf(path);
-    const std::string entity_info = SceneSibling(folder, file_name, editor::entity_info_kind);
-    const std::string texture_list = SceneSibling(folder, file_name, editor::texture_list_kind);
+    const editor::scene_companions companions = editor::SceneCompanions(path, coordinator.scene_manager.scenes);
+    const std::string& entity_info = companions.entity_info;
+    const std::string& texture_list = companions.texture_list;
     {
         // The world is only emptied for a file that can fill it again.
         corvane::serial::json_reader check(path);
@@ -138,7 +181,7 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
     }
     // The load empties the world only once it has taken the file: a scene the world could not
     // hold leaves the one being edited, and Save keeps writing to that one's files.
-    const corvane::scene::load_outcome outcome = coordinator.scene_manager.LoadSceneFiles(path, entity_info);
+    const corvane::scene::load_outcome outcome = coordinator.scene_manager.LoadSceneFiles(path, entity_info, texture_list);
     if (outcome == corvane::scene::load_outcome::refused)
     {
         editor::Log().error("{} was not loaded: the scene being edited stays as it was", file_name);
@@ -159,6 +202,7 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
     current_texture_list_path = texture_list;
     // The editor scene loads no texture list of its own; the level shows what its list names.
     if (assets && fs::exists(texture_list)) corvane::LoadSceneTextureList(texture_list);
+    SayWhichFilesCount(path, companions, false);
     editor::Log().trace("{} Loaded", file_name);
     return true;
 }
@@ -214,28 +258,30 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
         file_name += scene_extension;
         path += scene_extension;
     }
-    if (const std::string refusal = editor::SceneSaveRefusal(path); !refusal.empty())
+    const std::span<const corvane::scene::instance> listed = coordinator.scene_manager.scenes;
+    if (const std::string refusal = editor::SceneSaveRefusal(path, listed); !refusal.empty())
     {
         editor::Log().critical("{}", refusal);
         return false;
     }
-    const std::string scene_folder = FolderOf(path) + SceneBaseName(file_name);
-    std::error_code failure;
-    if (!fs::is_directory(scene_folder, failure)) fs::create_directories(scene_folder, failure);
-    if (failure || !fs::is_directory(scene_folder))
+    // Over an existing scene its own files are replaced, wherever they are; a new scene gets
+    // a folder of its own.
+    const editor::scene_companions companions = editor::SceneCompanions(path, listed);
+    const std::string& entity_info = companions.entity_info;
+    const std::string& texture_list = companions.texture_list;
+    std::vector<fs::path> made;
+    if (!MakeFoldersOf(entity_info, made, file_name) || !MakeFoldersOf(texture_list, made, file_name))
     {
-        editor::Log().critical("{} was not saved: its folder {} could not be made ({})", file_name, scene_folder,
-                               failure ? failure.message() : "not a folder");
+        RemoveFolders(made);
         return false;
     }
-
-    const std::string entity_info = MakeScenePath(scene_folder, file_name, editor::entity_info_kind);
-    const std::string texture_list = MakeScenePath(scene_folder, file_name, editor::texture_list_kind);
     if (!SaveSceneFiles(path, entity_info, texture_list))
     {
+        RemoveFolders(made);
         editor::Log().error("{} could not be saved at: {}", file_name, path);
         return false;
     }
+    SayWhichFilesCount(path, companions, true);
     // Later saves go to the same files.
     current_scene_path = path;
     current_scene_name = file_name;

@@ -5,7 +5,11 @@
 #include "serialization/json_reader.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +20,13 @@ namespace corvane::editor
         namespace fs = std::filesystem;
         namespace keys = corvane::serial::keys;
 
+        // A save writes its temporary files, backups and journal beside each file it replaces,
+        // under that file's name followed by "." and the process id, "." and a count, and a
+        // suffix: a name that fits only without them would fail half-way through the save.
+        constexpr std::size_t side_name_room = 32;
+        // Names longer than this are cut short where a message shows them.
+        constexpr std::size_t shown_name_length = 40;
+
         bool HasSection(const std::string& path, const char* key, bool must_be_list)
         {
             corvane::serial::json_reader file(path);
@@ -25,23 +36,138 @@ namespace corvane::editor
 
         const char* KindName(i32 kind) { return kind == entity_info_kind ? "entity table" : "texture list"; }
 
-        // A scene file of `folder` whose entity table or texture list (of `kind`) would be
-        // `companion`: the scene files share the companion's base name, and one in the
-        // companion's own folder reads it only while its own scene folder lacks one.
-        std::string SceneReading(const fs::path& companion, const fs::path& folder, const std::string& base, const fs::path& target, i32 kind)
+        bool Exists(const fs::path& path)
         {
+            std::error_code failure;
+            return fs::exists(path, failure);
+        }
+
+        fs::path FolderOf(const fs::path& file) { return file.parent_path().empty() ? fs::path(".") : file.parent_path(); }
+
+        // The path with every link and ".." step resolved as far as it exists, so that two
+        // spellings of one file compare equal.
+        fs::path Resolved(const std::string& path)
+        {
+            std::error_code failure;
+            fs::path resolved = fs::weakly_canonical(path, failure);
+            return failure ? fs::absolute(path, failure).lexically_normal() : resolved;
+        }
+
+        bool SameFile(const std::string& a, const std::string& b) { return !a.empty() && !b.empty() && Resolved(a) == Resolved(b); }
+
+        std::string Shortened(const std::string& name)
+        {
+            return name.size() <= shown_name_length ? name : name.substr(0, shown_name_length) + "...";
+        }
+
+        // The companion of `kind` of scene file `scene` in the scene's own folder [0] and beside
+        // the scene file [1].
+        std::array<std::string, 2> Layouts(const fs::path& scene, i32 kind)
+        {
+            const std::string name = scene.filename().string();
+            const fs::path folder = FolderOf(scene);
+            return {imgui_system::MakeScenePath((folder / SceneBaseName(name)).string(), name, kind),
+                    imgui_system::MakeScenePath(folder.string(), name, kind)};
+        }
+
+        const scene::instance* ListedScene(const std::string& scene_file, std::span<const scene::instance> listed)
+        {
+            for (const scene::instance& scene : listed)
+                if (scene.name != scene::editor_scene && SameFile(scene.scene_file, scene_file)) return &scene;
+            return nullptr;
+        }
+
+        const std::string& OfKind(const scene_companions& companions, i32 kind)
+        {
+            return kind == entity_info_kind ? companions.entity_info : companions.texture_list;
+        }
+
+        // Whether the scene file `scene` reads `companion` as its file of `kind`, now or once
+        // the companion exists: a scene outside the scene list reads its own folder's first.
+        bool WouldRead(const fs::path& scene, const std::string& companion, i32 kind, std::span<const scene::instance> listed)
+        {
+            if (SameFile(OfKind(SceneCompanions(scene.string(), listed), kind), companion)) return true;
+            return !ListedScene(scene.string(), listed) && SameFile(Layouts(scene, kind)[0], companion);
+        }
+
+        // Another scene that reads `companion` (of `kind`) as its own: one the scene list names,
+        // or a scene file of the companion's base name in the folders it could be read from
+        // (beside it, and above it when its folder bears that name).
+        std::string SceneReading(const fs::path& companion, i32 kind, const fs::path& target, std::span<const scene::instance> listed)
+        {
+            for (const scene::instance& scene : listed)
+            {
+                const std::string& file = kind == entity_info_kind ? scene.entity_info_file : scene.texture_list_file;
+                if (scene.name != scene::editor_scene && !SameFile(scene.scene_file, target.string()) && SameFile(file, companion.string()))
+                    return scene.scene_file;
+            }
+            const std::string base = SceneBaseName(target.filename().string());
+            std::vector<fs::path> folders{FolderOf(companion)};
+            if (folders.front().filename() == base) folders.push_back(FolderOf(folders.front()));
+            for (const fs::path& folder : folders)
+            {
+                std::error_code failure;
+                for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure))
+                {
+                    const std::string name = entry->path().filename().string();
+                    if (SceneBaseName(name) != base || SameFile(entry->path().string(), target.string())) continue;
+                    std::error_code unreadable;
+                    if (!entry->is_regular_file(unreadable) || !IsSceneFile(entry->path().string())) continue;
+                    if (WouldRead(entry->path(), companion.string(), kind, listed)) return entry->path().string();
+                }
+            }
+            return {};
+        }
+
+        // Whether `folder` holds anything but the companions of the scene file `file_name` (and
+        // the side files of their saves).
+        bool HoldsOtherFiles(const fs::path& folder, const std::string& file_name)
+        {
+            const std::string own[] = {fs::path(imgui_system::MakeScenePath("", file_name, entity_info_kind)).filename().string(),
+                                       fs::path(imgui_system::MakeScenePath("", file_name, texture_list_kind)).filename().string()};
             std::error_code failure;
             for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure))
             {
                 const std::string name = entry->path().filename().string();
-                if (entry->path().lexically_normal() == target.lexically_normal() || SceneBaseName(name) != base) continue;
-                std::error_code unreadable;
-                if (!entry->is_regular_file(unreadable) || !IsSceneFile(entry->path().string())) continue;
-                const std::string own = imgui_system::MakeScenePath((folder / base).string(), name, kind);
-                if (own == companion.string() || !fs::exists(own, unreadable)) return entry->path().string();
+                const bool scenes_own = std::any_of(std::begin(own), std::end(own), [&](const std::string& file) {
+                    return name == file || (name.starts_with(file) && name[file.size()] == '.');
+                });
+                if (!scenes_own) return true;
             }
-            return {};
+            return failure.value() != 0;
         }
+
+        // Why names of the files a save writes (and the folders it makes) do not fit the file
+        // system of `target`'s folder, or empty when they do.
+        std::string NameTooLong(const fs::path& target, std::span<const fs::path> written)
+        {
+            fs::path existing = fs::absolute(FolderOf(target));
+            while (!Exists(existing) && existing.has_relative_path()) existing = existing.parent_path();
+            const long name_limit = ::pathconf(existing.c_str(), _PC_NAME_MAX);
+            const long path_limit = ::pathconf(existing.c_str(), _PC_PATH_MAX);
+            const std::size_t name_max = name_limit > 0 ? static_cast<std::size_t>(name_limit) : NAME_MAX;
+            const std::size_t path_max = path_limit > 0 ? static_cast<std::size_t>(path_limit) : PATH_MAX;
+            std::size_t excess = 0;
+            for (const fs::path& file : written)
+            {
+                const std::size_t name = file.filename().string().size() + side_name_room;
+                const std::size_t folder = file.parent_path().filename().string().size();
+                const std::size_t whole = fs::absolute(file).string().size() + side_name_room + 1;
+                excess = std::max({excess, name > name_max ? name - name_max : 0, folder > name_max ? folder - name_max : 0,
+                                   whole > path_max ? whole - path_max : 0});
+            }
+            if (excess == 0) return {};
+            return fmt::format("Cannot save as {}: the name is {} characters too long for the file system here", Shortened(target.filename().string()),
+                               excess);
+        }
+    }
+
+    std::string ShownPath(const std::filesystem::path& file, const std::filesystem::path& folder)
+    {
+        std::error_code failure;
+        const fs::path inside = fs::absolute(file, failure).lexically_normal().lexically_relative(fs::absolute(folder, failure).lexically_normal());
+        if (failure || inside.empty() || *inside.begin() == "..") return file.lexically_normal().string();
+        return inside.string();
     }
 
     std::string SceneBaseName(const std::string& file_name)
@@ -52,13 +178,50 @@ namespace corvane::editor
 
     bool IsSceneFile(const std::string& path) { return HasSection(path, keys::entities, true); }
 
-    std::string SceneSaveRefusal(const std::string& path)
+    scene_companions SceneCompanions(const std::string& path, std::span<const scene::instance> listed)
+    {
+        const fs::path scene(path);
+        const std::array<std::string, 2> layouts[] = {Layouts(scene, entity_info_kind), Layouts(scene, texture_list_kind)};
+        std::size_t at[2] = {0, 0};
+        std::error_code failure;
+        if (fs::is_regular_file(scene, failure))
+        {
+            auto found = [](const std::array<std::string, 2>& candidates) -> int {
+                for (int i = 0; i < 2; ++i)
+                    if (Exists(candidates[i])) return i;
+                return -1;
+            };
+            const int entity = found(layouts[0]), textures = found(layouts[1]);
+            at[0] = static_cast<std::size_t>(entity >= 0 ? entity : std::max(textures, 0));
+            at[1] = static_cast<std::size_t>(textures >= 0 ? textures : std::max(entity, 0));
+        }
+        scene_companions companions{layouts[0][at[0]], layouts[1][at[1]], {}};
+        if (const scene::instance* entry = ListedScene(path, listed))
+        {
+            if (!entry->entity_info_file.empty()) companions.entity_info = entry->entity_info_file;
+            if (!entry->texture_list_file.empty()) companions.texture_list = entry->texture_list_file;
+        }
+        for (int kind = 0; kind < 2; ++kind)
+            for (const std::string& candidate : layouts[kind])
+                if (Exists(candidate) && !SameFile(candidate, kind == 0 ? companions.entity_info : companions.texture_list))
+                    companions.unread.push_back(candidate);
+        return companions;
+    }
+
+    std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed)
     {
         const fs::path target(path);
         const std::string name = target.filename().string();
-        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-        auto shown = [&](const fs::path& file) { return file.lexically_relative(folder).string(); };
+        const fs::path folder = FolderOf(target);
+        auto shown = [&](const fs::path& file) { return ShownPath(file, folder); };
         std::error_code failure;
+
+        const scene_companions companions = SceneCompanions(path, listed);
+        const fs::path scene_folder = folder / SceneBaseName(name);
+        {
+            const fs::path written[] = {target, companions.entity_info, companions.texture_list};
+            if (std::string refusal = NameTooLong(target, written); !refusal.empty()) return refusal;
+        }
 
         if (fs::exists(target, failure))
         {
@@ -67,23 +230,25 @@ namespace corvane::editor
                 return fmt::format("Cannot save as {}: it is not a scene file, and saving the scene over it would destroy it", name);
         }
 
-        const std::string base = SceneBaseName(name);
-        const fs::path scene_folder = folder / base;
-        if (fs::exists(scene_folder, failure) && !fs::is_directory(scene_folder, failure))
-            return fmt::format("Cannot save as {}: {} is a file where the scene's folder would go", name, shown(scene_folder));
-
         for (const i32 kind : {entity_info_kind, texture_list_kind})
         {
-            const fs::path companion = imgui_system::MakeScenePath(scene_folder.string(), name, kind);
+            const fs::path companion = OfKind(companions, kind);
+            const fs::path companion_folder = FolderOf(companion);
+            if (fs::exists(companion_folder, failure) && !fs::is_directory(companion_folder, failure))
+                return fmt::format("Cannot save as {}: {} is a file where the scene's folder would go", name, shown(companion_folder));
             if (fs::exists(companion, failure) && !fs::is_regular_file(companion, failure))
                 return fmt::format("Cannot save as {}: its {} {} is not a file", name, KindName(kind), shown(companion));
-            for (const fs::path& where : {folder, scene_folder})
-            {
-                const std::string other = SceneReading(companion, where, base, target, kind);
-                if (!other.empty())
-                    return fmt::format("Cannot save as {}: its {} {} is the scene {}'s", name, KindName(kind), shown(companion), shown(other));
-            }
+            if (const std::string other = SceneReading(companion, kind, target, listed); !other.empty())
+                return fmt::format("Cannot save as {}: its {} {} is the scene {}'s", name, KindName(kind), shown(companion), shown(other));
         }
+
+        // A folder named like the scene that is not its own (the game's textures, for a name
+        // typed as "textures") must not take the scene's files.
+        const bool into_scene_folder = SameFile(FolderOf(companions.entity_info).string(), scene_folder.string()) ||
+                                       SameFile(FolderOf(companions.texture_list).string(), scene_folder.string());
+        if (into_scene_folder && fs::is_directory(scene_folder, failure) && !Exists(companions.entity_info) && !Exists(companions.texture_list) &&
+            HoldsOtherFiles(scene_folder, name))
+            return fmt::format("Cannot save as {}: {} is a folder of other files, not the scene's own", name, shown(scene_folder));
         return {};
     }
 
@@ -91,6 +256,10 @@ namespace corvane::editor
     {
         const fs::path target(path);
         const std::string name = target.filename().string();
+        {
+            const fs::path written[] = {target};
+            if (std::string refusal = NameTooLong(target, written); !refusal.empty()) return refusal;
+        }
         std::error_code failure;
         if (!fs::exists(target, failure)) return {};
         if (fs::is_directory(target, failure)) return fmt::format("Cannot save prefabs as {}: it is a folder", name);

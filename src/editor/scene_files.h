@@ -1,22 +1,48 @@
 #pragma once
-#include <string>
+#include "ecs/scene_manager.h"
 
-// Where a scene saved by the editor keeps its files, and which files a save may write over.
-// A scene N.json in folder F keeps its entity table and texture list in F/N/.
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+// Where a scene keeps its files, and which files a save may write over. A scene N.json that the
+// editor saved first keeps its entity table and texture list in its own folder N/ beside it;
+// the game's levels keep theirs beside the scene file, where the scene list names them.
 namespace corvane::editor
 {
+    // `file` as a message shows it: from `folder` when it lies there, else as it was given.
+    std::string ShownPath(const std::filesystem::path& file, const std::filesystem::path& folder);
+
     // The name up to its first ".json" (all of it when there is none).
     std::string SceneBaseName(const std::string& file_name);
 
     // A JSON file whose top level holds the scene's "Entities" list.
     bool IsSceneFile(const std::string& path);
 
+    // A scene's entity table and texture list.
+    struct scene_companions
+    {
+        std::string entity_info;
+        std::string texture_list;
+        // Files of the scene's name in the other layout, which no load of the scene reads.
+        std::vector<std::string> unread;
+    };
+
+    // Where the scene file `path` keeps its companions, for loads and saves alike. A scene the
+    // scene list names (`listed`; the "Editor" scene aside, whose files the editor repoints)
+    // keeps them where the list says: the game reads them there. Any other existing scene keeps
+    // each where it is found, in its own folder first, then beside the scene file, and one not
+    // found beside the other; a new scene, or one with neither, keeps them in its own folder.
+    scene_companions SceneCompanions(const std::string& path, std::span<const scene::instance> listed);
+
     // Why a scene may not be saved as `path` (its file name with the extension already added),
-    // or empty when it may: a file already there must be a scene, and the entity table and
-    // texture list the save writes must not be files another scene reads as its own.
-    std::string SceneSaveRefusal(const std::string& path);
+    // or empty when it may: a file already there must be a scene; the name must fit the file
+    // system; the entity table and texture list the save writes must not be files another
+    // scene reads as its own, nor go into a folder of other files.
+    std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed = {});
 
     // Why prefabs may not be saved as `path`, or empty when they may: a file already there
-    // must be a prefab file.
+    // must be a prefab file, and the name must fit the file system.
     std::string PrefabSaveRefusal(const std::string& path);
 }

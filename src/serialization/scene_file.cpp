@@ -20,13 +20,16 @@ namespace corvane::serial
     namespace
     {
         // The files a save of the scene may replace together, and so the only ones a journal
-        // left beside them may name: the scene, its entity-info file and the texture list the
-        // editor saves with them, beside the entity-info file under the scene's name (its file
-        // name up to ".json"). Loads and saves must agree, or a journal one refuses could be
-        // carried out by the other after a newer save.
-        std::vector<std::string> SavedTogether(const std::string& scene_file, const std::string& entity_info_file)
+        // left beside them may name: the scene, its entity-info file and its texture list (the
+        // one the scene list or the editor names; when none is named, the editor's name for it
+        // beside the entity-info file: the scene's file name up to ".json"). Loads and saves
+        // must agree, or a journal one refuses could be carried out by the other after a newer
+        // save.
+        std::vector<std::string> SavedTogether(const std::string& scene_file, const std::string& entity_info_file,
+                                               const std::string& texture_list_file = {})
         {
             namespace fs = std::filesystem;
+            if (!texture_list_file.empty()) return {scene_file, entity_info_file, texture_list_file};
             const std::string name = fs::path(scene_file).filename().string();
             const fs::path texture_list = fs::path(entity_info_file).parent_path() / (name.substr(0, name.find(".json")) + ".texture");
             return {scene_file, entity_info_file, texture_list.string()};
@@ -81,10 +84,10 @@ namespace corvane::serial
     }
 
     bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
-                   const std::function<void()>& clear_world)
+                   const std::function<void()>& clear_world, const std::string& texture_list_file)
     {
         // A save of these files that a killed process left half done is finished (or undone) first.
-        const std::vector<std::string> together = SavedTogether(scene_file, entity_info_file);
+        const std::vector<std::string> together = SavedTogether(scene_file, entity_info_file, texture_list_file);
         RecoverInterruptedSaves(scene_file, together);
         RecoverInterruptedSaves(entity_info_file, together);
 

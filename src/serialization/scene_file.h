@@ -25,7 +25,9 @@ namespace corvane::serial
     // archetypes the world's pools could not hold is refused before anything of the world
     // changes (clear_world is not called). Without it the world must be empty already. A load
     // that leaves entities out marks the world (scene::manager::lost_on_load), so that no save
-    // replaces the file unasked.
+    // replaces the file unasked. `texture_list_file` is the scene's texture list, which the load
+    // does not read but a save of the scene may have replaced with the other two (empty: the
+    // one beside the entity-info file under the scene's name).
     bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
-                   const std::function<void()>& clear_world = {});
+                   const std::function<void()>& clear_world = {}, const std::string& texture_list_file = {});
 }

@@ -14,9 +14,9 @@ namespace corvane::scene
         public:
             std::vector<instance> ReadSceneList(const std::string& path) override { return scene::ReadSceneList(path); }
             bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
-                           const std::function<void()>& clear_world) override
+                           const std::function<void()>& clear_world, const std::string& texture_list_file) override
             {
-                return serial::LoadScene(world, scene_file, entity_info_file, clear_world);
+                return serial::LoadScene(world, scene_file, entity_info_file, clear_world, texture_list_file);
             }
             bool SaveScene(const coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
                            std::span<const companion_file> companions) override

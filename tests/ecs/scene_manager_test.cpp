@@ -103,7 +103,12 @@ namespace
         const auto* scene = world->scene_manager.Current();
         EXPECT_EQ(scene->scene_file, "temp/TempScene.json");
         EXPECT_EQ(scene->entity_info_file, "menu_info.json");
+        EXPECT_EQ(scene->texture_list_file, "menu.texture") << "none given: the scene keeps its own";
         EXPECT_EQ(hook_log, (std::vector<std::string>{"begin:MainMenu", "end"}));
+
+        world->scene_manager.LoadSceneFiles("levels/Own.json", "levels/Own/Own_EntityInfo.json", "levels/Own.texture");
+        EXPECT_EQ(scene->texture_list_file, "levels/Own.texture");
+        EXPECT_EQ(texture_lists.back(), "levels/Own.texture");
     }
 
     TEST(SceneManager, EmptySceneListDoesNotCrashStartUp)

@@ -1,18 +1,29 @@
 #include "editor_session.h"
 
 #include "assets/asset_manager.h"
+#include "assets/texture_manager.h"
 #include "components/core.h"
 #include "components/hierarchy.h"
 #include "components/rendering.h"
 #include "components/spatial.h"
 #include "renderer/render_system.h"
 #include "renderer/renderer.h"
+#include "ecs/coordinator.h"
+#include "editor/editor_logger.h"
+#include "editor/entity_edits.h"
+#include "editor/terminal/terminal.h"
 #include "scripting/host.h"
+#include "serialization/scene_world.h"
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +61,69 @@ namespace
         for (const auto& [file, bytes] : before)
             if (!after.contains(file)) changed += " removed " + file;
         return changed;
+    }
+
+    // The files of the two snapshots that differ, were added or were removed.
+    std::set<std::string> ChangedFiles(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
+    {
+        std::set<std::string> changed;
+        for (const auto& [file, bytes] : after)
+            if (const auto found = before.find(file); found == before.end() || found->second != bytes) changed.insert(file);
+        for (const auto& [file, bytes] : before)
+            if (!after.contains(file)) changed.insert(file);
+        return changed;
+    }
+
+    // The warnings and errors the engine's loggers write while it lives.
+    class engine_log_capture
+    {
+    public:
+        engine_log_capture()
+            : sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(text))
+        {
+            sink->set_pattern("%l: %v");
+            sink->set_level(spdlog::level::warn);
+            for (const std::shared_ptr<spdlog::logger>& logger : {spdlog::get("Engine"), spdlog::default_logger()})
+                if (logger && std::find(loggers.begin(), loggers.end(), logger) == loggers.end())
+                {
+                    logger->sinks().push_back(sink);
+                    loggers.push_back(logger);
+                }
+        }
+        ~engine_log_capture()
+        {
+            for (const auto& logger : loggers) std::erase(logger->sinks(), sink);
+        }
+        engine_log_capture(const engine_log_capture&) = delete;
+        engine_log_capture& operator=(const engine_log_capture&) = delete;
+
+        std::string Text() const { return text.str(); }
+
+    private:
+        std::ostringstream text;
+        std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink;
+        std::vector<std::shared_ptr<spdlog::logger>> loggers;
+    };
+
+    // The console's messages that hold `text`.
+    std::vector<std::string> ConsoleSaid(const imgui_system& ed, const std::string& text)
+    {
+        std::vector<std::string> found;
+        for (const auto& message : ed.Console().terminal->Messages())
+            if (message.text.find(text) != std::string::npos) found.push_back(message.text);
+        return found;
+    }
+
+    // The global index of the first entity of that name; max_entities when there is none.
+    u32 IndexOf(const corvane::coordinator::instance& world, const std::string& wanted)
+    {
+        for (const auto& archetype : world.archetype_manager.Archetypes())
+        {
+            const auto& pool = archetype->Pool(0);
+            for (u32 row = 0; row < pool.RowCount(); ++row)
+                if (const name* label = pool.FindComponent<name>(row); label && label->Name == wanted) return pool.EntityAt(row).GlobalIndex;
+        }
+        return corvane::entity::max_entities;
     }
 
     template <typename T>
@@ -379,5 +453,215 @@ namespace
         const corvane::Vector3f back = Named<transform>("Moving Platform")->Position;
         EXPECT_TRUE(back.x == start.x && back.y == start.y && back.z == start.z);
         RestoreLevel("LevelOne");
+    }
+}
+
+namespace
+{
+    using namespace editor_test;
+    namespace editor = corvane::editor;
+
+    // Save Scene As in the editor, with the game's scene list and loader as the judge.
+    struct save_as_session : editor_session
+    {
+        // File > Save Scene As in the scenes folder: the name typed, Enter, and Yes when the
+        // dialog asks whether to replace the file.
+        ::testing::AssertionResult SaveSceneAs(const std::string& typed)
+        {
+            ed->dialog.current_path = (tree->resources / "scenes").string() + "/";
+            ed->dialog.ParsePathTokens(ed->dialog.current_path);
+            FileMenu(save_as_item);
+            Frames(2);
+            if (!Shown(imgui_system::save_scene_label)) return ::testing::AssertionFailure() << "no Save Scene As dialog";
+            ClickAt({ed->dialog.input_position.x + 20.0f, ed->dialog.input_position.y - ImGui::GetFrameHeight() / 2.0f});
+            SelectAllText();
+            Type(typed);
+            PressEnter();
+            if (Shown("Replace File?"))
+            {
+                const ImGuiWindow* popup = probe::WindowNamed("Replace File?");
+                const float row = popup->Size.y - ImGui::GetStyle().WindowPadding.y - ImGui::GetFrameHeight() / 2.0f;
+                const ImVec2 yes = Locate("Replace File?", [](const ImGuiWindow* window) { return probe::WidgetId(window, {}, "Yes"); }, row,
+                                          probe::scan::along_row);
+                if (yes.x < 0.0f) return ::testing::AssertionFailure() << "no Yes in Replace File?";
+                ClickAt(yes);
+            }
+            Frames(2);
+            if (Shown(imgui_system::save_scene_label))
+                return ::testing::AssertionFailure() << "the dialog stayed open: " << ed->dialog.error_message;
+            return ::testing::AssertionSuccess();
+        }
+
+        // The level as the game loads it: its scene list entry, loaded into a world of its own.
+        struct game_load
+        {
+            corvane::scene::load_outcome outcome = corvane::scene::load_outcome::refused;
+            std::string log;
+            std::unique_ptr<serial_test::scene_world> world = std::make_unique<serial_test::scene_world>();
+        };
+
+        static game_load LoadAsTheGameDoes(const std::string& level)
+        {
+            game_load load;
+            const auto& scenes = game->world->scene_manager.scenes;
+            const auto entry = std::find_if(scenes.begin(), scenes.end(), [&](const auto& scene) { return scene.name == level; });
+            if (entry == scenes.end()) return load;
+            engine_log_capture log;
+            load.outcome = entry->Load(load.world->world);
+            load.log = log.Text();
+            return load;
+        }
+    };
+
+    // Over a shipped level, Save As writes the level's own files, where the scene list names
+    // them, as one save: the game then loads it without a word and holds the world saved, no
+    // other file changes, and the next plain Save writes those same files.
+    TEST_F(save_as_session, SaveAsOverALevelKeepsItALevelTheGameLoads)
+    {
+        struct save_as_case
+        {
+            const char* target;
+            const char* deleted; // an entity deleted before the save, or none
+        };
+        for (const save_as_case c : {save_as_case{"LevelTwo", nullptr}, save_as_case{"LevelOne", "Crate 1"}})
+        {
+            const std::string level = c.target;
+            ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
+            if (c.deleted)
+            {
+                const u32 deleted = IndexOf(*game->world, c.deleted);
+                ASSERT_NE(deleted, corvane::entity::max_entities);
+                editor::DeleteEntity(*game->world, deleted);
+                ASSERT_EQ(Named<name>(c.deleted), nullptr);
+            }
+            const auto before = ScenesFolder(*tree);
+            ASSERT_TRUE(SaveSceneAs(level)) << level;
+
+            const std::set<std::string> level_files = {"scenes/" + level + ".json", "scenes/" + level + "_EntityInfo.json",
+                                                       "scenes/" + level + ".texture"};
+            const std::set<std::string> changed = ChangedFiles(before, ScenesFolder(*tree));
+            EXPECT_TRUE(std::includes(level_files.begin(), level_files.end(), changed.begin(), changed.end())) << level << ":" << Changes(before, ScenesFolder(*tree));
+            EXPECT_TRUE(changed.contains("scenes/" + level + ".json") && changed.contains("scenes/" + level + "_EntityInfo.json")) << level;
+            EXPECT_FALSE(fs::exists(tree->Scene(level))) << level << ": no folder of the editor's layout";
+            EXPECT_EQ(FileBytes(tree->Scene(level + ".texture")), ed->SceneTextureListText()) << level;
+            EXPECT_TRUE(fs::equivalent(ed->current_scene_path, tree->Scene(level + ".json"))) << ed->current_scene_path;
+            EXPECT_TRUE(fs::equivalent(ed->current_entity_info_path, tree->Scene(level + "_EntityInfo.json"))) << ed->current_entity_info_path;
+            EXPECT_TRUE(fs::equivalent(ed->current_texture_list_path, tree->Scene(level + ".texture"))) << ed->current_texture_list_path;
+
+            {
+                const game_load loaded = LoadAsTheGameDoes(level);
+                EXPECT_EQ(loaded.outcome, corvane::scene::load_outcome::loaded) << level;
+                EXPECT_EQ(loaded.log, "") << level;
+                EXPECT_EQ(serial_test::WorldDifference(*game->world, loaded.world->world), "") << level;
+            }
+
+            // The next plain Save writes the same files.
+            transform* crate = Named<transform>("Crate 2");
+            ASSERT_NE(crate, nullptr);
+            crate->Position.x += 1.25f;
+            const auto saved = ScenesFolder(*tree);
+            FileMenu(save_item);
+            EXPECT_FALSE(ed->save_scene_request);
+            const std::set<std::string> resaved = ChangedFiles(saved, ScenesFolder(*tree));
+            EXPECT_TRUE(resaved.contains("scenes/" + level + ".json")) << level << ":" << Changes(saved, ScenesFolder(*tree));
+            EXPECT_TRUE(std::includes(level_files.begin(), level_files.end(), resaved.begin(), resaved.end())) << level;
+            {
+                const game_load loaded = LoadAsTheGameDoes(level);
+                EXPECT_EQ(loaded.log, "") << level;
+                EXPECT_EQ(serial_test::WorldDifference(*game->world, loaded.world->world), "") << level;
+            }
+            RestoreLevel(level);
+        }
+    }
+
+    // A level whose name also has a folder of the editor's layout (left by an earlier Save As):
+    // the files the game reads are the ones opened and saved, the folder's copies stay as they
+    // were, and the editor says which files it read and wrote.
+    TEST_F(save_as_session, WithBothLayoutsTheFilesTheGameReadsWinAndTheEditorSaysSo)
+    {
+        const fs::path copies = tree->Scene("LevelThree");
+        fs::create_directories(copies);
+        fs::copy_file(tree->Scene("LevelOne_EntityInfo.json"), copies / "LevelThree_EntityInfo.json");
+        fs::copy_file(tree->Scene("LevelOne.texture"), copies / "LevelThree.texture");
+        const std::string copied_table = FileBytes(copies / "LevelThree_EntityInfo.json");
+
+        ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelThree.json"));
+        EXPECT_TRUE(fs::equivalent(ed->current_entity_info_path, tree->Scene("LevelThree_EntityInfo.json"))) << ed->current_entity_info_path;
+        EXPECT_FALSE(ConsoleSaid(*ed, "LevelThree/LevelThree_EntityInfo.json").empty()) << "the editor says which copy it did not read";
+        EXPECT_EQ(serial_test::WorldDifference(*game->world, LoadAsTheGameDoes("LevelThree").world->world), "");
+
+        transform* crate = Named<transform>("Crate 1");
+        ASSERT_NE(crate, nullptr);
+        crate->Position.z += 0.75f;
+        const std::size_t said_before = ConsoleSaid(*ed, "saved as").size();
+        ASSERT_TRUE(SaveSceneAs("LevelThree"));
+        EXPECT_EQ(FileBytes(copies / "LevelThree_EntityInfo.json"), copied_table);
+        const std::vector<std::string> said = ConsoleSaid(*ed, "saved as");
+        ASSERT_EQ(said.size(), said_before + 1);
+        EXPECT_NE(said.back().find("LevelThree_EntityInfo.json"), std::string::npos) << said.back();
+        EXPECT_NE(said.back().find("LevelThree/LevelThree.texture"), std::string::npos) << said.back();
+
+        const game_load loaded = LoadAsTheGameDoes("LevelThree");
+        EXPECT_EQ(loaded.outcome, corvane::scene::load_outcome::loaded);
+        EXPECT_EQ(loaded.log, "");
+        EXPECT_EQ(serial_test::WorldDifference(*game->world, loaded.world->world), "");
+        fs::remove_all(copies);
+        RestoreLevel("LevelThree");
+    }
+
+    // A texture dropped on the Asset Browser's file list, shown on the textures folder, is
+    // loaded once the renderer's assets exist, and no longer waits: it is not loaded again frame
+    // after frame. (The resources root moves to a scratch folder for the drop, so the game's
+    // own textures folder is left alone.)
+    TEST_F(editor_session, ADroppedTextureIsLoadedAndNoLongerWaits)
+    {
+        fs::path texture;
+        for (const auto& entry : fs::recursive_directory_iterator(tree->resources / "textures"))
+            if (entry.path().extension() == ".dds" && entry.path().parent_path().filename() != "Skybox")
+            {
+                texture = entry.path();
+                break;
+            }
+        ASSERT_FALSE(texture.empty()) << "no texture in the game's textures folder";
+        const fs::path desktop = tree->root / "desktop";
+        const fs::path drop_root = tree->root / "drop";
+        fs::create_directories(desktop);
+        fs::create_directories(drop_root / "textures");
+        fs::copy_file(texture, desktop / "DroppedHere.dds");
+        const fs::path resources_root = ed->resources_root;
+        ed->resources_root = drop_root;
+        ed->current_folder = drop_root / "textures";
+        ed->asset_folders.clear();
+        Frames(2);
+
+        corvane::texture_manager& textures = corvane::texture_manager::GetInstance();
+        const corvane::asset_manager& assets = corvane::asset_manager::GetInstance();
+        game->world->dropped_paths.push_back(desktop / "DroppedHere.dds");
+        const ImGuiWindow* files = probe::WindowNamed("Asset Browser/Files");
+        ASSERT_NE(files, nullptr);
+        mouse = ImVec2(files->Pos.x + files->Size.x / 2.0f, files->Pos.y + files->Size.y / 2.0f);
+        Frames(4);
+        EXPECT_TRUE(game->world->dropped_paths.empty()) << "the file list took the file";
+        EXPECT_TRUE(fs::exists(drop_root / "textures" / "DroppedHere.dds"));
+        EXPECT_TRUE(textures.pending_list.empty()) << "a loaded texture no longer waits";
+        EXPECT_TRUE(assets.textures.contains("DroppedHere"));
+        // Each registration writes the catalogue anew, as a new file.
+        const fs::path catalogue = tree->resources / corvane::texture_manager::catalogue_file;
+        struct stat written{};
+        ASSERT_EQ(::stat(catalogue.c_str(), &written), 0);
+        Frames(3);
+        struct stat later{};
+        ASSERT_EQ(::stat(catalogue.c_str(), &later), 0);
+        EXPECT_TRUE(later.st_ino == written.st_ino && later.st_mtim.tv_sec == written.st_mtim.tv_sec && later.st_mtim.tv_nsec == written.st_mtim.tv_nsec)
+            << "registered once, not again each frame";
+
+        corvane::asset_manager::GetInstance().UnloadTexture("DroppedHere");
+        textures.RemoveEntry("DroppedHere");
+        textures.pending_list.clear();
+        ed->resources_root = resources_root;
+        ed->current_folder = resources_root;
+        ed->asset_folders.clear();
+        fs::remove_all(drop_root);
+        fs::remove_all(desktop);
     }
 }

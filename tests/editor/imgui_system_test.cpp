@@ -186,8 +186,9 @@ namespace
     }
 
     // Without a window the editor draws no question, so the close button is left to end the
-    // program; the test with a window is in the editor session.
-    TEST(EditorState, TheCloseButtonAsksOnlyInTheEditorSceneWithAWindow)
+    // program even in the editor scene. With a window it asks: the editor window tests and the
+    // editor session check that.
+    TEST(EditorState, WithoutAWindowTheCloseButtonIsLeftToEndTheProgram)
     {
         editor_world w;
         EXPECT_FALSE(w.editor->AskBeforeClosing());

@@ -29,6 +29,7 @@ extern "C" ::Window glfwGetX11Window(GLFWwindow* window);
 namespace
 {
     using namespace editor_test;
+    namespace fs = std::filesystem;
     namespace x11 = platform_test::x11;
 
     TEST_F(editor_window, EditorSceneShowsTheMenuBarAndThePanels)
@@ -132,6 +133,65 @@ namespace
         EXPECT_FALSE(w->Exists("Level_EntityInfo"));
         EXPECT_TRUE(ed->current_scene_path.empty());
     }
+
+    // Names the dialog refuses before anything is made, each saying why: none typed (with Enter
+    // or with the Save button), a folder of other files, a name too long for the file system.
+    struct refused_name_case
+    {
+        const char* name;
+        std::string typed;
+        bool save_button;
+        const char* popup;
+        const char* says;
+    };
+
+    void PrintTo(const refused_name_case& c, std::ostream* out) { *out << c.name; }
+
+    struct refused_name : editor_window, ::testing::WithParamInterface<refused_name_case>
+    {
+    };
+
+    TEST_P(refused_name, TheSaveDialogSaysWhyAndMakesNothing)
+    {
+        const refused_name_case c = GetParam();
+        fs::create_directories(w->folder.path / "textures");
+        serial_test::WriteText(w->Path("textures/Wood.dds"), "DDS ");
+        w->Named("new");
+        const std::size_t entries_before = std::distance(fs::recursive_directory_iterator(w->folder.path), fs::recursive_directory_iterator{});
+        ed->dialog.current_path = w->folder.path.string() + "/";
+        ed->save_scene_request = true;
+        Frames(4);
+        Click([this] { return ImVec2(ed->dialog.input_position.x + 20.0f, ed->dialog.input_position.y - ImGui::GetFrameHeight() / 2.0f); });
+        if (!c.typed.empty()) script.push_back([typed = c.typed](ImGuiIO& io) { io.AddInputCharactersUTF8(typed.c_str()); });
+        script.push_back([](ImGuiIO&) {});
+        if (!c.save_button) script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_ENTER] = true; });
+        Play();
+        if (c.save_button)
+        {
+            const ImGuiWindow* dialog = WindowNamed(imgui_system::save_scene_label);
+            ASSERT_NE(dialog, nullptr);
+            const float row = ed->dialog.input_position.y + ImGui::GetStyle().ItemSpacing.y + ImGui::GetFrameHeight() / 2.0f - dialog->Pos.y;
+            const ImVec2 save = Locate(imgui_system::save_scene_label, [](const ImGuiWindow* window) { return WidgetId(window, {}, "Save"); }, row,
+                                       probe::scan::back_along_row);
+            ASSERT_GE(save.x, 0.0f) << "no Save button";
+            ClickAt(save);
+        }
+        ASSERT_NE(Window(c.popup), nullptr) << c.name;
+        EXPECT_TRUE(Window(c.popup)->WasActive) << c.name;
+        EXPECT_NE(ed->dialog.error_message.find(c.says), std::string::npos) << ed->dialog.error_message;
+        EXPECT_TRUE(Window(imgui_system::save_scene_label)->WasActive) << "the dialog stays open for another name";
+        EXPECT_TRUE(Window("Replace File?") == nullptr || !Window("Replace File?")->WasActive);
+        EXPECT_EQ(std::distance(fs::recursive_directory_iterator(w->folder.path), fs::recursive_directory_iterator{}), entries_before)
+            << "nothing is made";
+        EXPECT_TRUE(ed->current_scene_path.empty());
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Names, refused_name,
+                             ::testing::Values(refused_name_case{"EmptyWithEnter", "", false, "Invalid File Name!", "Type a name"},
+                                               refused_name_case{"EmptyWithTheSaveButton", "", true, "Invalid File Name!", "Type a name"},
+                                               refused_name_case{"AFolderOfOtherFiles", "textures", false, "Cannot Save Here!", "textures is a folder"},
+                                               refused_name_case{"TooLong", std::string(255, 'x'), false, "Cannot Save Here!", "too long"}),
+                             [](const auto& info) { return std::string(info.param.name); });
 
     // The window manager's close message in the editor scene asks as File > Exit does, also
     // while a played scene hides the editor; in other scenes the program ends.

@@ -1,12 +1,22 @@
 #include "editor_world.h"
 
 #include "ecs/coordinator.h"
+#include "serialization/file_ops.h"
+#include "serialization/log_capture.h"
 #include "serialization/scene_file.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -196,6 +206,65 @@ namespace
         ASSERT_TRUE(ed.LoadFile(w.Path("Flat.json"), "Flat.json"));
         EXPECT_EQ(ed.current_entity_info_path, w.Path("Flat_EntityInfo.json"));
         EXPECT_EQ(w.LiveCount(), 1u);
+    }
+
+    // A scene whose table lies in its own folder and whose texture list lies beside it: a save
+    // killed as the list is about to take its place is finished by the next load, whether the
+    // editor opens the scene or the game loads it from its scene list entry.
+    TEST(SceneCommandsKilled, ASaveInTheMixedLayoutIsFinishedByTheNextLoad)
+    {
+        enum class next_load { editor, game };
+        for (const next_load loader : {next_load::editor, next_load::game})
+        {
+            editor_world w;
+            imgui_system& ed = *w.editor;
+            ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0}, {"Stone", "../../resources/textures/Stone.dds", 1, 0}};
+            w.Named("old", "Wood");
+            fs::create_directories(w.Path("Mixed"));
+            ASSERT_TRUE(w.world.SaveScene(w.Path("Mixed.json"), w.Path("Mixed/Mixed_EntityInfo.json")));
+            WriteText(w.Path("Mixed.texture"), ed.SceneTextureListText());
+            ASSERT_TRUE(ed.LoadFile(w.Path("Mixed.json"), "Mixed.json"));
+            ASSERT_EQ(ed.current_texture_list_path, w.Path("Mixed.texture"));
+            const std::string old_list = ReadText(w.Path("Mixed.texture"));
+            w.Named("new", "Stone");
+            const std::string new_list = ed.SceneTextureListText();
+
+            const pid_t child = ::fork();
+            if (child == 0)
+            {
+                corvane::serial::FileOps().Rename = [](const char* from, const char* to) {
+                    if (std::string_view(to).ends_with("Mixed.texture") && std::string_view(from).ends_with(".tmp")) ::raise(SIGKILL);
+                    return std::rename(from, to);
+                };
+                ed.AnswerConfirmation(editor::confirm_choice::no); // saves in place, texture list included
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            ASSERT_EQ(ReadText(w.Path("Mixed.texture")), old_list) << "killed before the list was replaced";
+
+            serial_test::log_capture log;
+            serial_test::scene_world loaded;
+            if (loader == next_load::editor)
+            {
+                ASSERT_TRUE(ed.LoadFile(w.Path("Mixed.json"), "Mixed.json"));
+                EXPECT_EQ(w.LiveCount(), 2u);
+            }
+            else
+            {
+                const corvane::scene::instance listed{"Mixed", w.Path("Mixed.json"), w.Path("Mixed/Mixed_EntityInfo.json"), w.Path("Mixed.texture")};
+                ASSERT_EQ(listed.Load(loaded.world), corvane::scene::load_outcome::loaded);
+                EXPECT_EQ(loaded.LiveCount(), 2u);
+            }
+            EXPECT_EQ(ReadText(w.Path("Mixed.texture")), new_list);
+            EXPECT_EQ(log.Text().find("refused"), std::string::npos) << log.Text();
+            std::vector<std::string> files;
+            for (const auto& entry : fs::recursive_directory_iterator(w.folder.path))
+                if (entry.path().filename().string().starts_with("Mixed")) files.push_back(fs::relative(entry.path(), w.folder.path).string());
+            std::sort(files.begin(), files.end());
+            EXPECT_EQ(files, (std::vector<std::string>{"Mixed", "Mixed.json", "Mixed.texture", "Mixed/Mixed_EntityInfo.json"}));
+        }
     }
 
     TEST_F(scene_commands, AFileThatIsNoSceneLeavesTheWorldAlone)

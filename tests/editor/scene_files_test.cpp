@@ -11,6 +11,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -60,13 +62,18 @@ namespace
             WriteText(w.Path("broken.json"), "Width: 3");
             WriteText(w.Path("Base"), "a file where a scene folder would go");
             fs::create_directories(w.Path("Sub.json"));
+            fs::create_directories(w.Path("textures"));
+            WriteText(w.Path("textures/Wood.dds"), "DDS ");
         }
     };
 
     TEST_F(save_targets, SaveAsRefusesEveryFileThatIsNotThisScenesAndChangesNothing)
     {
-        const std::tuple<const char*, const char*> cases[] = {
-            // name typed, file the refusal names
+        // Longer than a file name may be once ".json" or the entity table's ending is added, as
+        // far as the name field takes.
+        const std::string too_long(255, 'x');
+        const std::tuple<std::string, std::string> cases[] = {
+            // name typed, what the refusal names
             {"Level_EntityInfo.json", "Level_EntityInfo.json"},
             {"Level_EntityInfo", "Level_EntityInfo.json"},
             {"Own/Own_EntityInfo.json", "Own_EntityInfo.json"},
@@ -80,6 +87,10 @@ namespace
             {"Sub.json", "Sub.json"},
             {"Sub", "Sub.json"},
             {"Base", "Base"},
+            // A folder of other files would take the new scene's table and list.
+            {"textures", "textures is a folder"},
+            {too_long, "too long"},
+            {too_long.substr(0, 220), "too long"},
             // The table and list would land on those of another scene.
             {"Nest", "Nest/Nest.json"},
             {"Level.json.bak", "Level.json"},
@@ -90,7 +101,7 @@ namespace
         {
             const std::string name = fs::path(typed).filename().string();
             EXPECT_FALSE(ed.SaveAs(w.Path(typed), name)) << typed;
-            EXPECT_TRUE(Snapshot(w.folder.path) == before) << typed << " changed the folder";
+            EXPECT_TRUE(Snapshot(w.folder.path) == before) << typed << " changed the folder: nothing is made for a refused name";
             EXPECT_EQ(ed.current_scene_path, w.Path("Own.json")) << typed;
 
             const std::string path = w.Path(typed) + (name.find(".json") == std::string::npos ? ".json" : "");
@@ -99,13 +110,101 @@ namespace
         }
     }
 
+    // Over an existing scene the save replaces that scene's own table and list, wherever they
+    // are, and the next plain Save writes them again; a new name gets a folder of its own.
     TEST_F(save_targets, SaveAsWritesOverAScenesOwnFilesAndNewNames)
     {
-        for (const char* path : {"Level.json", "Own.json", "Fresh.json", "Nest/Other.json"})
+        for (const char* path : {"Level.json", "Own.json", "Fresh.json", "Nest/Other.json", "Nest/Nest.json"})
             EXPECT_EQ(editor::SceneSaveRefusal(w.Path(path)), "") << path;
-        for (const char* name : {"Level", "Own.json", "Fresh"}) EXPECT_TRUE(ed.SaveAs(w.Path(name), name)) << name;
-        EXPECT_TRUE(w.Exists("Level/Level_EntityInfo.json"));
-        EXPECT_TRUE(w.Exists("Fresh/Fresh.texture"));
+        ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0}};
+        const std::tuple<const char*, const char*, const char*> cases[] = {
+            // path typed, entity table, texture list
+            {"Level", "Level_EntityInfo.json", "Level.texture"},
+            {"Own.json", "Own/Own_EntityInfo.json", "Own/Own.texture"},
+            {"Nest/Nest.json", "Nest/Nest_EntityInfo.json", "Nest/Nest.texture"},
+            {"Fresh", "Fresh/Fresh_EntityInfo.json", "Fresh/Fresh.texture"},
+        };
+        for (const auto& [typed, table, list] : cases)
+        {
+            w.Named(typed, "Wood");
+            const std::string scene = w.Path(typed) + (std::string(typed).ends_with(".json") ? "" : ".json");
+            ASSERT_TRUE(ed.SaveAs(w.Path(typed), fs::path(typed).filename().string())) << typed;
+            EXPECT_EQ(ed.current_scene_path, scene) << typed;
+            EXPECT_EQ(ed.current_entity_info_path, w.Path(table)) << typed;
+            EXPECT_EQ(ed.current_texture_list_path, w.Path(list)) << typed;
+            EXPECT_EQ(serial_test::ReadText(w.Path(list)), ed.SceneTextureListText()) << typed;
+            serial_test::scene_world loaded;
+            ASSERT_TRUE(corvane::serial::LoadScene(loaded.world, scene, w.Path(table))) << typed;
+            EXPECT_EQ(serial_test::WorldDifference(w.world, loaded.world), "") << typed;
+
+            w.Named(std::string(typed) + " again");
+            ASSERT_TRUE(ed.SaveCurrentScene()) << typed;
+            serial_test::scene_world again;
+            ASSERT_TRUE(corvane::serial::LoadScene(again.world, scene, w.Path(table))) << typed;
+            EXPECT_EQ(serial_test::WorldDifference(w.world, again.world), "") << typed;
+        }
+        EXPECT_FALSE(w.Exists("Level")) << "the flat scene got no folder";
+        EXPECT_FALSE(w.Exists("Nest/Nest"));
+    }
+
+    // A folder made for a save that then fails goes again: nothing of the scene is left.
+    TEST_F(save_targets, AFailedSaveLeavesNoFolderBehind)
+    {
+        w.world.scene_manager.lost_on_load = {w.Path("Fresh.json"), 2};
+        const auto before = Snapshot(w.folder.path);
+        EXPECT_FALSE(ed.SaveAs(w.Path("Fresh"), "Fresh"));
+        EXPECT_TRUE(Snapshot(w.folder.path) == before);
+    }
+
+    // Where a scene keeps its table and list, for loads and saves alike.
+    TEST(SceneCompanions, AreWhereTheSceneListOrTheScenesOwnFilesPutThem)
+    {
+        enum class list_entry { none, level, editor };
+        struct companion_case
+        {
+            const char* name;
+            std::vector<const char*> files;
+            list_entry listed;
+            const char* table;
+            const char* texture_list;
+            std::vector<const char*> unread;
+        };
+        const std::vector<const char*> both = {"S.json", "S_EntityInfo.json", "S.texture", "S/S_EntityInfo.json", "S/S.texture"};
+        const companion_case cases[] = {
+            {"beside the scene", {"S.json", "S_EntityInfo.json", "S.texture"}, list_entry::none, "S_EntityInfo.json", "S.texture", {}},
+            {"in its own folder", {"S.json", "S/S_EntityInfo.json", "S/S.texture"}, list_entry::none, "S/S_EntityInfo.json", "S/S.texture", {}},
+            {"a new scene", {}, list_entry::none, "S/S_EntityInfo.json", "S/S.texture", {}},
+            {"a scene without either", {"S.json"}, list_entry::none, "S/S_EntityInfo.json", "S/S.texture", {}},
+            {"each where it is", {"S.json", "S/S_EntityInfo.json", "S.texture"}, list_entry::none, "S/S_EntityInfo.json", "S.texture", {}},
+            {"the list beside the table", {"S.json", "S_EntityInfo.json"}, list_entry::none, "S_EntityInfo.json", "S.texture", {}},
+            {"both layouts: the own folder is read first", both, list_entry::none, "S/S_EntityInfo.json", "S/S.texture",
+             {"S_EntityInfo.json", "S.texture"}},
+            {"the editor's own entry does not count", both, list_entry::editor, "S/S_EntityInfo.json", "S/S.texture",
+             {"S_EntityInfo.json", "S.texture"}},
+            {"both layouts: the scene list wins", both, list_entry::level, "S_EntityInfo.json", "S.texture", {"S/S_EntityInfo.json", "S/S.texture"}},
+            {"listed, not saved yet", {}, list_entry::level, "S_EntityInfo.json", "S.texture", {}},
+        };
+        for (const companion_case& c : cases)
+        {
+            serial_test::temp_folder folder;
+            fs::create_directories(folder.path / "S");
+            for (const char* file : c.files) WriteText(folder.File(file), file == std::string("S.json") ? R"({"Entities": []})" : "{}");
+            // The scene list names files from the game's working folder, spelled unlike the editor's paths.
+            const fs::path spelled = fs::relative(folder.path, fs::current_path()) / "S" / "..";
+            std::vector<corvane::scene::instance> listed;
+            if (c.listed != list_entry::none)
+                listed.push_back({c.listed == list_entry::editor ? "Editor" : "S", (spelled / "S.json").string(),
+                                  (spelled / "S_EntityInfo.json").string(), (spelled / "S.texture").string()});
+
+            const editor::scene_companions found = editor::SceneCompanions(folder.File("S.json"), listed);
+            auto same = [](const std::string& a, const std::string& b) { return fs::weakly_canonical(a) == fs::weakly_canonical(b); };
+            EXPECT_TRUE(same(found.entity_info, folder.File(c.table))) << c.name << ": " << found.entity_info;
+            EXPECT_TRUE(same(found.texture_list, folder.File(c.texture_list))) << c.name << ": " << found.texture_list;
+            std::vector<std::string> unread, expected;
+            for (const std::string& file : found.unread) unread.push_back(fs::relative(file, folder.path).string());
+            for (const char* file : c.unread) expected.push_back(file);
+            EXPECT_EQ(unread, expected) << c.name;
+        }
     }
 
     TEST_F(save_targets, PrefabsAreSavedOnlyOverPrefabFiles)
@@ -121,6 +220,12 @@ namespace
             EXPECT_NE(editor::PrefabSaveRefusal(w.Path(name)).find(name), std::string::npos) << name;
         }
         fs::remove(w.Path("Sub.prefab"));
+        EXPECT_TRUE(Snapshot(w.folder.path) == before);
+
+        const std::string too_long(250, 'p');
+        ed.prefab_save = true;
+        EXPECT_FALSE(ed.SaveAs(w.Path(too_long), too_long));
+        EXPECT_NE(editor::PrefabSaveRefusal(w.Path(too_long + ".prefab")).find("too long"), std::string::npos);
         EXPECT_TRUE(Snapshot(w.folder.path) == before);
 
         ed.prefab_save = true;
