@@ -38,6 +38,7 @@ namespace
     }
 }
 
+// On a 64-bit system each call and its "64" form are the same function: one wrapper serves both.
 extern "C"
 {
     int open(const char* path, int flags, ...)
@@ -50,17 +51,7 @@ extern "C"
         static const auto real = Next<int (*)(const char*, int, ...)>("open");
         return real(path, flags, mode);
     }
-
-    int open64(const char* path, int flags, ...)
-    {
-        std::va_list rest;
-        va_start(rest, flags);
-        const mode_t mode = ModeOf(flags, rest);
-        va_end(rest);
-        QuitOnWantedFile(path);
-        static const auto real = Next<int (*)(const char*, int, ...)>("open64");
-        return real(path, flags, mode);
-    }
+    int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
     int openat(int folder, const char* path, int flags, ...)
     {
@@ -72,32 +63,16 @@ extern "C"
         static const auto real = Next<int (*)(int, const char*, int, ...)>("openat");
         return real(folder, path, flags, mode);
     }
+    int openat64(int folder, const char* path, int flags, ...) __attribute__((alias("openat")));
 
-    int openat64(int folder, const char* path, int flags, ...)
-    {
-        std::va_list rest;
-        va_start(rest, flags);
-        const mode_t mode = ModeOf(flags, rest);
-        va_end(rest);
-        QuitOnWantedFile(path);
-        static const auto real = Next<int (*)(int, const char*, int, ...)>("openat64");
-        return real(folder, path, flags, mode);
-    }
-
-    // The checked forms a library built with source fortification calls instead.
+    // The checked form a library built with source fortification calls instead.
     int __open_2(const char* path, int flags)
     {
         QuitOnWantedFile(path);
         static const auto real = Next<int (*)(const char*, int)>("__open_2");
         return real(path, flags);
     }
-
-    int __open64_2(const char* path, int flags)
-    {
-        QuitOnWantedFile(path);
-        static const auto real = Next<int (*)(const char*, int)>("__open64_2");
-        return real(path, flags);
-    }
+    int __open64_2(const char* path, int flags) __attribute__((alias("__open_2")));
 
     FILE* fopen(const char* path, const char* mode)
     {
@@ -105,11 +80,5 @@ extern "C"
         static const auto real = Next<FILE* (*)(const char*, const char*)>("fopen");
         return real(path, mode);
     }
-
-    FILE* fopen64(const char* path, const char* mode)
-    {
-        QuitOnWantedFile(path);
-        static const auto real = Next<FILE* (*)(const char*, const char*)>("fopen64");
-        return real(path, mode);
-    }
+    FILE* fopen64(const char* path, const char* mode) __attribute__((alias("fopen")));
 }
