@@ -2,6 +2,7 @@
 
 #include "ecs/coordinator.h"
 #include "ecs/world_files.h"
+#include "platform/quit_request.h"
 
 #include <spdlog/spdlog.h>
 
@@ -12,6 +13,12 @@ namespace corvane::scene
 {
     load_outcome instance::Load(coordinator::instance& world) const
     {
+        // Asked to quit meanwhile: the program is ending, and nobody would see the scene.
+        if (platform::QuitRequested())
+        {
+            spdlog::info("Scene \"{}\" is not loaded: asked to quit", name);
+            return load_outcome::refused;
+        }
         // A scene without files empties the world and fills nothing, without the load hooks.
         if (scene_file.empty() || entity_info_file.empty() || texture_list_file.empty())
         {
@@ -79,9 +86,10 @@ namespace corvane::scene
             // The load hooks ask for the current scene: it is the new one while they run.
             current = i;
             if (scenes[i].Load(m_coordinator) != load_outcome::refused) return;
+            current = previous;
+            if (platform::QuitRequested()) return;
             // The screen wipes closed for the change and only a load opens them again: the scene
             // the player was in starts over rather than staying hidden behind them.
-            current = previous;
             spdlog::warn("Scene \"{}\" starts again in place of \"{}\"", CurrentName(), name);
             ReloadCurrent();
             return;

@@ -33,7 +33,8 @@ namespace corvane::system
             return found == m_by_guid.end() ? nullptr : static_cast<T*>(found->second);
         }
 
-        // The update systems and the event systems of the engine, in their fixed order.
+        // The update systems and the event systems of the engine, in their fixed order; asked to
+        // quit meanwhile, the update systems not made yet are left out.
         void RegisterSystems(coordinator::instance& world);
         void RegisterEventSystems(coordinator::instance& world);
 

@@ -5,6 +5,7 @@
 
 #include "assets/asset_manager.h"
 #include "assets/built_in_models.h"
+#include "platform/quit_request.h"
 #include "renderer/bloom_reach.h"
 #include "renderer/tile_marks.h"
 #include "renderer/text_layout.h"
@@ -325,6 +326,10 @@ namespace corvane
     void renderer::DrawFrame(const render::frame_lists& frame, const render::camera_matrices& ui_camera, bool gamma)
     {
         const auto step = [this](std::string_view pass, auto&& run) {
+            // On a software rasteriser a level's frame takes up to a second on a busy machine, its
+            // ambient occlusion and blur most of it: after a quit signal the passes left are not
+            // drawn, as the frame is never shown.
+            if (platform::QuitSignalled()) return;
             if (pass_observer) pass_observer(pass, true);
             run();
             if (pass_observer) pass_observer(pass, false);

@@ -1,6 +1,7 @@
 #include "renderer/render_system.h"
 
 #include "ecs/coordinator.h"
+#include "platform/quit_request.h"
 #include "platform/window_system.h"
 #include "renderer/debug_system.h"
 #include "renderer/renderer.h"
@@ -48,19 +49,25 @@ void render_system::OnSystemCreated()
     window_system* windows = coordinator.GetSystem<window_system>();
     if (windows && windows->window)
     {
+        bool drawing_ready = false;
         try
         {
             corvane::renderer& drawing = corvane::renderer::GetInstance();
-            drawing.SetUpFramebuffers(static_cast<u32>(windows->config.Width), static_cast<u32>(windows->config.Height));
-            windows->framebuffer_resizer = [&drawing](u32 width, u32 height) { drawing.ResizeFramebuffers(width, height); };
             // The renderer outlives the window; its GL objects must go while the context is there.
             windows->context_closing.push_back([&drawing] { drawing.Release(); });
+            // Asked to quit while the renderer loaded: no frame is drawn, so no target is made.
+            if (!corvane::platform::QuitRequested())
+            {
+                drawing.SetUpFramebuffers(static_cast<u32>(windows->config.Width), static_cast<u32>(windows->config.Height));
+                windows->framebuffer_resizer = [&drawing](u32 width, u32 height) { drawing.ResizeFramebuffers(width, height); };
+                drawing_ready = true;
+            }
         }
         catch (const std::exception& error)
         {
             EndOnRenderError("to start", error);
         }
-        window = windows->window;
+        if (drawing_ready) window = windows->window;
     }
     queries = corvane::render::BuildGatherQueries(coordinator.component_manager);
 }
@@ -72,8 +79,9 @@ void render_system::Gather(corvane::render::frame_lists& frame) const
 
 void render_system::OnUpdate()
 {
-    // Without a window there is no context to draw with.
-    if (!window) return;
+    // Without a window there is no context to draw with; after a quit signal this frame is the
+    // last, and nobody would see it.
+    if (!window || corvane::platform::QuitSignalled()) return;
     corvane::render::frame_lists frame;
     Gather(frame);
     try
@@ -88,7 +96,7 @@ void render_system::OnUpdate()
 
 void render_system::OnPostUpdate()
 {
-    if (window) glfwSwapBuffers(window);
+    if (window && !corvane::platform::QuitSignalled()) glfwSwapBuffers(window);
 }
 
 void render_system::OnEvent(const u64& code, const bool& flag)

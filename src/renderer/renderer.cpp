@@ -172,8 +172,16 @@ namespace corvane
         glVertexArrayAttribBinding(position_vao, 0, 0);
     }
 
+    // Asked to quit meanwhile, what is not loaded yet never is: no frame is drawn after the
+    // request. On a software rasteriser the sky box alone takes tenths of a second.
     void renderer::LoadAssets(const std::string& root)
     {
+        const auto quitting = [] {
+            if (!platform::QuitRequested()) return false;
+            serial::Logger().info("The renderer's assets are left unloaded: asked to quit");
+            return true;
+        };
+        if (quitting()) return;
         if (assets->skybox_cube_map == 0)
         {
             std::vector<std::string> faces;
@@ -181,10 +189,16 @@ namespace corvane
             assets->skybox_cube_map = LoadCubeMap(faces);
         }
         for (const program_files& files : programs)
+        {
+            if (quitting()) return;
             assets->LoadShader(files.name, root + "shaders/" + files.vertex, root + "shaders/" + files.fragment);
+        }
         LoadGameModels(root + "models/nui/");
-        assets->LoadFont("arial", root + "fonts/arial");
-        assets->LoadFont("FredokaOne", root + "fonts/FredokaOne");
+        for (const char* font : {"arial", "FredokaOne"})
+        {
+            if (quitting()) return;
+            assets->LoadFont(font, root + "fonts/" + font);
+        }
     }
 
     // The engine's model table names more models than the game builds. An absent file is

@@ -1,6 +1,7 @@
 #include "systems/dialogue_manager.h"
 
 #include "platform/json_text.h"
+#include "platform/quit_request.h"
 #include "platform/regular_file.h"
 
 #include <rapidjson/document.h>
@@ -81,7 +82,16 @@ namespace corvane::dialogue
 
     void manager::LoadAll(const std::string& folder)
     {
-        for (const char* dialogue_name : dialogue_names) LoadFile(folder + "/" + dialogue_name + ".dialogue", dialogue_name);
+        for (std::size_t i = 0; i < std::size(dialogue_names); ++i)
+        {
+            // Asked to quit meanwhile: the game ends before any dialogue is played.
+            if (platform::QuitRequested())
+            {
+                spdlog::info("Dialogue loading stopped after {} of {} files: asked to quit", i, std::size(dialogue_names));
+                return;
+            }
+            LoadFile(folder + "/" + dialogue_names[i] + ".dialogue", dialogue_names[i]);
+        }
     }
 
     const std::vector<line>* manager::Find(const std::string& dialogue_name) const

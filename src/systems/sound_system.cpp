@@ -5,6 +5,7 @@
 #include "ecs/coordinator.h"
 #include "platform/audio/default_output.h"
 #include "platform/audio/studio_system.h"
+#include "platform/quit_request.h"
 #include "systems/row_walk.h"
 
 #include <spdlog/spdlog.h>
@@ -64,7 +65,12 @@ void sound_system::StartAudio(std::unique_ptr<corvane::audio::backend> output, c
 
     m_studio = std::make_unique<corvane::audio::studio_system>(std::move(output));
     m_studio->Initialize(corvane::audio::studio_system::default_max_channels);
-    for (const std::string& bank : banks) m_studio->LoadBankFile(bank);
+    for (const std::string& bank : banks)
+    {
+        // Asked to quit meanwhile: no sound is played any more.
+        if (corvane::platform::QuitRequested()) break;
+        m_studio->LoadBankFile(bank);
+    }
     last_id = 0;
     m_studio->SetNumListeners(1);
     listener_position = {};
@@ -197,7 +203,9 @@ void sound_system::ReleaseStoppedEvents()
 
 void sound_system::OnUpdate()
 {
-    if (!m_studio) return;
+    // After a quit signal this frame is the last: no sound starts, as a first start decodes its
+    // whole file.
+    if (!m_studio || corvane::platform::QuitSignalled()) return;
     // The editor's edit mode pauses the world; its scene stays silent until played.
     if (coordinator.paused && coordinator.scene_manager.CurrentName() == corvane::scene::editor_scene) return;
 

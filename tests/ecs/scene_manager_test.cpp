@@ -1,4 +1,6 @@
 #include "ecs/coordinator.h"
+#include "platform/quit_request.h"
+#include "serialization/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,25 @@ namespace
         world->scene_manager.LoadSceneFiles("levels/Own.json", "levels/Own/Own_EntityInfo.json", "levels/Own.texture");
         EXPECT_EQ(scene->texture_list_file, "levels/Own.texture");
         EXPECT_EQ(texture_lists.back(), "levels/Own.texture");
+    }
+
+    // Asked to quit (here through the window's check, as its close button would) before a scene
+    // change is carried out: nothing of the new scene is read and the current one does not start
+    // over, whether the change comes at start-up or in the middle of a game.
+    TEST_F(scene_fixture, AQuitRequestLeavesTheWorldAndTheCurrentSceneAsTheyWere)
+    {
+        world->scene_manager.current = 1;
+        platform::SetWindowCloseCheck([] { return true; });
+        serial_test::log_capture log;
+        for (const std::string& name : {std::string("MainMenu"), std::string()}) world->scene_manager.ChangeScene(name);
+        platform::SetWindowCloseCheck({});
+
+        EXPECT_EQ(world->scene_manager.current, 1u);
+        EXPECT_TRUE(hook_log.empty());
+        EXPECT_TRUE(texture_lists.empty());
+        EXPECT_NE(log.Text().find("Scene \"MainMenu\" is not loaded: asked to quit"), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find("Scene \"LevelOne\" is not loaded: asked to quit"), std::string::npos) << log.Text();
+        EXPECT_EQ(log.Text().find("starts again"), std::string::npos) << log.Text();
     }
 
     TEST(SceneManager, EmptySceneListDoesNotCrashStartUp)

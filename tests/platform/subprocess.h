@@ -19,8 +19,9 @@ namespace platform_test
     class subprocess
     {
     public:
+        // `set_variables` are "NAME=value" texts.
         subprocess(const std::filesystem::path& program, const std::filesystem::path& working_directory,
-                   const std::vector<std::string>& unset_variables = {})
+                   const std::vector<std::string>& unset_variables = {}, const std::vector<std::string>& set_variables = {})
         {
             int pipe_ends[2];
             if (::pipe(pipe_ends) != 0) return;
@@ -32,6 +33,11 @@ namespace platform_test
                 ::close(pipe_ends[0]);
                 ::close(pipe_ends[1]);
                 for (const auto& name : unset_variables) ::unsetenv(name.c_str());
+                for (const auto& setting : set_variables)
+                {
+                    const std::size_t equals = setting.find('=');
+                    ::setenv(setting.substr(0, equals).c_str(), equals == std::string::npos ? "" : setting.c_str() + equals + 1, 1);
+                }
                 if (::chdir(working_directory.c_str()) != 0) ::_exit(126);
                 const std::string path = program.string();
                 ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));

@@ -1,0 +1,68 @@
+#include "subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+    using namespace std::chrono_literals;
+
+    // A step of start-up, met by the file it opens: the program sends itself SIGTERM as it opens
+    // that file, so the request arrives while the step is under way.
+    struct start_up_step
+    {
+        const char* label;
+        const char* file;
+        // What the log must say, and what it must not: the work after the request not done.
+        std::vector<std::string> said;
+        std::vector<std::string> unsaid;
+    };
+
+    class QuitDuringStartUp : public ::testing::TestWithParam<start_up_step> {};
+
+    // The game, started as a player starts it, ends through the shut-down path with the status a
+    // quit signal gives, and what start-up had left to do is left undone.
+    TEST_P(QuitDuringStartUp, EndsThroughTheShutDownPathWithoutTheStepsLeft)
+    {
+        const auto& c = GetParam();
+        const auto folder = platform_test::ProgramFolder();
+        platform_test::subprocess program(folder / "corvane", folder, {},
+                                          {"LD_PRELOAD=" + (folder / "corvane_quit_on_open.so").string(), std::string("CORVANE_QUIT_ON_OPEN=") + c.file});
+
+        EXPECT_EQ(program.Wait(60s), 0) << program.Output();
+        const std::string output = program.Output();
+        EXPECT_NE(output.find("Quit signal received: shutting down"), std::string::npos) << output;
+        int shut_down_lines = 0;
+        for (auto at = output.find("hutting down"); at != std::string::npos; at = output.find("hutting down", at + 1)) ++shut_down_lines;
+        EXPECT_EQ(shut_down_lines, 1) << output;
+        for (const std::string& line : c.said) EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+        for (const std::string& line : c.unsaid) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+    }
+
+    const std::string not_made = "Start-up stopped before the ";
+    const std::string assets_left = "The renderer's assets are left unloaded: asked to quit";
+    const std::string scene_left = "Scene \"Splash\" is not loaded: asked to quit";
+
+    INSTANTIATE_TEST_SUITE_P(Table, QuitDuringStartUp, ::testing::Values(
+        // The window and the C# runtime are each made in library calls that cannot be cut short:
+        // the request is answered right after them.
+        start_up_step{"window", "assetloading/config.json", {not_made + "scripting_system was made", scene_left}, {"C# runtime started"}},
+        start_up_step{"csharp_runtime", "Dependencies/Scriptlib.dll", {"C# runtime started", not_made + "collision_system was made", scene_left},
+                      {"Sound bank"}},
+        start_up_step{"sound_banks", "soundbank/Master.bank", {"Master.bank\" loaded", not_made + "UI System was made", scene_left},
+                      {"Master.strings.bank\" loaded"}},
+        start_up_step{"sky_box", "Skybox/right.dds", {assets_left, not_made + "animator_system was made", scene_left}, {"models the engine knows"}},
+        start_up_step{"shaders", "shaders/GPass.frag", {assets_left, not_made + "animator_system was made", scene_left}, {"models the engine knows"}},
+        start_up_step{"models", "models/nui/FloorTile.nui", {assets_left, not_made + "animator_system was made", scene_left},
+                      {"models the engine knows"}},
+        start_up_step{"fonts", "fonts/arial.json", {assets_left, not_made + "animator_system was made", scene_left}, {}},
+        start_up_step{"dialogue", "dialogue/Level1-A.dialogue", {"Dialogue loading stopped after 2 of 13 files", not_made + "tree_system was made", scene_left},
+                      {}},
+        // Reading the scene takes a few milliseconds; its textures are where its load takes long.
+        start_up_step{"scene", "scenes/Splash_EntityInfo.json", {"Splash.texture\": loading stopped after 0 of 2 textures"}, {not_made, scene_left}},
+        // The first frame starts the menu music, which decodes the whole file.
+        start_up_step{"first_frame", "music/Menu.ogg", {}, {not_made, scene_left, "loading stopped"}}),
+        [](const auto& info) { return std::string(info.param.label); });
+}
