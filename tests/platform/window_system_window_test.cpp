@@ -760,12 +760,17 @@ namespace
         const std::optional<::Window> window = WindowOf(display, program);
         XCloseDisplay(display);
         ASSERT_TRUE(window.has_value()) << program.Output();
-        std::this_thread::sleep_for(500ms);
+        // The journal is met when the first scene loads; a quit request before then would stop
+        // start-up ahead of it, so the signal waits for the scene.
+        const std::string journal_refused = "First.json.4999999.1.commit\" refused: it cannot be read (it is not a regular file)";
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (program.Output().find(journal_refused) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
         ::kill(program.Pid(), SIGTERM);
 
         EXPECT_EQ(program.Wait(10s), 0) << program.Output();
         const std::string output = program.Output();
         EXPECT_NE(output.find("Dependencies/Scriptlib.dll\": it is not a regular file"), std::string::npos) << output;
-        EXPECT_NE(output.find("First.json.4999999.1.commit\" refused: it cannot be read (it is not a regular file)"), std::string::npos) << output;
+        EXPECT_NE(output.find(journal_refused), std::string::npos) << output;
     }
 }
