@@ -9,10 +9,11 @@ namespace CSScript
         public static SlidingPlatform getInst() { return new SlidingPlatform(); }
 
         // How far the far end lies from the start, and how long a round trip takes in seconds:
-        // in the middle of its trip it passes a unit's width in a fraction of the time a unit
-        // needs to walk across it.
-        const float Distance = 8.0f;
-        const float RoundTrip = 4.0f;
+        // in the middle of its trip it passes under a unit in a fraction of the time a unit
+        // needs to walk across it, and it is gone long enough for the unit to drop below its
+        // deck before it comes back.
+        const float Distance = 12.0f;
+        const float RoundTrip = 6.0f;
 
         uint entity;
         Shuttle trip;

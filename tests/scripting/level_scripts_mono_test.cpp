@@ -287,33 +287,33 @@ namespace
         }
     }
 
-    // The wagon across LevelTwo's fenced gap: it slides 8 along its heading and back in 4
+    // The wagon across LevelTwo's fenced gap: it slides 12 along its heading and back in 6
     // seconds, leaves a unit standing on it behind, and holds still while frozen.
     TEST_F(level_scripts_test, ASlidingPlatformSlidesOutFromUnderAUnitUnlessFrozen)
     {
         Units();
-        const u32 wagon = Scripted<freezable, boundingbox, rotation>("Train Platform", "SlidingPlatform", {-4, -0.25f, 0});
+        const u32 wagon = Scripted<freezable, boundingbox, rotation>("Train Platform", "SlidingPlatform", {-6, -0.25f, 0});
         Get<rotation>(wagon).Rotation = {0, 90, 0};
         Get<freezable>(wagon).Frozen = false;
         Get<boundingbox>(wagon) = Box({1.5f, 0.25f, 2.75f});
-        Get<transform>(jumper).Position = {-4, 1.02f, 0}; // standing on it
+        Get<transform>(jumper).Position = {-6, 1.02f, 0}; // standing on it
         scripts->OnSceneLoadEnd();
 
-        Frame(1.0f); // a quarter of the round trip: half way across
+        Frame(1.5f); // a quarter of the round trip: half way across
         EXPECT_NEAR(Get<transform>(wagon).Position.x, 0.0f, 1e-3f);
-        EXPECT_EQ(Get<transform>(jumper).Position, (Vector3f{-4, 1.02f, 0})) << "left where it stood";
-        Frame(1.0f);
-        EXPECT_NEAR(Get<transform>(wagon).Position.x, 4.0f, 1e-3f) << "at the far end";
+        EXPECT_EQ(Get<transform>(jumper).Position, (Vector3f{-6, 1.02f, 0})) << "left where it stood";
+        Frame(1.5f);
+        EXPECT_NEAR(Get<transform>(wagon).Position.x, 6.0f, 1e-3f) << "at the far end";
 
         Get<freezable>(wagon).Frozen = true;
-        Frame(1.0f);
-        EXPECT_NEAR(Get<transform>(wagon).Position.x, 4.0f, 1e-3f) << "frozen";
+        Frame(1.5f);
+        EXPECT_NEAR(Get<transform>(wagon).Position.x, 6.0f, 1e-3f) << "frozen";
         Get<freezable>(wagon).Frozen = false;
-        Frame(1.0f);
+        Frame(1.5f);
         EXPECT_NEAR(Get<transform>(wagon).Position.x, 0.0f, 1e-3f) << "on its way back";
 
         scripts->ResetScripts();
-        EXPECT_EQ(Get<transform>(wagon).Position, (Vector3f{-4, -0.25f, 0}));
+        EXPECT_EQ(Get<transform>(wagon).Position, (Vector3f{-6, -0.25f, 0}));
     }
 
     TEST_F(level_scripts_test, APlatformTravelsTheWayItsRotationTurnsIt)
