@@ -86,11 +86,19 @@ namespace
 
         // The milestones on the way, each seen at some frame of the play.
         bool card_picked_up = false, platform_frozen = false, both_on_middle_table = false, both_past_second_gap = false;
+        // The frames on which each dialogue's subject is first reached.
+        dialogue_log dialogues;
+        int card_taken = -1, gate_sinking = -1, crane_reached = -1;
+        const f32 gate_height = game->PlaceOf("Toy Gate")->Position.y;
         std::string trail;
         int frame = 0;
         game->Replay(play, frame_time, [&] {
             const mesh* card = game->ComponentOf<mesh>("Freeze Card");
             card_picked_up |= card && !card->Active;
+            dialogues.Note(DialogueBox(), frame);
+            if (card_taken < 0 && card_picked_up) card_taken = frame;
+            if (gate_sinking < 0 && game->PlaceOf("Toy Gate")->Position.y < gate_height - 0.01f) gate_sinking = frame;
+            if (crane_reached < 0 && AUnitReaches("Crane")) crane_reached = frame;
             const mesh* platform = game->ComponentOf<mesh>("Train Platform 2");
             platform_frozen |= Frozen("Train Platform 2") && platform && platform->Model == "MovingPlatformMRT_Freeze";
             both_on_middle_table |= OnTable("Jump Unit", 0.0f, -6.0f) && OnTable("Push Unit", 0.0f, -6.0f);
@@ -115,6 +123,12 @@ namespace
         EXPECT_LT(gate->Position.y, 0.0f) << "the switch on the middle table sinks the gate";
         EXPECT_TRUE(GoalReached()) << "the goal was not reached: " << Where("Jump Unit") << ", " << Where("Push Unit") << "\n" << trail;
         EXPECT_GT(game->Screenshot("playthrough_level_two.png"), 40.0f) << "a blank frame";
+
+        // Each hint comes before what it is about: the Freeze card's before the card is taken,
+        // the gate's before the switch sinks it, the crane's before a unit reaches the lift.
+        EXPECT_LT(dialogues.FirstShown("Level2-D"), card_taken) << "the card was taken on frame " << card_taken << "\n" << dialogues.Text();
+        EXPECT_LT(dialogues.FirstShown("Level2-C"), gate_sinking) << "the gate began to sink on frame " << gate_sinking << "\n" << dialogues.Text();
+        EXPECT_LT(dialogues.FirstShown("Level2-B"), crane_reached) << "a unit reached the lift on frame " << crane_reached << "\n" << dialogues.Text();
     }
 
     // Without the Freeze card the fenced gap is not crossed by stepping onto the wagon: the Push
