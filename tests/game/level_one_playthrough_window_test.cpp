@@ -92,6 +92,9 @@ namespace
         ASSERT_NE(start, nullptr);
         ASSERT_NE(unit, nullptr);
         const Vector3f checkpoint = start->Position;
+        // The units start inside the start's volume and take its checkpoint in the first frames.
+        for (int frame = 0; frame < 5; ++frame) game->FrameUndrawn();
+        unit = game->PlaceOf("Jump Unit");
 
         unit->Position = {30.0f, 2.0f, 4.0f};
         f32 lowest = unit->Position.y;
