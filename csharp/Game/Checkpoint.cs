@@ -1,9 +1,10 @@
 namespace CSScript
 {
-    // A trigger box that saves progress: when either unit enters it, both units take its
-    // checkpoint id, and a checkpoint reset brings both back to the checkpoint they hold.
-    // The ids live in the units' components, so nothing outlives the scene. A unit that falls
-    // out of the level comes back to the checkpoint it holds.
+    // A trigger box that saves progress: a unit that enters it takes its checkpoint id, and a
+    // checkpoint reset brings each unit back to the checkpoint it reached itself, so a unit
+    // that waited behind is not carried past what it never crossed. The ids live in the
+    // units' components, so nothing outlives the scene. A unit that falls out of the level
+    // comes back to the checkpoint it holds.
     public class Checkpoint
     {
         public static Checkpoint getInst() { return new Checkpoint(); }
@@ -53,12 +54,9 @@ namespace CSScript
 
         public void OnCollisionEnter(uint other)
         {
-            uint jumper = Player.GetJumpUnitID();
-            uint pusher = Player.GetPushUnitID();
-            if (other != jumper && other != pusher) return;
+            if (!Units.IsUnit(other)) return;
             if (PlayerController.GetCheckpointID(other) == Id) return;
-            PlayerController.SetCheckpointID(jumper, Id);
-            PlayerController.SetCheckpointID(pusher, Id);
+            PlayerController.SetCheckpointID(other, Id);
             Debug.Log("Checkpoint " + entity + " reached");
         }
 
@@ -66,18 +64,37 @@ namespace CSScript
         {
             uint jumper = Player.GetJumpUnitID();
             uint pusher = Player.GetPushUnitID();
-            uint holder = jumper != Player.None ? jumper : pusher;
-            if (holder == Player.None || PlayerController.GetCheckpointID(holder) != Id) return;
             Vector3 here = Transform.GetPosition(entity);
-            Return(jumper, here + JumpUnitSpot);
-            Return(pusher, here + PushUnitSpot);
+            if (Holds(jumper)) Return(jumper, here + JumpUnitSpot);
+            if (Holds(pusher)) Return(pusher, here + PushUnitSpot);
         }
 
-        static void Return(uint unit, Vector3 spot)
+        bool Holds(uint unit)
+        {
+            return unit != Player.None && PlayerController.GetCheckpointID(unit) == Id;
+        }
+
+        // A unit coming back to its spot while the other stands there takes the other spot, so
+        // the two never end up one inside the other: the spots lie two widths apart, and no
+        // unit stands over both.
+        void Return(uint unit, Vector3 spot)
         {
             if (unit == Player.None) return;
+            uint partner = unit == Player.GetJumpUnitID() ? Player.GetPushUnitID() : Player.GetJumpUnitID();
+            if (partner != Player.None && Overlaps(Transform.GetPosition(partner), spot))
+            {
+                Vector3 here = Transform.GetPosition(entity);
+                spot = here + new Vector3(-(spot.x - here.x), spot.y - here.y, spot.z - here.z);
+            }
             Transform.SetPosition(unit, spot);
             Rigidbody.Stop(unit);
+        }
+
+        // Two units a unit's width or more apart stand side by side.
+        static bool Overlaps(Vector3 a, Vector3 b)
+        {
+            const float Width = 1.0f, Height = 2.0f;
+            return System.Math.Abs(a.x - b.x) < Width && System.Math.Abs(a.z - b.z) < Width && System.Math.Abs(a.y - b.y) < Height;
         }
     }
 }

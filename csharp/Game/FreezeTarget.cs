@@ -33,11 +33,10 @@ namespace CSScript
                     left -= dt;
                     if (left <= 0) SetFrozen(false);
                 }
-                if (aim.Shot(left > 0 ? aim.Variant("") : aim.Resting))
-                {
-                    SetFrozen(true);
-                    aim.Show(aim.Variant(""));
-                }
+                if (aim.Shot(aim.Resting)) SetFrozen(true);
+                // Frozen, it shows its icy look even under the crosshair: the player sees the
+                // shot took while still aiming.
+                if (left > 0) aim.Show(aim.Variant(""));
             }
             finally
             {

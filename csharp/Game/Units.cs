@@ -30,15 +30,18 @@ namespace CSScript
                 if (unit != Player.None && StandsOn(unit, platform, from)) Transform.SetPosition(unit, Transform.GetPosition(unit) + delta);
         }
 
-        // Within a hand's breadth of the top of the platform's box at `at`, its feet over it.
+        // Within a hand's breadth of the top of the platform's box at `at`, with any part of its
+        // feet over the top: a unit at the edge stands on the platform as much as one in the middle.
         static bool StandsOn(uint unit, uint platform, Vector3 at)
         {
             const float Reach = 0.15f;
-            Vector3 feet = Transform.GetPosition(unit);
-            feet.y += BoundingBox.getmin(unit).y;
+            Vector3 place = Transform.GetPosition(unit);
+            Vector3 feetLow = place + BoundingBox.getmin(unit);
+            Vector3 feetHigh = place + BoundingBox.getmax(unit);
             Vector3 low = at + BoundingBox.getmin(platform);
             Vector3 high = at + BoundingBox.getmax(platform);
-            return feet.x >= low.x && feet.x <= high.x && feet.z >= low.z && feet.z <= high.z && feet.y >= high.y - Reach && feet.y <= high.y + Reach;
+            return feetHigh.x > low.x && feetLow.x < high.x && feetHigh.z > low.z && feetLow.z < high.z && feetLow.y >= high.y - Reach &&
+                   feetLow.y <= high.y + Reach;
         }
 
         // True when the point lies inside the entity's box, placed where the entity stands.

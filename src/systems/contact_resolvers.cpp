@@ -280,7 +280,11 @@ bool collision_system::ResolveSlopeCollision(body a, body b)
     }
     if (!(surface > bottom)) return true;
 
-    if (Dominates(values.score, across))
+    // A rider whose middle lies within the ramp's width stands on it, even where its box
+    // touches the ramp mostly across: pushed out through the side it would be thrown into
+    // the rail or wall beside the ramp, and on through that.
+    const bool within_width = At(ramp.min, across) < At(centre, across) && At(centre, across) < At(ramp.max, across);
+    if (Dominates(values.score, across) && !within_width)
     {
         // Against the ramp's side it is a wall. Across a north or south ramp (along x) only a
         // moving body is pushed, as the box resolver does.

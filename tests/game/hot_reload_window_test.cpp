@@ -68,7 +68,8 @@ namespace
         PutDown("Jump Unit", checkpoint_at);
         PutDown("Jump Unit", {power_switch->Position.x, power_switch->Position.y + 0.8f, power_switch->Position.z});
         const i32 reached = CheckpointOf("Jump Unit");
-        ASSERT_EQ(CheckpointOf("Push Unit"), reached) << "both units take the checkpoint";
+        const i32 left_behind = CheckpointOf("Push Unit");
+        ASSERT_NE(left_behind, reached) << "only the unit that came into the checkpoint takes it";
 
         const std::pair<f32, f32> route = PlatformRoute();
         const f32 sunk = game->PlaceOf("Ramp Gate")->Position.y;
@@ -84,7 +85,7 @@ namespace
             EXPECT_NEAR(now.first, route.first, 1e-3f) << "the platform's route stays where the scene put it";
             EXPECT_NEAR(now.second, route.second, 1e-3f);
             EXPECT_EQ(CheckpointOf("Jump Unit"), reached);
-            EXPECT_EQ(CheckpointOf("Push Unit"), reached);
+            EXPECT_EQ(CheckpointOf("Push Unit"), left_behind);
             EXPECT_EQ(game->PlaceOf("Ramp Gate")->Position.y, sunk) << "the powered gate stays sunk";
         }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -41,11 +42,19 @@ namespace
         int frame = 0;
         dialogue_log dialogues;
         int gate_sinking = -1;
+        // For each unit, the frames on which it first came into the push dialogue's volume
+        // and first reached the crate that goes under the shelf.
+        std::map<std::string, std::pair<int, int>> push_route{{"Jump Unit", {-1, -1}}, {"Push Unit", {-1, -1}}};
         ASSERT_NE(game->PlaceOf("Ramp Gate"), nullptr);
         const f32 gate_height = game->PlaceOf("Ramp Gate")->Position.y;
         game->Replay(play, frame_time, [&] {
             dialogues.Note(DialogueBox(), frame);
             if (gate_sinking < 0 && game->PlaceOf("Ramp Gate")->Position.y < gate_height - 0.01f) gate_sinking = frame;
+            for (auto& [unit, route] : push_route)
+            {
+                if (route.first < 0 && Reaches(unit.c_str(), "Dialogue Level1-C")) route.first = frame;
+                if (route.second < 0 && Reaches(unit.c_str(), "Crate 3")) route.second = frame;
+            }
             if (frame++ % 60 == 0) trail += "frame " + std::to_string(frame - 1) + ": " + Where("Jump Unit") + ", " + Where("Push Unit") + ", " + Where("Crate 3") + "\n";
             return GoalReached();
         }, draw_every);
@@ -62,6 +71,15 @@ namespace
         // The line about the switch on the shelf and the gate, said in front of the shelf where
         // the switch comes into view, comes before the switch is stepped on.
         EXPECT_LT(dialogues.FirstShown("Level1-C", 1), gate_sinking) << "the gate began to sink on frame " << gate_sinking << "\n" << dialogues.Text();
+        // Each unit comes into the volume of the dialogue on how to push on its way to the crate
+        // that goes under the shelf, before it reaches the crate (the dialogue plays once the
+        // opening one has ended).
+        for (const auto& [unit, route] : push_route)
+        {
+            EXPECT_GE(route.second, 0) << unit << " never reached the crate";
+            EXPECT_GE(route.first, 0) << unit << " never came by the push dialogue";
+            EXPECT_LT(route.first, route.second) << unit << " reached the crate before the push dialogue's volume";
+        }
         EXPECT_GT(game->Screenshot("playthrough_level_one.png"), 40.0f) << "a blank frame";
     }
 
@@ -74,6 +92,9 @@ namespace
         ASSERT_NE(start, nullptr);
         ASSERT_NE(unit, nullptr);
         const Vector3f checkpoint = start->Position;
+        // The units start inside the start's volume and take its checkpoint in the first frames.
+        for (int frame = 0; frame < 5; ++frame) game->FrameUndrawn();
+        unit = game->PlaceOf("Jump Unit");
 
         unit->Position = {30.0f, 2.0f, 4.0f};
         f32 lowest = unit->Position.y;

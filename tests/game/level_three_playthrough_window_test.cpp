@@ -1,8 +1,10 @@
 // LevelThree played from its start to the toy box on the top tier by recorded keys and mouse
 // buttons, with both units: the blue one shrinks the wall at the base ramp's foot with the
-// Shrink card, grows the green block into a step with the Grow card, climbs to the top and
-// crosses the switch that sinks the top ramp's gate; the red one walks up both ramps after
-// it. The last frame is saved as build/playthrough_level_three.png.
+// Shrink card and grows the green block into a step with the Grow card; the red one pushes the
+// crate beside the block; the blue one climbs crate, block and top, and crosses the switch that
+// sinks the top ramp's gate; the red one walks up both ramps after it. A second play climbs
+// with the grown block alone and never gets up. The last frame is saved as
+// build/playthrough_level_three.png.
 #include "game/played_level.h"
 
 #include "components/collision.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -69,13 +72,15 @@ namespace
         std::string trail;
         int frame = 0;
         dialogue_log dialogues;
-        int wall_shrunk = -1, block_grown = -1;
+        int wall_shrunk = -1, block_grown = -1, crate_reached = -1;
         game->Replay(play, frame_time, [&] {
             dialogues.Note(DialogueBox(), frame);
             if (wall_shrunk < 0 && ModelOf("Shrink Wall") == "Interactable3x3_Shrink") wall_shrunk = frame;
             if (block_grown < 0 && ModelOf("Grow Block") == "InteractableBlock2x2_Grow") block_grown = frame;
+            if (crate_reached < 0 && AUnitReaches("Crate 1")) crate_reached = frame;
             if (frame++ % 60 == 0)
-                trail += "frame " + std::to_string(frame - 1) + ": " + Where("Jump Unit") + ", " + Where("Push Unit") + ", " + Where("Top Gate") + "\n";
+                trail += "frame " + std::to_string(frame - 1) + ": " + Where("Jump Unit") + ", " + Where("Push Unit") + ", " + Where("Top Gate") + ", " + Where("Crate 1") +
+                         ", looking " + std::to_string(static_cast<int>(game->ComponentOf<camera>(Controlled("Jump Unit") ? "Jump Unit" : "Push Unit")->Azimuth)) + "\n";
             return GoalReached();
         }, draw_every);
         // The last keys may leave the red unit a few steps short of the box.
@@ -98,9 +103,33 @@ namespace
         // shrinks, the one about growing a block into a step before the block grows.
         EXPECT_LT(dialogues.FirstShown("Level3-B"), wall_shrunk) << "the wall shrank on frame " << wall_shrunk << "\n" << dialogues.Text();
         EXPECT_LT(dialogues.FirstShown("Level3-C", 2), block_grown) << "the block grew on frame " << block_grown << "\n" << dialogues.Text();
+        // The line about crates as steps comes before either unit reaches the crate.
+        EXPECT_LT(dialogues.FirstShown("Level3-C", 3), crate_reached) << "a unit reached the crate on frame " << crate_reached << "\n" << dialogues.Text();
+        const transform* crate = game->PlaceOf("Crate 1");
+        ASSERT_NE(crate, nullptr);
+        EXPECT_LT(crate->Position.z, -7.0f) << "the red unit did not push the crate against the top's face";
     }
 
-    // A crate lies on the first tier beside the Grow card: a unit walking into it on the way
+    // The grown block alone is no way up: a play that grows it and jumps at it without the
+    // crate beside it never has the blue unit on the top tier.
+    TEST_F(level_three, TheGrownBlockAloneLeavesTheTopOutOfReach)
+    {
+        const replay::recording play = replay::Load(std::string(CORVANE_SOURCE_DIR) + "/tests/game/recordings/level_three_block_alone.txt");
+        ASSERT_TRUE(play.Ok()) << play.errors.front();
+        ASSERT_TRUE(UndrawnFramesUntil([] { return !BlueUnitInControl(); }, 60 * 30)) << "no opening fly-over";
+        ASSERT_TRUE(UndrawnFramesUntil(BlueUnitInControl, 60 * 300)) << "the fly-over never hands the view back";
+
+        constexpr f32 tier_two = 5.75f, unit_half_height = 1.0f;
+        f32 highest = 0.0f;
+        game->Replay(play, frame_time, [&] {
+            highest = std::max(highest, game->PlaceOf("Jump Unit")->Position.y);
+            return false;
+        }, draw_every);
+        EXPECT_EQ(ModelOf("Grow Block"), "InteractableBlock2x2_Grow") << "the play never grew the block";
+        EXPECT_LT(highest, tier_two + unit_half_height - 0.1f) << "the blue unit got onto the top tier: " << Where("Jump Unit");
+    }
+
+    // A crate lies on the first tier: a unit walking into it on the way
     // shoves it off, and it must come to rest on the tier instead of sliding on over the edge.
     TEST_F(level_three, ACrateAUnitWalksIntoStopsOnTheTier)
     {

@@ -5,6 +5,7 @@
 // the toy box. The last frame is saved as build/playthrough_level_two.png.
 #include "game/played_level.h"
 
+#include "components/physics.h"
 #include "components/player.h"
 #include "components/rendering.h"
 
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -57,6 +59,7 @@ namespace
             text << played_level::Where(entity);
             if (Frozen(entity)) text << " frozen";
             if (const player_controller* control = game->ComponentOf<player_controller>(entity); control && control->PlayerFPSStatus) text << " aiming";
+            if (const camera* view = game->ComponentOf<camera>(entity); view && view->Active) text << " looking " << static_cast<int>(view->Azimuth);
             return text.str();
         }
     };
@@ -83,11 +86,19 @@ namespace
 
         // The milestones on the way, each seen at some frame of the play.
         bool card_picked_up = false, platform_frozen = false, both_on_middle_table = false, both_past_second_gap = false;
+        // The frames on which each dialogue's subject is first reached.
+        dialogue_log dialogues;
+        int card_taken = -1, gate_sinking = -1, crane_reached = -1;
+        const f32 gate_height = game->PlaceOf("Toy Gate")->Position.y;
         std::string trail;
         int frame = 0;
         game->Replay(play, frame_time, [&] {
             const mesh* card = game->ComponentOf<mesh>("Freeze Card");
             card_picked_up |= card && !card->Active;
+            dialogues.Note(DialogueBox(), frame);
+            if (card_taken < 0 && card_picked_up) card_taken = frame;
+            if (gate_sinking < 0 && game->PlaceOf("Toy Gate")->Position.y < gate_height - 0.01f) gate_sinking = frame;
+            if (crane_reached < 0 && AUnitReaches("Crane")) crane_reached = frame;
             const mesh* platform = game->ComponentOf<mesh>("Train Platform 2");
             platform_frozen |= Frozen("Train Platform 2") && platform && platform->Model == "MovingPlatformMRT_Freeze";
             both_on_middle_table |= OnTable("Jump Unit", 0.0f, -6.0f) && OnTable("Push Unit", 0.0f, -6.0f);
@@ -112,5 +123,57 @@ namespace
         EXPECT_LT(gate->Position.y, 0.0f) << "the switch on the middle table sinks the gate";
         EXPECT_TRUE(GoalReached()) << "the goal was not reached: " << Where("Jump Unit") << ", " << Where("Push Unit") << "\n" << trail;
         EXPECT_GT(game->Screenshot("playthrough_level_two.png"), 40.0f) << "a blank frame";
+
+        // Each hint comes before what it is about: the Freeze card's before the card is taken,
+        // the gate's before the switch sinks it, the crane's before a unit reaches the lift.
+        EXPECT_LT(dialogues.FirstShown("Level2-D"), card_taken) << "the card was taken on frame " << card_taken << "\n" << dialogues.Text();
+        EXPECT_LT(dialogues.FirstShown("Level2-C"), gate_sinking) << "the gate began to sink on frame " << gate_sinking << "\n" << dialogues.Text();
+        EXPECT_LT(dialogues.FirstShown("Level2-B"), crane_reached) << "a unit reached the lift on frame " << crane_reached << "\n" << dialogues.Text();
+    }
+
+    // Without the Freeze card the fenced gap is not crossed by stepping onto the wagon: the Push
+    // Unit, walking from the fence's opening onto the wagon as it slides past, falls into the
+    // gap instead of reaching the goal table.
+    TEST_F(level_two, StepsOntoTheUnfrozenWagonNeverReachTheGoalTable)
+    {
+        ASSERT_TRUE(UndrawnFramesUntil([] { return !UnitInControl(); }, 60 * 30)) << "no opening fly-over";
+        ASSERT_TRUE(UndrawnFramesUntil(UnitInControl, 300 * 30)) << "the fly-over never hands the view back";
+        std::istringstream switch_units("0 press q\n1 release q\n");
+        game->Replay(replay::Parse(switch_units, "switch"), frame_time);
+        ASSERT_TRUE(Controlled("Push Unit"));
+
+        // The wagon passes the opening every three seconds: set off at every sixth of a second
+        // of that, and keep the attempts in which the unit left the table onto the wagon.
+        constexpr int wagon_pass = 90, step = 5, walk = 120;
+        int stepped_on = 0;
+        for (int wait = 0; wait < wagon_pass; wait += step)
+        {
+            transform* red = game->PlaceOf("Push Unit");
+            rigidforce* push = game->ComponentOf<rigidforce>("Push Unit");
+            ASSERT_TRUE(red && push);
+            red->Position = {0.0f, 1.0f, -4.0f};
+            push->Moment = {};
+            game->ComponentOf<camera>("Push Unit")->Azimuth = 0.0f; // W walks toward -z
+            UndrawnFramesUntil([] { return false; }, 30 + wait);
+
+            // Off the middle table, whose edge is at z = -5, once the unit's middle is past it.
+            std::optional<bool> onto_wagon;
+            bool crossed = false;
+            std::string trail;
+            int frame = 0;
+            std::istringstream forward("0 press w\n" + std::to_string(walk) + " release w\n");
+            game->Replay(replay::Parse(forward, "forward"), frame_time, [&] {
+                const Vector3f unit = game->PlaceOf("Push Unit")->Position;
+                if (!onto_wagon && unit.z < -5.0f) onto_wagon = std::fabs(game->PlaceOf("Train Platform 2")->Position.x - unit.x) < 2.0f;
+                crossed |= OnTable("Push Unit", -11.0f, -19.5f);
+                if (frame++ % 5 == 0) trail += Where("Push Unit") + ", " + Where("Train Platform 2") + "\n";
+                return false;
+            });
+            ASSERT_TRUE(onto_wagon.has_value()) << "set off " << wait << " frames later, it never came to the gap: " << Where("Push Unit");
+            if (!*onto_wagon) continue;
+            ++stepped_on;
+            EXPECT_FALSE(crossed) << "set off " << wait << " frames later, it crossed on the moving wagon\n" << trail;
+        }
+        EXPECT_GE(stepped_on, 2) << "the unit hardly ever stepped onto the wagon";
     }
 }

@@ -4,6 +4,7 @@
 // of the level's state.
 #include "game/running_game.h"
 
+#include "components/collision.h"
 #include "components/dialogue.h"
 #include "components/rendering.h"
 
@@ -106,6 +107,25 @@ namespace game_test
         }
 
         static const dialogue_text* DialogueBox() { return game->ComponentOf<dialogue_text>("Dialogue Text"); }
+
+        // Whether the unit's box touches or overlaps the entity's box, where both stand now: the
+        // unit has reached what a dialogue line is about.
+        static bool Reaches(const char* unit, const char* entity)
+        {
+            constexpr f32 reach = 0.05f;
+            const transform* at = game->PlaceOf(entity);
+            const boundingbox* box = game->ComponentOf<boundingbox>(entity);
+            const transform* place = game->PlaceOf(unit);
+            const boundingbox* own = game->ComponentOf<boundingbox>(unit);
+            if (!at || !box || !place || !own) return false;
+            const Vector3f& p = place->Position;
+            const Vector3f& q = at->Position;
+            return p.x + own->MinPoint.x <= q.x + box->MaxPoint.x + reach && q.x + box->MinPoint.x <= p.x + own->MaxPoint.x + reach &&
+                   p.y + own->MinPoint.y <= q.y + box->MaxPoint.y + reach && q.y + box->MinPoint.y <= p.y + own->MaxPoint.y + reach &&
+                   p.z + own->MinPoint.z <= q.z + box->MaxPoint.z + reach && q.z + box->MinPoint.z <= p.z + own->MaxPoint.z + reach;
+        }
+
+        static bool AUnitReaches(const char* entity) { return Reaches("Jump Unit", entity) || Reaches("Push Unit", entity); }
 
         static std::string Where(const char* entity)
         {

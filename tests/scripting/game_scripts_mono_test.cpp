@@ -103,7 +103,7 @@ namespace
         EXPECT_EQ(Get<transform>(lift).Position, (Vector3f{1, 2, 3}));
     }
 
-    TEST_F(game_scripts_test, CheckpointSavesUnitsThatEnterAndBringsBothBackOnReset)
+    TEST_F(game_scripts_test, CheckpointSavesEachUnitThatEntersAndBringsOnlyItBackOnReset)
     {
         const u32 jumper = Unit("Jump Unit", {-4, 1, 4});
         const u32 pusher = Unit("Push Unit", {4, 1, 4});
@@ -120,17 +120,54 @@ namespace
         scripts->CollisionCalls().Call(save, collision::script_call::enter, crate);
         scripts->CollisionCalls().Call(save, collision::script_call::enter, jumper);
         EXPECT_EQ(Get<player_controller>(jumper).CheckpointID, static_cast<i32>(save));
-        EXPECT_EQ(Get<player_controller>(pusher).CheckpointID, static_cast<i32>(save)) << "progress is shared";
+        EXPECT_NE(Get<player_controller>(pusher).CheckpointID, static_cast<i32>(save)) << "the unit that waited behind reached nothing";
 
-        Get<transform>(pusher).Position = {30, 5, 30};
-        Get<rigidbody>(pusher).Velocity = {1, 2, 3};
-        Get<rigidforce>(pusher).Moment = {4, 5, 6};
+        Get<transform>(jumper).Position = {30, 5, 30};
+        Get<rigidbody>(jumper).Velocity = {1, 2, 3};
+        Get<rigidforce>(jumper).Moment = {4, 5, 6};
         scripts->ResetScripts();
+        EXPECT_EQ(Get<transform>(jumper).Position, (Vector3f{-1, 2.5f, 10}));
+        EXPECT_EQ(Get<rigidbody>(jumper).Velocity, Vector3f{});
+        EXPECT_EQ(Get<rigidforce>(jumper).Moment, Vector3f{});
+        EXPECT_EQ(Get<transform>(pusher).Position, (Vector3f{4, 1, 4})) << "stays where it is";
 
+        // Both at the same checkpoint come back side by side.
+        scripts->CollisionCalls().Call(save, collision::script_call::enter, pusher);
+        Get<transform>(pusher).Position = {30, 5, 30};
+        scripts->ResetScripts();
         EXPECT_EQ(Get<transform>(jumper).Position, (Vector3f{-1, 2.5f, 10}));
         EXPECT_EQ(Get<transform>(pusher).Position, (Vector3f{1, 2.5f, 10}));
-        EXPECT_EQ(Get<rigidbody>(pusher).Velocity, Vector3f{});
-        EXPECT_EQ(Get<rigidforce>(pusher).Moment, Vector3f{});
+    }
+
+    // A unit brought back to a spot where the other unit stands takes the other spot.
+    TEST_F(game_scripts_test, CheckpointNeverPutsAUnitInsideTheOther)
+    {
+        struct case_
+        {
+            const char* what;
+            Vector3f standing; // the unit that stays, holding another checkpoint
+            Vector3f expected; // where the jumper comes back to
+        };
+        const case_ cases[] = {
+            {"on the jumper's spot", {-1, 2.5f, 10}, {1, 2.5f, 10}},
+            {"half over it", {-1.6f, 2.2f, 10.4f}, {1, 2.5f, 10}},
+            {"beside it", {-2.1f, 2.5f, 10}, {-1, 2.5f, 10}},
+            {"a storey above", {-1, 4.6f, 10}, {-1, 2.5f, 10}},
+        };
+        const u32 jumper = Unit("Jump Unit", {-4, 1, 4});
+        const u32 pusher = Unit("Push Unit", {4, 1, 4});
+        const u32 save = WithScript(Create<name, transform, entityscript>(), "Checkpoint");
+        Get<transform>(save).Position = {0, 1, 10};
+        scripts->OnSceneLoadEnd();
+        scripts->CollisionCalls().Call(save, collision::script_call::enter, jumper);
+        for (const case_& c : cases)
+        {
+            Get<transform>(pusher).Position = c.standing;
+            Get<transform>(jumper).Position = {30, 5, 30};
+            scripts->ResetScripts();
+            EXPECT_EQ(Get<transform>(jumper).Position, c.expected) << c.what;
+            EXPECT_EQ(Get<transform>(pusher).Position, c.standing) << c.what;
+        }
     }
 
     TEST_F(game_scripts_test, DialogueTriggerStartsItsDialogueOnceWhenAUnitEnters)

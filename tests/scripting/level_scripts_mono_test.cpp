@@ -254,6 +254,68 @@ namespace
         EXPECT_EQ(Get<transform>(pusher).Position.z, 6.0f);
     }
 
+    // The lift carries a unit whose box stands on any part of its top, also at its very edge.
+    TEST_F(level_scripts_test, AUnitStandingAnywhereOnTheLiftsTopRidesIt)
+    {
+        const struct
+        {
+            const char* where;
+            f32 x, z;
+            bool rides;
+        } spots[] = {
+            {"in the middle", 5.0f, 5.0f, true},
+            {"its middle past the east edge", 6.8f, 5.0f, true},
+            {"its middle past the north-west corner", 3.2f, 3.2f, true},
+            {"beside it", 7.1f, 5.0f, false},
+        };
+        Units();
+        const u32 button = Scripted<mesh>("Crane Switch", "Switch", {0, 0, 0});
+        Get<mesh>(button).Model = "Button_CraneLiftOFF";
+        const u32 lift = Scripted<freezable, boundingbox>("Crane", "CraneLift", {5, -0.25f, 5});
+        Get<freezable>(lift).Frozen = false;
+        Get<boundingbox>(lift) = Box({1.5f, 0.25f, 1.5f});
+        scripts->OnSceneLoadEnd();
+        Enter(button, pusher);
+        for (const auto& spot : spots)
+        {
+            scripts->ResetScripts(); // the lift back at the bottom, its clock at the start
+            Enter(button, pusher);
+            Get<transform>(jumper).Position = {spot.x, 1.02f, spot.z}; // feet just above the top
+            Frame(2.0f); // the wait at the bottom
+            for (int step = 0; step < 30; ++step) Frame(0.05f); // half the ride up
+            EXPECT_NEAR(Get<transform>(jumper).Position.y, spot.rides ? 3.02f : 1.02f, 1e-3f) << spot.where;
+        }
+    }
+
+    // The wagon across LevelTwo's fenced gap: it slides 12 along its heading and back in 6
+    // seconds, leaves a unit standing on it behind, and holds still while frozen.
+    TEST_F(level_scripts_test, ASlidingPlatformSlidesOutFromUnderAUnitUnlessFrozen)
+    {
+        Units();
+        const u32 wagon = Scripted<freezable, boundingbox, rotation>("Train Platform", "SlidingPlatform", {-6, -0.25f, 0});
+        Get<rotation>(wagon).Rotation = {0, 90, 0};
+        Get<freezable>(wagon).Frozen = false;
+        Get<boundingbox>(wagon) = Box({1.5f, 0.25f, 2.75f});
+        Get<transform>(jumper).Position = {-6, 1.02f, 0}; // standing on it
+        scripts->OnSceneLoadEnd();
+
+        Frame(1.5f); // a quarter of the round trip: half way across
+        EXPECT_NEAR(Get<transform>(wagon).Position.x, 0.0f, 1e-3f);
+        EXPECT_EQ(Get<transform>(jumper).Position, (Vector3f{-6, 1.02f, 0})) << "left where it stood";
+        Frame(1.5f);
+        EXPECT_NEAR(Get<transform>(wagon).Position.x, 6.0f, 1e-3f) << "at the far end";
+
+        Get<freezable>(wagon).Frozen = true;
+        Frame(1.5f);
+        EXPECT_NEAR(Get<transform>(wagon).Position.x, 6.0f, 1e-3f) << "frozen";
+        Get<freezable>(wagon).Frozen = false;
+        Frame(1.5f);
+        EXPECT_NEAR(Get<transform>(wagon).Position.x, 0.0f, 1e-3f) << "on its way back";
+
+        scripts->ResetScripts();
+        EXPECT_EQ(Get<transform>(wagon).Position, (Vector3f{-6, -0.25f, 0}));
+    }
+
     TEST_F(level_scripts_test, APlatformTravelsTheWayItsRotationTurnsIt)
     {
         const struct
@@ -364,7 +426,10 @@ namespace
         Aim(jumper, {0, 1, 0});
         Frame();
         EXPECT_TRUE(Get<freezable>(target).Frozen);
+        EXPECT_EQ(Model(target), "MovingPlatformMRT_Freeze") << "frozen looks frozen while still aimed at";
         Release();
+        Frame();
+        EXPECT_EQ(Model(target), "MovingPlatformMRT_Freeze");
         Get<player_controller>(jumper).PlayerFPSStatus = false;
         Frame();
         EXPECT_EQ(Model(target), "MovingPlatformMRT_Freeze");

@@ -374,6 +374,19 @@ namespace
         EXPECT_EQ(rider.place.Position.y, 0.6f);
     }
 
+    // A unit walking slantwise down a railed ramp meets it mostly across near the rail: thrown
+    // out of the ramp's side it landed in the rail and was pushed on through it.
+    TEST(SlopeResolver, RiderWithItsMiddleOverTheRampStaysOnItNearItsSide)
+    {
+        test_body rider({1.9f, 1.2f, 0}, {0.5f, 1, 0.5f});
+        rider.Dynamic(1.0f, {1, -1, 0});
+        test_body ramp({0, 1, 0}, {2, 1, 2});
+        ramp.Static().Ramp(true, false, false, false);
+        collision_system::ResolvePair(rider.Body(), ramp.Body());
+        EXPECT_EQ(rider.place.Position.x, 1.9f) << "not pushed out through the side";
+        EXPECT_NEAR(rider.place.Position.y, 1.0f + 1.0f + slack, 1e-5f) << "on the surface";
+    }
+
     struct decline_case
     {
         const char* name;

@@ -32,13 +32,18 @@ namespace
         const char* scene;
         const char* card;
         const char* target;
+        // A target meant to be shot from one place only: where the unit's eye is then, and how
+        // far along its trip the target is when shot.
+        std::optional<Vector3f> eye = std::nullopt;
+        Vector3f target_shift = {};
     };
 
     void PrintTo(const aim_case& aim, std::ostream* out) { *out << aim.scene << ": " << aim.card << " at " << aim.target; }
 
     const aim_case cases[] = {
         {"LevelTwo", "Freeze Card", "Train Platform 1"},
-        {"LevelTwo", "Freeze Card", "Train Platform 2"},
+        // The sliding wagon, seen from the opening in the fence as it passes in front of it.
+        {"LevelTwo", "Freeze Card", "Train Platform 2", Vector3f{0, 2.5f, -4.0f}, {6, 0, 0}},
         {"LevelThree", "Shrink Card", "Shrink Wall"},
         {"LevelThree", "Grow Card", "Grow Block"},
     };
@@ -110,8 +115,16 @@ namespace
         const std::optional<placed> target = Find(wanted.target);
         ASSERT_TRUE(card && target);
 
-        const Vector3f eye{card->position.x, card->position.y + eye_above_card, card->position.z};
-        const Vector3f to{target->centre.x - eye.x, target->centre.y - eye.y, target->centre.z - eye.z};
+        if (wanted.target_shift != Vector3f{})
+        {
+            const auto& record = world->archetype_manager.Entities()[target->entity];
+            Vector3f& place = record.archetype->GetComponent<transform>(record.PoolDetails).Position;
+            place = {place.x + wanted.target_shift.x, place.y + wanted.target_shift.y, place.z + wanted.target_shift.z};
+            world->system_manager.OnUpdate.Fire(); // the tree follows it
+        }
+        const Vector3f eye = wanted.eye.value_or(Vector3f{card->position.x, card->position.y + eye_above_card, card->position.z});
+        const Vector3f aimed{target->centre.x + wanted.target_shift.x, target->centre.y + wanted.target_shift.y, target->centre.z + wanted.target_shift.z};
+        const Vector3f to{aimed.x - eye.x, aimed.y - eye.y, aimed.z - eye.z};
         const f32 distance = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
         ASSERT_LT(distance, aim_reach) << wanted.target << " is out of the card's reach";
         const f32 k = aim_reach / distance;

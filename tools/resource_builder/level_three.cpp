@@ -22,15 +22,17 @@ namespace corvane::authoring
         const auto card_block = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, mass, entityscript>("Card Block");
 
         constexpr f32 tier_one = 2.0f; // top of the tower's first tier
-        constexpr f32 tier_two = 4.5f; // top of its second
+        // Top of its second: higher above the first than a jump from a crate reaches, and than
+        // a jump from the grown block falls short of.
+        constexpr f32 tier_two = 5.75f;
 
         void AddRoom(world_builder& build)
         {
             AddScenery(build, "Ground", {0, -0.5f, 0}, {40, 1, 40}, "FloorTile", "Ground");
-            AddScenery(build, "North Wall", {0, 3, -20}, {40, 6, 1}, "WallSegment1", "Wall");
-            AddScenery(build, "South Wall", {0, 3, 20}, {40, 6, 1}, "WallSegment1", "Wall");
-            AddScenery(build, "East Wall", {20, 3, 0}, {1, 6, 40}, "WallSegment1", "Wall");
-            AddScenery(build, "West Wall", {-20, 3, 0}, {1, 6, 40}, "WallSegment1", "Wall");
+            AddScenery(build, "North Wall", {0, 4, -20}, {40, 8, 1}, "WallSegment1", "Wall");
+            AddScenery(build, "South Wall", {0, 4, 20}, {40, 8, 1}, "WallSegment1", "Wall");
+            AddScenery(build, "East Wall", {20, 4, 0}, {1, 8, 40}, "WallSegment1", "Wall");
+            AddScenery(build, "West Wall", {-20, 4, 0}, {1, 8, 40}, "WallSegment1", "Wall");
 
             AddScenery(build, "Tower Base", {0, tier_one / 2, -10}, {20, tier_one, 16}, "RectangleBlock_Yellow", "Block_Yellow");
             AddScenery(build, "Tower Top", {0, (tier_one + tier_two) / 2, -13}, {16, tier_two - tier_one, 10}, "RectangleBlock_Red", "Block_Red");
@@ -67,19 +69,26 @@ namespace corvane::authoring
             AddCard(build, "Shrink", {-6, 1, 10});
         }
 
-        // Onto the top: 2.5 above the first tier, too high for a jump. A Grow card makes the
-        // small block by its face into a step, and the crate the red unit pushes beside it
-        // is another; up there the blue unit's switch sinks the gate of the second ramp.
+        // Onto the top: 3.75 above the first tier. A Grow card makes the block against its face
+        // a step 2.5 high, too high to jump onto from the tier, 1.25 below the top; the crate
+        // the red unit pushes beside it is the step up to it, 1.5 high, from which the top
+        // itself is out of reach. Up there the blue unit's switch sinks the gate of the second
+        // ramp.
         void AddSecondClimb(world_builder& build)
         {
-            AddCardBlock(build, "Grow Block", {-3, tier_one + 0.375f, -7.2f}, {0.75f, 0.75f, 0.75f}, "InteractableBlock2x2", "Block_Green", "GrowTarget");
+            constexpr f32 block = 1.25f; // grows to twice this, its bottom staying on the tier
+            AddCardBlock(build, "Grow Block", {-3, tier_one + block / 2, -8 + block}, {block, block, block}, "InteractableBlock2x2", "Block_Green", "GrowTarget");
             AddCard(build, "Grow", {-6, tier_one + 1, -4});
-            AddCrate(build, "Crate 1", {-7, tier_one + crate_size / 2, -5});
+            // Pushed straight on until it meets the top's face, it stands beside the grown block.
+            AddCrate(build, "Crate 1", {-1, tier_one + crate_size / 2, -5});
             AddCrate(build, "Crate 2", {8, crate_size / 2, 8});
 
             // The ramp ends 2 short of the tier's edge, so a unit walks to its foot on floor
             // as wide as itself twice over instead of along a ledge.
-            AddRailedRamp(build, "Top Ramp", {6.5f, tier_one + 1.45f, -6}, {3, 2.9f, 4});
+            // A body stands on the surface height under its centre: the ramp ends high enough
+            // above the top that a unit reaching its edge has its bottom above the top's.
+            constexpr f32 rise = tier_two - tier_one + 0.8f;
+            AddRailedRamp(build, "Top Ramp", {6.5f, tier_one + rise / 2, -6}, {3, rise, 4});
             AddScriptedScenery(build, "Top Gate", {6.5f, tier_one + 1.25f, -3.7f}, {3.4f, 2.5f, 0.4f}, "TallGate", "Wood", "Gate");
             AddSwitch(build, "Top Gate", "Gate", {-4, tier_two, -10});
             AddWires(build, "Top Gate", {{{1.5f, tier_two + 0.05f, -10}, {11, 0.1f, 0.15f}}, {{8.25f, tier_one + 3.25f, -6}, {0.15f, 0.1f, 4}}});
@@ -92,8 +101,9 @@ namespace corvane::authoring
             AddCheckpoint(build, "Checkpoint 2", {-4, tier_two + 1, -9}, {6, 2, 2});
 
             AddDialogueTrigger(build, "Level3-A", {0, 1, 14}, {12, 2, 4});
-            // Across the way to the wall at the ramp's foot, from the Shrink card's row on.
-            AddDialogueTrigger(build, "Level3-B", {0, 1, 7.5f}, {8, 2, 4});
+            // The floor in front of the wall at the ramp's foot, the Shrink card's place and
+            // wherever a unit aims at the wall from, short of the start.
+            AddDialogueTrigger(build, "Level3-B", {0, 1, 8}, {20, 2, 6});
             AddDialogueTrigger(build, "Level3-C", {0, tier_one + 1, -5}, {10, 2, 3});
         }
     }

@@ -33,19 +33,21 @@ namespace corvane::authoring
 
             // Three tables from south to north, their tops at 0, with gaps between them.
             AddScenery(build, "Start Table", {0, -0.5f, 14.25f}, {16, 1, 10.5f}, "FlatRectangleBlock_Wood", "Wood");
-            AddScenery(build, "Middle Table", {0, -0.5f, -3}, {16, 1, 6}, "FlatRectangleBlock_Wood", "Wood");
-            AddScenery(build, "Goal Table", {0, -0.5f, -14.25f}, {16, 1, 10.5f}, "FlatRectangleBlock_Wood", "Wood");
+            AddScenery(build, "Middle Table", {0, -0.5f, -2.5f}, {16, 1, 5}, "FlatRectangleBlock_Wood", "Wood");
+            AddScenery(build, "Goal Table", {0, -0.5f, -15}, {16, 1, 9}, "FlatRectangleBlock_Wood", "Wood");
             // The raised corner of the goal table where the toy box stands.
             AddScenery(build, "Toy Box Stand", {-3, 2, -16}, {8, 4, 7}, "RectangleBlock_Blue", "Block_Blue");
         }
 
-        u32 AddTrainPlatform(world_builder& build, const char* label, Vector3f position, f32 heading)
+        // `size` is the wagon's extent in the level: its box is not turned with it.
+        u32 AddTrainPlatform(world_builder& build, const char* label, Vector3f position, f32 heading, Vector3f size, const char* script)
         {
             const u32 wagon = build.Spawn(freezable_platform);
-            Place(build, wagon, label, position, {3, 0.5f, 3}, "MovingPlatformMRT", "Train");
+            Place(build, wagon, label, position, size, "MovingPlatformMRT", "Train");
+            if (heading == 90) build.Get<scale>(wagon).Scale = {size.z, size.y, size.x};
             build.Get<rotation>(wagon).Rotation = {0, heading, 0};
             build.Get<freezable>(wagon).Frozen = false;
-            AttachScript(build, wagon, "MovingPlatform");
+            AttachScript(build, wagon, script);
             AttachScript(build, wagon, "FreezeTarget");
             return wagon;
         }
@@ -62,24 +64,30 @@ namespace corvane::authoring
         }
 
         // The first gap is crossed on a wagon that shuttles between the start and middle
-        // tables; the second on one that slides across it, which only a Freeze card holds in
-        // place long enough for the other unit.
+        // tables and carries its riders. The second, wider than the blue unit's longest jump,
+        // is fenced off along the middle table but for one opening; a wagon slides quickly
+        // across the opening without carrying anyone, so a unit crosses only while a Freeze
+        // card holds the wagon in line with the opening.
         void AddTrains(world_builder& build)
         {
-            AddTrainPlatform(build, "Train Platform 1", {0, -0.25f, 1.5f}, 0);
+            AddTrainPlatform(build, "Train Platform 1", {0, -0.25f, 1.5f}, 0, {3, 0.5f, 3}, "MovingPlatform");
             AddTrack(build, "Train Track 1", {0, -0.7f, 4.5f}, 0, 9);
-            AddTrainPlatform(build, "Train Platform 2", {-6, -0.25f, -7.5f}, 90);
-            AddTrack(build, "Train Track 2", {-3, -0.7f, -7.5f}, 90, 9);
-            AddCard(build, "Freeze", {5, 1, -3});
+            AddTrainPlatform(build, "Train Platform 2", {-6, -0.25f, -7.75f}, 90, {3, 0.5f, 5.5f}, "SlidingPlatform");
+            AddTrack(build, "Train Track 2", {0, -0.7f, -7.75f}, 90, 15);
+            // Taller than a jump, so the opening is the only way to the gap.
+            for (const f32 side : {-1.0f, 1.0f})
+                AddScenery(build, side < 0 ? "Gap Fence West" : "Gap Fence East", {side * 4.5f, 1.5f, -4.75f}, {7, 3, 0.5f}, "FlatRectangleBlock_Wood", "Wood");
+            AddCard(build, "Freeze", {5, 1, -4});
         }
 
         // The switch on the middle table sinks the gate across the goal table; the one behind
         // the gate starts the crane lift up to the toy box.
         void AddGateAndCrane(world_builder& build)
         {
-            AddScriptedScenery(build, "Toy Gate", {0, 1.25f, -11.5f}, {16, 2.5f, 0.4f}, "TallGate", "Wood", "Gate");
+            AddScriptedScenery(build, "Toy Gate", {0, 1.25f, -12}, {16, 2.5f, 0.4f}, "TallGate", "Wood", "Gate");
             AddSwitch(build, "Toy Gate", "Gate", {-5, 0, -3});
-            AddWires(build, "Toy Gate", {{{-5, 0.05f, -5}, {0.15f, 0.1f, 2}}, {{-5, 0.05f, -10}, {0.15f, 0.1f, 2}}, {{-2.5f, 0.05f, -11}, {5, 0.1f, 0.15f}}});
+            AddWires(build, "Toy Gate",
+                     {{{-5, 0.05f, -4}, {0.15f, 0.1f, 1}}, {{-5, 0.05f, -11}, {0.15f, 0.1f, 1}}, {{-2.5f, 0.05f, -11.5f}, {5, 0.1f, 0.15f}}});
 
             // The lift's deck lies level with the table at the bottom and with the stand's top
             // once it has risen: the units cannot step up a ledge, and the Push Unit cannot jump.
@@ -95,13 +103,19 @@ namespace corvane::authoring
         void AddProgress(world_builder& build)
         {
             AddCheckpoint(build, "Start", {0, 1, 14}, {12, 2, 4});
-            AddCheckpoint(build, "Checkpoint 1", {0, 1, -3}, {16, 2, 6});
-            AddCheckpoint(build, "Checkpoint 2", {0, 1, -10.2f}, {16, 2, 1.6f});
+            AddCheckpoint(build, "Checkpoint 1", {0, 1, -2.5f}, {16, 2, 5});
+            AddCheckpoint(build, "Checkpoint 2", {0, 1, -11.15f}, {16, 2, 1.3f});
 
+            // A dialogue with a camera starts only where a unit stands wholly on a table, well in
+            // from its edge: the camera takes the view while the player may still be walking.
             AddDialogueTrigger(build, "Level2-A", {0, 1, 14}, {12, 2, 4});
-            AddDialogueTrigger(build, "Level2-B", {0, 1, 8.5f}, {16, 2, 1});
-            AddDialogueTrigger(build, "Level2-C", {0, 1, -5.5f}, {16, 2, 1});
-            AddDialogueTrigger(build, "Level2-D", {2.5f, 1, -12.5f}, {6, 2, 1.5f});
+            // Stepping off the first wagon, where the Freeze card and the fenced gap come into
+            // view: the card's dialogue, which leaves the view to the player. Further in, where a
+            // unit goes for the card or the switch, the gate's, short of the fence's opening.
+            AddDialogueTrigger(build, "Level2-D", {0, 1, -2}, {16, 2, 1});
+            AddDialogueTrigger(build, "Level2-C", {0, 1, -3.125f}, {16, 2, 1.25f});
+            // Past the gate on the goal table, on the way to the crane's switch and lift.
+            AddDialogueTrigger(build, "Level2-B", {4.5f, 1, -14}, {7, 2, 4});
         }
     }
 

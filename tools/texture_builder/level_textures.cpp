@@ -184,7 +184,7 @@ namespace corvane::authoring
             colour("Aimable", "Cards", 128, 128, Shiny(0xC8B8F0)),
             InterfaceCutout("Level1WinScreen", "UI", 1024, 512, WinScreen("The Playroom Floor!", "Both toys made it to the toy box.")),
             InterfaceCutout("Level2WinScreen", "UI", 1024, 512, WinScreen("The Train Set!", "All aboard for the block tower.")),
-            InterfaceCutout("Level3WinScreen", "UI", 1024, 512, WinScreen("The Block Tower!", "Home at last.")),
+            InterfaceCutout("Level3WinScreen", "UI", 1024, 512, WinScreen("The Block Tower!", "On top of the tower at last.")),
             InterfaceCutout("Button_NextLevel", "UI", 512, 128, NextLevelButton(false)),
             InterfaceCutout("Button_NextLevel_Hover", "UI", 512, 128, NextLevelButton(true)),
         };

@@ -1,0 +1,53 @@
+using System;
+
+namespace CSScript
+{
+    // A to-and-fro trip along one line from where the scene placed an entity, easing in and out
+    // at both ends. The line runs along +z, turned about y by the entity's own rotation (a
+    // square platform looks the same turned), so a level sets each platform's direction by
+    // turning it.
+    public unsafe class Shuttle
+    {
+        readonly uint entity;
+        readonly float roundTrip;
+        readonly Vector3 start;
+        readonly Vector3 travel;
+        float time;
+
+        public Shuttle(uint id, float distance, float roundTrip)
+        {
+            entity = id;
+            this.roundTrip = roundTrip;
+            start = Transform.GetPosition(id);
+            void* turn = Rotation.getaddress(id);
+            double heading = turn != null ? Rotation.getvalue(turn).y * Math.PI / 180.0 : 0.0;
+            travel = new Vector3((float)Math.Round(Math.Sin(heading) * distance, 4), 0, (float)Math.Round(Math.Cos(heading) * distance, 4));
+        }
+
+        // Where the trip has got to after `dt` more seconds.
+        public Vector3 Advance(float dt)
+        {
+            time = (time + dt) % roundTrip;
+            float along = (1.0f - (float)Math.Cos(2.0 * Math.PI * time / roundTrip)) * 0.5f;
+            return start + travel * along;
+        }
+
+        // Back to the start of the trip; a platform on a path follower is left where the path
+        // system keeps it.
+        public void Reset()
+        {
+            time = 0;
+            if (PathFollower.getaddress(entity) == null) Transform.SetPosition(entity, start);
+        }
+
+        // A platform on a path follower is moved by the path system instead: this only stops
+        // its travel while a Freeze card holds it. Answers whether the script moves it itself.
+        public bool MovedByScript(bool frozen)
+        {
+            void* follower = PathFollower.getaddress(entity);
+            if (follower == null) return true;
+            PathFollower.setpausetravel(follower, frozen);
+            return false;
+        }
+    }
+}

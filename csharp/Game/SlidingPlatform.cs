@@ -1,0 +1,50 @@
+namespace CSScript
+{
+    // A wagon that slides quickly to and fro across a gap (see Shuttle) without carrying
+    // anyone: it slides out from under a unit that steps onto it, and a unit crosses on it only
+    // while a Freeze card holds it in line with the way over. A checkpoint reset puts it back
+    // at the start of its trip.
+    public unsafe class SlidingPlatform
+    {
+        public static SlidingPlatform getInst() { return new SlidingPlatform(); }
+
+        // How far the far end lies from the start, and how long a round trip takes in seconds:
+        // in the middle of its trip it passes under a unit in a fraction of the time a unit
+        // needs to walk across it, and it is gone long enough for the unit to drop below its
+        // deck before it comes back.
+        const float Distance = 12.0f;
+        const float RoundTrip = 6.0f;
+
+        uint entity;
+        Shuttle trip;
+
+        public void Start(uint id)
+        {
+            entity = id;
+            trip = new Shuttle(id, Distance, RoundTrip);
+        }
+
+        public void PreUpdate(float dt)
+        {
+            Application.NotifyDone();
+        }
+
+        public void Update(float dt)
+        {
+            try
+            {
+                if (Frozen.Is(entity)) return;
+                Transform.SetPosition(entity, trip.Advance(dt));
+            }
+            finally
+            {
+                Application.NotifyDone();
+            }
+        }
+
+        public void Reset()
+        {
+            trip.Reset();
+        }
+    }
+}
