@@ -86,8 +86,8 @@ namespace corvane::authoring
             AddDialogueTrigger(build, "Level1-A", {0, 1, 4}, {12, 2, 4});
             AddDialogueTrigger(build, "Level1-B", {10, 1, 8}, {6, 2, 6});
             // All round the crate that goes under the shelf, so that the push is explained
-            // before either unit reaches it.
-            AddDialogueTrigger(build, "Level1-C", {-6, 1, -2}, {8, 2, 8});
+            // before either unit reaches it; low, as it only has to meet the units' feet.
+            AddDialogueTrigger(build, "Level1-C", {-6.75f, 0.75f, -2.5f}, {6.5f, 1.5f, 6});
             AddDialogueTrigger(build, "Level1-D", {-9, 3.5f, -10}, {6, 2, 3});
             AddDialogueTrigger(build, "Level1-E", {-11, 3.5f, -11.5f}, {8, 2, 2});
         }
