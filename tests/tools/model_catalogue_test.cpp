@@ -87,6 +87,22 @@ namespace
         }
     }
 
+    // At rest the crane lift sinks into the table until its box's top is flush with the
+    // table's; a deck top in that same plane flickers with the table's wood in stripes.
+    TEST(ModelCatalogue, TheCraneLiftsDeckStandsAboveItsBox)
+    {
+        for (const char* key : {"CraneElevator", "CraneElevator_Freeze", "CraneElevator_Freeze_Hovered", "CraneElevator_Freeze_Unhovered"})
+        {
+            const model_recipe* recipe = FindModel(key);
+            ASSERT_NE(recipe, nullptr) << key;
+            f32 top = -1e9f;
+            for (const nui_mesh& mesh : recipe->build().meshes)
+                for (const nui_vertex& v : mesh.vertices) top = std::max(top, v.position.y);
+            // A hundredth of a unit at the level's scale, which the depth buffer tells apart across the room.
+            EXPECT_GE(top, 0.52f - 1e-4f) << key;
+        }
+    }
+
     // Triangles face the way their normals point, so back-face culling and the shadow pass's
     // front-face culling treat every shape alike.
     TEST(MeshBuilder, TrianglesFaceOutwards)

@@ -13,6 +13,10 @@ namespace corvane::authoring
     {
         using glm::vec3;
 
+        // How far the crane lift's deck stands above its unit box: a hundredth of a unit at
+        // the level's scale, well past what the depth buffer tells apart across the room.
+        constexpr f32 crane_deck_lift = 0.02f;
+
         placement At(vec3 position)
         {
             placement where;
@@ -36,14 +40,17 @@ namespace corvane::authoring
             return Textured(mesh, texture);
         }
 
-        // The crane's lift: a cage floor with four corner posts.
+        // The crane's lift: a cage floor with four corner posts. At rest the lift sinks into the
+        // table so that its box's top is flush with the table's: the deck's top stands a hair
+        // above the box, or it and the table top would fight for the same depth and show
+        // stripes of both.
         nui_model CraneLift(std::string_view texture)
         {
             mesh_builder mesh;
             mesh.RoundedBox({0.5f, 0.15f, 0.5f}, 0.04f, At({0.0f, -0.35f, 0.0f}), 2);
             for (const f32 x : {-0.45f, 0.45f})
                 for (const f32 z : {-0.45f, 0.45f}) mesh.Cylinder(0.04f, 0.35f, At({x, 0.15f, z}), 8);
-            mesh.RoundedBox({0.5f, 0.03f, 0.5f}, 0.02f, At({0.0f, 0.47f, 0.0f}), 2);
+            mesh.RoundedBox({0.5f, 0.03f, 0.5f}, 0.02f, At({0.0f, 0.5f + crane_deck_lift - 0.03f, 0.0f}), 2);
             return Textured(mesh, texture);
         }
 
