@@ -9,14 +9,14 @@
 
 namespace corvane::platform
 {
-    regular_file::regular_file(const std::string& path)
+    regular_file::regular_file(const std::string& path, bool follow_link)
     {
         if (path.find('\0') != std::string::npos)
         {
             m_error = "the path holds a NUL character";
             return;
         }
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW));
         struct stat status{};
         if (fd < 0 || ::fstat(fd, &status) != 0)
         {

@@ -11,7 +11,9 @@ namespace corvane::platform
     class regular_file
     {
     public:
-        explicit regular_file(const std::string& path);
+        // `follow_link` false refuses a symbolic link in the file's place rather than opening
+        // what it leads to, for readers that must judge the name itself.
+        explicit regular_file(const std::string& path, bool follow_link = true);
         ~regular_file();
         regular_file(const regular_file&) = delete;
         regular_file& operator=(const regular_file&) = delete;
