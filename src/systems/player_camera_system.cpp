@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 
 void player_camera_system::OnSystemCreated()
@@ -67,7 +68,7 @@ std::optional<f32> player_camera_system::NearestHit(u32 self, const corvane::Vec
         dir,
     };
     const u32 excluded[] = {self};
-    std::optional<f32> nearest;
+    f32 nearest = std::numeric_limits<f32>::infinity();
     for (const corvane::Vector3f& along : rays)
     {
         const corvane::Vector3f end{position.x + along.x, position.y + along.y, position.z + along.z};
@@ -75,7 +76,7 @@ std::optional<f32> player_camera_system::NearestHit(u32 self, const corvane::Vec
         coordinator.tree.RayQuery({position, end}, filter);
         if (filter.best.entity == corvane::aabb_tree::null_node) continue;
         // A tie keeps the earlier ray's hit.
-        if (!nearest || filter.best.distance < *nearest) nearest = filter.best.distance;
+        nearest = std::min(nearest, filter.best.distance);
     }
     return nearest;
 }
@@ -83,7 +84,9 @@ std::optional<f32> player_camera_system::NearestHit(u32 self, const corvane::Vec
 void player_camera_system::EaseRadius(camera& view, f32 hit, f32 step) noexcept
 {
     // The eye stops short of the hit: resting on it, the near plane would cut into the wall.
-    const f32 goal = std::max(view.MinRadius, std::min(view.MaxRadius, view.MaxRadius * hit - wall_clearance));
+    // With no hit at all the whole reach is free (a zero reach times no hit is no number).
+    const f32 room = std::isinf(hit) ? view.MaxRadius : view.MaxRadius * hit - wall_clearance;
+    const f32 goal = std::max(view.MinRadius, std::min(view.MaxRadius, room));
     // A step that would pass the goal stops on it: at a few frames a second a step is wider
     // than the settle distance and the radius would otherwise swing about the goal for good.
     // The goal lies within the limits, so the radius does too.

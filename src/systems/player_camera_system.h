@@ -34,8 +34,10 @@ struct player_camera_system : corvane::system::instance
     void OnPause(const bool& pause) { paused = pause; }
 
     // The nearest hit of the rays from `position` toward the camera's eye, as a share of
-    // "Max Radius" (past 1 for a hit beyond it); none when no ray hits or the eye is on the
-    // position.
+    // "Max Radius" (past 1 for a hit beyond it; infinite when no ray meets anything: the way
+    // is open, as over the low walls of a room without a ceiling, and the camera eases back
+    // out rather than staying wherever a crate or a wall last pulled it); none when the eye is
+    // on the position.
     std::optional<f32> NearestHit(u32 self, const corvane::Vector3f& position, const camera& view) const;
 
     // One frame's easing of the radius toward the room the hit at share `hit` leaves, moving

@@ -97,20 +97,41 @@ namespace
         EXPECT_FLOAT_EQ(View().Radius, max_radius);
     }
 
-    TEST_F(player_camera_fixture, NoHitOrABoxAroundThePlayerLeavesTheRadius)
+    // Rays that meet nothing (over the low walls of a room open to the sky) leave the way
+    // open: a camera pulled in by a crate eases back out once the crate is behind it, rather
+    // than staying at the unit's back.
+    TEST_F(player_camera_fixture, NothingInTheWayEasesTheCameraOutToItsMaximum)
     {
-        Frames(5);
-        EXPECT_FLOAT_EQ(View().Radius, 8.0f) << "nothing in the way";
-        Box(V(0, 0, 0), V(1, 1, 1)); // holds the player's position
-        Frames(5);
-        EXPECT_FLOAT_EQ(View().Radius, 8.0f) << "the box around the player";
+        const struct
+        {
+            const char* what;
+            bool box_around_the_player;
+        } cases[] = {{"nothing in the way", false}, {"only a box around the player", true}};
+        for (const auto& c : cases)
+        {
+            View().Radius = min_radius;
+            if (c.box_around_the_player) Box(V(0, 0, 0), V(1, 1, 1));
+            Frames(1);
+            EXPECT_FLOAT_EQ(View().Radius, min_radius + frame) << c.what;
+            Frames(100);
+            EXPECT_FLOAT_EQ(View().Radius, max_radius) << c.what;
+        }
+    }
+
+    TEST_F(player_camera_fixture, ANoHitWithNoReachLeavesANumber)
+    {
+        View().MaxRadius = 0.0f;
+        View().MinRadius = 0.0f;
+        Frames(3);
+        EXPECT_TRUE(std::isfinite(View().Radius));
+        EXPECT_FLOAT_EQ(View().Radius, 8.0f - 3 * frame) << "it eases toward a reach of none";
     }
 
     TEST_F(player_camera_fixture, TriggerVolumesAndThePlayersOwnBoxDoNotCount)
     {
         Box<bounding_volume>(V(0, 0, 5.2f), V(20, 20, 0.2f));
         Frames(5);
-        EXPECT_FLOAT_EQ(View().Radius, 8.0f);
+        EXPECT_GE(View().Radius, 8.0f) << "nothing pulls the camera in";
     }
 
     // The angles are the player's: the system moves only the radius.
