@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -98,10 +99,23 @@ namespace
 
         std::string trail;
         int frame = 0;
+        // Aiming puts the eye inside the unit's head: the unit is hidden while it aims (a frame
+        // late at most) and shown otherwise.
+        int aiming_frames = 0, shown_wrongly = 0, longest_shown_wrongly = 0;
         game->Replay(play, frame_time, [&] {
             if (frame++ % 15 == 0) trail += "frame " + std::to_string(frame - 1) + ": " + Where("Jump Unit") + ", " + Where(wanted.target) + "\n";
+            const player_controller* control = game->ComponentOf<player_controller>("Jump Unit");
+            const mesh* look = game->ComponentOf<mesh>("Jump Unit");
+            if (control && look)
+            {
+                aiming_frames += control->PlayerFPSStatus ? 1 : 0;
+                shown_wrongly = look->Active == control->PlayerFPSStatus ? shown_wrongly + 1 : 0;
+                longest_shown_wrongly = std::max(longest_shown_wrongly, shown_wrongly);
+            }
             return false;
         }, draw_every);
+        EXPECT_GT(aiming_frames, 0) << "the unit never aimed";
+        EXPECT_LE(longest_shown_wrongly, 1) << "the unit was drawn while aiming, or hidden while not";
 
         const mesh* card = game->ComponentOf<mesh>(wanted.card);
         const mesh* target = game->ComponentOf<mesh>(wanted.target);

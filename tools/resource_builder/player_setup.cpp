@@ -1,5 +1,7 @@
 #include "player_setup.h"
 
+#include "level_parts.h"
+
 #include "components/core.h"
 #include "components/physics.h"
 #include "components/player.h"
@@ -10,7 +12,7 @@ namespace corvane::authoring
 {
     namespace
     {
-        const auto aim_mark = Kind<transform, rotation, scale, mesh, name, crosshair>("Crosshair");
+        const auto aim_mark = Kind<transform, rotation, scale, mesh, name, crosshair, entityscript>("Crosshair");
 
         // A move adds "Movement Force" x the frame time to the momentum, and the physics step
         // drops momentum below 0.5: the force must beat that in one frame, up to about 200
@@ -44,5 +46,6 @@ namespace corvane::authoring
         look.Texture = "Crosshair";
         look.CastShadow = false;
         look.Active = false;
+        AttachScript(build, mark, "FirstPersonView");
     }
 }
