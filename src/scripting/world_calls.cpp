@@ -82,9 +82,12 @@ bool MONO_TAG::IsFreezable(u32 entity) { return mono::ComponentOf<freezable>(ent
 
 u32 MONO_RAYCAST::rayaab(u32 camera_entity)
 {
-    const coordinator::instance* world = ScriptWorld();
+    coordinator::instance* world = ScriptWorld();
     const camera* view = mono::ComponentOf<camera>(camera_entity);
     if (!world || !view) return no_entity;
+    // Scripts move platforms after the physics step has brought the tree up to date: a fast
+    // one has left its leaf's grown box by now, and a ray would pass it where it is drawn.
+    world->tree.Refresh();
 
     // The window's centre is (0, 0) in device coordinates whatever the window's size, so the
     // ray runs through the middle of the picture: unproject that point at the near plane and

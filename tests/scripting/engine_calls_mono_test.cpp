@@ -208,6 +208,19 @@ namespace
         EXPECT_EQ(Aim(viewer), trigger);
     }
 
+    // A platform a script slides along faster than the tree's margin a frame is aimed at where
+    // it is now, not where the last physics step left its leaf.
+    TEST_F(raycast_test, ABoxMovedSinceTheTreeLastFollowedIsHitWhereItIsNow)
+    {
+        const u32 viewer = Viewer({0, 1, 0});
+        const u32 wagon = Block({3, 1, -6});
+        world.tree.Refresh();
+        Get<transform>(wagon).Position = {0, 1, -6};
+        EXPECT_EQ(MONO_RAYCAST::rayaab(viewer), wagon) << "moved into the line of sight";
+        Get<transform>(wagon).Position = {-3, 1, -6};
+        EXPECT_EQ(MONO_RAYCAST::rayaab(viewer), entity::invalid_index) << "moved out of it";
+    }
+
     TEST_F(raycast_test, AnEntityWithoutACameraAimsAtNothing)
     {
         Block({0, 0, -3});
