@@ -14,9 +14,16 @@ namespace CSScript
         const int LeftMouse = 0;
         const int RightBumper = 5;
 
+        // At a few frames a second a moving target crosses the crosshair in a frame or two, and
+        // a click made on seeing it aimed at is read a frame or two after the picture that showed
+        // it: a shot still takes the target last aimed at if that was within this many frames.
+        const int GraceFrames = 2;
+        static uint lastAimed = Player.None;
+
         readonly uint entity;
         readonly string card;
         readonly string resting;
+        int framesSinceAimed = int.MaxValue;
 
         public CardAim(uint entity, string card)
         {
@@ -53,8 +60,22 @@ namespace CSScript
             if (aimer != Player.None && PlayerController.GetFPSMode(aimer) && Holds(aimer, card))
             {
                 bool aimed = Tools.Raycast.rayaab(aimer) == entity;
+                if (aimed)
+                {
+                    framesSinceAimed = 0;
+                    lastAimed = entity;
+                }
+                else if (framesSinceAimed < int.MaxValue)
+                {
+                    ++framesSinceAimed;
+                }
                 look = Variant(aimed ? "_Hovered" : "_Unhovered");
-                shot = aimed && (Input.IsMousePress(LeftMouse) || Input.IsGamepadButtonPress(RightBumper));
+                bool lately = lastAimed == entity && framesSinceAimed <= GraceFrames;
+                shot = (aimed || lately) && (Input.IsMousePress(LeftMouse) || Input.IsGamepadButtonPress(RightBumper));
+            }
+            else
+            {
+                framesSinceAimed = int.MaxValue;
             }
             Show(look);
             if (shot) Application.TriggerTaggedSound("SFX_Shoot");

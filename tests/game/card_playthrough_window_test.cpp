@@ -127,3 +127,63 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P(Game, card_level, ::testing::ValuesIn(plays), [](const auto& info) { return std::string(info.param.scene); });
 }
+
+namespace
+{
+    using namespace game_test;
+
+    struct slow_aim : played_level<::testing::TestWithParam<int>>
+    {
+    };
+
+    // At the frame rates a software renderer manages at full screen, the wagon that slides past
+    // the fence's opening in LevelTwo moves one or two units a frame. Aimed at through the
+    // opening it takes the aimed look as it passes the crosshair, and a shot fired on seeing
+    // that look freezes it, although the game reads the click a frame or two later, when the
+    // wagon may have left the crosshair.
+    TEST_P(slow_aim, TheSlidingWagonFreezesWhenShotOnSightOfItsAimedLook)
+    {
+        const f32 frame_time = 1.0f / static_cast<f32>(GetParam());
+        ASSERT_TRUE(StartLevel("LevelTwo", frame_time));
+        ASSERT_TRUE(UndrawnFramesUntil([] { return Controlled("Jump Unit"); }, 120 * GetParam())) << "the fly-over never hands the view back";
+
+        transform* unit = game->PlaceOf("Jump Unit");
+        player_controller* control = game->ComponentOf<player_controller>("Jump Unit");
+        camera* view = game->ComponentOf<camera>("Jump Unit");
+        transform* gate_talk = game->PlaceOf("Dialogue Level2-C");
+        ASSERT_TRUE(unit && control && view && gate_talk);
+        // Against the fence, in front of its opening, looking north through it; the gate's
+        // dialogue, whose trigger the unit would stand in, is out of the way.
+        gate_talk->Position.y = -100.0f;
+        unit->Position = {0.0f, 1.0f, -4.0f};
+        control->PlayerFreezeAvailable = true;
+        control->PlayerFPSStatus = true;
+        view->Radius = 0.1f;
+        view->Theta = 65.0f;
+        view->Azimuth = 0.0f;
+
+        std::string trail;
+        int aimed_frames = 0;
+        bool shot = false;
+        for (int frame = 0; frame < 8 * GetParam() && !shot; ++frame)
+        {
+            game->FrameUndrawn();
+            const mesh* look = game->ComponentOf<mesh>("Train Platform 2");
+            ASSERT_NE(look, nullptr);
+            trail += Where("Train Platform 2") + " " + look->Model + "\n";
+            if (!look->Model.ends_with("_Freeze_Hovered")) continue;
+            ++aimed_frames;
+            game->FrameUndrawn(); // the frame in which the player sees it and clicks
+            x11::Button(game->XDisplay(), game->XWindow(), 1, true);
+            x11::Button(game->XDisplay(), game->XWindow(), 1, false);
+            game->FrameUndrawn();
+            shot = true;
+        }
+        EXPECT_GT(aimed_frames, 0) << "never aimed at\n" << trail;
+        const freezable* ice = game->ComponentOf<freezable>("Train Platform 2");
+        ASSERT_NE(ice, nullptr);
+        EXPECT_TRUE(ice->Frozen) << Where("Train Platform 2") << "\n" << trail;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(FramesASecond, slow_aim, ::testing::Values(8, 3), [](const auto& info) { return std::to_string(info.param); });
+}
