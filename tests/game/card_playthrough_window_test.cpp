@@ -181,8 +181,13 @@ namespace
         }
         EXPECT_GT(aimed_frames, 0) << "never aimed at\n" << trail;
         const freezable* ice = game->ComponentOf<freezable>("Train Platform 2");
-        ASSERT_NE(ice, nullptr);
+        const boundingbox* deck = game->ComponentOf<boundingbox>("Train Platform 2");
+        ASSERT_TRUE(ice && deck);
         EXPECT_TRUE(ice->Frozen) << Where("Train Platform 2") << "\n" << trail;
+        // The opening in the fence runs from x = -1 to 1: the frozen wagon is the way over.
+        const f32 x = game->PlaceOf("Train Platform 2")->Position.x;
+        EXPECT_LE(x + deck->MinPoint.x, -1.0f) << Where("Train Platform 2") << " leaves the opening's west side open";
+        EXPECT_GE(x + deck->MaxPoint.x, 1.0f) << Where("Train Platform 2") << " leaves the opening's east side open";
     }
 
     INSTANTIATE_TEST_SUITE_P(FramesASecond, slow_aim, ::testing::Values(8, 3), [](const auto& info) { return std::to_string(info.param); });
