@@ -401,6 +401,30 @@ namespace
         }
     };
 
+    // At a few frames a second a moving target has left the crosshair by the time the click
+    // made on seeing it aimed at is read: a click within two frames still takes the target last
+    // aimed at, and only that one.
+    TEST_F(card_target_test, AClickReadAFrameOrTwoAfterTheAimLeftTheTargetStillTakesIt)
+    {
+        Units();
+        const u32 target = Target<freezable>("FreezeTarget", "MovingPlatformMRT", {1, 0.25f, 1});
+        const u32 other = Target<freezable>("FreezeTarget", "MovingPlatformMRT", {1, 0.25f, 1});
+        Get<transform>(other).Position = {20, 1, -5};
+        Ready();
+        Get<camera>(jumper).Active = true;
+        Get<player_controller>(jumper).PlayerFreezeAvailable = true;
+
+        Aim(jumper, {0, 1, 0});
+        Frame();
+        ASSERT_EQ(Model(target), "MovingPlatformMRT_Freeze_Hovered");
+        Aim(jumper, {10, 1, 0});
+        Frame();
+        Click();
+        Frame();
+        EXPECT_TRUE(Get<freezable>(target).Frozen) << "aimed at two frames ago";
+        EXPECT_FALSE(Get<freezable>(other).Frozen) << "never aimed at";
+    }
+
     TEST_F(card_target_test, AimingWithAFreezeCardHighlightsTheTargetAndAShotFreezesItForAWhile)
     {
         Units();
@@ -419,6 +443,10 @@ namespace
         Aim(jumper, {10, 1, 0});
         Frame();
         EXPECT_EQ(Model(target), "MovingPlatformMRT_Freeze_Unhovered") << "aimable, not aimed at";
+        // A click read within two frames of the target leaving the crosshair still takes it
+        // (the player saw it aimed at); later it misses.
+        Frame();
+        Frame();
         Click();
         Frame();
         EXPECT_FALSE(Get<freezable>(target).Frozen) << "a shot that misses freezes nothing";
