@@ -129,11 +129,11 @@ namespace
         EXPECT_LT(highest, tier_two + unit_half_height - 0.1f) << "the blue unit got onto the top tier: " << Where("Jump Unit");
     }
 
-    // A crate lies on the first tier: a unit walking into it on the way
-    // shoves it off, and it must come to rest on the tier instead of sliding on over the edge.
-    TEST_F(level_three, ACrateAUnitWalksIntoStopsOnTheTier)
+    // A crate lies on the first tier: only the red unit's grab moves it. A unit walking into it
+    // on the way stops against it and the crate stays where it was: were the blue unit able to
+    // shove it beside the grown block, the push the red unit is there for would not be needed.
+    TEST_F(level_three, ACrateAUnitWalksIntoStaysWhereItIs)
     {
-        // The crate drops onto the tier when the level starts, and lies still on it.
         const f32 on_tier = tier_one + crate_size / 2 + 0.01f;
         ASSERT_TRUE(UndrawnFramesUntil([&] { return game->PlaceOf("Crate 1") && game->PlaceOf("Crate 1")->Position.y < on_tier; }, 300)) << Where("Crate 1");
         const Vector3f rest = game->PlaceOf("Crate 1")->Position;
@@ -144,12 +144,16 @@ namespace
         ASSERT_TRUE(unit && push);
         constexpr f32 unit_half_size = 0.5f, unit_half_height = 1.0f;
         unit->Position = {rest.x + crate_size / 2 + unit_half_size + 0.05f, tier_one + unit_half_height, rest.z};
-        push->Moment = {-10.0f, 0.0f, 0.0f};
-        for (int frame = 0; frame < 300; ++frame) game->FrameUndrawn();
+        for (int frame = 0; frame < 300; ++frame)
+        {
+            push->Moment = {-10.0f, 0.0f, 0.0f};
+            game->FrameUndrawn();
+        }
 
         const transform* crate = game->PlaceOf("Crate 1");
         ASSERT_NE(crate, nullptr);
-        EXPECT_LT(crate->Position.x, rest.x - 0.1f) << "the unit never reached the crate; " << Where("Crate 1");
-        EXPECT_NEAR(crate->Position.y, rest.y, 0.05f) << "the crate slid off the tier; " << Where("Crate 1");
+        EXPECT_NEAR(crate->Position.x, rest.x, 0.01f) << "the unit shoved the crate; " << Where("Crate 1");
+        EXPECT_NEAR(crate->Position.y, rest.y, 0.01f) << Where("Crate 1");
+        EXPECT_GT(unit->Position.x, rest.x + crate_size / 2) << "the unit passed through the crate; " << Where("Jump Unit");
     }
 }

@@ -108,8 +108,15 @@ namespace corvane::authoring
     {
         const u32 box = build.Spawn(crate);
         Place(build, box, label.c_str(), position, {crate_size, crate_size, crate_size}, "CardboardBoxWithFlaps", "Crate");
-        AddBody(build, box, crate_mass);
-        build.Get<rigidforce>(box).DynamicFriction = crate_friction;
+        // At rest as the red unit leaves a crate it lets go of: no mass, no gravity, no
+        // collisions, so it stands like scenery and only a grab moves it (grabbing gives it the
+        // unit's mass and both flags). A crate the blue unit could shove would make the push
+        // the red unit is there for unnecessary.
+        build.Get<mass>(box) = {0.0f, 0.0f};
+        auto& body = build.Get<rigidforce>(box);
+        body.DynamicFriction = crate_friction;
+        body.GravityAffected = false;
+        body.CollisionAffected = false;
         return box;
     }
 

@@ -15,10 +15,9 @@ namespace corvane::authoring
     // Gravity adds less than the force dead zone (0.5) in one frame to a light body, which
     // then never starts to fall: at 60 frames a second a body needs a mass above 1.9.
     constexpr f32 unit_mass = 4.0f;
-    constexpr f32 crate_mass = 4.0f;
     constexpr f32 crate_size = 1.5f;
-    // A crate a unit bumps into slides off with some of the unit's momentum; this brings it to
-    // rest within a step or two, instead of on across the floor and off a tier's edge.
+    // A crate the red unit drags slides on a little after a push; this brings it to rest within
+    // a step or two, instead of on across the floor and off a tier's edge.
     constexpr f32 crate_friction = 10.0f;
 
     extern const world_builder::kind scenery;
