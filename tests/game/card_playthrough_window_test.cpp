@@ -4,6 +4,7 @@
 // played whole, its Freeze card on the way, by the level_two play-through.
 #include "game/played_level.h"
 
+#include "components/physics.h"
 #include "components/player.h"
 #include "components/rendering.h"
 
@@ -188,6 +189,22 @@ namespace
         const f32 x = game->PlaceOf("Train Platform 2")->Position.x;
         EXPECT_LE(x + deck->MinPoint.x, -1.0f) << Where("Train Platform 2") << " leaves the opening's west side open";
         EXPECT_GE(x + deck->MaxPoint.x, 1.0f) << Where("Train Platform 2") << " leaves the opening's east side open";
+
+        // It holds still while the unit walks across it, after the player has stopped aiming.
+        control->PlayerFPSStatus = false;
+        rigidforce* walk = game->ComponentOf<rigidforce>("Jump Unit");
+        ASSERT_NE(walk, nullptr);
+        std::string crossing;
+        for (int frame = 0; frame < 5 * GetParam(); ++frame)
+        {
+            walk->Moment.z = -8.0f;
+            game->FrameUndrawn();
+            crossing += Where("Jump Unit") + ", " + Where("Train Platform 2") + (ice->Frozen ? " frozen\n" : "\n");
+        }
+        EXPECT_TRUE(ice->Frozen) << "thawed within five seconds\n" << crossing;
+        EXPECT_FLOAT_EQ(game->PlaceOf("Train Platform 2")->Position.x, x) << "moved while frozen\n" << crossing;
+        EXPECT_LT(unit->Position.z, -10.5f) << "the unit did not reach the goal table\n" << crossing;
+        EXPECT_GT(unit->Position.y, 0.5f) << "the unit fell into the gap\n" << crossing;
     }
 
     INSTANTIATE_TEST_SUITE_P(FramesASecond, slow_aim, ::testing::Values(8, 3), [](const auto& info) { return std::to_string(info.param); });
