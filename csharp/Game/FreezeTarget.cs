@@ -46,7 +46,7 @@ namespace CSScript
 
         void SetFrozen(bool frozen)
         {
-            if (frozen != (left > 0)) Debug.Log((frozen ? "Frozen: " : "Thawed: ") + entity);
+            if (frozen != Frozen.Is(entity)) Debug.Log((frozen ? "Frozen: " : "Thawed: ") + entity);
             left = frozen ? FreezeTime : 0;
             void* ice = Freezable.getaddress(entity);
             if (ice != null) Freezable.setfrozen(ice, frozen);
