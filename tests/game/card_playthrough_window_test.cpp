@@ -140,8 +140,8 @@ namespace
     // At the frame rates a software renderer manages at full screen, the wagon that slides past
     // the fence's opening in LevelTwo moves one or two units a frame. Aimed at through the
     // opening it takes the aimed look as it passes the crosshair, and a shot fired on seeing
-    // that look freezes it, although the game reads the click a frame or two later, when the
-    // wagon may have left the crosshair.
+    // that look freezes it across the whole opening, although the game reads the click two or
+    // three frames later.
     TEST_P(slow_aim, TheSlidingWagonFreezesWhenShotOnSightOfItsAimedLook)
     {
         const f32 frame_time = 1.0f / static_cast<f32>(GetParam());
@@ -174,7 +174,10 @@ namespace
             trail += Where("Train Platform 2") + " " + look->Model + "\n";
             if (!look->Model.ends_with("_Freeze_Hovered")) continue;
             ++aimed_frames;
-            game->FrameUndrawn(); // the frame in which the player sees it and clicks
+            // The frames in which the player sees it and clicks: the click is read two frames
+            // after the picture that showed the aimed look.
+            game->FrameUndrawn();
+            game->FrameUndrawn();
             x11::Button(game->XDisplay(), game->XWindow(), 1, true);
             x11::Button(game->XDisplay(), game->XWindow(), 1, false);
             game->FrameUndrawn();

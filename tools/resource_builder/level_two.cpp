@@ -67,16 +67,16 @@ namespace corvane::authoring
         // tables and carries its riders. The second, wider than the blue unit's longest jump,
         // is fenced off along the middle table but for one opening; a wagon slides quickly
         // across the opening without carrying anyone, so a unit crosses only while a Freeze
-        // card holds the wagon in line with the opening. The wagon is three times as long as
-        // the opening is wide: at two or three frames a second it moves two units a frame, and
-        // frozen a frame or two after the player saw it under the crosshair it still covers
-        // the opening.
+        // card holds the wagon in line with the opening. The wagon is four and a half times as
+        // long as the opening is wide: at a few frames a second it moves one to two units a
+        // frame, and a click read two or three frames after the player saw it under the
+        // crosshair still freezes it across the whole opening.
         void AddTrains(world_builder& build)
         {
             AddTrainPlatform(build, "Train Platform 1", {0, -0.25f, 1.5f}, 0, {3, 0.5f, 3}, "MovingPlatform");
             AddTrack(build, "Train Track 1", {0, -0.7f, 4.5f}, 0, 9);
-            AddTrainPlatform(build, "Train Platform 2", {-6, -0.25f, -7.75f}, 90, {6, 0.5f, 5.5f}, "SlidingPlatform");
-            AddTrack(build, "Train Track 2", {0, -0.7f, -7.75f}, 90, 18);
+            AddTrainPlatform(build, "Train Platform 2", {-6, -0.25f, -7.75f}, 90, {9, 0.5f, 5.5f}, "SlidingPlatform");
+            AddTrack(build, "Train Track 2", {0, -0.7f, -7.75f}, 90, 21);
             // Taller than a jump, so the opening is the only way to the gap.
             for (const f32 side : {-1.0f, 1.0f})
                 AddScenery(build, side < 0 ? "Gap Fence West" : "Gap Fence East", {side * 4.5f, 1.5f, -4.75f}, {7, 3, 0.5f}, "FlatRectangleBlock_Wood", "Wood");
