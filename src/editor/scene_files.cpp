@@ -1,16 +1,23 @@
 #include "editor/scene_files.h"
 
+#include "editor/asset_browser.h"
 #include "editor/imgui_system.h"
+#include "platform/regular_file.h"
 #include "serialization/bookkeeping_keys.h"
 #include "serialization/json_reader.h"
 
 #include <fmt/format.h>
+#include <rapidjson/filereadstream.h>
+#include <rapidjson/reader.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 #include <system_error>
 
 namespace corvane::editor
@@ -33,6 +40,71 @@ namespace corvane::editor
             const rapidjson::Value* section = file.FindSection(key);
             return section && (!must_be_list || section->IsArray());
         }
+
+        // The verdict of IsSceneFile from the parser's events, keeping nothing of the file: the
+        // root is an object whose first "Entities" member is a list, and the whole text parses.
+        // The parse stops as soon as the answer is no.
+        struct entities_probe : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, entities_probe>
+        {
+            unsigned depth = 0;
+            bool entities_seen = false;
+            bool at_entities = false;
+            bool entities_list = false;
+
+            bool Value(bool is_list)
+            {
+                if (!at_entities) return true;
+                at_entities = false;
+                entities_list = is_list;
+                return is_list;
+            }
+            bool Enter(bool is_list)
+            {
+                if (depth == 0 && is_list) return false;
+                return Value(is_list) && ++depth <= corvane::serial::json_reader::max_depth;
+            }
+            bool Default() { return depth > 0 && Value(false); }
+            bool Key(const char* text, rapidjson::SizeType length, bool)
+            {
+                if (depth == 1 && !entities_seen && std::string_view(text, length) == keys::entities) entities_seen = at_entities = true;
+                return true;
+            }
+            bool StartObject() { return Enter(false); }
+            bool StartArray() { return Enter(true); }
+            bool EndObject(rapidjson::SizeType) { return --depth, true; }
+            bool EndArray(rapidjson::SizeType) { return --depth, true; }
+        };
+
+        struct file_closer
+        {
+            void operator()(std::FILE* file) const { std::fclose(file); }
+        };
+
+        // IsSceneFile for a file that only shares a scene's name, without a message and without
+        // building it: streamed, within the JSON reader's size limit, so that a huge file there
+        // costs neither the memory a document of it takes nor more than one pass.
+        bool ParsesAsScene(const std::string& path)
+        {
+            corvane::platform::regular_file file(path);
+            if (!file.IsOpen() || !corvane::platform::SizeFault(file.Size(), corvane::serial::json_reader::max_file_size).empty()) return false;
+            const int copy = ::dup(file.Descriptor());
+            std::unique_ptr<std::FILE, file_closer> stream(copy >= 0 ? ::fdopen(copy, "rb") : nullptr);
+            if (!stream)
+            {
+                if (copy >= 0) ::close(copy);
+                return false;
+            }
+            char buffer[65536];
+            rapidjson::FileReadStream text(stream.get(), buffer, sizeof buffer);
+            entities_probe probe;
+            rapidjson::Reader reader;
+            const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text, probe);
+            return !result.IsError() && probe.entities_list;
+        }
+
+        // Whether the editor opens `file` as a scene by its name: the Asset Browser's rule. The
+        // game loads only the scenes its list names.
+        bool OpenedAsScene(const fs::path& file) { return IsSceneFile(file); }
 
         const char* KindName(i32 kind) { return kind == entity_info_kind ? "entity table" : "texture list"; }
 
@@ -111,8 +183,10 @@ namespace corvane::editor
                 {
                     const std::string name = entry->path().filename().string();
                     if (SceneBaseName(name) != base || SameFile(entry->path().string(), target.string())) continue;
+                    // A backup copy such as "LevelTwo.json.bak" is loaded by neither, whatever
+                    // it holds.
                     std::error_code unreadable;
-                    if (!entry->is_regular_file(unreadable) || !IsSceneFile(entry->path().string())) continue;
+                    if (!entry->is_regular_file(unreadable) || !OpenedAsScene(entry->path()) || !ParsesAsScene(entry->path().string())) continue;
                     if (WouldRead(entry->path(), companion.string(), kind, listed)) return entry->path().string();
                 }
             }
@@ -230,6 +304,9 @@ namespace corvane::editor
                 return fmt::format("Cannot save as {}: it is not a scene file, and saving the scene over it would destroy it", name);
         }
 
+        // A scene already there that the game or the editor loads reads the companions that
+        // exist: saving it writes them as its own, whoever else reads them too.
+        const bool target_reads = Exists(target) && (ListedScene(path, listed) || OpenedAsScene(target));
         for (const i32 kind : {entity_info_kind, texture_list_kind})
         {
             const fs::path companion = OfKind(companions, kind);
@@ -238,6 +315,7 @@ namespace corvane::editor
                 return fmt::format("Cannot save as {}: {} is a file where the scene's folder would go", name, shown(companion_folder));
             if (fs::exists(companion, failure) && !fs::is_regular_file(companion, failure))
                 return fmt::format("Cannot save as {}: its {} {} is not a file", name, KindName(kind), shown(companion));
+            if (target_reads && Exists(companion)) continue;
             if (const std::string other = SceneReading(companion, kind, target, listed); !other.empty())
                 return fmt::format("Cannot save as {}: its {} {} is the scene {}'s", name, KindName(kind), shown(companion), shown(other));
         }

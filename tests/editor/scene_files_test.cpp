@@ -2,6 +2,7 @@
 
 #include "editor/scene_files.h"
 #include "ecs/coordinator.h"
+#include "serialization/log_capture.h"
 #include "serialization/scene_file.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,90 @@ namespace
         EXPECT_FALSE(w.Exists("Level")) << "the flat scene got no folder";
         EXPECT_FALSE(w.Exists("Nest/Nest"));
     }
+
+    // Copies a designer keeps beside a scene are loaded by neither the game nor the editor, so
+    // they read no scene's table or list; a scene already reading its own is saved over
+    // whoever else reads them. A new name whose files a real scene reads is still refused.
+    struct scene_copy_case
+    {
+        const char* what;
+        void (*plant)(save_targets&);
+        const char* opened; // the scene open when the save is made; none keeps the fixture's Own
+        const char* typed;
+        const char* refusal; // what the refusal names; none when the save goes ahead
+    };
+
+    struct scene_copies : save_targets, ::testing::WithParamInterface<scene_copy_case>
+    {
+    };
+
+    TEST_P(scene_copies, StopNoSaveButTheScenesOwn)
+    {
+        const scene_copy_case& c = GetParam();
+        c.plant(*this);
+        if (c.opened) ASSERT_TRUE(ed.LoadFile(w.Path(c.opened), c.opened));
+        const std::string scene = w.Path(std::string(c.typed) + ".json");
+        const auto before = Snapshot(w.folder.path);
+        serial_test::log_capture log;
+        const bool saved = ed.SaveAs(w.Path(c.typed), c.typed);
+        const std::string refusal = editor::SceneSaveRefusal(scene);
+        if (c.refusal)
+        {
+            EXPECT_FALSE(saved);
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+            EXPECT_TRUE(Snapshot(w.folder.path) == before);
+            return;
+        }
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(refusal, "");
+        EXPECT_EQ(ed.current_scene_path, scene);
+        const auto after = Snapshot(w.folder.path);
+        for (const auto& [file, bytes] : before)
+        {
+            const std::string path = w.Path(file);
+            if (path == scene || path == ed.current_entity_info_path || path == ed.current_texture_list_path) continue;
+            EXPECT_EQ(after.at(file), bytes) << file << " is no file of the scene saved";
+        }
+        EXPECT_EQ(log.Text().find("Cannot read"), std::string::npos) << "files that share the scene's name are judged silently:\n" << log.Text();
+    }
+
+    const scene_copy_case scene_copy_cases[] = {
+        {"ABackupOfALevelSavedOverFromAnotherScene", [](save_targets& t) { fs::copy_file(t.w.Path("Level.json"), t.w.Path("Level.json.bak")); },
+         nullptr, "Level", nullptr},
+        {"ABackupOfALevelSavedOverItself", [](save_targets& t) { fs::copy_file(t.w.Path("Level.json"), t.w.Path("Level.json.bak")); },
+         "Level.json", "Level", nullptr},
+        {"BackupsOfASavedSceneSavedOverItself",
+         [](save_targets& t) {
+             fs::copy_file(t.w.Path("Own.json"), t.w.Path("Own.json.bak"));
+             fs::copy_file(t.w.Path("Own.json"), t.w.Path("Own.json.old"));
+         },
+         "Own.json", "Own", nullptr},
+        {"TheBackupOfASceneSinceRemoved", [](save_targets& t) { fs::copy_file(t.w.Path("Level.json"), t.w.Path("Gone.json.bak")); }, nullptr,
+         "Gone", nullptr},
+        // A file at a scene's name beside the table that does not parse is no scene either.
+        {"AFileAtASceneNameThatDoesNotParse",
+         [](save_targets& t) {
+             fs::create_directories(t.w.Path("Fresh"));
+             fs::copy_file(t.w.Path("Level_EntityInfo.json"), t.w.Path("Fresh/Fresh_EntityInfo.json"));
+             WriteText(t.w.Path("Fresh/Fresh.json"), "{\"Entities\": [");
+         },
+         nullptr, "Fresh", nullptr},
+        // Twin.json and Twin/Twin.json both read Twin/Twin_EntityInfo.json already.
+        {"ASceneWhoseTableAnotherSceneReadsToo",
+         [](save_targets& t) {
+             ASSERT_TRUE(t.ed.SaveAs(t.w.Path("Twin"), "Twin"));
+             fs::copy_file(t.w.Path("Twin.json"), t.w.Path("Twin/Twin.json"));
+         },
+         nullptr, "Twin", nullptr},
+        {"ANewNameWhoseTableAnotherSceneReads",
+         [](save_targets& t) {
+             fs::create_directories(t.w.Path("Twin"));
+             ASSERT_TRUE(t.w.world.SaveScene(t.w.Path("Twin/Twin.json"), t.w.Path("Twin/Twin_EntityInfo.json")));
+         },
+         nullptr, "Twin", "Twin/Twin.json"},
+    };
+    INSTANTIATE_TEST_SUITE_P(Cases, scene_copies, ::testing::ValuesIn(scene_copy_cases),
+                             [](const ::testing::TestParamInfo<scene_copy_case>& info) { return std::string(info.param.what); });
 
     // A folder made for a save that then fails goes again: nothing of the scene is left.
     TEST_F(save_targets, AFailedSaveLeavesNoFolderBehind)
