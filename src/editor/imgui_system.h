@@ -104,9 +104,12 @@ struct imgui_system : corvane::system::instance
     void ForgetEditorSelection();
     // The world no longer is the scene whose files were known: Save asks for a name.
     void ForgetCurrentScene();
-    // The scene's texture list: what the list it was opened or saved with names, then every
+    // The scene's texture list: what the list it was opened or saved with named, then every
     // catalogue texture a mesh uses that the list lacks, each once.
-    std::string SceneTextureListText();
+    std::vector<corvane::editor::texture_entry> SceneTextureList() const;
+    std::string SceneTextureListText() const;
+    // Keeps the entries of the texture list file the scene is opened with.
+    void KeepSceneTextureList(const std::string& path);
     static std::string MakeScenePath(const std::string& folder, const std::string& file_name, i32 kind);
 
     // Fills the texture catalogue from its file and the textures folder (the editor's start).
@@ -174,6 +177,10 @@ struct imgui_system : corvane::system::instance
     std::string browsed_prefab_path;
     std::string browsed_prefab_name;
     std::string current_texture_list_path;
+    // The entries of the scene's texture list as it was opened or last saved. Saves write these,
+    // not what the file holds by then: a list removed or cut short outside the editor would
+    // otherwise lose the pictures the scene swaps in at run time.
+    std::vector<corvane::editor::texture_entry> current_texture_list;
     // The scene the Asset Browser offers to open, once the question is answered.
     std::string browsed_scene_path;
     std::string browsed_scene_name;

@@ -200,6 +200,7 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
     current_scene_name = file_name;
     current_entity_info_path = entity_info;
     current_texture_list_path = texture_list;
+    KeepSceneTextureList(texture_list);
     // The editor scene loads no texture list of its own; the level shows what its list names.
     if (assets && fs::exists(texture_list)) corvane::LoadSceneTextureList(texture_list);
     SayWhichFilesCount(path, companions, false);
@@ -317,8 +318,11 @@ bool imgui_system::SaveSceneFiles(const std::string& scene_file, const std::stri
         editor::Log().info("Play stopped so that the scene is saved as edited");
     }
     if (texture_list_file.empty()) return coordinator.SaveScene(scene_file, entity_info_file);
-    const corvane::scene::companion_file texture_list{texture_list_file, SceneTextureListText()};
-    return coordinator.SaveScene(scene_file, entity_info_file, {&texture_list, 1});
+    std::vector<editor::texture_entry> entries = SceneTextureList();
+    const corvane::scene::companion_file texture_list{texture_list_file, corvane::assets::WriteTextureList(entries)};
+    if (!coordinator.SaveScene(scene_file, entity_info_file, {&texture_list, 1})) return false;
+    current_texture_list = std::move(entries);
+    return true;
 }
 
 void imgui_system::ForgetCurrentScene()
@@ -327,6 +331,7 @@ void imgui_system::ForgetCurrentScene()
     current_scene_name.clear();
     current_entity_info_path.clear();
     current_texture_list_path.clear();
+    current_texture_list.clear();
 }
 
 void imgui_system::ShowConfirmPopup()

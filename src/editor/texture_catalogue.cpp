@@ -42,12 +42,13 @@ void imgui_system::LoadTextureCatalogue()
     editor::Log().trace("{} textures in the catalogue", textures->size());
 }
 
-std::string imgui_system::SceneTextureListText()
+void imgui_system::KeepSceneTextureList(const std::string& path) { current_texture_list = ReadTextureList(path); }
+
+std::vector<editor::texture_entry> imgui_system::SceneTextureList() const
 {
     // Textures a scene swaps in at run time (hover pictures, switches turned on) are in its own
     // list but on no mesh: a save must not drop them.
-    std::vector<editor::texture_entry> listed;
-    if (!current_texture_list_path.empty()) listed = ReadTextureList(current_texture_list_path);
+    std::vector<editor::texture_entry> listed = current_texture_list;
     std::unordered_set<std::string> names;
     for (const editor::texture_entry& entry : listed) names.insert(entry.name);
 
@@ -71,5 +72,7 @@ std::string imgui_system::SceneTextureListText()
             }
         }
     }
-    return corvane::assets::WriteTextureList(listed);
+    return listed;
 }
+
+std::string imgui_system::SceneTextureListText() const { return corvane::assets::WriteTextureList(SceneTextureList()); }

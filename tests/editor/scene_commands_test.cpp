@@ -129,26 +129,80 @@ namespace
         EXPECT_STREQ(list["Stone"].GetString(), "../../resources/textures/Stone.dds 0");
     }
 
+    constexpr const char* hover_list = "{\n    \"Hover\": \"../../resources/textures/Hover.dds 1\"\n}";
+    constexpr const char* hover_and_wood_list =
+        "{\n    \"Hover\": \"../../resources/textures/Hover.dds 1\",\n    \"Wood\": \"../../resources/textures/Wood.dds 1\"\n}";
+
+    // Opens a scene "Own.json" of the world as it is, with `list` as its texture list beside it.
+    void OpenWithTextureList(editor_world& w, const std::string& list)
+    {
+        ASSERT_TRUE(w.world.SaveScene(w.Path("Own.json"), w.Path("Own_EntityInfo.json")));
+        WriteText(w.Path("Own.texture"), list);
+        ASSERT_TRUE(w.editor->LoadFile(w.Path("Own.json"), "Own.json"));
+    }
+
     // A scene's list also names what its scripts swap in at run time; a save keeps those.
     TEST_F(scene_commands, TextureListKeepsWhatTheScenesOwnListNamed)
     {
         ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0}};
-        WriteText(w.Path("own.texture"), "{\n    \"Hover\": \"../../resources/textures/Hover.dds 1\"\n}");
-        ed.current_texture_list_path = w.Path("own.texture");
+        OpenWithTextureList(w, hover_list);
         w.Named("a", "Wood");
-        const std::string text = ed.SceneTextureListText();
-        EXPECT_EQ(text, "{\n    \"Hover\": \"../../resources/textures/Hover.dds 1\",\n    \"Wood\": \"../../resources/textures/Wood.dds 1\"\n}");
+        EXPECT_EQ(ed.SceneTextureListText(), hover_and_wood_list);
     }
 
     // A huge file in the own list's place is passed over unread, as an unreadable one is.
     TEST_F(scene_commands, TextureListPassesOverAnOwnListPastTheSizeLimit)
     {
         ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0}};
-        WriteText(w.Path("own.texture"), "{\n    \"Hover\": \"../../resources/textures/Hover.dds 1\"\n}");
-        std::filesystem::resize_file(w.Path("own.texture"), std::uintmax_t{1} << 40);
-        ed.current_texture_list_path = w.Path("own.texture");
         w.Named("a", "Wood");
+        ASSERT_TRUE(w.world.SaveScene(w.Path("Own.json"), w.Path("Own_EntityInfo.json")));
+        WriteText(w.Path("Own.texture"), hover_list);
+        std::filesystem::resize_file(w.Path("Own.texture"), std::uintmax_t{1} << 40);
+        ASSERT_TRUE(ed.LoadFile(w.Path("Own.json"), "Own.json"));
         EXPECT_EQ(ed.SceneTextureListText(), "{\n    \"Wood\": \"../../resources/textures/Wood.dds 1\"\n}");
+    }
+
+    // The list a save writes is the one the scene was opened with (or last saved) and what its
+    // meshes use: a list file removed or cut short outside the editor since drops nothing.
+    TEST(SceneTextureList, SavesKeepTheOneTheSceneWasOpenedWith)
+    {
+        struct outside_case
+        {
+            const char* what;
+            void (*change)(editor_world&);
+            bool saved_in_place; // by the confirmation's No, before the save over another scene
+        };
+        const outside_case cases[] = {
+            {"the list removed", [](editor_world& w) { fs::remove(w.Path("Own.texture")); }, true},
+            {"the list cut short", [](editor_world& w) { WriteText(w.Path("Own.texture"), "{}"); }, true},
+            // A name typed wrong is saved as, its files deleted, and the intended one saved over.
+            {"saved as elsewhere, then removed",
+             [](editor_world& w) {
+                 ASSERT_TRUE(w.editor->SaveAs(w.Path("Scratch"), "Scratch"));
+                 fs::remove(w.Path("Scratch.json"));
+                 fs::remove_all(w.Path("Scratch"));
+             },
+             false},
+        };
+        for (const outside_case& c : cases)
+        {
+            editor_world w;
+            imgui_system& ed = *w.editor;
+            ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0}};
+            w.Named("a", "Wood");
+            ASSERT_TRUE(w.world.SaveScene(w.Path("Other.json"), w.Path("Other_EntityInfo.json")));
+            WriteText(w.Path("Other.texture"), "{}");
+            OpenWithTextureList(w, hover_and_wood_list);
+
+            c.change(w);
+            if (c.saved_in_place)
+            {
+                ed.AnswerConfirmation(editor::confirm_choice::no);
+                EXPECT_EQ(ReadText(w.Path("Own.texture")), hover_and_wood_list) << c.what;
+            }
+            ASSERT_TRUE(ed.SaveAs(w.Path("Other"), "Other")) << c.what;
+            EXPECT_EQ(ReadText(w.Path("Other.texture")), hover_and_wood_list) << c.what;
+        }
     }
 
     TEST_F(scene_commands, SaveAsWritesTheSceneItsTableAndItsTextureListAsOneSave)
