@@ -1,6 +1,7 @@
 #include "editor_session.h"
 
 #include "assets/asset_manager.h"
+#include "assets/texture_list.h"
 #include "assets/texture_manager.h"
 #include "components/core.h"
 #include "components/hierarchy.h"
@@ -22,6 +23,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -607,6 +609,53 @@ namespace
         EXPECT_EQ(serial_test::WorldDifference(*game->world, loaded.world->world), "");
         fs::remove_all(copies);
         RestoreLevel("LevelThree");
+    }
+
+    // A designer's backup copy beside a level stops no Save As over the level, made from another
+    // level or over itself, and stays as it was.
+    TEST_F(save_as_session, ABackupCopyBesideALevelStopsNoSaveOverIt)
+    {
+        for (const std::string level : {"LevelTwo", "LevelOne"})
+        {
+            const fs::path copy = tree->Scene(level + ".json.bak");
+            fs::copy_file(tree->Scene(level + ".json"), copy);
+            const std::string copied = FileBytes(copy);
+            ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json")) << level;
+            ASSERT_TRUE(SaveSceneAs(level)) << level;
+            EXPECT_TRUE(fs::equivalent(ed->current_scene_path, tree->Scene(level + ".json"))) << ed->current_scene_path;
+            EXPECT_EQ(FileBytes(copy), copied) << level;
+            const game_load loaded = LoadAsTheGameDoes(level);
+            EXPECT_EQ(loaded.outcome, corvane::scene::load_outcome::loaded) << level;
+            EXPECT_EQ(loaded.log, "") << level;
+            EXPECT_EQ(serial_test::WorldDifference(*game->world, loaded.world->world), "") << level;
+            fs::remove(copy);
+            RestoreLevel(level);
+        }
+    }
+
+    std::set<std::string> TextureNames(const fs::path& list)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : corvane::assets::ParseTextureList(FileBytes(list), list.string())) names.insert(entry.name);
+        return names;
+    }
+
+    // A Save As under a mistyped name whose files are then deleted outside the editor: the next
+    // Save As still writes every texture of the list the level was opened with (its hover
+    // pictures and the textures its scripts swap in, which no mesh shows).
+    TEST_F(save_as_session, SaveAsKeepsTheTextureListTheLevelWasOpenedWith)
+    {
+        ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelThree.json"));
+        const std::set<std::string> opened = TextureNames(tree->Scene("LevelThree.texture"));
+        ASSERT_TRUE(SaveSceneAs("Scratch2"));
+        fs::remove(tree->Scene("Scratch2.json"));
+        fs::remove_all(tree->Scene("Scratch2"));
+        ASSERT_TRUE(SaveSceneAs("LevelOne"));
+        const std::set<std::string> saved = TextureNames(tree->Scene("LevelOne.texture"));
+        std::cout << "LevelThree.texture: " << opened.size() << " entries; LevelOne.texture saved: " << saved.size() << " entries\n";
+        EXPECT_TRUE(std::includes(saved.begin(), saved.end(), opened.begin(), opened.end()));
+        EXPECT_EQ(saved.size(), opened.size());
+        RestoreLevel("LevelOne");
     }
 
     // A texture dropped on the Asset Browser's file list, shown on the textures folder, is

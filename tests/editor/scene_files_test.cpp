@@ -160,6 +160,8 @@ namespace
         const char* refusal; // what the refusal names; none when the save goes ahead
     };
 
+    void PrintTo(const scene_copy_case& c, std::ostream* out) { *out << c.what; }
+
     struct scene_copies : save_targets, ::testing::WithParamInterface<scene_copy_case>
     {
     };
