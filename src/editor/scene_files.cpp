@@ -80,9 +80,9 @@ namespace corvane::editor
             void operator()(std::FILE* file) const { std::fclose(file); }
         };
 
-        // IsSceneFile for a file that only shares a scene's name, without a message and without
-        // building it: streamed, within the JSON reader's size limit, so that a huge file there
-        // costs neither the memory a document of it takes nor more than one pass.
+        // IsSceneFile's verdict on what a file holds, for a file that only shares a scene's name:
+        // streamed within the JSON reader's size limit, without a message and without building
+        // a document, so that a huge file there costs one pass and no memory to speak of.
         bool ParsesAsScene(const std::string& path)
         {
             corvane::platform::regular_file file(path);
@@ -183,8 +183,9 @@ namespace corvane::editor
                 {
                     const std::string name = entry->path().filename().string();
                     if (SceneBaseName(name) != base || SameFile(entry->path().string(), target.string())) continue;
-                    // A backup copy such as "LevelTwo.json.bak" is loaded by neither, whatever
-                    // it holds.
+                    // Only a file the editor opens as a scene counts here (the game opens only
+                    // the listed ones, above): a backup copy such as "LevelTwo.json.bak" reads
+                    // nothing, whatever it holds.
                     std::error_code unreadable;
                     if (!entry->is_regular_file(unreadable) || !OpenedAsScene(entry->path()) || !ParsesAsScene(entry->path().string())) continue;
                     if (WouldRead(entry->path(), companion.string(), kind, listed)) return entry->path().string();
