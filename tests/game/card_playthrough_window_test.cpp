@@ -1,7 +1,8 @@
 // The first steps of a card level played by recorded keys and mouse buttons: the Jump Unit
 // walks to the level's first card, picks it up, aims at the card's target and shoots, and the
 // target takes the card's look. The last frame of each is saved under build/. LevelTwo is
-// played whole, its Freeze card on the way, by the level_two play-through.
+// played whole, its Freeze card on the way, by the level_two play-through; here its sliding
+// wagon is frozen and crossed at the few frames a second of a software renderer.
 #include "game/played_level.h"
 
 #include "components/physics.h"
