@@ -6,7 +6,10 @@ namespace CSScript
     {
         public static FreezeTarget getInst() { return new FreezeTarget(); }
 
-        const float FreezeTime = 10.0f;
+        // Long enough for a player at a few frames a second to let go of the aim, turn the view,
+        // which the mouse does a few degrees a frame, from a wagon shot at through the side of
+        // the fence's opening to straight across the gap, and walk over it, with time to spare.
+        const float FreezeTime = 25.0f;
 
         uint entity;
         CardAim aim;

@@ -66,7 +66,7 @@ void physics_system::OnUpdate()
     for (u32 step = 0; step < plan.count; ++step)
     {
         if (step > 0 && between_steps) between_steps();
-        Step(plan.length);
+        Step(plan.length, plan.count - 1 - step);
     }
 }
 
@@ -80,7 +80,7 @@ physics_system::step_plan physics_system::PlanSteps(f32 dt) noexcept
     return {count, dt / static_cast<f32>(count)};
 }
 
-void physics_system::Step(f32 dt)
+void physics_system::Step(f32 dt, u32 steps_left)
 {
     if (!m_query) return;
     for (corvane::archetype::instance* archetype : coordinator.Search(*m_query))
@@ -116,14 +116,14 @@ void physics_system::Step(f32 dt)
                     .controller = RowOf(controllers, row),
                     .interaction = RowOf(interactions, row),
                     .emitter = RowOf(emitters, row),
-                }, dt);
+                }, dt, steps_left);
             }
         }
         archetype->Unlock();
     }
 }
 
-void physics_system::UpdateEntity(const body& row, f32 dt)
+void physics_system::UpdateEntity(const body& row, f32 dt, u32 steps_left)
 {
     rigidforce& force = row.force;
     Vector3f& f = force.Force;
@@ -155,9 +155,7 @@ void physics_system::UpdateEntity(const body& row, f32 dt)
     ApplyDeadZone(f, force.DeadZone);
     ApplyDeadZone(m, force.DeadZone);
 
-    m.x = std::clamp(m.x, -max_moment_xz, max_moment_xz);
     m.y = std::clamp(m.y, -max_moment_y, max_moment_y);
-    m.z = std::clamp(m.z, -max_moment_xz, max_moment_xz);
 
     const f32 step = dt * force.DynamicFriction;
     if (IsZero(f))
@@ -176,6 +174,16 @@ void physics_system::UpdateEntity(const body& row, f32 dt)
         Damp(f, step);
     }
 
+    // A walk refills the momentum once a frame, up to the clamp. Clamped before friction, a
+    // body walking at the clamp would move with the clamp less a frame's friction, slower the
+    // longer the frame; and in a frame of several steps the steps after the first would get no
+    // refill at all. So the clamp comes after friction, and lets the momentum keep, beyond the
+    // limit, what friction takes in the frame's steps still to come; the body moves with no
+    // more than the limit.
+    const f32 carried = max_moment_xz + step * static_cast<f32>(steps_left);
+    m.x = std::clamp(m.x, -carried, carried);
+    m.z = std::clamp(m.z, -carried, carried);
+
     if (row.motion && row.weight)
     {
         const f32 weight = row.weight->Mass;
@@ -183,7 +191,8 @@ void physics_system::UpdateEntity(const body& row, f32 dt)
         if (weight > 0.0f)
         {
             motion.Acceleration = {f.x / weight, f.y / weight, f.z / weight};
-            motion.Velocity = {m.x / weight, m.y / weight, m.z / weight};
+            motion.Velocity = {std::clamp(m.x, -max_moment_xz, max_moment_xz) / weight, m.y / weight,
+                               std::clamp(m.z, -max_moment_xz, max_moment_xz) / weight};
         }
         else
         {

@@ -87,9 +87,9 @@ struct physics_system : corvane::system::instance
     void OnUpdate();
     void OnPause(const bool& pause) { paused = pause; }
 
-    // One step of `dt` seconds for every body.
-    void Step(f32 dt);
-    void UpdateEntity(const body& row, f32 dt);
+    // One step of `dt` seconds for every body, with `steps_left` more to come in this frame.
+    void Step(f32 dt, u32 steps_left = 0);
+    void UpdateEntity(const body& row, f32 dt, u32 steps_left = 0);
 
     // Moves each component of v toward zero by `step`; not clamped, so a component smaller
     // than the step flips sign and keeps trembling around zero by less than the step.

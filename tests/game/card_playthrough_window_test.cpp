@@ -1,7 +1,8 @@
 // The first steps of a card level played by recorded keys and mouse buttons: the Jump Unit
 // walks to the level's first card, picks it up, aims at the card's target and shoots, and the
 // target takes the card's look. The last frame of each is saved under build/. LevelTwo is
-// played whole, its Freeze card on the way, by the level_two play-through.
+// played whole, its Freeze card on the way, by the level_two play-through; here its sliding
+// wagon is frozen and crossed at the few frames a second of a software renderer.
 #include "game/played_level.h"
 
 #include "components/physics.h"
@@ -211,4 +212,138 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P(FramesASecond, slow_aim, ::testing::Values(8, 3), [](const auto& info) { return std::to_string(info.param); });
+}
+
+namespace
+{
+    using namespace game_test;
+
+    // Where the player froze the wagon from: the Jump Unit on the middle table in line with the
+    // fence's opening, aiming through it along `azimuth` (0 looks straight across the gap),
+    // `theta` degrees from straight up.
+    struct shot_spot
+    {
+        const char* name;
+        f32 z;
+        f32 azimuth;
+        f32 theta;
+    };
+
+    void PrintTo(const shot_spot& spot, std::ostream* out) { *out << spot.name; }
+
+    const shot_spot shot_spots[] = {
+        {"AgainstTheOpeningLookingStraightAcross", -4.0f, 0.0f, 65.0f},
+        {"AgainstTheOpeningLookingFarLeft", -4.0f, 40.0f, 65.0f},
+        {"AgainstTheOpeningLookingFarRight", -4.0f, 320.0f, 65.0f},
+        {"AtTheBackOfTheMiddleTable", -0.5f, 0.0f, 75.0f},
+        {"AtTheBackOfTheMiddleTableLookingLeft", -0.5f, 10.0f, 75.0f},
+    };
+
+    struct freeze_crossing : played_level<::testing::TestWithParam<shot_spot>>
+    {
+        // A full-screen game on a loaded machine.
+        static constexpr int frames_a_second = 3;
+    };
+
+    // A player who freezes the wagon as it passes the crosshair, lets go of the aim, turns the
+    // camera to face straight across the gap and walks over, reaches the goal table with the
+    // wagon still frozen and a good part of the freeze to spare, at the few frames a second of a
+    // software renderer at full screen, where the mouse turns the camera slowly.
+    TEST_P(freeze_crossing, AWagonFrozenOnSightIsCrossedWithTimeToSpare)
+    {
+        const shot_spot& spot = GetParam();
+        const f32 frame_time = 1.0f / static_cast<f32>(frames_a_second);
+        ASSERT_TRUE(StartLevel("LevelTwo", frame_time));
+        ASSERT_TRUE(UndrawnFramesUntil([] { return Controlled("Jump Unit"); }, 120 * frames_a_second)) << "the fly-over never hands the view back";
+        // The start table's dialogue, met on the way to the middle table, has ended.
+        UndrawnFramesUntil([] { return DialogueBox() && DialogueBox()->State != 0; }, 10 * frames_a_second);
+        ASSERT_TRUE(UndrawnFramesUntil([] { return DialogueBox() && DialogueBox()->State == 0 && Controlled("Jump Unit"); }, 120 * frames_a_second))
+            << "the first dialogue never ends";
+
+        transform* unit = game->PlaceOf("Jump Unit");
+        player_controller* control = game->ComponentOf<player_controller>("Jump Unit");
+        camera* view = game->ComponentOf<camera>("Jump Unit");
+        const freezable* ice = game->ComponentOf<freezable>("Train Platform 2");
+        const mesh* wagon = game->ComponentOf<mesh>("Train Platform 2");
+        ASSERT_TRUE(unit && control && view && ice && wagon);
+        // The dialogues of the middle table were heard on the way in.
+        for (const char* heard : {"Dialogue Level2-C", "Dialogue Level2-D"})
+        {
+            ASSERT_NE(game->PlaceOf(heard), nullptr) << heard;
+            game->PlaceOf(heard)->Position.y = -100.0f;
+        }
+        unit->Position = {0.0f, 1.0f, spot.z};
+        control->PlayerFreezeAvailable = true;
+        control->PlayerFPSStatus = true;
+        view->Radius = 0.1f;
+        view->Theta = spot.theta;
+        view->Azimuth = spot.azimuth;
+        XSetInputFocus(game->XDisplay(), game->XWindow(), RevertToParent, CurrentTime);
+        x11::Button(game->XDisplay(), game->XWindow(), 3, true); // the aim held
+
+        // The player watches the wagon come into the opening from the side the view is turned
+        // to, or from the west when looking straight across.
+        const bool from_east = std::remainder(spot.azimuth, 360.0f) < 0.0f;
+        const transform* wagon_place = game->PlaceOf("Train Platform 2");
+        ASSERT_NE(wagon_place, nullptr);
+        const auto at_its_end = [&] { return from_east ? wagon_place->Position.x > 5.0f : wagon_place->Position.x < -5.0f; };
+        ASSERT_TRUE(UndrawnFramesUntil(at_its_end, 10 * frames_a_second)) << Where("Train Platform 2");
+        const mesh* held = game->ComponentOf<mesh>("Held Freeze Card");
+        EXPECT_TRUE(held && held->Active) << "the interface does not show the card the unit holds";
+
+        // The click is read two frames after the picture that showed the wagon under the crosshair.
+        bool shot = false;
+        for (int frame = 0; frame < 8 * frames_a_second && !shot; ++frame)
+        {
+            game->FrameUndrawn();
+            if (!wagon->Model.ends_with("_Freeze_Hovered")) continue;
+            game->FrameUndrawn();
+            game->FrameUndrawn();
+            x11::Button(game->XDisplay(), game->XWindow(), 1, true);
+            x11::Button(game->XDisplay(), game->XWindow(), 1, false);
+            game->FrameUndrawn();
+            shot = true;
+        }
+        ASSERT_TRUE(shot) << "the wagon never came under the crosshair: " << Where("Jump Unit");
+        ASSERT_TRUE(ice->Frozen) << "the shot missed: " << Where("Train Platform 2");
+
+        int frames = 0;
+        std::string trail;
+        const auto frame = [&] {
+            game->FrameUndrawn();
+            ++frames;
+            trail += Where("Jump Unit") + " looking " + std::to_string(view->Azimuth) + (ice->Frozen ? ", frozen\n" : "\n");
+        };
+        x11::Button(game->XDisplay(), game->XWindow(), 3, false);
+        for (int let_go = 0; let_go < 3 && control->PlayerFPSStatus; ++let_go) frame();
+        ASSERT_FALSE(control->PlayerFPSStatus) << "still aiming";
+        // A pointer moving right turns the view right, lowering the azimuth. The game sees a
+        // move a frame after it is made, so the turn stops once it has passed straight.
+        const auto off_straight = [&] { return std::remainder(view->Azimuth, 360.0f); };
+        const bool turning_right = off_straight() > 0.0f;
+        for (int turn = 0; turn < 60 * frames_a_second && std::fabs(off_straight()) > 1.0f && (off_straight() > 0.0f) == turning_right; ++turn)
+        {
+            XWarpPointer(game->XDisplay(), 0, 0, 0, 0, 0, 0, turning_right ? 10 : -10, 0);
+            XSync(game->XDisplay(), False);
+            frame();
+        }
+        x11::Key(game->XDisplay(), game->XWindow(), XK_w, true);
+        const auto across = [&] { return unit->Position.z < -11.0f || unit->Position.y < -1.0f; };
+        for (int walk = 0; walk < 30 * frames_a_second && !across(); ++walk) frame();
+        x11::Key(game->XDisplay(), game->XWindow(), XK_w, false);
+        const f32 crossing = static_cast<f32>(frames) * frame_time;
+        EXPECT_GT(unit->Position.y, 0.5f) << "fell into the gap\n" << trail;
+        ASSERT_TRUE(ice->Frozen) << "thawed after " << crossing << " s, before the unit was across\n" << trail;
+
+        int thaw = 0;
+        while (ice->Frozen && thaw < 120 * frames_a_second)
+        {
+            game->FrameUndrawn();
+            ++thaw;
+        }
+        const f32 freeze = crossing + static_cast<f32>(thaw) * frame_time;
+        EXPECT_GE(freeze, 1.5f * crossing) << "across in " << crossing << " s of a " << freeze << " s freeze\n" << trail;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(FramesASecond3, freeze_crossing, ::testing::ValuesIn(shot_spots), [](const auto& info) { return std::string(info.param.name); });
 }

@@ -463,12 +463,62 @@ namespace
         EXPECT_EQ(Model(target), "MovingPlatformMRT_Freeze");
         EXPECT_TRUE(Get<player_controller>(jumper).PlayerFreezeAvailable) << "the Freeze card is kept";
 
-        Frame(9.5f);
+        Frame(24.5f);
         EXPECT_TRUE(Get<freezable>(target).Frozen);
         Frame(0.5f);
-        EXPECT_FALSE(Get<freezable>(target).Frozen) << "thawed after ten seconds";
+        EXPECT_FALSE(Get<freezable>(target).Frozen) << "thawed after twenty-five seconds";
         Frame();
         EXPECT_EQ(Model(target), "MovingPlatformMRT");
+    }
+
+    // The card's picture in the interface shows whether the unit under control holds the card:
+    // the other unit never picked it up, and neither a shot at nothing nor a checkpoint reset
+    // takes it away.
+    TEST_F(card_target_test, TheHeldCardShowsWhileTheUnitUnderControlHoldsIt)
+    {
+        Units();
+        const u32 target = Target<freezable>("FreezeTarget", "MovingPlatformMRT", {1, 0.25f, 1});
+        const u32 save = Scripted("Checkpoint", "Checkpoint", {0, 1, 10});
+        const u32 mark = Scripted<mesh>("Held Freeze Card", "HeldCard", {-840, -400, 0.3f});
+        Get<mesh>(mark).Model = "Quad";
+        Get<mesh>(mark).Texture = "Card_Freeze";
+        Get<mesh>(mark).Active = false;
+        Ready();
+        Enter(save, jumper);
+        const auto shown = [&] { return Get<mesh>(mark).Active; };
+
+        Get<camera>(jumper).Active = true;
+        Frame();
+        EXPECT_FALSE(shown()) << "no card yet";
+        Get<player_controller>(jumper).PlayerFreezeAvailable = true;
+        Frame();
+        EXPECT_TRUE(shown());
+
+        Aim(jumper, {10, 1, 0});
+        Click();
+        Frame();
+        Release();
+        Frame();
+        EXPECT_FALSE(Get<freezable>(target).Frozen);
+        EXPECT_TRUE(Get<player_controller>(jumper).PlayerFreezeAvailable) << "a shot at nothing keeps the card";
+        EXPECT_TRUE(shown());
+
+        scripts->ResetScripts();
+        Frame();
+        EXPECT_TRUE(Get<player_controller>(jumper).PlayerFreezeAvailable) << "a checkpoint reset keeps the card";
+        EXPECT_TRUE(shown());
+
+        Get<camera>(jumper).Active = false;
+        Get<camera>(pusher).Active = true;
+        Frame();
+        EXPECT_FALSE(shown()) << "the other unit holds no card";
+
+        Get<camera>(pusher).Active = false;
+        Aim(jumper, {0, 1, 0});
+        Click();
+        Frame();
+        EXPECT_TRUE(Get<freezable>(target).Frozen) << "the kept card still freezes";
+        EXPECT_TRUE(shown());
     }
 
     TEST_F(card_target_test, GrowAndShrinkCardsResizeTheirBlockOnceKeepingItsBottomWhereItWas)

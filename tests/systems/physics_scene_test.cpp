@@ -3,12 +3,17 @@
 #include "renderer/debug_system.h"
 #include "systems/collision_system.h"
 #include "systems/physics_system.h"
+#include "systems/player_movement_actions.h"
 #include "systems/tree_system.h"
 
 #include <gtest/gtest.h>
 
+#include "components/animation.h"
+#include "components/rendering.h"
+
 #include <cmath>
 #include <map>
+#include <string>
 
 namespace
 {
@@ -298,5 +303,50 @@ namespace
                     EXPECT_NEAR(scene.Get<transform>(crate).Position.y, crate_before, 0.01f) << c.name << ", frame " << phase << ": the crate went along";
             }
         }
+    }
+
+    // How far a unit of the game's weight, walking force and friction goes on a floor for two
+    // seconds of game time of walking forward, the key held on every frame, by where it comes
+    // to rest. Its camera stays far behind, so forward stays -z.
+    f32 WalkTwoSeconds(int frames_a_second)
+    {
+        scene_world scene;
+        scene.world.system_manager.RegisterSystem<debug_system>(scene.world, scene.world.component_manager);
+        scene.Floor(V(0, -0.5f, 0), V(50, 0.5f, 50));
+        const u32 unit = scene.Body<rotation, player_controller, camera, animator>(V(0, 1, 20), 4.0f, V(0.5f, 1, 0.5f));
+        scene.Get<rigidforce>(unit).DynamicFriction = 10.0f;
+        auto& control = scene.Get<player_controller>(unit);
+        control.MovementForce = 100.0f;
+        control.PlayerActiveStatus = true;
+        control.PlayerOnGroundStatus = true;
+        auto& view = scene.Get<camera>(unit);
+        view.Active = true;
+        view.Eye = V(0, 3, 1000);
+        scene.Load();
+        scene.Run(30); // standing
+
+        const f32 start = scene.Get<transform>(unit).Position.z;
+        const f32 frame_length = 1.0f / static_cast<f32>(frames_a_second);
+        scene.world.frame_clock.dt = frame_length;
+        Keyboard_EntityMovement_Forward forward{scene.world};
+        // In the main loop's order: the physics step, then the input actions.
+        for (int frame = 0; frame < 2 * frames_a_second; ++frame)
+        {
+            scene.Run(1);
+            forward.OnAction(frame_length);
+        }
+        scene.Run(3 * frames_a_second);
+        EXPECT_NEAR(scene.Get<transform>(unit).Position.y, 1.0f, 0.05f) << frames_a_second << " frames a second: it stays on the floor";
+        return start - scene.Get<transform>(unit).Position.z;
+    }
+
+    // A walk adds the walking force times the frame time to the momentum, so the same time
+    // walking carries a unit as far at any frame rate.
+    TEST(PhysicsSceneWalk, TwoSecondsOfWalkingCarryAUnitAsFarAtAnyFrameRate)
+    {
+        const f32 smooth = WalkTwoSeconds(60);
+        EXPECT_GT(smooth, 5.0f) << "it walks at nearly full speed";
+        for (const int frames_a_second : {10, 3})
+            EXPECT_NEAR(WalkTwoSeconds(frames_a_second), smooth, 0.1f * smooth) << frames_a_second << " frames a second";
     }
 }

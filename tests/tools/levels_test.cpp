@@ -51,7 +51,7 @@ namespace
         {"LevelOne", "Level1WinScreen", script::nextlevel_level1_button_script::typedef_v.guid, "Level1-",
          {"Checkpoint", "DialogueTrigger", "FirstPersonView", "Gate", "LevelGoal", "MovingPlatform", "Switch"}},
         {"LevelTwo", "Level2WinScreen", script::nextlevel_level2_button_script::typedef_v.guid, "Level2-",
-         {"AbilityCard", "Checkpoint", "CraneLift", "DialogueTrigger", "FirstPersonView", "FreezeTarget", "Gate", "LevelGoal", "MovingPlatform", "SlidingPlatform", "Switch"}},
+         {"AbilityCard", "Checkpoint", "CraneLift", "DialogueTrigger", "FirstPersonView", "FreezeTarget", "Gate", "HeldCard", "LevelGoal", "MovingPlatform", "SlidingPlatform", "Switch"}},
         {"LevelThree", "Level3WinScreen", script::nextlevel_level3_button_script::typedef_v.guid, "Level3-",
          {"AbilityCard", "Checkpoint", "DialogueTrigger", "FirstPersonView", "Gate", "GrowTarget", "LevelGoal", "ShrinkTarget", "Switch"}},
     };

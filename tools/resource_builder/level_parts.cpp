@@ -14,6 +14,7 @@
 #include "components/player.h"
 #include "components/rendering.h"
 #include "components/spatial.h"
+#include "scripting/mode_scripts.h"
 
 #include <string_view>
 
@@ -46,6 +47,7 @@ namespace corvane::authoring
         const auto card_pickup = Kind<transform, rotation, scale, mesh, name, boundingbox, rigidforce, bounding_volume, pure_collider_tag, ability_collectible, entityscript>("Card");
         const auto decoration = Kind<transform, rotation, scale, mesh, name>("Decoration");
         const auto screen_button = Kind<transform, rotation, scale, mesh, name, button>("Button");
+        const auto held_card = Kind<transform, rotation, scale, mesh, name, card, entityscript>("Held Card");
 
         void Box(world_builder& build, u32 entity, Vector3f size)
         {
@@ -238,6 +240,32 @@ namespace corvane::authoring
         gives.EnableShrinkAbility = kind == "Shrink";
         AttachScript(build, card, "AbilityCard");
         return card;
+    }
+
+    u32 AddHeldCard(world_builder& build, const char* ability)
+    {
+        // Interface pixels of the 1920 x 1080 frame: the bottom left corner, clear of the
+        // dialogue box, and like it under the pause menu's backdrop (z 0.5).
+        constexpr Vector3f corner{-840.0f, -400.0f, 0.3f};
+        constexpr Vector3f card_size{100.0f, 200.0f, 1.0f};
+        const u32 mark = build.Spawn(held_card);
+        const std::string kind = ability;
+        const std::string label = "Held " + kind + " Card";
+        const std::string texture = "Card_" + kind;
+        build.Get<name>(mark).Name = label;
+        build.Get<transform>(mark).Position = corner;
+        build.Get<scale>(mark).Scale = card_size;
+        auto& look = build.Get<mesh>(mark);
+        look.Model = "Quad";
+        look.Texture = texture;
+        look.CastShadow = false;
+        look.Active = false;
+        auto& shown = build.Get<card>(mark);
+        shown.CardTextures[0] = texture;
+        shown.OriginalPosition = corner;
+        shown.ScriptGuid = script::card_script::typedef_v.guid;
+        AttachScript(build, mark, "HeldCard");
+        return mark;
     }
 
     void AddGoal(world_builder& build, Vector3f position, const char* win_screen, u64 next_level_script)
