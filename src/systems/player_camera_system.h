@@ -36,10 +36,11 @@ struct player_camera_system : corvane::system::instance
     // nearer the wall across it than along it: 0.7 along keeps it more than 0.3 across for a
     // camera looking down as the game's do.
     static constexpr f32 wall_clearance = 0.7f;
-    // An eye nearer than this to the unit's own box would have the near plane (its corners
-    // about 0.3 from the eye) cut into the unit, whose arms and wind-up key also reach a little
-    // past the box.
-    static constexpr f32 own_model_clearance = 0.3f;
+    // An eye nearer than this to the unit's own box may be inside the toy or have the near
+    // plane (its corners about 0.3 from the eye) cut into it: the toys' arms reach up to 0.6
+    // past the box (the red toy's, held out to push). Farther out, a toy seen from behind
+    // fills at most about half the picture's width.
+    static constexpr f32 own_model_clearance = 0.9f;
 
     using corvane::system::instance::instance;
 

@@ -393,16 +393,16 @@ namespace
         const u32 red = RedUnit(V(0, 0, 0));
         const u32 blue = BlueUnit(V(4, 0, 0));
         Control(blue, false);
-        Box(V(4, 0, 2.2f), V(5, 5, 0.2f)); // its near face 2 behind the blue unit
+        Box(V(4, 0, 3.2f), V(5, 5, 0.2f)); // its near face 3 behind the blue unit
         camera& view = Get<camera>(blue);
         view.MaxRadius = 8.0f;
         view.MinRadius = 0.5f;
-        view.Radius = 5.0f; // as it was left, 3 past the wall
+        view.Radius = 5.0f; // as it was left, 2 past the wall
         Get<mesh>(red).Active = false;
         Run<Toggle_Players>();
         ASSERT_TRUE(Controlled(blue));
-        EXPECT_FLOAT_EQ(view.Radius, 2.0f - player_camera_system::wall_clearance);
-        EXPECT_FLOAT_EQ(view.Eye.z, 2.0f - player_camera_system::wall_clearance) << "the eye is placed at once";
+        EXPECT_FLOAT_EQ(view.Radius, 3.0f - player_camera_system::wall_clearance);
+        EXPECT_FLOAT_EQ(view.Eye.z, 3.0f - player_camera_system::wall_clearance) << "the eye is placed at once";
         EXPECT_TRUE(Get<mesh>(blue).Active);
         EXPECT_TRUE(Get<mesh>(red).Active);
     }

@@ -265,8 +265,8 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P(Cases, player_camera_hiding,
                              ::testing::Values(hiding_case{"backed against a wall", 0.55f, true, false, true, false},
-                                               hiding_case{"a wall 1.4 behind leaves the eye 0.1 within the clearance", 1.4f, true, false, true, false},
-                                               hiding_case{"a wall 1.6 behind leaves the eye 0.1 clear", 1.6f, true, false, false, true},
+                                               hiding_case{"a wall 2.0 behind leaves the eye 0.1 within the clearance", 2.0f, true, false, true, false},
+                                               hiding_case{"a wall 2.2 behind leaves the eye 0.1 clear", 2.2f, true, false, false, true},
                                                hiding_case{"nothing behind", 0.0f, true, false, false, true},
                                                hiding_case{"not under control", 0.55f, false, false, false, true},
                                                hiding_case{"aiming, hidden", 0.55f, true, true, false, false},

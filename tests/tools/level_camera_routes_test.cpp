@@ -45,6 +45,7 @@ namespace level_camera_routes
         const char* unit; // set down at `spot`, its camera at `azimuth`
         glm::vec3 spot;   // the unit's middle, standing
         f32 azimuth;
+        f32 theta; // the level's own when 0
         bool waits; // the other unit has control at first: a switch hands it to this one
         std::vector<step> steps;
     };
@@ -58,48 +59,50 @@ namespace level_camera_routes
     const route routes[] = {
         // The units start facing north with the camera behind them; S walks them back into
         // the south wall, where they stand and the camera is turned all round them.
-        {"LevelOne", "BlueBackwardsFromTheStartIntoTheSouthWall", "Jump Unit", {-4.0f, 1.05f, 4.0f}, 0.0f, false,
+        {"LevelOne", "BlueBackwardsFromTheStartIntoTheSouthWall", "Jump Unit", {-4.0f, 1.05f, 4.0f}, 0.0f, 0.0f, false,
          {{key::backwards, 0.0f, 9.0f}, {key::none, 0.0f, 1.0f}, {key::none, turning, 1.0f}, {key::backwards, -turning, 1.0f}}},
-        {"LevelOne", "RedBackwardsFromTheStartIntoTheSouthWall", "Push Unit", {4.0f, 1.05f, 4.0f}, 0.0f, false,
+        {"LevelOne", "BlueBackwardsIntoTheSouthWallLookingLevel", "Jump Unit", {-4.0f, 1.05f, 4.0f}, 0.0f, 95.0f, false,
+         {{key::backwards, 0.0f, 9.0f}, {key::none, turning, 1.0f}}},
+        {"LevelOne", "RedBackwardsFromTheStartIntoTheSouthWall", "Push Unit", {4.0f, 1.05f, 4.0f}, 0.0f, 0.0f, false,
          {{key::backwards, 0.0f, 9.0f}, {key::none, 0.0f, 1.0f}, {key::none, turning, 1.0f}}},
         // Walked west into the west wall, along it into the south-west corner and turned there.
-        {"LevelOne", "AlongTheWestWallIntoItsCorner", "Jump Unit", {-16.0f, 1.05f, 12.0f}, 90.0f, false,
+        {"LevelOne", "AlongTheWestWallIntoItsCorner", "Jump Unit", {-16.0f, 1.05f, 12.0f}, 90.0f, 0.0f, false,
          {{key::forward, 0.0f, 2.0f}, {key::none, turning, 1.0f}, {key::left, 0.0f, 4.0f}, {key::right, 0.0f, 1.0f}, {key::left, turning, 1.0f}}},
         // Up the corridor between the west wall and the shelf ramp's rail to the shelf's face,
         // turned there, and back out.
-        {"LevelOne", "UpTheCorridorByTheRampRail", "Jump Unit", {-18.75f, 1.05f, 1.0f}, 0.0f, false,
+        {"LevelOne", "UpTheCorridorByTheRampRail", "Jump Unit", {-18.75f, 1.05f, 1.0f}, 0.0f, 0.0f, false,
          {{key::forward, 0.0f, 5.0f}, {key::none, turning, 1.0f}, {key::backwards, 0.0f, 2.0f}, {key::forward, turning, 1.0f}, {key::backwards, 0.0f, 4.0f}}},
-        {"LevelOne", "RedUpTheCorridorByTheRampRail", "Push Unit", {-18.75f, 1.05f, 1.0f}, 0.0f, false,
+        {"LevelOne", "RedUpTheCorridorByTheRampRail", "Push Unit", {-18.75f, 1.05f, 1.0f}, 0.0f, 0.0f, false,
          {{key::forward, 0.0f, 5.0f}, {key::none, turning, 1.0f}, {key::backwards, 0.0f, 5.0f}}},
         // The shelf's corners: its outer one on the floor, walked into and along, and its
         // corners on top, turned about.
-        {"LevelOne", "AgainstTheShelfsOuterCorner", "Push Unit", {-3.2f, 1.05f, -7.2f}, 45.0f, false,
+        {"LevelOne", "AgainstTheShelfsOuterCorner", "Push Unit", {-3.2f, 1.05f, -7.2f}, 45.0f, 0.0f, false,
          {{key::forward, 0.0f, 2.0f}, {key::none, turning, 1.0f}, {key::left, 0.0f, 2.0f}, {key::right, turning, 3.0f}}},
-        {"LevelOne", "OnTheShelfsCornersOnTop", "Jump Unit", {-18.9f, 3.55f, -18.9f}, 45.0f, false,
+        {"LevelOne", "OnTheShelfsCornersOnTop", "Jump Unit", {-18.9f, 3.55f, -18.9f}, 45.0f, 0.0f, false,
          {{key::forward, 0.0f, 1.0f}, {key::none, turning, 1.0f}, {key::backwards, 0.0f, 1.0f}}},
-        {"LevelOne", "OnTheShelfsFrontCornerOnTop", "Jump Unit", {-4.6f, 3.55f, -8.6f}, 225.0f, false, {{key::none, turning, 1.0f}}},
+        {"LevelOne", "OnTheShelfsFrontCornerOnTop", "Jump Unit", {-4.6f, 3.55f, -8.6f}, 225.0f, 0.0f, false, {{key::none, turning, 1.0f}}},
         // Beside each crate: turned about, then walked round it.
-        {"LevelOne", "BesideTheStackedCrates", "Jump Unit", {0.0f, 1.05f, -2.5f}, 180.0f, false,
+        {"LevelOne", "BesideTheStackedCrates", "Jump Unit", {0.0f, 1.05f, -2.5f}, 180.0f, 0.0f, false,
          {{key::none, turning, 1.0f}, {key::left, 0.0f, 2.0f}, {key::forward, turning, 1.0f}}},
-        {"LevelOne", "BesideTheCrateByTheLedge", "Push Unit", {3.0f, 1.05f, -7.6f}, 0.0f, false,
+        {"LevelOne", "BesideTheCrateByTheLedge", "Push Unit", {3.0f, 1.05f, -7.6f}, 0.0f, 0.0f, false,
          {{key::none, turning, 1.0f}, {key::backwards, 0.0f, 1.0f}, {key::right, turning, 2.0f}}},
-        {"LevelOne", "BesideTheCrateForTheShelf", "Jump Unit", {-4.4f, 1.05f, -2.0f}, 270.0f, false,
+        {"LevelOne", "BesideTheCrateForTheShelf", "Jump Unit", {-4.4f, 1.05f, -2.0f}, 270.0f, 0.0f, false,
          {{key::none, turning, 1.0f}, {key::backwards, 0.0f, 1.0f}, {key::left, turning, 2.0f}}},
         // A switch hands control to a unit beside the ramp's rails, its camera turned toward
         // the rail and left as far out as it was at the start; switched away and back.
-        {"LevelOne", "SwitchingToTheBlueUnitBesideTheRampRail", "Jump Unit", {-18.75f, 1.05f, -5.0f}, 90.0f, true,
+        {"LevelOne", "SwitchingToTheBlueUnitBesideTheRampRail", "Jump Unit", {-18.75f, 1.05f, -5.0f}, 90.0f, 0.0f, true,
          {{key::none, 0.0f, 0.5f}, {key::switch_units, 0.0f, 1.0f}, {key::none, turning, 0.5f}, {key::switch_units, 0.0f, 1.0f}, {key::switch_units, 0.0f, 1.0f}}},
-        {"LevelOne", "SwitchingToTheRedUnitBesideTheRampRail", "Push Unit", {-13.5f, 1.05f, -5.0f}, 270.0f, true,
+        {"LevelOne", "SwitchingToTheRedUnitBesideTheRampRail", "Push Unit", {-13.5f, 1.05f, -5.0f}, 270.0f, 0.0f, true,
          {{key::none, 0.0f, 0.5f}, {key::switch_units, 0.0f, 1.0f}, {key::none, turning, 0.5f}}},
         // The last level: beside the crate on the floor and the one on the tower's first tier,
         // and facing the tower's walls.
-        {"LevelThree", "BesideTheCrateOnTheFloor", "Push Unit", {8.0f, 1.05f, 9.6f}, 180.0f, false,
+        {"LevelThree", "BesideTheCrateOnTheFloor", "Push Unit", {8.0f, 1.05f, 9.6f}, 180.0f, 0.0f, false,
          {{key::none, turning, 1.0f}, {key::left, 0.0f, 2.0f}, {key::forward, turning, 1.0f}}},
-        {"LevelThree", "BesideTheCrateOnTheTier", "Jump Unit", {-1.0f, 3.05f, -3.6f}, 180.0f, false,
+        {"LevelThree", "BesideTheCrateOnTheTier", "Jump Unit", {-1.0f, 3.05f, -3.6f}, 180.0f, 0.0f, false,
          {{key::none, turning, 1.0f}, {key::right, 0.0f, 1.0f}}},
-        {"LevelThree", "FacingTheTowerBase", "Jump Unit", {6.0f, 1.05f, 1.0f}, 0.0f, false,
+        {"LevelThree", "FacingTheTowerBase", "Jump Unit", {6.0f, 1.05f, 1.0f}, 0.0f, 0.0f, false,
          {{key::forward, 0.0f, 2.0f}, {key::none, turning, 1.0f}, {key::right, 0.0f, 2.0f}, {key::backwards, turning, 1.0f}}},
-        {"LevelThree", "FacingTheTowerTop", "Push Unit", {4.0f, 3.05f, -6.0f}, 0.0f, false,
+        {"LevelThree", "FacingTheTowerTop", "Push Unit", {4.0f, 3.05f, -6.0f}, 0.0f, 0.0f, false,
          {{key::forward, 0.0f, 2.0f}, {key::none, turning, 1.0f}, {key::left, 0.0f, 2.0f}, {key::backwards, turning, 1.0f}}},
     };
 
@@ -161,6 +164,7 @@ namespace level_camera_routes
         level.Get<rigidbody>(unit).Velocity = {};
         level.Get<rigidforce>(unit).Moment = {};
         level.Get<camera>(unit).Azimuth = walk.azimuth;
+        if (walk.theta > 0.0f) level.Get<camera>(unit).Theta = walk.theta;
 
         for (std::size_t s = 0; s < walk.steps.size(); ++s)
         {
