@@ -1,8 +1,9 @@
 namespace CSScript
 {
     // Aiming puts a unit's eye inside its own head, and the head would fill the picture: a unit
-    // is hidden while it aims in first person and shown again once it looks up from its sights.
-    // It rides on the crosshair, which every level with units has.
+    // is hidden while it aims in first person. Once it looks up from its sights the player
+    // camera shows it again, unless the camera stands against it (it hides the unit then too),
+    // so this script only hides. It rides on the crosshair, which every level with units has.
     public unsafe class FirstPersonView
     {
         public static FirstPersonView getInst() { return new FirstPersonView(); }
@@ -25,8 +26,7 @@ namespace CSScript
                     if (unit == Player.None) continue;
                     void* look = Mesh.getaddress(unit);
                     if (look == null) continue;
-                    bool shown = !PlayerController.GetFPSMode(unit);
-                    if (Mesh.getactive(look) != shown) Mesh.setactive(look, shown);
+                    if (PlayerController.GetFPSMode(unit) && Mesh.getactive(look)) Mesh.setactive(look, false);
                 }
             }
             finally

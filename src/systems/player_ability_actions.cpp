@@ -1,7 +1,9 @@
 #include "systems/player_ability_actions.h"
 
+#include "systems/camera_system.h"
 #include "systems/component_query.h"
 #include "systems/ground_probe.h"
+#include "systems/player_camera_system.h"
 #include "systems/player_rows.h"
 
 #include <optional>
@@ -255,11 +257,20 @@ void Toggle_Players::OnAction(const f32&)
     });
     if (count == 0) return;
     const u32 next = first_controlled ? (*first_controlled + 1) % count : 0;
+    // The picture of this very frame is taken with the camera of the unit taking control: its
+    // eye is placed at once, in front of the scenery about it, rather than where its radius
+    // was left when it last had control (inside a rail it now stands beside, or its own head).
+    const player_camera_system* cameras = coordinator.GetSystem<player_camera_system>();
     u32 index = 0;
     players::ForEachUnit(coordinator, query, [&](const unit_row& row) {
         const bool takes_control = index++ == next;
         row.controller->PlayerActiveStatus = takes_control;
         row.view->Active = takes_control;
+        if (!cameras || !row.place) return walk::go_on;
+        const Vector3f& at = row.place->Position;
+        const Vector3f& offset = row.view->CameraOffset;
+        camera_system::OrbitView(*row.view, {at.x + offset.x, at.y + offset.y, at.z + offset.z});
+        cameras->FollowUnit(row.entity.GlobalIndex, *row.place, *row.controller, *row.view, *row.look, row.box, 0.0f);
         return walk::go_on;
     });
     players::PlaySound(coordinator, "SFX_TogglePlayer");

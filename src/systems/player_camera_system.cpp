@@ -1,10 +1,12 @@
 #include "systems/player_camera_system.h"
 
-#include "components/player.h"
+#include "components/collision.h"
 #include "components/hierarchy.h"
+#include "components/player.h"
 #include "components/rendering.h"
 #include "components/spatial.h"
 #include "ecs/coordinator.h"
+#include "systems/camera_system.h"
 #include "systems/component_query.h"
 
 #include <algorithm>
@@ -32,18 +34,56 @@ void player_camera_system::OnUpdate()
             const auto* places = pool.Column<transform>();
             const auto* controllers = pool.Column<player_controller>();
             auto* views = pool.Column<camera>();
-            if (!places || !controllers || !views) continue;
+            auto* looks = pool.Column<mesh>();
+            const auto* boxes = pool.Column<boundingbox>();
+            if (!places || !controllers || !views || !looks) continue;
             for (u32 row = 0; row < pool.RowCount(); ++row)
-            {
-                const player_controller& controller = controllers[row];
-                camera& view = views[row];
-                if (!controller.PlayerActiveStatus || controller.PlayerFPSStatus || !view.Active) continue;
-                if (const std::optional<f32> hit = NearestHit(pool.EntityAt(row).GlobalIndex, places[row].Position, view))
-                    EaseRadius(view, *hit, step * view.ZoomRate);
-            }
+                FollowUnit(pool.EntityAt(row).GlobalIndex, places[row], controllers[row], views[row], looks[row], boxes ? boxes + row : nullptr,
+                           step * views[row].ZoomRate);
         }
         archetype->Unlock();
     }
+}
+
+void player_camera_system::FollowUnit(u32 self, const transform& place, const player_controller& controller, camera& view, mesh& look,
+                                      const boundingbox* box, f32 step) const
+{
+    if (controller.PlayerFPSStatus) return;
+    const bool controlled = controller.PlayerActiveStatus && view.Active;
+    if (controlled)
+        if (const std::optional<f32> hit = NearestHit(self, place.Position, view))
+        {
+            const f32 before = view.Radius;
+            EaseRadius(view, *hit, step);
+            // The eye was placed this frame with the old radius: left there, this frame's
+            // picture would be taken from inside or behind the scenery the rays just met. An
+            // eye easing out waits for the next frame's orbit, where the rays look along the
+            // line to it before a picture is taken from there.
+            if (view.Radius < before)
+                camera_system::OrbitView(view, view.Target);
+            else if (view.Radius > before && StepOutMeetsScenery(self, place, view))
+                view.Radius = before;
+        }
+    look.Active = !(controlled && box && EyeAgainstUnit(view.Eye, place, *box));
+}
+
+bool player_camera_system::StepOutMeetsScenery(u32 self, const transform& place, const camera& view) const
+{
+    camera ahead = view;
+    camera_system::OrbitView(ahead, view.Target);
+    const std::optional<f32> hit = NearestHit(self, place.Position, ahead);
+    if (!hit) return false;
+    const f32 stepped = ahead.Radius;
+    EaseRadius(ahead, *hit, 0.0f);
+    return ahead.Radius < stepped;
+}
+
+bool player_camera_system::EyeAgainstUnit(const corvane::Vector3f& eye, const transform& place, const boundingbox& box) noexcept
+{
+    const f32 reach = own_model_clearance;
+    const corvane::Vector3f origin{place.Position.x + place.Offset.x, place.Position.y + place.Offset.y, place.Position.z + place.Offset.z};
+    return eye.x > origin.x + box.MinPoint.x - reach && eye.x < origin.x + box.MaxPoint.x + reach && eye.y > origin.y + box.MinPoint.y - reach &&
+           eye.y < origin.y + box.MaxPoint.y + reach && eye.z > origin.z + box.MinPoint.z - reach && eye.z < origin.z + box.MaxPoint.z + reach;
 }
 
 std::optional<f32> player_camera_system::NearestHit(u32 self, const corvane::Vector3f& position, const camera& view) const
@@ -89,9 +129,11 @@ void player_camera_system::EaseRadius(camera& view, f32 hit, f32 step) noexcept
     const f32 goal = std::max(view.MinRadius, std::min(view.MaxRadius, room));
     // A step that would pass the goal stops on it: at a few frames a second a step is wider
     // than the settle distance and the radius would otherwise swing about the goal for good.
-    // The goal lies within the limits, so the radius does too.
+    // Scenery nearer than the eye brings it to the goal at once: eased in, the eye would stand
+    // inside or behind the wall or crate for as long as the easing takes after each turn or
+    // step. The goal lies within the limits, so the radius does too.
     if (view.Radius < goal && goal - view.Radius > settle_distance)
         view.Radius = std::min(view.Radius + step, goal);
     else if (view.Radius > goal && view.Radius - goal > settle_distance)
-        view.Radius = std::max(view.Radius - step, goal);
+        view.Radius = goal;
 }

@@ -5,9 +5,12 @@
 // wagon is frozen and crossed at the few frames a second of a software renderer.
 #include "game/played_level.h"
 
+#include "components/collision.h"
 #include "components/physics.h"
 #include "components/player.h"
 #include "components/rendering.h"
+#include "components/spatial.h"
+#include "systems/player_camera_system.h"
 
 #include <gtest/gtest.h>
 
@@ -102,16 +105,20 @@ namespace
         std::string trail;
         int frame = 0;
         // Aiming puts the eye inside the unit's head: the unit is hidden while it aims (a frame
-        // late at most) and shown otherwise.
+        // late at most) and shown otherwise, unless the camera stands against it.
         int aiming_frames = 0, shown_wrongly = 0, longest_shown_wrongly = 0;
         game->Replay(play, frame_time, [&] {
             if (frame++ % 15 == 0) trail += "frame " + std::to_string(frame - 1) + ": " + Where("Jump Unit") + ", " + Where(wanted.target) + "\n";
             const player_controller* control = game->ComponentOf<player_controller>("Jump Unit");
             const mesh* look = game->ComponentOf<mesh>("Jump Unit");
-            if (control && look)
+            const camera* view = game->ComponentOf<camera>("Jump Unit");
+            const transform* place = game->ComponentOf<transform>("Jump Unit");
+            const boundingbox* box = game->ComponentOf<boundingbox>("Jump Unit");
+            if (control && look && view && place && box)
             {
                 aiming_frames += control->PlayerFPSStatus ? 1 : 0;
-                shown_wrongly = look->Active == control->PlayerFPSStatus ? shown_wrongly + 1 : 0;
+                const bool hide = control->PlayerFPSStatus || player_camera_system::EyeAgainstUnit(view->Eye, *place, *box);
+                shown_wrongly = look->Active == hide ? shown_wrongly + 1 : 0;
                 longest_shown_wrongly = std::max(longest_shown_wrongly, shown_wrongly);
             }
             return false;

@@ -1,6 +1,7 @@
 #include "player_world.h"
 #include "systems/physics_system.h"
 #include "systems/player_ability_actions.h"
+#include "systems/player_camera_system.h"
 #include "systems/player_movement_actions.h"
 
 #include <gtest/gtest.h>
@@ -381,6 +382,29 @@ namespace
             Remove(red);
             Remove(blue);
         }
+    }
+
+    // The picture of the switch's own frame is taken with the new unit's camera: it starts in
+    // front of the wall behind that unit, not where its radius was left when it last had
+    // control, and the unit leaving control is shown.
+    TEST_F(abilities, TheUnitTakingControlStartsInFrontOfTheWallBehindIt)
+    {
+        world.system_manager.RegisterSystem<player_camera_system>(world, world.component_manager);
+        const u32 red = RedUnit(V(0, 0, 0));
+        const u32 blue = BlueUnit(V(4, 0, 0));
+        Control(blue, false);
+        Box(V(4, 0, 3.2f), V(5, 5, 0.2f)); // its near face 3 behind the blue unit
+        camera& view = Get<camera>(blue);
+        view.MaxRadius = 8.0f;
+        view.MinRadius = 0.5f;
+        view.Radius = 5.0f; // as it was left, 2 past the wall
+        Get<mesh>(red).Active = false;
+        Run<Toggle_Players>();
+        ASSERT_TRUE(Controlled(blue));
+        EXPECT_FLOAT_EQ(view.Radius, 3.0f - player_camera_system::wall_clearance);
+        EXPECT_FLOAT_EQ(view.Eye.z, 3.0f - player_camera_system::wall_clearance) << "the eye is placed at once";
+        EXPECT_TRUE(Get<mesh>(blue).Active);
+        EXPECT_TRUE(Get<mesh>(red).Active);
     }
 
     struct refusal_case

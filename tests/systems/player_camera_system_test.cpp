@@ -24,7 +24,8 @@ namespace
         {
             system = world.system_manager.RegisterSystem<player_camera_system>(world, world.component_manager);
             world.frame_clock.dt = frame;
-            player = Create<transform, player_controller, camera, mesh>();
+            player = Create<transform, player_controller, camera, mesh, boundingbox>();
+            Shape(player, V(0, 0, 0), V(0.5f, 1.0f, 0.5f)); // a unit's box: 1 wide, 2 high
             camera& view = View();
             view.Eye = V(0, 0, 10);
             view.MaxRadius = max_radius;
@@ -51,17 +52,17 @@ namespace
         u32 player = 0;
     };
 
-    // The camera rests short of the wall, not on it, and does not tremble about its goal.
-    TEST_F(player_camera_fixture, AWallPullsTheCameraInAndItRestsInFrontOfIt)
+    // A wall nearer than the eye brings the camera in front of it in the same frame: the eye
+    // is placed again with the new radius, so this frame's picture is not taken from behind
+    // the wall. It rests short of the wall, not on it, and does not tremble there.
+    TEST_F(player_camera_fixture, AWallNearerThanTheEyeBringsTheCameraInFrontOfItAtOnce)
     {
         WallAt(5.0f);
         Frames(1);
-        EXPECT_FLOAT_EQ(View().Radius, 8.0f - frame);
-        Frames(60);
-        const f32 settled = View().Radius;
-        EXPECT_NEAR(settled, 5.0f - clearance, player_camera_system::settle_distance);
+        EXPECT_FLOAT_EQ(View().Radius, 5.0f - clearance);
+        EXPECT_FLOAT_EQ(View().Eye.z, 5.0f - clearance) << "the eye stays behind the wall until the next frame";
         Frames(20);
-        EXPECT_FLOAT_EQ(View().Radius, settled);
+        EXPECT_FLOAT_EQ(View().Radius, 5.0f - clearance);
     }
 
     // The two side rays pass about 16 degrees either side of the line to the eye: a post
@@ -70,9 +71,7 @@ namespace
     {
         Box(V(0, 0, 5.0f), V(0.3f, 0.3f, 0.3f));
         Frames(1);
-        EXPECT_FLOAT_EQ(View().Radius, 8.0f - frame);
-        Frames(60);
-        EXPECT_NEAR(View().Radius, 4.7f - clearance, player_camera_system::settle_distance);
+        EXPECT_FLOAT_EQ(View().Radius, 4.7f - clearance);
     }
 
     TEST_F(player_camera_fixture, TheNearestHitOfAnyRayWins)
@@ -124,7 +123,8 @@ namespace
         View().MinRadius = 0.0f;
         Frames(3);
         EXPECT_TRUE(std::isfinite(View().Radius));
-        EXPECT_FLOAT_EQ(View().Radius, 8.0f - 3 * frame) << "it eases toward a reach of none";
+        EXPECT_FLOAT_EQ(View().Radius, 0.0f) << "it comes in to a reach of none";
+        EXPECT_TRUE(std::isfinite(View().Eye.z)) << "and the eye placed there is a number";
     }
 
     TEST_F(player_camera_fixture, TriggerVolumesAndThePlayersOwnBoxDoNotCount)
@@ -187,8 +187,9 @@ namespace
     }
 
     // One frame of easing, 0.1 a step, with the limits 2 and 10, toward a hit that leaves the
-    // eye the room `goal` (the hit lies the clearance beyond it).
-    TEST(player_camera_ease, StepsTowardTheGoalAndStopsOnIt)
+    // eye the room `goal` (the hit lies the clearance beyond it): in at once, out a step at a
+    // time.
+    TEST(player_camera_ease, ComesInAtOnceStepsOutAndStopsOnTheGoal)
     {
         const struct
         {
@@ -197,14 +198,14 @@ namespace
             f32 goal;
             f32 expected;
         } cases[] = {
-            {"shrinks toward a near wall", 8.0f, 5.0f, 7.9f},
+            {"comes in to a near wall at once", 8.0f, 5.0f, 5.0f},
             {"grows toward a far hit", 5.0f, 8.0f, 5.1f},
             {"rests within the settle distance", 5.01f, 5.0f, 5.01f},
-            {"a step past the goal stops on it, shrinking", 5.05f, 5.0f, 5.0f},
+            {"rests within the settle distance, short of the goal", 4.99f, 5.0f, 4.99f},
             {"a step past the goal stops on it, growing", 4.95f, 5.0f, 5.0f},
             {"grows onto the maximum and no further", 9.95f, 30.0f, 10.0f},
-            {"shrinks onto the minimum and no further", 2.05f, -clearance, 2.0f},
-            {"the goal is held at the minimum", 3.0f, 0.5f, 2.9f},
+            {"comes in onto the minimum and no further", 8.0f, -clearance, 2.0f},
+            {"the goal is held at the minimum", 3.0f, 0.5f, 2.0f},
         };
         for (const auto& c : cases)
         {
@@ -221,7 +222,8 @@ namespace
     // rest on its goal instead of swinging about it.
     TEST_F(player_camera_fixture, AtSlowFramesTheRadiusComesToRest)
     {
-        world.frame_clock.dt = 0.8f; // from 8, steps of 0.8 would pass the goal 4.5 between 4.8 and 4.0
+        world.frame_clock.dt = 0.8f; // from 2, steps of 0.8 would pass the goal 4.3 between 4.0 and 4.8
+        View().Radius = min_radius;
         WallAt(5.0f);
         Frames(10);
         const f32 settled = View().Radius;
@@ -229,4 +231,45 @@ namespace
         Frames(3);
         EXPECT_FLOAT_EQ(View().Radius, settled);
     }
+
+    // With no room behind the unit the eye comes against its own box, where the near plane
+    // would cut into the model or the model would fill the picture: the unit is hidden, as
+    // while it aims, and shown again once the eye is clear. Only the controlled unit's camera
+    // hides it; an aiming unit's look is the aim's to set.
+    struct hiding_case
+    {
+        const char* what;
+        f32 wall; // the near face of a wall behind the unit (0: none)
+        bool controlled;
+        bool aiming;
+        bool shown_before;
+        bool shown;
+    };
+
+    class player_camera_hiding : public player_camera_fixture, public ::testing::WithParamInterface<hiding_case>
+    {
+    };
+
+    TEST_P(player_camera_hiding, TheUnitIsHiddenWhileTheEyeStandsAgainstIt)
+    {
+        const hiding_case& c = GetParam();
+        View().MinRadius = 0.5f;
+        View().Target = V(0, 0.4f, 0);
+        if (c.wall > 0.0f) WallAt(c.wall);
+        Get<player_controller>(player).PlayerActiveStatus = c.controlled;
+        Get<player_controller>(player).PlayerFPSStatus = c.aiming;
+        Get<mesh>(player).Active = c.shown_before;
+        Frames(1);
+        EXPECT_EQ(Get<mesh>(player).Active, c.shown) << "eye at z " << View().Eye.z;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, player_camera_hiding,
+                             ::testing::Values(hiding_case{"backed against a wall", 0.55f, true, false, true, false},
+                                               hiding_case{"a wall 2.0 behind leaves the eye 0.1 within the clearance", 2.0f, true, false, true, false},
+                                               hiding_case{"a wall 2.2 behind leaves the eye 0.1 clear", 2.2f, true, false, false, true},
+                                               hiding_case{"nothing behind", 0.0f, true, false, false, true},
+                                               hiding_case{"not under control", 0.55f, false, false, false, true},
+                                               hiding_case{"aiming, hidden", 0.55f, true, true, false, false},
+                                               hiding_case{"aiming, not yet hidden", 0.55f, true, true, true, true}),
+                             [](const auto& info) { return "Case" + std::to_string(info.index); });
 }

@@ -2,14 +2,16 @@
 // table top of the level (under the overhangs too, where it fits: LevelTwo's tables over its
 // carpet and its crane lift raised to the top) and walked from there into
 // whatever stops it in eight directions, held there, walked back and held again. At every
-// settled frame (the camera's radius did not move) scenery does not hide the unit: the eye
-// stands outside every solid box and nothing solid lies on the line from the eye to the unit's
-// middle. The camera only comes nearer to keep that: a unit backed into a wall or a corner fills
-// the picture, and may reach below the dialogue box or past the picture's edges, so where the
-// unit lies in the picture is not checked here (the level's first view checks it). The angles
+// frame, settled or not, scenery does not hide the unit: the eye stands outside every solid box
+// and outside the unit's own model while it is drawn, and nothing solid lies on the line from
+// the eye to the unit's middle. The camera only comes nearer to keep that: backed into a wall
+// or a corner the unit is hidden rather than filling the picture, and may reach below the
+// dialogue box or past the picture's edges, so where the unit lies in the picture is not
+// checked here (the level's first view checks it). The angles
 // stay the player's throughout, and once the unit stands still the camera comes to rest (or
 // swings by a step or two where a ray grazes the edge of a box).
 #include "loaded_level.h"
+#include "own_model.h"
 #include "unit_in_view.h"
 
 #include "components/physics.h"
@@ -104,7 +106,7 @@ namespace
         }
 
         // Runs frames pushing the unit along `way` as a held key does (none for a zero way),
-        // and checks every settled frame.
+        // and checks every frame.
         void Walk(u32 unit, const glm::vec3& way, int frames, const std::string& what)
         {
             const f32 push = Get<player_controller>(unit).MovementForce * walk_frame;
@@ -116,11 +118,11 @@ namespace
                 force.Moment.x += way.x * push;
                 force.Moment.z += way.z * push;
                 ++frames_run;
-                if (!(Orbit(unit) == before)) continue;
-                ++settled_frames;
+                if (Orbit(unit) == before) ++settled_frames;
                 const std::vector<tools_test::controlled_unit> units = tools_test::ControlledUnits(*world);
                 ASSERT_EQ(units.size(), 1u);
-                const std::string why = tools_test::WhyHidden(*world, units.front(), 0.0f);
+                const std::string why = tools_test::WhyHidden(*world, units.front(), 0.0f) +
+                                        tools_test::WhyInOwnModel(units.front().view->Eye, *units.front().place, Get<scale>(unit), Get<mesh>(unit));
                 if (why.empty()) continue;
                 if (++failures <= failures_shown) ADD_FAILURE() << what << ", frame " << i << ": " << why;
             }
@@ -204,7 +206,7 @@ namespace
             EXPECT_EQ(Orbit(unit).theta, start.theta) << label << ": only the player turns the camera";
             EXPECT_EQ(Orbit(unit).azimuth, start.azimuth) << label << ": only the player turns the camera";
         }
-        EXPECT_EQ(failures, 0) << "settled frames with the unit hidden, of " << settled_frames << " settled in " << frames_run;
+        EXPECT_EQ(failures, 0) << "frames with the unit hidden or the eye in its drawn model, of " << frames_run;
         EXPECT_EQ(unsettled, 0) << "walks after which the camera swung by more than two steps";
         // Most frames are settled: a check that rarely ran would prove little.
         EXPECT_GT(settled_frames, frames_run / 2);
