@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -43,16 +44,17 @@ namespace
         const char* scene;
         const char* win_screen;
         u64 next_level_script;
+        const char* next_button_picture; // says where the button under the win screen leads
         const char* dialogue_prefix; // every dialogue the level starts is one of its own
         std::set<std::string> scripts; // game scripts the level needs
     };
 
     const level levels[] = {
-        {"LevelOne", "Level1WinScreen", script::nextlevel_level1_button_script::typedef_v.guid, "Level1-",
+        {"LevelOne", "Level1WinScreen", script::nextlevel_level1_button_script::typedef_v.guid, "Button_NextLevel", "Level1-",
          {"Checkpoint", "DialogueTrigger", "FirstPersonView", "Gate", "LevelGoal", "MovingPlatform", "Switch"}},
-        {"LevelTwo", "Level2WinScreen", script::nextlevel_level2_button_script::typedef_v.guid, "Level2-",
+        {"LevelTwo", "Level2WinScreen", script::nextlevel_level2_button_script::typedef_v.guid, "Button_NextLevel", "Level2-",
          {"AbilityCard", "Checkpoint", "CraneLift", "DialogueTrigger", "FirstPersonView", "FreezeTarget", "Gate", "LevelGoal", "MovingPlatform", "SlidingPlatform", "Switch"}},
-        {"LevelThree", "Level3WinScreen", script::nextlevel_level3_button_script::typedef_v.guid, "Level3-",
+        {"LevelThree", "Level3WinScreen", script::nextlevel_level3_button_script::typedef_v.guid, "Button_Ending", "Level3-",
          {"AbilityCard", "Checkpoint", "DialogueTrigger", "FirstPersonView", "Gate", "GrowTarget", "LevelGoal", "ShrinkTarget", "Switch"}},
     };
 
@@ -177,6 +179,11 @@ namespace
         const button* next = Find<button>("Next Level");
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next->ScriptGuid, GetParam().next_level_script);
+        ASSERT_NE(Find<mesh>("Next Level"), nullptr);
+        EXPECT_EQ(Find<mesh>("Next Level")->Texture, GetParam().next_button_picture);
+        ASSERT_EQ(next->ButtonTextures.size(), 2u);
+        EXPECT_EQ(next->ButtonTextures[0].ID, GetParam().next_button_picture);
+        EXPECT_EQ(next->ButtonTextures[1].ID, std::string(GetParam().next_button_picture) + "_Hover");
         EXPECT_LT(Find<transform>("Next Level")->Position.y, -1000.0f);
         EXPECT_LT(Find<transform>("Next Level")->Position.z, 3.0f) << "under the screen wipe";
     }
