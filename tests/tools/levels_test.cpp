@@ -153,6 +153,48 @@ namespace
         EXPECT_LE(boxed, 1000u) << "at most 1000 entities with boxes";
     }
 
+    // A unit stands wherever its middle is over a solid block's box, so the block's model must
+    // be there too: its top reaches every corner of the box's top to within a hand's breadth,
+    // however far the level stretches the model. Blocks are symmetric and their tops convex, so
+    // a top vertex beyond a point in both directions of its corner's quarter covers the point.
+    TEST_P(levels_test, BlockModelsFillTheTopsOfTheirBoxes)
+    {
+        constexpr f32 reach = 0.25f;   // how far in from each corner the top must be
+        constexpr f32 top_band = 0.05f; // how far below the box's top a vertex still counts as top
+        Load();
+        std::size_t checked = 0;
+        ForEach([&](u32, vm::instance& pool, u32 row) {
+            const mesh* look = pool.FindComponent<mesh>(row);
+            const boundingbox* box = pool.FindComponent<boundingbox>(row);
+            const rotation* turn = pool.FindComponent<rotation>(row);
+            const scale* size = pool.FindComponent<scale>(row);
+            if (!look || !box || !size || !pool.FindComponent<rigidforce>(row) || pool.FindComponent<bounding_volume>(row)) return;
+            if (turn && (turn->Rotation.x != 0.0f || turn->Rotation.y != 0.0f || turn->Rotation.z != 0.0f)) return;
+            const std::string& model = look->Model;
+            if (model.rfind("SquareBlock_", 0) != 0 && model.rfind("RectangleBlock_", 0) != 0 && model.rfind("FlatRectangleBlock_", 0) != 0) return;
+            const authoring::model_recipe* recipe = authoring::FindModel(model);
+            ASSERT_NE(recipe, nullptr) << model;
+            const std::string& label = pool.GetComponent<name>(row).Name;
+            const Vector3f& s = size->Scale;
+            const f32 top = box->MaxPoint.y;
+            std::vector<std::pair<f32, f32>> top_points;
+            for (const auto& part : recipe->build().meshes)
+                for (const auto& vertex : part.vertices)
+                    if (vertex.position.y * s.y >= top - top_band) top_points.emplace_back(vertex.position.x * s.x, vertex.position.z * s.z);
+            for (const f32 sx : {-1.0f, 1.0f})
+                for (const f32 sz : {-1.0f, 1.0f})
+                {
+                    const f32 x = sx * (box->MaxPoint.x - reach), z = sz * (box->MaxPoint.z - reach);
+                    const bool covered = std::any_of(top_points.begin(), top_points.end(),
+                                                     [&](const auto& p) { return sx * p.first >= sx * x && sz * p.second >= sz * z; });
+                    EXPECT_TRUE(covered) << label << " (" << model << ", " << s.x << " x " << s.y << " x " << s.z << "): no top at (" << x << ", " << z
+                                         << ") from its middle";
+                }
+            ++checked;
+        });
+        EXPECT_GT(checked, 3u);
+    }
+
     TEST_P(levels_test, HasTheEntitiesTheGameLooksUp)
     {
         Load();
