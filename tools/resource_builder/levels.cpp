@@ -90,9 +90,9 @@ namespace corvane::authoring
             // The floor in front of the shelf and along its east side, from the crate by the
             // shelf to the ramp's gate: every way to the shelf, the crate or the gate crosses
             // it, so the push is explained before a unit finds the shelf too high or reaches
-            // the crate. It ends 2 high, under a unit on the shelf, and reaches over the shelf
+            // the crate. Low, as it only has to meet the units' feet, it reaches over the shelf
             // itself, where no unit can stand.
-            AddDialogueTrigger(build, "Level1-C", {-10.5f, 1, -9.5f}, {18, 2, 20});
+            AddDialogueTrigger(build, "Level1-C", {-11.25f, 0.75f, -9.5f}, {16.5f, 1.5f, 20});
             // The whole top of the shelf: the blue unit comes up onto it wherever the crate was
             // pushed, and meets this before the switch and the toy box's own dialogue, which
             // lies inside it.
