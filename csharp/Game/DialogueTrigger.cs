@@ -2,8 +2,11 @@ namespace CSScript
 {
     // A volume that starts its dialogue the first time either unit is inside it while no other
     // dialogue is on screen: the dialogue box takes the dialogue's name and starts to grow, and
-    // the dialogue system shows the lines from there. A unit that walks in while another
-    // dialogue still talks hears this one as soon as that has finished, if it is still inside.
+    // the dialogue system shows the lines from there. A unit that comes in while another
+    // dialogue still talks is not passed over, even if it walks on out of the volume: the
+    // dialogue waits and plays as soon as the box is free. Waiting dialogues start in the order
+    // of the scene's triggers, which the levels lay out in the order of their story, so a hint
+    // met during a long dialogue never comes after the one met further on.
     public unsafe class DialogueTrigger
     {
         public static DialogueTrigger getInst() { return new DialogueTrigger(); }
@@ -11,11 +14,13 @@ namespace CSScript
         const uint Growing = 1;
 
         uint entity;
+        bool met;
         bool played;
 
         public void Start(uint id)
         {
             entity = id;
+            met = false;
             played = false;
         }
 
@@ -26,22 +31,36 @@ namespace CSScript
 
         public void Update(float dt)
         {
-            Application.NotifyDone();
+            try
+            {
+                if (met) Begin();
+            }
+            finally
+            {
+                Application.NotifyDone();
+            }
         }
 
         public void OnCollisionEnter(uint other)
         {
-            Begin(other);
+            Meet(other);
         }
 
         public void OnCollisionStay(uint other)
         {
-            Begin(other);
+            Meet(other);
         }
 
-        void Begin(uint other)
+        void Meet(uint other)
         {
             if (played || !Units.IsUnit(other)) return;
+            met = true;
+            Begin();
+        }
+
+        void Begin()
+        {
+            if (played) return;
             void* collider = DialogueCollider.getaddress(entity);
             uint box = Player.GetDialogueTextID();
             if (collider == null || box == Player.None) return;

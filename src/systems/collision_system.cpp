@@ -11,6 +11,8 @@
 #include "systems/physics_system.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace
 {
@@ -261,22 +263,49 @@ void collision_system::CheckPair(collider& a, collider& b)
 
     if (!trigger)
     {
-        const body mover{*a.box, *a.force, a.place, a.weight, a.ramp};
+        // Only the upper body of the pair can rest on the other.
+        const bool a_upper = Origin(a.place).y > Origin(b.place).y;
+        const bool a_held = a_upper && HeldElsewhere(a, b);
+        const bool b_held = !a_upper && HeldElsewhere(b, a);
+        const body mover{*a.box, *a.force, a.place, a.weight, a.ramp, a_held};
         if (a_index == m_player_interaction && b.pushable)
         {
             // The pushing character meets crates as walls: it is stopped, the crate is not moved
             // by this contact (it moves when the character drags it).
             rigidforce still;
             const mass immovable{0.0f, 0.0f};
-            ResolvePair(mover, body{*b.box, still, b.place, &immovable, b.ramp});
+            ResolvePair(mover, body{*b.box, still, b.place, &immovable, b.ramp, b_held});
         }
         else
         {
-            ResolvePair(mover, body{*b.box, *b.force, b.place, b.weight, b.ramp});
+            ResolvePair(mover, body{*b.box, *b.force, b.place, b.weight, b.ramp, b_held});
         }
     }
 
     touching = true;
     a.box->IsCollide = true;
     b.box->IsCollide = true;
+}
+
+bool collision_system::HeldElsewhere(const collider& upper, const collider& partner) const
+{
+    // Asked only where it can matter: a moving body whose middle lies beyond the partner's top.
+    if (!upper.box || !partner.box || !upper.weight || upper.weight->Mass == 0.0f || !upper.force || !upper.force->CollisionAffected) return false;
+    const corvane::Vector3f at = Origin(upper.place);
+    const corvane::Vector3f other = Origin(partner.place);
+    const f32 middle_x = at.x + (upper.box->MinPoint.x + upper.box->MaxPoint.x) / 2.0f;
+    const f32 middle_z = at.z + (upper.box->MinPoint.z + upper.box->MaxPoint.z) / 2.0f;
+    const bool over = other.x + partner.box->MinPoint.x <= middle_x && middle_x <= other.x + partner.box->MaxPoint.x &&
+                      other.z + partner.box->MinPoint.z <= middle_z && middle_z <= other.z + partner.box->MaxPoint.z;
+    if (over) return false;
+
+    // From a little above the bottom to a little below it: what the body rests on now.
+    constexpr f32 probe_above = 0.05f, probe_below = 0.1f;
+    const f32 bottom = at.y + upper.box->MinPoint.y;
+    const std::array<corvane::aabb_tree::segment, 1> down{{{{middle_x, bottom + probe_above, middle_z}, {middle_x, bottom - probe_below, middle_z}}}};
+    const u32 excluded[] = {upper.self.GlobalIndex, partner.self.GlobalIndex};
+    corvane::aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = std::span<const u32>(excluded), .allow_bounding_volume = false, .reach = 1.0f};
+    const f32 margin = probe_above + probe_below + (upper.box->MaxPoint.y - upper.box->MinPoint.y);
+    coordinator.tree.RaycastFromEntity(down, upper.self.GlobalIndex, upper.place, margin, filter);
+    return filter.best.entity != corvane::aabb_tree::null_node;
 }

@@ -51,6 +51,9 @@ struct collision_system : corvane::system::instance
         transform& place;
         const mass* weight = nullptr; // null when the entity has none
         const slope* ramp = nullptr;  // null when the entity has none
+        // Something other than the partner is right under the body's middle: resting with its
+        // middle past the partner's top, the body stands on that, not on the partner.
+        bool held_elsewhere = false;
     };
 
     // One side of a pair as the pair check sees it; absent components are null.
@@ -90,6 +93,8 @@ struct collision_system : corvane::system::instance
 
 private:
     void Call(u32 entity_index, corvane::collision::script_call call, u32 other_index) const;
+    // Whether a solid box other than `partner` lies just under the middle of `upper`'s bottom.
+    bool HeldElsewhere(const collider& upper, const collider& partner) const;
     void CheckBoxMover(collider& mover);
     void CheckSphereMover(u32 mover_index, const transform& place, f32 radius);
     void ClearSphereFlags();

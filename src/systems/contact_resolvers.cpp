@@ -123,6 +123,21 @@ namespace
 
     bool Dominates(const Vector3f& score, int axis) noexcept { return ContactAxis(score) == axis; }
 
+    // The horizontal axis along which the upper body's middle lies beyond the lower body's
+    // top, or -1 while its middle is over that top. Beyond a corner it is the axis it
+    // overlaps least along, the edge it is nearer to leaving over.
+    int EdgePassed(const measure& upper, const measure& lower, const Vector3f& penetration) noexcept
+    {
+        int passed = -1;
+        for (const int axis : {x_axis, z_axis})
+        {
+            const f32 middle = (At(upper.min, axis) + At(upper.max, axis)) / 2.0f;
+            if (At(lower.min, axis) <= middle && middle <= At(lower.max, axis)) continue;
+            if (passed < 0 || At(penetration, axis) < At(penetration, passed)) passed = axis;
+        }
+        return passed;
+    }
+
     void Move(const body& of, int axis, f32 distance) noexcept { At(of.place.Position, axis) += distance; }
 
     // A body that meets an immovable one loses its force along the axis and the motion that
@@ -182,7 +197,7 @@ namespace
 bool collision_system::ResolvePair(body a, body b)
 {
     if (ResolveSlopeCollision(a, b)) return true;
-    return ResolveBoxCollision(body{a.box, a.force, a.place, a.weight, nullptr}, body{b.box, b.force, b.place, b.weight, nullptr});
+    return ResolveBoxCollision(body{a.box, a.force, a.place, a.weight, nullptr, a.held_elsewhere}, body{b.box, b.force, b.place, b.weight, nullptr, b.held_elsewhere});
 }
 
 bool collision_system::ResolveBoxCollision(body a, body b)
@@ -192,6 +207,30 @@ bool collision_system::ResolveBoxCollision(body a, body b)
     const pair_values values = Compare(p, q, a, b, false);
     const int axis = ContactAxis(values.score);
     if (axis < 0) return true;
+
+    // A body stands on another only with its middle over the other's top. One whose middle
+    // has passed the edge, with nothing else under its middle, slips off over it, pushed out
+    // as if it met that edge from the side, and falls: on the last hair of a top it stood over
+    // air beside the rounded edge of the model, and rode a moving platform with half its body
+    // off it.
+    if (axis == y_axis)
+    {
+        const bool a_above = values.origin_dy > 0.0f;
+        measure& upper = a_above ? p : q;
+        const body& upper_body = a_above ? a : b;
+        const int edge = upper.Dynamic() ? EdgePassed(upper, a_above ? q : p, values.penetration) : -1;
+        // Stepping from one top onto another beside it, the body rests on the one under its
+        // middle and passes over the other's edge untouched.
+        if (edge >= 0 && upper_body.held_elsewhere) return true;
+        if (edge >= 0)
+        {
+            const f32 away = a_above ? At(values.side, edge) : -At(values.side, edge);
+            Move(upper_body, edge, away * (At(values.penetration, edge) + slack));
+            Stop(upper, edge, away);
+            WriteBack(upper_body, upper);
+            return true;
+        }
+    }
 
     const f32 side = At(values.side, axis);
     const f32 penetration = At(values.penetration, axis);

@@ -195,6 +195,47 @@ namespace
         EXPECT_EQ(Get<dialogue_text>(box).State, 0) << "it plays once";
     }
 
+    // A unit that walks through a volume while an earlier dialogue talks is not passed over
+    // either: the dialogue waits and plays once the box is free, wherever the unit is by then.
+    // Two that wait play in the scene's order of their triggers, the order of the story,
+    // whichever was met first.
+    TEST_F(game_scripts_test, DialogueTriggersMetWhileTheBoxTalksPlayOnceItIsFreeInSceneOrder)
+    {
+        const u32 jumper = Unit("Jump Unit", {0, 1, 0});
+        const u32 pusher = Unit("Push Unit", {2, 1, 0});
+        const u32 box = Create<name, dialogue_text>();
+        Get<name>(box).Name = "Dialogue Text";
+        Get<dialogue_text>(box).DialogueName = "Level1-A";
+        Get<dialogue_text>(box).State = 2;
+        const u32 earlier = WithScript(Create<name, transform, entityscript, dialogue_collider>(), "DialogueTrigger");
+        Get<dialogue_collider>(earlier).DialogueName = "Level1-D";
+        const u32 later = WithScript(Create<name, transform, entityscript, dialogue_collider>(), "DialogueTrigger");
+        Get<dialogue_collider>(later).DialogueName = "Level1-E";
+        scripts->OnSceneLoadEnd();
+
+        // Met in the opposite order, each left again at once.
+        scripts->CollisionCalls().Call(later, collision::script_call::enter, pusher);
+        scripts->CollisionCalls().Call(earlier, collision::script_call::enter, jumper);
+        scripts->OnPostUpdate();
+        EXPECT_EQ(Get<dialogue_text>(box).DialogueName, "Level1-A") << "the dialogue on screen is left to finish";
+
+        Get<dialogue_text>(box).State = 0;
+        scripts->OnPostUpdate();
+        EXPECT_EQ(Get<dialogue_text>(box).DialogueName, "Level1-D") << "the earlier in the story plays first";
+        EXPECT_EQ(Get<dialogue_text>(box).State, 1);
+
+        scripts->OnPostUpdate();
+        EXPECT_EQ(Get<dialogue_text>(box).DialogueName, "Level1-D") << "and is not cut off";
+        Get<dialogue_text>(box).State = 0;
+        scripts->OnPostUpdate();
+        EXPECT_EQ(Get<dialogue_text>(box).DialogueName, "Level1-E");
+        EXPECT_EQ(Get<dialogue_text>(box).State, 1);
+
+        Get<dialogue_text>(box).State = 0;
+        scripts->OnPostUpdate();
+        EXPECT_EQ(Get<dialogue_text>(box).State, 0) << "each plays once";
+    }
+
     // A unit walking in while an earlier dialogue still talks is not passed over: the trigger
     // starts its own dialogue once the box is free, while the unit is still inside.
     TEST_F(game_scripts_test, DialogueTriggerWaitsForTheDialogueOnScreenWhileAUnitStaysInside)

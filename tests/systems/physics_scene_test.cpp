@@ -205,7 +205,7 @@ namespace
     TEST(PhysicsSceneLanding, UnitLandingOnAThinBoxStaysOnIt)
     {
         const landing_case cases[] = {
-            {"platform 0.5 thick, 0.1 inside its edge", V(1.5f, 0.25f, 1.5f), 0.4f, 1.0f / 60.0f},
+            {"platform 0.5 thick, its middle 0.1 inside its edge", V(1.5f, 0.25f, 1.5f), -0.1f, 1.0f / 60.0f},
             {"platform 0.5 thick, its middle, in long frames", V(1.5f, 0.25f, 1.5f), -1.5f, physics_system::max_step},
             {"floor 0.2 thick", V(5, 0.1f, 5), -5.0f, 1.0f / 60.0f},
         };
@@ -230,6 +230,71 @@ namespace
                 EXPECT_NEAR(at.y, 1.0f, 0.02f) << c.name << ", start " << start_index << ": standing on the top";
             }
         }
+    }
+
+    // A unit stands on a box only with its middle over the box's top: one landing with its
+    // middle past the edge, however little of its box is over the top, slips off over the edge
+    // and falls to the floor below, clear of the box's side.
+    TEST(PhysicsSceneLanding, UnitWithItsMiddlePastTheEdgeSlipsOffIt)
+    {
+        const landing_case cases[] = {
+            {"platform 0.5 thick, the unit's middle 0.1 past its edge", V(1.5f, 0.25f, 1.5f), 0.1f, 1.0f / 60.0f},
+            {"platform 0.5 thick, the unit's middle 0.4 past its edge", V(1.5f, 0.25f, 1.5f), 0.4f, 1.0f / 60.0f},
+            {"platform 0.5 thick, the unit's middle 0.1 past its edge, in long frames", V(1.5f, 0.25f, 1.5f), 0.1f, physics_system::max_step},
+        };
+        constexpr f32 floor_top = -3.0f;
+        for (const landing_case& c : cases)
+        {
+            scene_world scene;
+            scene.Floor(V(0, -c.surface_half.y, 0), c.surface_half);
+            scene.Floor(V(0, floor_top - 0.5f, 0), V(10, 0.5f, 10));
+            const Vector3f start = V(0, 2.0f, c.surface_half.z + c.overhang);
+            const u32 unit = scene.Body<player_controller>(start, 4.0f, V(0.5f, 1, 0.5f));
+            scene.Get<rigidforce>(unit).Moment.y = -physics_system::max_moment_y;
+            scene.Load();
+            scene.world.frame_clock.dt = c.frame_length;
+            scene.Run(static_cast<int>(3.0f / c.frame_length));
+
+            const Vector3f at = scene.Get<transform>(unit).Position;
+            EXPECT_NEAR(at.y, floor_top + 1.0f, 0.02f) << c.name << ": on the floor below";
+            EXPECT_GE(at.z, c.surface_half.z + 0.5f) << c.name << ": clear of the platform's side";
+            EXPECT_LT(at.z, c.surface_half.z + 0.6f) << c.name << ": pushed no further than off the edge";
+        }
+    }
+
+    // Across the seam of two tops side by side, a unit rests on the one under its middle and
+    // is not pushed back by the edge of the other, so it can step from one onto the other; a
+    // unit walking over the seam at a steady speed keeps its height and its pace.
+    TEST(PhysicsSceneLanding, UnitAcrossTheSeamOfTwoTopsStandsOnTheOneUnderItsMiddle)
+    {
+        const Vector3f half = V(1.5f, 0.25f, 1.5f); // the tops meet at z = 1.5
+        const f32 spots[] = {1.2f, 1.4f, 1.6f, 1.8f};
+        for (const f32 z : spots)
+        {
+            scene_world scene;
+            scene.Floor(V(0, -half.y, 0), half);
+            scene.Floor(V(0, -half.y, 2 * half.z), half);
+            const u32 unit = scene.Body<player_controller>(V(0, 1.0f + collision_system::separation_slack, z), 4.0f, V(0.5f, 1, 0.5f));
+            scene.Load();
+            scene.world.frame_clock.dt = 1.0f / 60.0f;
+            scene.Run(60);
+            const Vector3f at = scene.Get<transform>(unit).Position;
+            EXPECT_NEAR(at.z, z, 1e-4f) << "standing with its middle at " << z;
+            EXPECT_NEAR(at.y, 1.0f, 0.02f) << "standing with its middle at " << z;
+        }
+
+        scene_world scene;
+        scene.Floor(V(0, -half.y, 0), half);
+        scene.Floor(V(0, -half.y, 2 * half.z), half);
+        const u32 unit = scene.Body<player_controller>(V(0, 1.0f + collision_system::separation_slack, 0.5f), 4.0f, V(0.5f, 1, 0.5f));
+        scene.Get<rigidforce>(unit).DynamicFriction = 0.0f;
+        scene.Get<rigidforce>(unit).Moment.z = 4.0f; // a unit a second toward the seam
+        scene.Load();
+        scene.world.frame_clock.dt = 1.0f / 60.0f;
+        scene.Run(120);
+        const Vector3f at = scene.Get<transform>(unit).Position;
+        EXPECT_NEAR(at.z, 2.5f, 0.05f) << "it walked on over the seam";
+        EXPECT_NEAR(at.y, 1.0f, 0.02f);
     }
 
     struct jump_case

@@ -45,7 +45,7 @@ namespace
     void PrintTo(const camera_case& c, std::ostream* out) { *out << c.scene << ": " << c.camera << " shows " << c.shown; }
 
     const camera_case camera_cases[] = {
-        {"LevelOne", "Level1 Room Camera", "Toy Box", "The toy box is across the whole room. Stay close, little one."},
+        {"LevelOne", "Level1 Room Camera", "Toy Box", "The toy box is up on that green shelf, across the room."},
         {"LevelTwo", "Track Camera", "Train Track 1", "The train set! The tracks go all around the room.", "Train Platform 1"},
         {"LevelTwo", "Crane Camera", "Crane", "A crane! It lifts whatever stands on its platform."},
         {"LevelTwo", "Gate Camera", "Toy Gate", "The gate is shut. Those wires must lead to a switch."},

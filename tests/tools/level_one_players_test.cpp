@@ -48,14 +48,15 @@ namespace
         RunFrames<>(300); // everything lands
         const u32 blue = Named("Jump Unit");
         const Vector3f crate = Get<transform>(Named("Crate 3")).Position;
-        // Stand in front of the crate, facing it: its camera looks toward -x.
-        Get<transform>(blue).Position = {crate.x + 3.0f, 1.0f, crate.z};
+        // Stand a step in front of the crate, facing it: its camera looks toward -x.
+        Get<transform>(blue).Position = {crate.x + 2.0f, 1.0f, crate.z};
         Get<camera>(blue).Azimuth = 90.0f;
         RunFrames<>(60);
         ASSERT_TRUE(Get<player_controller>(blue).PlayerOnGroundStatus);
 
-        // Jump, walk toward the crate for two thirds of a second, and let the unit slide to a
-        // stop: it clears the crate's edge near the top of the jump.
+        // Jump, walk toward the crate for a second, and let the unit slide to a stop: it rises
+        // against the crate's side, clears its edge near the top of the jump and comes down
+        // with its middle over the top, where it stands.
         Press<Jump_Action>();
         RunFrames<Keyboard_EntityMovement_Forward>(40);
         RunFrames<>(150);

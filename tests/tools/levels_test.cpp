@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -43,16 +44,17 @@ namespace
         const char* scene;
         const char* win_screen;
         u64 next_level_script;
+        const char* next_button_picture; // says where the button under the win screen leads
         const char* dialogue_prefix; // every dialogue the level starts is one of its own
         std::set<std::string> scripts; // game scripts the level needs
     };
 
     const level levels[] = {
-        {"LevelOne", "Level1WinScreen", script::nextlevel_level1_button_script::typedef_v.guid, "Level1-",
+        {"LevelOne", "Level1WinScreen", script::nextlevel_level1_button_script::typedef_v.guid, "Button_NextLevel", "Level1-",
          {"Checkpoint", "DialogueTrigger", "FirstPersonView", "Gate", "LevelGoal", "MovingPlatform", "Switch"}},
-        {"LevelTwo", "Level2WinScreen", script::nextlevel_level2_button_script::typedef_v.guid, "Level2-",
+        {"LevelTwo", "Level2WinScreen", script::nextlevel_level2_button_script::typedef_v.guid, "Button_NextLevel", "Level2-",
          {"AbilityCard", "Checkpoint", "CraneLift", "DialogueTrigger", "FirstPersonView", "FreezeTarget", "Gate", "HeldCard", "LevelGoal", "MovingPlatform", "SlidingPlatform", "Switch"}},
-        {"LevelThree", "Level3WinScreen", script::nextlevel_level3_button_script::typedef_v.guid, "Level3-",
+        {"LevelThree", "Level3WinScreen", script::nextlevel_level3_button_script::typedef_v.guid, "Button_Ending", "Level3-",
          {"AbilityCard", "Checkpoint", "DialogueTrigger", "FirstPersonView", "Gate", "GrowTarget", "LevelGoal", "ShrinkTarget", "Switch"}},
     };
 
@@ -151,6 +153,48 @@ namespace
         EXPECT_LE(boxed, 1000u) << "at most 1000 entities with boxes";
     }
 
+    // A unit stands wherever its middle is over a solid block's box, so the block's model must
+    // be there too: its top reaches every corner of the box's top to within a hand's breadth,
+    // however far the level stretches the model. Blocks are symmetric and their tops convex, so
+    // a top vertex beyond a point in both directions of its corner's quarter covers the point.
+    TEST_P(levels_test, BlockModelsFillTheTopsOfTheirBoxes)
+    {
+        constexpr f32 reach = 0.25f;   // how far in from each corner the top must be
+        constexpr f32 top_band = 0.05f; // how far below the box's top a vertex still counts as top
+        Load();
+        std::size_t checked = 0;
+        ForEach([&](u32, vm::instance& pool, u32 row) {
+            const mesh* look = pool.FindComponent<mesh>(row);
+            const boundingbox* box = pool.FindComponent<boundingbox>(row);
+            const rotation* turn = pool.FindComponent<rotation>(row);
+            const scale* size = pool.FindComponent<scale>(row);
+            if (!look || !box || !size || !pool.FindComponent<rigidforce>(row) || pool.FindComponent<bounding_volume>(row)) return;
+            if (turn && (turn->Rotation.x != 0.0f || turn->Rotation.y != 0.0f || turn->Rotation.z != 0.0f)) return;
+            const std::string& model = look->Model;
+            if (model.rfind("SquareBlock_", 0) != 0 && model.rfind("RectangleBlock_", 0) != 0 && model.rfind("FlatRectangleBlock_", 0) != 0) return;
+            const authoring::model_recipe* recipe = authoring::FindModel(model);
+            ASSERT_NE(recipe, nullptr) << model;
+            const std::string& label = pool.GetComponent<name>(row).Name;
+            const Vector3f& s = size->Scale;
+            const f32 top = box->MaxPoint.y;
+            std::vector<std::pair<f32, f32>> top_points;
+            for (const auto& part : recipe->build().meshes)
+                for (const auto& vertex : part.vertices)
+                    if (vertex.position.y * s.y >= top - top_band) top_points.emplace_back(vertex.position.x * s.x, vertex.position.z * s.z);
+            for (const f32 sx : {-1.0f, 1.0f})
+                for (const f32 sz : {-1.0f, 1.0f})
+                {
+                    const f32 x = sx * (box->MaxPoint.x - reach), z = sz * (box->MaxPoint.z - reach);
+                    const bool covered = std::any_of(top_points.begin(), top_points.end(),
+                                                     [&](const auto& p) { return sx * p.first >= sx * x && sz * p.second >= sz * z; });
+                    EXPECT_TRUE(covered) << label << " (" << model << ", " << s.x << " x " << s.y << " x " << s.z << "): no top at (" << x << ", " << z
+                                         << ") from its middle";
+                }
+            ++checked;
+        });
+        EXPECT_GT(checked, 3u);
+    }
+
     TEST_P(levels_test, HasTheEntitiesTheGameLooksUp)
     {
         Load();
@@ -177,6 +221,11 @@ namespace
         const button* next = Find<button>("Next Level");
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next->ScriptGuid, GetParam().next_level_script);
+        ASSERT_NE(Find<mesh>("Next Level"), nullptr);
+        EXPECT_EQ(Find<mesh>("Next Level")->Texture, GetParam().next_button_picture);
+        ASSERT_EQ(next->ButtonTextures.size(), 2u);
+        EXPECT_EQ(next->ButtonTextures[0].ID, GetParam().next_button_picture);
+        EXPECT_EQ(next->ButtonTextures[1].ID, std::string(GetParam().next_button_picture) + "_Hover");
         EXPECT_LT(Find<transform>("Next Level")->Position.y, -1000.0f);
         EXPECT_LT(Find<transform>("Next Level")->Position.z, 3.0f) << "under the screen wipe";
     }

@@ -31,7 +31,7 @@ namespace corvane::authoring
                 nui_model (*build)(std::string_view texture);
             };
             const shape shapes[] = {
-                {"SquareBlock", BuildSquareBlock},       {"RectangleBlock", BuildSquareBlock},
+                {"SquareBlock", BuildSquareBlock},       {"RectangleBlock", BuildRectangleBlock},
                 {"FlatRectangleBlock", BuildFlatBlock},  {"CylinderBlock", BuildCylinderBlock},
                 {"ConeBlock", BuildConeBlock},           {"TriangleBlock", BuildTriangleBlock},
                 {"SemiCircleBlock", BuildSemiCircleBlock}, {"BridgeBlock", BuildBridgeBlock},

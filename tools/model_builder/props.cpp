@@ -56,6 +56,16 @@ namespace corvane::authoring
         return OneMesh(mesh, texture);
     }
 
+    nui_model BuildRectangleBlock(std::string_view texture)
+    {
+        // A unit stands wherever its middle is over the block's box: rounded any wider than a
+        // hand's breadth at the level's scales, the top would end short of the box at its
+        // edges and corners, and a unit there would stand on air.
+        mesh_builder mesh;
+        mesh.RoundedBox(vec3(0.5f), 0.01f, {}, 3);
+        return OneMesh(mesh, texture);
+    }
+
     nui_model BuildCylinderBlock(std::string_view texture)
     {
         mesh_builder mesh;

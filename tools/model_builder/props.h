@@ -14,6 +14,9 @@ namespace corvane::authoring
     // Toy building blocks in the given texture.
     nui_model BuildSquareBlock(std::string_view texture);
     nui_model BuildFlatBlock(std::string_view texture);
+    // For the big pieces of a level (a shelf, a tower tier): they are scaled up many times,
+    // and so is their rounding, which a square block's would make nearly a unit wide.
+    nui_model BuildRectangleBlock(std::string_view texture);
     nui_model BuildCylinderBlock(std::string_view texture);
     nui_model BuildConeBlock(std::string_view texture);
     // A ramp: high at -z, falling to the floor at +z.

@@ -268,7 +268,7 @@ namespace corvane::authoring
         return mark;
     }
 
-    void AddGoal(world_builder& build, Vector3f position, const char* win_screen, u64 next_level_script)
+    void AddGoal(world_builder& build, Vector3f position, const char* win_screen, u64 next_level_script, const char* button_picture)
     {
         // An open toy box 5 wide and 1 high that the units walk into, its lid propped open
         // behind it. Its floor is only a look, a hair above the surface the units stand on:
@@ -318,10 +318,10 @@ namespace corvane::authoring
         build.Get<scale>(next).Scale = {400, 100, 1};
         auto& look = build.Get<mesh>(next);
         look.Model = "Quad";
-        look.Texture = "Button_NextLevel";
+        look.Texture = button_picture;
         look.CastShadow = false;
         auto& press = build.Get<button>(next);
-        press.ButtonTextures = {{"Button_NextLevel"}, {"Button_NextLevel_Hover"}};
+        press.ButtonTextures = {{button_picture}, {std::string(button_picture) + "_Hover"}};
         press.LayerGrouping = 1;
         press.ScriptGuid = next_level_script;
         press.ButtonIndex = 2;
@@ -372,9 +372,9 @@ namespace corvane::authoring
         return tags;
     }
 
-    std::vector<std::string> LevelPartTextures(const char* win_screen)
+    std::vector<std::string> LevelPartTextures(const char* win_screen, const char* button_picture)
     {
-        return {"Block_Red", "Crate", "Crosshair", "Dust", "JumpToy", "JumpToy_DialogueBox", "StrongToy", "StrongToy_DialogueBox", "ToyBox", win_screen, "Button_NextLevel",
-                "Button_NextLevel_Hover"};
+        return {"Block_Red", "Crate", "Crosshair", "Dust", "JumpToy", "JumpToy_DialogueBox", "StrongToy", "StrongToy_DialogueBox", "ToyBox", win_screen, button_picture,
+                std::string(button_picture) + "_Hover"};
     }
 }

@@ -64,8 +64,10 @@ namespace corvane::authoring
     u32 AddHeldCard(world_builder& build, const char* ability);
 
     // The goal: a toy box with its lid, a volume inside that both units must reach, the
-    // level's win screen and its next-level button waiting below the screen.
-    void AddGoal(world_builder& build, Vector3f position, const char* win_screen, u64 next_level_script);
+    // level's win screen and its next-level button waiting below the screen. The button's
+    // picture is `button_picture` and, under the pointer, `button_picture`_Hover.
+    constexpr const char* next_level_button = "Button_NextLevel";
+    void AddGoal(world_builder& build, Vector3f position, const char* win_screen, u64 next_level_script, const char* button_picture = next_level_button);
 
     struct lamp_spot
     {
@@ -84,5 +86,5 @@ namespace corvane::authoring
 
     // The texture list entries every level needs for these parts: units, dialogue boxes,
     // crates, the toy box, the win screen and its button.
-    std::vector<std::string> LevelPartTextures(const char* win_screen);
+    std::vector<std::string> LevelPartTextures(const char* win_screen, const char* button_picture = next_level_button);
 }

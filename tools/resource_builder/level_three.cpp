@@ -115,7 +115,8 @@ namespace corvane::authoring
         AddFirstClimb(build);
         AddSecondClimb(build);
         AddProgress(build);
-        AddGoal(build, {2, tier_two, -14}, "Level3WinScreen", script::nextlevel_level3_button_script::typedef_v.guid);
+        // The last level's button leads to the closing cut-scenes and says so.
+        AddGoal(build, {2, tier_two, -14}, "Level3WinScreen", script::nextlevel_level3_button_script::typedef_v.guid, "Button_Ending");
 
         AddLights(build, {
                              {"Front Lamp", {0, 8, 12}, {0.55f, 0.65f, 0.9f}},
@@ -133,7 +134,7 @@ namespace corvane::authoring
 
     std::vector<std::string> LevelThreeTextures()
     {
-        std::vector<std::string> textures = LevelPartTextures("Level3WinScreen");
+        std::vector<std::string> textures = LevelPartTextures("Level3WinScreen", "Button_Ending");
         for (const char* own : {"Aimable", "Aimed", "Block_Blue", "Block_Green", "Block_Yellow", "Card_Grow", "Card_Shrink", "Ground", "Grown", "Remote_Off",
                                 "Remote_On", "Shrunk", "Wall", "Wire_Off", "Wire_On", "Wood"})
             textures.emplace_back(own);

@@ -83,12 +83,20 @@ namespace corvane::authoring
             AddCheckpoint(build, "Checkpoint 1", {0, 1, 10}, {3, 2, 3});
             AddCheckpoint(build, "Checkpoint 2", {-8, 3.5f, -9.5f}, {8, 2, 3});
 
+            // In the order of the story: a dialogue met while another still talks waits its
+            // turn in this order.
             AddDialogueTrigger(build, "Level1-A", {0, 1, 4}, {12, 2, 4});
             AddDialogueTrigger(build, "Level1-B", {10, 1, 8}, {6, 2, 6});
-            // All round the crate that goes under the shelf, so that the push is explained
-            // before either unit reaches it; low, as it only has to meet the units' feet.
-            AddDialogueTrigger(build, "Level1-C", {-6.75f, 0.75f, -2.5f}, {6.5f, 1.5f, 6});
-            AddDialogueTrigger(build, "Level1-D", {-9, 3.5f, -10}, {6, 2, 3});
+            // The floor in front of the shelf and along its east side, from the crate by the
+            // shelf to the ramp's gate: every way to the shelf, the crate or the gate crosses
+            // it, so the push is explained before a unit finds the shelf too high or reaches
+            // the crate. Low, as it only has to meet the units' feet, it reaches over the shelf
+            // itself, where no unit can stand.
+            AddDialogueTrigger(build, "Level1-C", {-11.25f, 0.75f, -9.5f}, {16.5f, 1.5f, 20});
+            // The whole top of the shelf: the blue unit comes up onto it wherever the crate was
+            // pushed, and meets this before the switch and the toy box's own dialogue, which
+            // lies inside it.
+            AddDialogueTrigger(build, "Level1-D", {-11.75f, 3.5f, -13.75f}, {15.5f, 2, 11.5f});
             AddDialogueTrigger(build, "Level1-E", {-11, 3.5f, -11.5f}, {8, 2, 2});
         }
     }

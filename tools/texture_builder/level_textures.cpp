@@ -146,9 +146,10 @@ namespace corvane::authoring
             };
         }
 
-        auto NextLevelButton(bool hovered)
+        // The green button under a win screen, captioned with where it leads.
+        auto GoalButton(const char* caption, bool hovered)
         {
-            return [hovered](u32 w, u32 h) {
+            return [caption, hovered](u32 w, u32 h) {
                 rgba_image image = Fill(w, h, [&](vec2 p) {
                     const vec2 centre = vec2(w, h) * 0.5f;
                     const f32 outer = RoundedRectDistance(p, centre, centre - vec2(3.0f), h * 0.5f - 3.0f);
@@ -157,7 +158,7 @@ namespace corvane::authoring
                     colour.a = Inside(outer);
                     return colour;
                 });
-                DrawCaption(image, "Next Level", vec2(w, h) * 0.5f, h * 0.42f, hovered ? Rgb(0x1E3A1E) : Rgb(0xFFF8E6));
+                DrawCaption(image, caption, vec2(w, h) * 0.5f, h * 0.42f, hovered ? Rgb(0x1E3A1E) : Rgb(0xFFF8E6));
                 return image;
             };
         }
@@ -185,8 +186,11 @@ namespace corvane::authoring
             InterfaceCutout("Level1WinScreen", "UI", 1024, 512, WinScreen("The Playroom Floor!", "Both toys made it to the toy box.")),
             InterfaceCutout("Level2WinScreen", "UI", 1024, 512, WinScreen("The Train Set!", "All aboard for the block tower.")),
             InterfaceCutout("Level3WinScreen", "UI", 1024, 512, WinScreen("The Block Tower!", "On top of the tower at last.")),
-            InterfaceCutout("Button_NextLevel", "UI", 512, 128, NextLevelButton(false)),
-            InterfaceCutout("Button_NextLevel_Hover", "UI", 512, 128, NextLevelButton(true)),
+            InterfaceCutout("Button_NextLevel", "UI", 512, 128, GoalButton("Next Level", false)),
+            InterfaceCutout("Button_NextLevel_Hover", "UI", 512, 128, GoalButton("Next Level", true)),
+            // The last level's leads to the closing cut-scenes, not to another level.
+            InterfaceCutout("Button_Ending", "UI", 512, 128, GoalButton("See the Ending", false)),
+            InterfaceCutout("Button_Ending_Hover", "UI", 512, 128, GoalButton("See the Ending", true)),
         };
     }
 }
