@@ -20,31 +20,20 @@ namespace corvane::platform
     // A reader may also bound how many elements one array (or members one object) holds: the
     // document keeps every element of an open array on its stack and copies them out only when
     // the array closes, so one long array takes many times its file's size before anything can
-    // look at it. And a reader of files that take long to parse may name a check, asked every
-    // few thousand values, that stops the parse (a quit request).
+    // look at it.
     struct limited_json_handler
     {
         using Ch = char;
-        static constexpr std::size_t values_between_checks = 16384;
-
         rapidjson::Document& document;
         std::size_t max_elements = std::numeric_limits<std::size_t>::max();
-        bool (*stop)() = nullptr;
         unsigned depth = 0;
         bool too_deep = false;
         bool too_many = false;
-        bool stopped = false;
-        std::size_t values = 0;
         std::array<std::size_t, max_json_depth + 1> elements{}; // of each open array or object, by depth
 
         // Every value is an element of the array or object it is in (the root of none).
         bool Count()
         {
-            if (stop && ++values % values_between_checks == 0 && stop())
-            {
-                stopped = true;
-                return false;
-            }
             if (depth != 0 && ++elements[depth] > max_elements)
             {
                 too_many = true;

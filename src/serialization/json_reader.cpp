@@ -330,8 +330,8 @@ namespace corvane::serial
         const std::optional<std::size_t> length = ReadIntoArena(file.Descriptor(), path, file.Size(), m_arena);
         if (!length) return;
         const char* text = m_arena.Text(*length + 1);
-        text_stream stream{text, text, text + *length};
-        platform::limited_json_handler handler{.document = document, .max_elements = max_elements, .stop = &platform::QuitRequested};
+        text_stream stream{text, text, text + *length, &platform::QuitRequested};
+        platform::limited_json_handler handler{.document = document, .max_elements = max_elements};
         rapidjson::ParseResult result;
         auto parse = [&](rapidjson::Document&) {
             rapidjson::Reader reader;
@@ -340,9 +340,9 @@ namespace corvane::serial
         };
         document.Populate(parse);
 
-        if (handler.stopped)
+        if (stream.stopped)
         {
-            Logger().info("Reading \"{}\" stopped at byte {}: asked to quit", path, result.Offset());
+            Logger().info("Reading \"{}\" stopped at byte {}: asked to quit", path, stream.stopped_at);
             document.SetNull();
             m_asked_to_quit = true;
         }

@@ -22,9 +22,9 @@ namespace corvane::serial
     // may nest at most max_depth deep; parsing itself never recurses. Warnings about the file
     // are summed up after the first few while the reader lives.
     //
-    // A file that long takes seconds to parse: a quit request stops the parse. A reader that
-    // knows how long the file's arrays and objects can be may give `max_elements`, and a file
-    // with a longer one is refused as soon as the parse reaches the element past it.
+    // A file near that size takes seconds to parse: a quit request stops the parse. A reader
+    // that knows how long the file's arrays and objects can be may give `max_elements`, and a
+    // file with a longer one is refused as soon as the parse reaches the element past it.
     class json_reader
     {
     public:

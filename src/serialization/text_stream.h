@@ -1,6 +1,7 @@
 #pragma once
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #if defined(__SSE2__)
@@ -11,13 +12,24 @@ namespace corvane::serial
 {
     // A whole file's text in memory, read by the JSON parser. The byte at `end` must be a NUL,
     // which the parser takes for the end of the text, as it does a NUL inside it.
+    //
+    // With `stop` given, it is asked whether to stop each time the parse has passed another
+    // bytes_between_checks of text (a few milliseconds of parsing); when it says so the stream
+    // jumps to its end, so the parser meets the NUL at once. The check is made between tokens,
+    // where the whitespace before each is skipped: checking in Take, on every character, would
+    // slow the whole parse by a third, so one token (a string of megabytes) is read whole.
     struct text_stream
     {
         using Ch = char;
+        static constexpr std::size_t bytes_between_checks = std::size_t{256} << 10;
 
         const char* begin;
         const char* current;
         const char* end;
+        bool (*stop)() = nullptr;
+        const char* fence = begin + std::min<std::size_t>(bytes_between_checks, static_cast<std::size_t>(end - begin));
+        bool stopped = false;
+        std::size_t stopped_at = 0;
 
         char Peek() const { return *current; }
         char Take()
@@ -27,6 +39,17 @@ namespace corvane::serial
             return c;
         }
         std::size_t Tell() const { return static_cast<std::size_t>(current - begin); }
+
+        void PassFence()
+        {
+            if (stop && stop())
+            {
+                stopped = true;
+                stopped_at = Tell();
+                current = end;
+            }
+            fence = current + std::min<std::size_t>(bytes_between_checks, static_cast<std::size_t>(end - current));
+        }
 
         // Never written to; the parser asks for these only of streams it parses in place.
         char* PutBegin() { return nullptr; }
@@ -71,5 +94,6 @@ namespace rapidjson
     inline void SkipWhitespace(corvane::serial::text_stream& is)
     {
         is.current = corvane::serial::SkipJsonWhitespace(is.current, is.end);
+        if (is.current >= is.fence) [[unlikely]] is.PassFence();
     }
 }

@@ -260,12 +260,12 @@ namespace
     // ending, so the world is left as it was rather than emptied.
     TEST_F(SceneFile, AQuitRequestedDuringTheParseEndsTheLoad)
     {
-        // 200,000 values in lists a world may hold: many checks apart.
+        // A million values (2 MB) in lists a world may hold.
         std::string zeros = "[0";
         for (int i = 1; i < 1000; ++i) zeros += ",0";
         zeros += "]";
         std::string text = R"({"Entities": [{"Archetype Manager": {"EntityHead": 0}}, {"Long": [)" + zeros;
-        for (int list = 1; list < 200; ++list) text += "," + zeros;
+        for (int list = 1; list < 1000; ++list) text += "," + zeros;
         text += "]}]}";
         WriteText(Scene(), text);
         scene_world w;
