@@ -131,6 +131,8 @@ namespace corvane::serial
         }
 
         json_reader entity_info(entity_info_file);
+        // The table rebuilt from the rows stands; the program is ending.
+        if (entity_info.AskedToQuit()) return false;
         if (const rapidjson::Value* table = entity_info.FindSection(keys::all_entity_info))
             load.LoadEntityInfo(*table);
         else if (entity_info.IsLoaded())

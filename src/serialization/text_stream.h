@@ -1,7 +1,6 @@
 #pragma once
 #include <rapidjson/reader.h>
 
-#include <algorithm>
 #include <cstddef>
 
 #if defined(__SSE2__)
@@ -27,7 +26,7 @@ namespace corvane::serial
         const char* current;
         const char* end;
         bool (*stop)() = nullptr;
-        const char* fence = begin + std::min<std::size_t>(bytes_between_checks, static_cast<std::size_t>(end - begin));
+        const char* fence = NextFence(begin, end);
         bool stopped = false;
         std::size_t stopped_at = 0;
 
@@ -48,7 +47,15 @@ namespace corvane::serial
                 stopped_at = Tell();
                 current = end;
             }
-            fence = current + std::min<std::size_t>(bytes_between_checks, static_cast<std::size_t>(end - current));
+            fence = NextFence(current, end);
+        }
+
+        // The last bytes_between_checks of text are parsed without a check, so a file no longer
+        // than that is read whole and a quit request stops what would follow it instead. A fence
+        // past the NUL is never reached.
+        static const char* NextFence(const char* from, const char* end)
+        {
+            return static_cast<std::size_t>(end - from) > bytes_between_checks ? from + bytes_between_checks : end + 1;
         }
 
         // Never written to; the parser asks for these only of streams it parses in place.
