@@ -1,15 +1,15 @@
 #include "editor/asset_browser.h"
 
 #include "editor/editor_logger.h"
+#include "platform/regular_file.h"
 #include "serialization/safe_file.h"
 
 #include <spdlog/spdlog.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace corvane::editor
 {
@@ -30,24 +30,26 @@ namespace corvane::editor
         };
         constexpr const char* entity_info_suffix = "_EntityInfo";
 
-        struct file_closer
-        {
-            void operator()(std::FILE* file) const { std::fclose(file); }
-        };
-
-        // Copies `source` over `target` as one save; the reason when it failed.
+        // Copies `source` over `target` as one save; the reason when it failed. The source is
+        // opened the way loaders open their files: a pipe put in its place meanwhile is refused
+        // rather than waited on.
         std::string CopyFile(const fs::path& source, const fs::path& target)
         {
-            std::unique_ptr<std::FILE, file_closer> input(std::fopen(source.c_str(), "rb"));
-            if (!input) return std::strerror(errno);
+            platform::regular_file input(source.string());
+            if (!input.IsOpen()) return input.Error();
             serial::safe_file output(target.string());
             char chunk[65536];
-            std::size_t read = 0;
-            while ((read = std::fread(chunk, 1, sizeof chunk, input.get())) > 0) output.Write(std::string_view(chunk, read));
-            if (std::ferror(input.get()))
+            for (;;)
             {
-                output.Fail();
-                return "it could not be read to the end";
+                const ssize_t got = ::read(input.Descriptor(), chunk, sizeof chunk);
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0)
+                {
+                    output.Fail();
+                    return "it could not be read to the end";
+                }
+                if (got == 0) break;
+                output.Write(std::string_view(chunk, static_cast<std::size_t>(got)));
             }
             if (!output.Commit()) return "the copy could not be written";
             return {};
@@ -101,9 +103,16 @@ namespace corvane::editor
         const bool into_textures = fs::equivalent(folder, textures_folder, error);
         for (const fs::path& source : dropped)
         {
-            if (fs::is_directory(source, error))
+            const fs::file_status status = fs::status(source, error);
+            if (fs::is_directory(status))
             {
                 Log().warn("Folders cannot be dropped in: {} was skipped", source.string());
+                continue;
+            }
+            // Judged by its name alone: opening a pipe waits for a writer, and a device may never end.
+            if (fs::exists(status) && !fs::is_regular_file(status))
+            {
+                Log().error("{} was not copied to {}: it is not a regular file", source.string(), folder.string());
                 continue;
             }
             const fs::path target = folder / source.filename();

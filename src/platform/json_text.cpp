@@ -9,7 +9,7 @@ namespace corvane::platform
 {
     std::string ParseJsonText(rapidjson::Document& document, std::string_view text)
     {
-        depth_limited_handler handler{document};
+        limited_json_handler handler{document};
         rapidjson::ParseResult result;
         auto parse = [&](rapidjson::Document&) {
             rapidjson::MemoryStream bytes(text.data(), text.size());

@@ -1,7 +1,10 @@
 #pragma once
 #include <rapidjson/document.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -13,29 +16,53 @@ namespace corvane::platform
     // Builds a document from the parser's events, refusing values nested past max_json_depth:
     // the parse itself is iterative, but a document that deep would still break any code that
     // walks it recursively, and no file of the engine's is anywhere near it.
-    struct depth_limited_handler
+    //
+    // A reader may also bound how many elements one array (or members one object) holds: the
+    // document keeps every element of an open array on its stack and copies them out only when
+    // the array closes, so one long array takes many times its file's size before anything can
+    // look at it.
+    struct limited_json_handler
     {
         using Ch = char;
         rapidjson::Document& document;
+        std::size_t max_elements = std::numeric_limits<std::size_t>::max();
         unsigned depth = 0;
         bool too_deep = false;
+        bool too_many = false;
+        std::array<std::size_t, max_json_depth + 1> elements{}; // of each open array or object, by depth
+
+        // Every value is an element of the array or object it is in (the root of none).
+        bool Count()
+        {
+            if (depth != 0 && ++elements[depth] > max_elements)
+            {
+                too_many = true;
+                return false;
+            }
+            return true;
+        }
 
         bool Enter()
         {
-            if (++depth <= max_json_depth) return true;
-            too_deep = true;
-            return false;
+            if (!Count()) return false;
+            if (++depth > max_json_depth)
+            {
+                too_deep = true;
+                return false;
+            }
+            elements[depth] = 0;
+            return true;
         }
 
-        bool Null() { return document.Null(); }
-        bool Bool(bool b) { return document.Bool(b); }
-        bool Int(int i) { return document.Int(i); }
-        bool Uint(unsigned i) { return document.Uint(i); }
-        bool Int64(std::int64_t i) { return document.Int64(i); }
-        bool Uint64(std::uint64_t i) { return document.Uint64(i); }
-        bool Double(double d) { return document.Double(d); }
-        bool RawNumber(const Ch* text, rapidjson::SizeType length, bool copy) { return document.RawNumber(text, length, copy); }
-        bool String(const Ch* text, rapidjson::SizeType length, bool copy) { return document.String(text, length, copy); }
+        bool Null() { return Count() && document.Null(); }
+        bool Bool(bool b) { return Count() && document.Bool(b); }
+        bool Int(int i) { return Count() && document.Int(i); }
+        bool Uint(unsigned i) { return Count() && document.Uint(i); }
+        bool Int64(std::int64_t i) { return Count() && document.Int64(i); }
+        bool Uint64(std::uint64_t i) { return Count() && document.Uint64(i); }
+        bool Double(double d) { return Count() && document.Double(d); }
+        bool RawNumber(const Ch* text, rapidjson::SizeType length, bool copy) { return Count() && document.RawNumber(text, length, copy); }
+        bool String(const Ch* text, rapidjson::SizeType length, bool copy) { return Count() && document.String(text, length, copy); }
         bool Key(const Ch* text, rapidjson::SizeType length, bool copy) { return document.Key(text, length, copy); }
         bool StartObject() { return Enter() && document.StartObject(); }
         bool EndObject(rapidjson::SizeType count) { --depth; return document.EndObject(count); }

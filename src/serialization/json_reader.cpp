@@ -1,4 +1,5 @@
 #include "serialization/json_reader.h"
+#include "platform/quit_request.h"
 #include "platform/regular_file.h"
 #include "serialization/floating_point.h"
 #include "serialization/logger.h"
@@ -307,7 +308,7 @@ namespace corvane::serial
         }
     }
 
-    json_reader::json_reader(std::string path)
+    json_reader::json_reader(std::string path, std::size_t max_elements)
         : document(&m_arena.Allocator())
         , m_warnings("\"" + path + "\"")
     {
@@ -329,8 +330,8 @@ namespace corvane::serial
         const std::optional<std::size_t> length = ReadIntoArena(file.Descriptor(), path, file.Size(), m_arena);
         if (!length) return;
         const char* text = m_arena.Text(*length + 1);
-        text_stream stream{text, text, text + *length};
-        platform::depth_limited_handler handler{document};
+        text_stream stream{text, text, text + *length, &platform::QuitRequested};
+        platform::limited_json_handler handler{.document = document, .max_elements = max_elements};
         rapidjson::ParseResult result;
         auto parse = [&](rapidjson::Document&) {
             rapidjson::Reader reader;
@@ -339,7 +340,19 @@ namespace corvane::serial
         };
         document.Populate(parse);
 
-        if (handler.too_deep)
+        if (stream.stopped)
+        {
+            Logger().info("Reading \"{}\" stopped at byte {}: asked to quit", path, stream.stopped_at);
+            document.SetNull();
+            m_asked_to_quit = true;
+        }
+        else if (handler.too_many)
+        {
+            Logger().error("Cannot read \"{}\": an array or object holds more than {} elements (at byte {})", path,
+                GroupedCount(max_elements), result.Offset());
+            document.SetNull();
+        }
+        else if (handler.too_deep)
         {
             Logger().error("Cannot read \"{}\": values nest deeper than {} levels (at byte {})", path, max_depth, result.Offset());
             document.SetNull();

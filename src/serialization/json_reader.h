@@ -7,6 +7,7 @@
 #include <rttr/type>
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ namespace corvane::serial
     // max_file_size are refused before they are read, the text must be valid UTF-8, and values
     // may nest at most max_depth deep; parsing itself never recurses. Warnings about the file
     // are summed up after the first few while the reader lives.
+    //
+    // A file near that size takes seconds to parse: a quit request stops the parse. A reader
+    // that knows how long the file's arrays and objects can be may give `max_elements`, and a
+    // file with a longer one is refused as soon as the parse reaches the element past it.
     class json_reader
     {
     public:
@@ -27,13 +32,17 @@ namespace corvane::serial
         // The largest scene the engine writes (4999 entities) is about 11 MB.
         static constexpr std::size_t max_file_size = std::size_t{64} << 20;
         static constexpr unsigned max_depth = platform::max_json_depth;
+        static constexpr std::size_t any_length = std::numeric_limits<std::size_t>::max();
 
-        explicit json_reader(std::string path);
+        explicit json_reader(std::string path, std::size_t max_elements = any_length);
 
         json_reader(const json_reader&) = delete;
         json_reader& operator=(const json_reader&) = delete;
 
         bool IsLoaded() const noexcept { return document.IsObject(); }
+        // A quit request stopped the parse (logged): the file was not loaded, but not found
+        // wanting either.
+        bool AskedToQuit() const noexcept { return m_asked_to_quit; }
 
         // The value of the first root member named `key`; null when there is none.
         const rapidjson::Value* FindSection(std::string_view key) const;
@@ -54,6 +63,7 @@ namespace corvane::serial
 
     private:
         warning_budget m_warnings;
+        bool m_asked_to_quit = false;
     };
 
     // Fills the properties of `object` from the members of `value` named like them; a property

@@ -2,6 +2,7 @@
 
 #include "assets/texture_manager.h"
 #include "editor/asset_browser.h"
+#include "editor/editor_logger.h"
 #include "editor/panels.h"
 #include "serialization/temp_folder.h"
 
@@ -12,10 +13,23 @@
 
 #include "platform/x11_input.h"
 
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 extern "C" Display* glfwGetX11Display(void);
 extern "C" ::Window glfwGetX11Window(GLFWwindow* window);
@@ -107,6 +121,114 @@ namespace
         EXPECT_EQ(pending[0].name, "Crate");
         EXPECT_EQ(pending[0].path, (textures / "Crate.dds").generic_string());
         EXPECT_EQ(pending[0].srgb, 1);
+        pending.clear();
+    }
+
+    // Collects what the editor logs while it lives.
+    class editor_log_capture
+    {
+    public:
+        editor_log_capture()
+            : m_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(m_text))
+            , m_level(corvane::editor::Log().level())
+        {
+            corvane::editor::Log().sinks().push_back(m_sink);
+            corvane::editor::Log().set_level(spdlog::level::trace);
+        }
+        ~editor_log_capture()
+        {
+            auto& sinks = corvane::editor::Log().sinks();
+            sinks.erase(std::remove(sinks.begin(), sinks.end(), m_sink), sinks.end());
+            corvane::editor::Log().set_level(m_level);
+        }
+
+        std::string Text() const { return m_text.str(); }
+
+    private:
+        std::ostringstream m_text;
+        std::shared_ptr<spdlog::sinks::ostream_sink_mt> m_sink;
+        spdlog::level::level_enum m_level;
+    };
+
+    // Opens `fifo` for writing whenever something has it open for reading, and closes it at once:
+    // a read that waits on the pipe then ends, and the test can tell that it was opened at all.
+    class pipe_watch
+    {
+    public:
+        explicit pipe_watch(std::string fifo)
+            : m_thread([this, fifo = std::move(fifo)] {
+                while (!m_done)
+                {
+                    if (const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    {
+                        m_opened_for_reading = true;
+                        ::close(fd);
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            })
+        {
+        }
+        ~pipe_watch()
+        {
+            m_done = true;
+            m_thread.join();
+        }
+
+        bool OpenedForReading() const { return m_opened_for_reading; }
+
+    private:
+        std::atomic<bool> m_done{false};
+        std::atomic<bool> m_opened_for_reading{false};
+        std::thread m_thread;
+    };
+
+    // A pipe, a device, a socket or a folder dropped with a file: each is refused by name without
+    // being opened, and the file is copied as ever.
+    TEST_F(asset_browser_window, DroppedPathsThatAreNotRegularFilesAreRefusedUnopened)
+    {
+        serial_test::temp_folder desktop;
+        const std::string fifo = desktop.File("drop.dds");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const std::string socket_path = desktop.File("socket.dds");
+        const int socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(socket_fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, socket_path.c_str());
+        ASSERT_EQ(::bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        fs::create_directory(desktop.path / "folder.dds");
+        WriteText(desktop.File("Crate.dds"), "new crate");
+        const fs::path textures = Folder("textures");
+        Show(textures);
+
+        window_system* windows = w->world.GetSystem<window_system>();
+        glfwSetWindowUserPointer(window, windows);
+        const GLFWdropfun installed = glfwSetDropCallback(window, nullptr);
+        glfwSetDropCallback(window, installed);
+        ASSERT_NE(installed, nullptr);
+        const std::string folder = desktop.File("folder.dds"), crate = desktop.File("Crate.dds");
+        const char* paths[] = {fifo.c_str(), "/dev/null", socket_path.c_str(), folder.c_str(), crate.c_str()};
+        installed(window, 5, paths);
+
+        editor_log_capture log;
+        {
+            pipe_watch watch(fifo);
+            RestAt(FilesMiddle(), 4);
+            EXPECT_FALSE(watch.OpenedForReading()) << "the pipe was opened";
+        }
+        ::close(socket_fd);
+        EXPECT_TRUE(w->world.dropped_paths.empty());
+        EXPECT_EQ(ReadText((textures / "Crate.dds").string()), "new crate");
+        for (const char* name : {"drop.dds", "null", "socket.dds", "folder.dds"}) EXPECT_FALSE(fs::exists(textures / name)) << name;
+        for (const std::string& refused : {fifo, std::string("/dev/null"), socket_path})
+            EXPECT_NE(log.Text().find(refused + " was not copied to " + textures.string() + ": it is not a regular file"), std::string::npos)
+                << refused << "\n" << log.Text();
+        EXPECT_NE(log.Text().find("Folders cannot be dropped in: " + folder), std::string::npos) << log.Text();
+        std::vector<corvane::texture_manager::texture_entry>& pending = corvane::texture_manager::GetInstance().pending_list;
+        ASSERT_EQ(pending.size(), 1u) << "only the file is registered";
+        EXPECT_EQ(pending[0].name, "Crate");
         pending.clear();
     }
 

@@ -61,7 +61,8 @@ namespace
         start_up_step{"dialogue", "dialogue/Level1-A.dialogue", {"Dialogue loading stopped after 2 of 13 files", not_made + "tree_system was made", scene_left},
                       {}},
         // Reading the scene takes a few milliseconds; its textures are where its load takes long.
-        start_up_step{"scene", "scenes/Splash_EntityInfo.json", {"Splash.texture\": loading stopped after 0 of 2 textures"}, {not_made, scene_left}},
+        start_up_step{"scene", "scenes/Splash_EntityInfo.json", {"Splash.texture\": loading stopped after 0 of 2 textures"},
+                      {not_made, scene_left, "was rebuilt from its rows"}},
         // The first frame starts the menu music, which decodes the whole file.
         start_up_step{"first_frame", "music/Menu.ogg", {}, {not_made, scene_left, "loading stopped"}}),
         [](const auto& info) { return std::string(info.param.label); });

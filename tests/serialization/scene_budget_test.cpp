@@ -3,6 +3,7 @@
 #include "scene_world.h"
 
 #include "ecs/pool.h"
+#include "serialization/json_reader.h"
 #include "serialization/scene_file.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 // Scenes a world cannot or did not hold whole: refused before anything changes when their
-// archetypes would run the process short of memory mappings, and never saved over once a load
-// left entities out.
+// archetypes would run the process short of memory mappings or a list of theirs is longer than any
+// a world holds, and never saved over once a load left entities out.
 namespace
 {
     using namespace serial_test;
@@ -120,6 +125,72 @@ namespace
         const u64 budget = corvane::vm::PoolMappingBudget();
         EXPECT_GE(budget, 16000u) << "a quarter of the kernel's default limit";
         EXPECT_LE(world.world.archetype_manager.MappingsAfterLoad({}, false), budget);
+    }
+
+    // Files no world could hold, within the size limit: their parse stops where that is plain, in
+    // a small part of the memory the whole document would take.
+    struct unholdable_case
+    {
+        const char* name;
+        std::string (*Text)();
+        const char* said;
+    };
+
+    void PrintTo(const unholdable_case& c, std::ostream* out) { *out << c.name; }
+
+    const unholdable_case unholdable_cases[] = {
+        // 33 million zeros: a document of them takes over a gigabyte.
+        {"OneHugeArray",
+         [] {
+             const std::string head = R"({"Entities":[[0)", tail = "]]}";
+             std::string zeros((serial::json_reader::max_file_size - head.size() - tail.size()) / 2 * 2, ',');
+             for (std::size_t at = 1; at < zeros.size(); at += 2) zeros[at] = '0';
+             return head + zeros + tail;
+         },
+         "an array or object holds more than"},
+        {"NestedAMillionDeep", [] { return R"({"Entities":)" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}"; },
+         "values nest deeper than 128 levels"},
+    };
+
+    struct UnholdableScene : SceneBudget, ::testing::WithParamInterface<unholdable_case> {};
+
+    TEST_P(UnholdableScene, IsRefusedByNameInLittleMemory)
+    {
+        const std::string scene = folder.File("unholdable.json");
+        std::ofstream(scene, std::ios::binary) << GetParam().Text();
+        scene_world world;
+        world.Clear();
+
+        // Measured in a process of its own, whose peak is the load's.
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            log_capture log;
+            const bool loaded = serial::LoadScene(world.world, scene, folder.File("none.json"));
+            const bool said = log.Text().find(GetParam().said) != std::string::npos && log.Text().find("unholdable.json") != std::string::npos;
+            ::_exit(loaded ? 1 : !said ? 2 : !corvane::test::WorldIsConsistent(world.world) ? 3 : 0);
+        }
+        int status = 0;
+        rusage usage{};
+        ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded, 2: the log does not say why, 3: the world is not consistent";
+        EXPECT_LT(usage.ru_maxrss, 1L << 20) << "kilobytes at the peak of the load";
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, UnholdableScene, ::testing::ValuesIn(unholdable_cases), [](const auto& info) { return std::string(info.param.name); });
+
+    // The longest lists a world holds: one archetype of every entity the table can give out.
+    TEST_F(SceneBudget, AWorldFullOfOneArchetypeLoads)
+    {
+        scene_world full;
+        archetype::instance& props = full.Archetype({archetype::name_guid}, "Props");
+        for (u32 i = 0; i < entity::max_live_entities; ++i) full.Create(props);
+        ASSERT_TRUE(full.world.SaveScene(folder.File("full.json"), folder.File("full_info.json")));
+        scene_world loaded;
+        loaded.Clear();
+        EXPECT_TRUE(serial::LoadScene(loaded.world, folder.File("full.json"), folder.File("full_info.json")));
+        EXPECT_EQ(WorldDifference(full.world, loaded.world), "");
     }
 
     // Entities a scene names twice: only the first of each index loads.

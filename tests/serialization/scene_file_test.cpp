@@ -6,6 +6,7 @@
 
 #include "components/core.h"
 #include "components/rendering.h"
+#include "platform/quit_request.h"
 #include "serialization/bookkeeping_keys.h"
 #include "serialization/file_ops.h"
 #include "serialization/scene_file.h"
@@ -254,6 +255,41 @@ namespace
 
     // A journal beside a scene that names a file beyond the scene's own is refused by the load,
     // which then reads the scene as it stands; the file it named is left alone.
+    // A long parse asks whether to quit as it goes (here the window's close button, which a test
+    // can take back, where a signal stays for good), and stops at the first yes: the program is
+    // ending, so the world is left as it was rather than emptied.
+    TEST_F(SceneFile, AQuitRequestedDuringTheParseEndsTheLoad)
+    {
+        // A million values (2 MB) in lists a world may hold.
+        std::string zeros = "[0";
+        for (int i = 1; i < 1000; ++i) zeros += ",0";
+        zeros += "]";
+        std::string text = R"({"Entities": [{"Archetype Manager": {"EntityHead": 0}}, {"Long": [)" + zeros;
+        for (int list = 1; list < 1000; ++list) text += "," + zeros;
+        text += "]}]}";
+        WriteText(Scene(), text);
+        scene_world w;
+        Populate(w);
+        ASSERT_TRUE(w.world.SaveScene(folder.File("kept.json"), folder.File("kept_info.json")));
+
+        int checks = 0;
+        corvane::platform::SetWindowCloseCheck([&checks] { return ++checks == 2; });
+        log_capture log;
+        bool cleared = false;
+        const bool loaded = serial::LoadScene(w.world, Scene(), Info(), [&cleared] { cleared = true; });
+        corvane::platform::SetWindowCloseCheck({});
+
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(cleared);
+        EXPECT_EQ(checks, 2) << "asked during the parse, and stopped at the first yes";
+        EXPECT_NE(log.Text().find("scene.json\" stopped at byte"), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find("asked to quit"), std::string::npos) << log.Text();
+        scene_world kept;
+        kept.Clear();
+        ASSERT_TRUE(serial::LoadScene(kept.world, folder.File("kept.json"), folder.File("kept_info.json")));
+        EXPECT_EQ(WorldDifference(kept.world, w.world), "");
+    }
+
     TEST_F(SceneFile, ALoadRefusesAJournalNamingAFileBeyondTheScene)
     {
         scene_world saved;
