@@ -131,9 +131,12 @@ void player_camera_system::EaseRadius(camera& view, f32 hit, f32 step) noexcept
     // than the settle distance and the radius would otherwise swing about the goal for good.
     // Scenery nearer than the eye brings it to the goal at once: eased in, the eye would stand
     // inside or behind the wall or crate for as long as the easing takes after each turn or
-    // step. The goal lies within the limits, so the radius does too.
+    // step. It comes in however little the goal lies inside it: where "Min Radius" holds the
+    // goal, with a unit backed flush against a wall, the wall's face lies within a hair of the
+    // goal, and an eye resting up to the settle distance beyond it stands in the wall. The goal
+    // lies within the limits, so the radius does too.
     if (view.Radius < goal && goal - view.Radius > settle_distance)
         view.Radius = std::min(view.Radius + step, goal);
-    else if (view.Radius > goal && view.Radius - goal > settle_distance)
+    else if (view.Radius > goal)
         view.Radius = goal;
 }

@@ -28,7 +28,8 @@ struct player_camera_system : corvane::system::instance
     // Two side rays are turned this far about the vertical, in radians (about -16 degrees and
     // its mirror).
     static constexpr f32 side_ray_turn = 6.0f;
-    // The radius rests once it is this close to its goal.
+    // The radius rests once it is this close to a goal beyond it (a nearer goal brings it in
+    // at once).
     static constexpr f32 settle_distance = 0.02f;
     // How far along the ray the eye stays in front of the scenery it backs onto: the near
     // plane's corners lie about 0.3 from the eye, so a camera resting on the hit would look into

@@ -200,7 +200,7 @@ namespace
         } cases[] = {
             {"comes in to a near wall at once", 8.0f, 5.0f, 5.0f},
             {"grows toward a far hit", 5.0f, 8.0f, 5.1f},
-            {"rests within the settle distance", 5.01f, 5.0f, 5.01f},
+            {"comes in to a goal however little inside it", 5.01f, 5.0f, 5.0f},
             {"rests within the settle distance, short of the goal", 4.99f, 5.0f, 4.99f},
             {"a step past the goal stops on it, growing", 4.95f, 5.0f, 5.0f},
             {"grows onto the maximum and no further", 9.95f, 30.0f, 10.0f},
