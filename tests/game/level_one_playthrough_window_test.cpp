@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ namespace
         std::vector<const char*> dialogues; // the dialogues the route comes by
         const char* screenshot;
     };
+
+    // Test names and failures show which recording was played rather than the struct's bytes.
+    void PrintTo(const route& each, std::ostream* out) { *out << each.recording << ", " << each.first_unit << " first"; }
 
     struct level_one_route : level_one, ::testing::WithParamInterface<route>
     {
