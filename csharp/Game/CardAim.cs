@@ -1,3 +1,5 @@
+using System.Collections.Generic;
+
 namespace CSScript
 {
     // What card targets share: whether the controlled unit, aiming in first person with the
@@ -15,25 +17,52 @@ namespace CSScript
         const int RightBumper = 5;
 
         // At a few frames a second a moving target crosses the crosshair in a frame or two, and
-        // a click made on seeing it aimed at is read a frame or two after the picture that showed
-        // it: a shot still takes the target last aimed at if that was within this many frames.
-        const int GraceFrames = 2;
+        // a click made on seeing it aimed at is read two or three frames after the picture that
+        // showed it: a shot still takes the target last aimed at if that was within this many
+        // frames.
+        const int GraceFrames = 3;
         static uint lastAimed = Player.None;
+
+        // Targets worth a card only in some places along their way, which the script moving them
+        // names frame by frame: elsewhere they keep the aimable look under the crosshair, so the
+        // aimed look tells the player the shot is worth making. Targets no script names are
+        // always in reach.
+        static readonly Dictionary<uint, bool> inReach = new Dictionary<uint, bool>();
 
         readonly uint entity;
         readonly string card;
         readonly string resting;
         int framesSinceAimed = int.MaxValue;
+        Vector3 seenAt;
 
         public CardAim(uint entity, string card)
         {
             this.entity = entity;
             this.card = card;
+            // Entities are numbered afresh with each scene: what an earlier scene said of this
+            // number is not about this target.
+            inReach.Remove(entity);
             void* look = Mesh.getaddress(entity);
             resting = look != null ? Mesh.getmodel(look) : "";
         }
 
         public string Resting { get { return resting; } }
+
+        public static void SetInReach(uint entity, bool reach)
+        {
+            inReach[entity] = reach;
+        }
+
+        // Whether a script names the places this target is in reach, and where it stood when
+        // it was last aimed at.
+        public bool InReachOnlyInPlaces { get { return inReach.ContainsKey(entity); } }
+        public Vector3 SeenAt { get { return seenAt; } }
+
+        bool InReach()
+        {
+            bool reach;
+            return !inReach.TryGetValue(entity, out reach) || reach;
+        }
 
         // The resting model with a card's ending. One block's shrink models were named
         // without the "Block" in the middle, and the scenes load them by those names.
@@ -59,11 +88,12 @@ namespace CSScript
             uint aimer = Units.Controlled();
             if (aimer != Player.None && PlayerController.GetFPSMode(aimer) && Holds(aimer, card))
             {
-                bool aimed = Tools.Raycast.rayaab(aimer) == entity;
+                bool aimed = InReach() && Tools.Raycast.rayaab(aimer) == entity;
                 if (aimed)
                 {
                     framesSinceAimed = 0;
                     lastAimed = entity;
+                    seenAt = Transform.GetPosition(entity);
                 }
                 else if (framesSinceAimed < int.MaxValue)
                 {

@@ -36,7 +36,14 @@ namespace CSScript
                     left -= dt;
                     if (left <= 0) SetFrozen(false);
                 }
-                if (aim.Shot(aim.Resting)) SetFrozen(true);
+                if (aim.Shot(aim.Resting))
+                {
+                    // One worth freezing only in some places is frozen where the player saw it
+                    // aimed at: the click was read a few frames later, and at a few frames a
+                    // second it has moved on by then, perhaps out of the place it was worth it.
+                    if (aim.InReachOnlyInPlaces) Transform.SetPosition(entity, aim.SeenAt);
+                    SetFrozen(true);
+                }
                 // Frozen, it shows its icy look even under the crosshair: the player sees the
                 // shot took while still aiming.
                 if (left > 0) aim.Show(aim.Variant(""));

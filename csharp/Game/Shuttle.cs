@@ -24,12 +24,15 @@ namespace CSScript
             travel = new Vector3((float)Math.Round(Math.Sin(heading) * distance, 4), 0, (float)Math.Round(Math.Cos(heading) * distance, 4));
         }
 
+        // How far along its line the trip stands, from 0 at the start to 1 at the far end.
+        public float Along { get; private set; }
+
         // Where the trip has got to after `dt` more seconds.
         public Vector3 Advance(float dt)
         {
             time = (time + dt) % roundTrip;
-            float along = (1.0f - (float)Math.Cos(2.0 * Math.PI * time / roundTrip)) * 0.5f;
-            return start + travel * along;
+            Along = (1.0f - (float)Math.Cos(2.0 * Math.PI * time / roundTrip)) * 0.5f;
+            return start + travel * Along;
         }
 
         // Back to the start of the trip; a platform on a path follower is left where the path
@@ -37,6 +40,7 @@ namespace CSScript
         public void Reset()
         {
             time = 0;
+            Along = 0;
             if (PathFollower.getaddress(entity) == null) Transform.SetPosition(entity, start);
         }
 

@@ -14,6 +14,11 @@ namespace CSScript
         // deck before it comes back.
         const float Distance = 12.0f;
         const float RoundTrip = 6.0f;
+        // How far the wagon's middle may lie off the middle of its trip, where the fence's
+        // opening is, with its deck still spanning the whole opening: it is 9 long, the opening
+        // 2 wide. Only there is it worth a Freeze card, and only there does it show the aimed
+        // look.
+        const float SpansTheOpening = 3.5f;
 
         uint entity;
         Shuttle trip;
@@ -35,6 +40,7 @@ namespace CSScript
             {
                 if (Frozen.Is(entity)) return;
                 Transform.SetPosition(entity, trip.Advance(dt));
+                ShowWhetherInLine();
             }
             finally
             {
@@ -45,6 +51,12 @@ namespace CSScript
         public void Reset()
         {
             trip.Reset();
+            ShowWhetherInLine();
+        }
+
+        void ShowWhetherInLine()
+        {
+            CardAim.SetInReach(entity, System.Math.Abs(trip.Along - 0.5f) * Distance <= SpansTheOpening);
         }
     }
 }

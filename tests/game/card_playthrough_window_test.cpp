@@ -20,6 +20,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -155,6 +156,10 @@ namespace
         const f32 frame_time = 1.0f / static_cast<f32>(GetParam());
         ASSERT_TRUE(StartLevel("LevelTwo", frame_time));
         ASSERT_TRUE(UndrawnFramesUntil([] { return Controlled("Jump Unit"); }, 120 * GetParam())) << "the fly-over never hands the view back";
+        // The start table's dialogue, which takes the view and with it the aim, has ended.
+        UndrawnFramesUntil([] { return DialogueBox() && DialogueBox()->State != 0; }, 10 * GetParam());
+        ASSERT_TRUE(UndrawnFramesUntil([] { return DialogueBox() && DialogueBox()->State == 0 && Controlled("Jump Unit"); }, 120 * GetParam()))
+            << "the first dialogue never ends";
 
         transform* unit = game->PlaceOf("Jump Unit");
         player_controller* control = game->ComponentOf<player_controller>("Jump Unit");
@@ -353,4 +358,132 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P(FramesASecond3, freeze_crossing, ::testing::ValuesIn(shot_spots), [](const auto& info) { return std::string(info.param.name); });
+}
+
+namespace
+{
+    using namespace game_test;
+
+    // Which of the pictures that show the wagon's aimed look during one pass past the fence's
+    // opening the player shoots on, and which way the wagon is sliding.
+    struct sighting
+    {
+        const char* name;
+        bool eastward;
+        enum { first, middle, last } which;
+    };
+
+    void PrintTo(const sighting& seen, std::ostream* out) { *out << seen.name; }
+
+    const sighting sightings[] = {
+        {"EnteringFromTheWest", true, sighting::first},
+        {"MidPassEastward", true, sighting::middle},
+        {"AboutToLeaveEastward", true, sighting::last},
+        {"EnteringFromTheEast", false, sighting::first},
+        {"MidPassWestward", false, sighting::middle},
+        {"AboutToLeaveWestward", false, sighting::last},
+    };
+
+    struct shot_on_sight : played_level<::testing::TestWithParam<sighting>>
+    {
+        // A full-screen game on a loaded machine.
+        static constexpr int frames_a_second = 3;
+
+        // A case cut short leaves no button or key held down for the next one: a button already
+        // down is not pressed again.
+        void TearDown() override
+        {
+            x11::Button(game->XDisplay(), game->XWindow(), 3, false);
+            x11::Key(game->XDisplay(), game->XWindow(), XK_w, false);
+            game->FrameUndrawn();
+            played_level::TearDown();
+        }
+    };
+
+    // Standing at the fence's opening, aiming straight through it, the player clicks on seeing the
+    // wagon's aimed look, whichever picture of its pass that was, and the click is read two frames
+    // later; then lets go of the aim and walks straight over. However late in the pass the wagon
+    // was seen, it is frozen across the whole opening and the unit reaches the goal table.
+    TEST_P(shot_on_sight, TheWagonShotOnAnySightOfItsAimedLookIsCrossedWalkingStraight)
+    {
+        const sighting& seen = GetParam();
+        const f32 frame_time = 1.0f / static_cast<f32>(frames_a_second);
+        ASSERT_TRUE(StartLevel("LevelTwo", frame_time));
+        ASSERT_TRUE(UndrawnFramesUntil([] { return Controlled("Jump Unit"); }, 120 * frames_a_second)) << "the fly-over never hands the view back";
+        UndrawnFramesUntil([] { return DialogueBox() && DialogueBox()->State != 0; }, 10 * frames_a_second);
+        ASSERT_TRUE(UndrawnFramesUntil([] { return DialogueBox() && DialogueBox()->State == 0 && Controlled("Jump Unit"); }, 120 * frames_a_second))
+            << "the first dialogue never ends";
+
+        transform* unit = game->PlaceOf("Jump Unit");
+        player_controller* control = game->ComponentOf<player_controller>("Jump Unit");
+        camera* view = game->ComponentOf<camera>("Jump Unit");
+        const freezable* ice = game->ComponentOf<freezable>("Train Platform 2");
+        const mesh* wagon = game->ComponentOf<mesh>("Train Platform 2");
+        const transform* wagon_place = game->PlaceOf("Train Platform 2");
+        const boundingbox* deck = game->ComponentOf<boundingbox>("Train Platform 2");
+        ASSERT_TRUE(unit && control && view && ice && wagon && wagon_place && deck);
+        for (const char* heard : {"Dialogue Level2-C", "Dialogue Level2-D"})
+        {
+            ASSERT_NE(game->PlaceOf(heard), nullptr) << heard;
+            game->PlaceOf(heard)->Position.y = -100.0f;
+        }
+        unit->Position = {0.0f, 1.0f, -4.0f};
+        control->PlayerFreezeAvailable = true;
+        view->Radius = 0.1f;
+        view->Theta = 65.0f;
+        view->Azimuth = 0.0f;
+        XSetInputFocus(game->XDisplay(), game->XWindow(), RevertToParent, CurrentTime);
+        x11::Button(game->XDisplay(), game->XWindow(), 3, true); // the aim held
+        ASSERT_TRUE(UndrawnFramesUntil([&] { return control->PlayerFPSStatus; }, frames_a_second)) << "not aiming";
+
+        // One pass watched from the end the wagon sets off from, noting the frames that show its
+        // aimed look; the next pass the same way, a round trip later, is shot at.
+        const auto at_its_start = [&] { return seen.eastward ? wagon_place->Position.x < -5.0f : wagon_place->Position.x > 5.0f; };
+        const auto at_its_end = [&] { return seen.eastward ? wagon_place->Position.x > 5.0f : wagon_place->Position.x < -5.0f; };
+        // Both passes are watched from the first frame on which the wagon has come back to its start.
+        const auto back_at_its_start = [&] {
+            return UndrawnFramesUntil([&] { return !at_its_start(); }, 10 * frames_a_second) && UndrawnFramesUntil(at_its_start, 10 * frames_a_second);
+        };
+        ASSERT_TRUE(back_at_its_start()) << Where("Train Platform 2");
+        std::vector<int> aimed_frames;
+        std::string watched;
+        for (int frame = 0; frame < 10 * frames_a_second && !(frame > 0 && at_its_end()); ++frame)
+        {
+            game->FrameUndrawn();
+            watched += Where("Train Platform 2") + " " + wagon->Model + "\n";
+            if (wagon->Model.ends_with("_Freeze_Hovered")) aimed_frames.push_back(frame);
+        }
+        ASSERT_FALSE(aimed_frames.empty()) << "never aimed at\n" << watched;
+        const int shoot_after = seen.which == sighting::first ? aimed_frames.front() : seen.which == sighting::last ? aimed_frames.back() : aimed_frames[aimed_frames.size() / 2];
+        ASSERT_TRUE(back_at_its_start()) << Where("Train Platform 2");
+        for (int wait = 0; wait <= shoot_after; ++wait) game->FrameUndrawn();
+        const std::string sighted = Where("Train Platform 2") + " " + wagon->Model;
+        EXPECT_TRUE(wagon->Model.ends_with("_Freeze_Hovered")) << "the second pass differs from the first: " << sighted << "\n" << watched;
+        game->FrameUndrawn();
+        game->FrameUndrawn();
+        x11::Button(game->XDisplay(), game->XWindow(), 1, true);
+        x11::Button(game->XDisplay(), game->XWindow(), 1, false);
+        game->FrameUndrawn();
+        ASSERT_TRUE(ice->Frozen) << "the shot missed; seen as " << sighted << ", now " << Where("Train Platform 2") << "\n" << watched;
+        const f32 x = wagon_place->Position.x;
+        EXPECT_LE(x + deck->MinPoint.x, -1.0f) << "seen as " << sighted << ", frozen leaving the opening's west side open: " << Where("Train Platform 2");
+        EXPECT_GE(x + deck->MaxPoint.x, 1.0f) << "seen as " << sighted << ", frozen leaving the opening's east side open: " << Where("Train Platform 2");
+
+        x11::Button(game->XDisplay(), game->XWindow(), 3, false);
+        std::string trail;
+        for (int let_go = 0; let_go < 3 && control->PlayerFPSStatus; ++let_go) game->FrameUndrawn();
+        ASSERT_FALSE(control->PlayerFPSStatus) << "still aiming";
+        x11::Key(game->XDisplay(), game->XWindow(), XK_w, true);
+        for (int walk = 0; walk < 15 * frames_a_second && unit->Position.z > -11.0f && unit->Position.y > -1.0f; ++walk)
+        {
+            game->FrameUndrawn();
+            trail += Where("Jump Unit") + (ice->Frozen ? ", frozen\n" : "\n");
+        }
+        x11::Key(game->XDisplay(), game->XWindow(), XK_w, false);
+        EXPECT_GT(unit->Position.y, 0.5f) << "seen as " << sighted << ", the unit fell into the gap\n" << trail;
+        EXPECT_LT(unit->Position.z, -10.5f) << "seen as " << sighted << ", the unit did not reach the goal table\n" << trail;
+        EXPECT_TRUE(ice->Frozen) << "thawed before the unit was across\n" << trail;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(FramesASecond3, shot_on_sight, ::testing::ValuesIn(sightings), [](const auto& info) { return std::string(info.param.name); });
 }

@@ -67,10 +67,10 @@ namespace corvane::authoring
         // tables and carries its riders. The second, wider than the blue unit's longest jump,
         // is fenced off along the middle table but for one opening; a wagon slides quickly
         // across the opening without carrying anyone, so a unit crosses only while a Freeze
-        // card holds the wagon in line with the opening. The wagon is four and a half times as
-        // long as the opening is wide: at a few frames a second it moves one to two units a
-        // frame, and a click read two or three frames after the player saw it under the
-        // crosshair still freezes it across the whole opening.
+        // card holds the wagon in line with the opening. At a few frames a second it moves two
+        // units a frame; it shows the aimed look only while it spans the whole opening, and a
+        // click read two or three frames after the player saw that look freezes it where it was
+        // seen (the wagon's scripts).
         void AddTrains(world_builder& build)
         {
             AddTrainPlatform(build, "Train Platform 1", {0, -0.25f, 1.5f}, 0, {3, 0.5f, 3}, "MovingPlatform");
