@@ -142,7 +142,40 @@ namespace
 {
     using namespace game_test;
 
-    struct slow_aim : played_level<::testing::TestWithParam<int>>
+    // LevelTwo's sliding wagon seen from the middle table, at a fixed number of frames a second.
+    template <typename param>
+    struct level_two_wagon : played_level<::testing::TestWithParam<param>>
+    {
+        using base = played_level<::testing::TestWithParam<param>>;
+
+        // Plays LevelTwo until the fly-over has handed the view back and the start table's
+        // dialogue, which takes the view and with it the aim, has ended.
+        static ::testing::AssertionResult StartPastTheFirstDialogue(int frames_a_second)
+        {
+            if (::testing::AssertionResult started = base::StartLevel("LevelTwo", 1.0f / static_cast<f32>(frames_a_second)); !started) return started;
+            if (!base::UndrawnFramesUntil([] { return base::Controlled("Jump Unit"); }, 120 * frames_a_second))
+                return ::testing::AssertionFailure() << "the fly-over never hands the view back";
+            base::UndrawnFramesUntil([] { return base::DialogueBox() && base::DialogueBox()->State != 0; }, 10 * frames_a_second);
+            if (!base::UndrawnFramesUntil([] { return base::DialogueBox() && base::DialogueBox()->State == 0 && base::Controlled("Jump Unit"); },
+                                          120 * frames_a_second))
+                return ::testing::AssertionFailure() << "the first dialogue never ends";
+            return ::testing::AssertionSuccess();
+        }
+
+        // The middle table's dialogues, whose triggers a unit at the fence stands in, out of the way.
+        static ::testing::AssertionResult SilenceTheMiddleTable()
+        {
+            for (const char* heard : {"Dialogue Level2-C", "Dialogue Level2-D"})
+            {
+                transform* trigger = base::game->PlaceOf(heard);
+                if (!trigger) return ::testing::AssertionFailure() << "no " << heard;
+                trigger->Position.y = -100.0f;
+            }
+            return ::testing::AssertionSuccess();
+        }
+    };
+
+    struct slow_aim : level_two_wagon<int>
     {
     };
 
@@ -153,22 +186,14 @@ namespace
     // three frames later.
     TEST_P(slow_aim, TheSlidingWagonFreezesWhenShotOnSightOfItsAimedLook)
     {
-        const f32 frame_time = 1.0f / static_cast<f32>(GetParam());
-        ASSERT_TRUE(StartLevel("LevelTwo", frame_time));
-        ASSERT_TRUE(UndrawnFramesUntil([] { return Controlled("Jump Unit"); }, 120 * GetParam())) << "the fly-over never hands the view back";
-        // The start table's dialogue, which takes the view and with it the aim, has ended.
-        UndrawnFramesUntil([] { return DialogueBox() && DialogueBox()->State != 0; }, 10 * GetParam());
-        ASSERT_TRUE(UndrawnFramesUntil([] { return DialogueBox() && DialogueBox()->State == 0 && Controlled("Jump Unit"); }, 120 * GetParam()))
-            << "the first dialogue never ends";
+        ASSERT_TRUE(StartPastTheFirstDialogue(GetParam()));
 
         transform* unit = game->PlaceOf("Jump Unit");
         player_controller* control = game->ComponentOf<player_controller>("Jump Unit");
         camera* view = game->ComponentOf<camera>("Jump Unit");
-        transform* gate_talk = game->PlaceOf("Dialogue Level2-C");
-        ASSERT_TRUE(unit && control && view && gate_talk);
-        // Against the fence, in front of its opening, looking north through it; the gate's
-        // dialogue, whose trigger the unit would stand in, is out of the way.
-        gate_talk->Position.y = -100.0f;
+        ASSERT_TRUE(unit && control && view);
+        // Against the fence, in front of its opening, looking north through it.
+        ASSERT_TRUE(SilenceTheMiddleTable());
         unit->Position = {0.0f, 1.0f, -4.0f};
         control->PlayerFreezeAvailable = true;
         control->PlayerFPSStatus = true;
@@ -251,7 +276,7 @@ namespace
         {"AtTheBackOfTheMiddleTableLookingLeft", -0.5f, 10.0f, 75.0f},
     };
 
-    struct freeze_crossing : played_level<::testing::TestWithParam<shot_spot>>
+    struct freeze_crossing : level_two_wagon<shot_spot>
     {
         // A full-screen game on a loaded machine.
         static constexpr int frames_a_second = 3;
@@ -265,12 +290,7 @@ namespace
     {
         const shot_spot& spot = GetParam();
         const f32 frame_time = 1.0f / static_cast<f32>(frames_a_second);
-        ASSERT_TRUE(StartLevel("LevelTwo", frame_time));
-        ASSERT_TRUE(UndrawnFramesUntil([] { return Controlled("Jump Unit"); }, 120 * frames_a_second)) << "the fly-over never hands the view back";
-        // The start table's dialogue, met on the way to the middle table, has ended.
-        UndrawnFramesUntil([] { return DialogueBox() && DialogueBox()->State != 0; }, 10 * frames_a_second);
-        ASSERT_TRUE(UndrawnFramesUntil([] { return DialogueBox() && DialogueBox()->State == 0 && Controlled("Jump Unit"); }, 120 * frames_a_second))
-            << "the first dialogue never ends";
+        ASSERT_TRUE(StartPastTheFirstDialogue(frames_a_second));
 
         transform* unit = game->PlaceOf("Jump Unit");
         player_controller* control = game->ComponentOf<player_controller>("Jump Unit");
@@ -279,11 +299,7 @@ namespace
         const mesh* wagon = game->ComponentOf<mesh>("Train Platform 2");
         ASSERT_TRUE(unit && control && view && ice && wagon);
         // The dialogues of the middle table were heard on the way in.
-        for (const char* heard : {"Dialogue Level2-C", "Dialogue Level2-D"})
-        {
-            ASSERT_NE(game->PlaceOf(heard), nullptr) << heard;
-            game->PlaceOf(heard)->Position.y = -100.0f;
-        }
+        ASSERT_TRUE(SilenceTheMiddleTable());
         unit->Position = {0.0f, 1.0f, spot.z};
         control->PlayerFreezeAvailable = true;
         control->PlayerFPSStatus = true;
@@ -384,7 +400,7 @@ namespace
         {"AboutToLeaveWestward", false, sighting::last},
     };
 
-    struct shot_on_sight : played_level<::testing::TestWithParam<sighting>>
+    struct shot_on_sight : level_two_wagon<sighting>
     {
         // A full-screen game on a loaded machine.
         static constexpr int frames_a_second = 3;
@@ -407,12 +423,7 @@ namespace
     TEST_P(shot_on_sight, TheWagonShotOnAnySightOfItsAimedLookIsCrossedWalkingStraight)
     {
         const sighting& seen = GetParam();
-        const f32 frame_time = 1.0f / static_cast<f32>(frames_a_second);
-        ASSERT_TRUE(StartLevel("LevelTwo", frame_time));
-        ASSERT_TRUE(UndrawnFramesUntil([] { return Controlled("Jump Unit"); }, 120 * frames_a_second)) << "the fly-over never hands the view back";
-        UndrawnFramesUntil([] { return DialogueBox() && DialogueBox()->State != 0; }, 10 * frames_a_second);
-        ASSERT_TRUE(UndrawnFramesUntil([] { return DialogueBox() && DialogueBox()->State == 0 && Controlled("Jump Unit"); }, 120 * frames_a_second))
-            << "the first dialogue never ends";
+        ASSERT_TRUE(StartPastTheFirstDialogue(frames_a_second));
 
         transform* unit = game->PlaceOf("Jump Unit");
         player_controller* control = game->ComponentOf<player_controller>("Jump Unit");
@@ -422,11 +433,7 @@ namespace
         const transform* wagon_place = game->PlaceOf("Train Platform 2");
         const boundingbox* deck = game->ComponentOf<boundingbox>("Train Platform 2");
         ASSERT_TRUE(unit && control && view && ice && wagon && wagon_place && deck);
-        for (const char* heard : {"Dialogue Level2-C", "Dialogue Level2-D"})
-        {
-            ASSERT_NE(game->PlaceOf(heard), nullptr) << heard;
-            game->PlaceOf(heard)->Position.y = -100.0f;
-        }
+        ASSERT_TRUE(SilenceTheMiddleTable());
         unit->Position = {0.0f, 1.0f, -4.0f};
         control->PlayerFreezeAvailable = true;
         view->Radius = 0.1f;
