@@ -48,15 +48,16 @@ void camera_system::OnUpdate()
             auto* places = pool.Column<transform>();
             auto* views = pool.Column<camera>();
             if (!places || !views) continue;
-            for (u32 row = 0; row < pool.RowCount(); ++row)
-            {
-                const corvane::Vector3f& p = places[row].Position;
-                const corvane::Vector3f& o = views[row].CameraOffset;
-                OrbitView(views[row], {p.x + o.x, p.y + o.y, p.z + o.z});
-            }
+            for (u32 row = 0; row < pool.RowCount(); ++row) OrbitEntity(views[row], places[row].Position);
         }
         archetype->Unlock();
     }
+}
+
+void camera_system::OrbitEntity(camera& view, const corvane::Vector3f& position) noexcept
+{
+    const corvane::Vector3f& o = view.CameraOffset;
+    OrbitView(view, {position.x + o.x, position.y + o.y, position.z + o.z});
 }
 
 void camera_system::OrbitView(camera& view, const corvane::Vector3f& target) noexcept

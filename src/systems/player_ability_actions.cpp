@@ -267,9 +267,7 @@ void Toggle_Players::OnAction(const f32&)
         row.controller->PlayerActiveStatus = takes_control;
         row.view->Active = takes_control;
         if (!cameras || !row.place) return walk::go_on;
-        const Vector3f& at = row.place->Position;
-        const Vector3f& offset = row.view->CameraOffset;
-        camera_system::OrbitView(*row.view, {at.x + offset.x, at.y + offset.y, at.z + offset.z});
+        camera_system::OrbitEntity(*row.view, row.place->Position);
         cameras->FollowUnit(row.entity.GlobalIndex, *row.place, *row.controller, *row.view, *row.look, row.box, 0.0f);
         return walk::go_on;
     });

@@ -80,10 +80,9 @@ bool player_camera_system::StepOutMeetsScenery(u32 self, const transform& place,
 
 bool player_camera_system::EyeAgainstUnit(const corvane::Vector3f& eye, const transform& place, const boundingbox& box) noexcept
 {
-    const f32 reach = own_model_clearance;
     const corvane::Vector3f origin{place.Position.x + place.Offset.x, place.Position.y + place.Offset.y, place.Position.z + place.Offset.z};
-    return eye.x > origin.x + box.MinPoint.x - reach && eye.x < origin.x + box.MaxPoint.x + reach && eye.y > origin.y + box.MinPoint.y - reach &&
-           eye.y < origin.y + box.MaxPoint.y + reach && eye.z > origin.z + box.MinPoint.z - reach && eye.z < origin.z + box.MaxPoint.z + reach;
+    const corvane::aabb_tree::box near = corvane::aabb_tree::MakeFatBox(box, origin, own_model_clearance);
+    return eye.x > near.min.x && eye.x < near.max.x && eye.y > near.min.y && eye.y < near.max.y && eye.z > near.min.z && eye.z < near.max.z;
 }
 
 std::optional<f32> player_camera_system::NearestHit(u32 self, const corvane::Vector3f& position, const camera& view) const

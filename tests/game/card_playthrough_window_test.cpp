@@ -162,6 +162,16 @@ namespace
             return ::testing::AssertionSuccess();
         }
 
+        // The click a player makes on seeing the aimed look, read two frames after that picture.
+        static void ClickReadTwoFramesLate()
+        {
+            base::game->FrameUndrawn();
+            base::game->FrameUndrawn();
+            x11::Button(base::game->XDisplay(), base::game->XWindow(), 1, true);
+            x11::Button(base::game->XDisplay(), base::game->XWindow(), 1, false);
+            base::game->FrameUndrawn();
+        }
+
         // The middle table's dialogues, whose triggers a unit at the fence stands in, out of the way.
         static ::testing::AssertionResult SilenceTheMiddleTable()
         {
@@ -212,13 +222,7 @@ namespace
             trail += Where("Train Platform 2") + " " + look->Model + "\n";
             if (!look->Model.ends_with("_Freeze_Hovered")) continue;
             ++aimed_frames;
-            // The frames in which the player sees it and clicks: the click is read two frames
-            // after the picture that showed the aimed look.
-            game->FrameUndrawn();
-            game->FrameUndrawn();
-            x11::Button(game->XDisplay(), game->XWindow(), 1, true);
-            x11::Button(game->XDisplay(), game->XWindow(), 1, false);
-            game->FrameUndrawn();
+            ClickReadTwoFramesLate();
             shot = true;
         }
         EXPECT_GT(aimed_frames, 0) << "never aimed at\n" << trail;
@@ -325,11 +329,7 @@ namespace
         {
             game->FrameUndrawn();
             if (!wagon->Model.ends_with("_Freeze_Hovered")) continue;
-            game->FrameUndrawn();
-            game->FrameUndrawn();
-            x11::Button(game->XDisplay(), game->XWindow(), 1, true);
-            x11::Button(game->XDisplay(), game->XWindow(), 1, false);
-            game->FrameUndrawn();
+            ClickReadTwoFramesLate();
             shot = true;
         }
         ASSERT_TRUE(shot) << "the wagon never came under the crosshair: " << Where("Jump Unit");
@@ -466,11 +466,7 @@ namespace
         for (int wait = 0; wait <= shoot_after; ++wait) game->FrameUndrawn();
         const std::string sighted = Where("Train Platform 2") + " " + wagon->Model;
         EXPECT_TRUE(wagon->Model.ends_with("_Freeze_Hovered")) << "the second pass differs from the first: " << sighted << "\n" << watched;
-        game->FrameUndrawn();
-        game->FrameUndrawn();
-        x11::Button(game->XDisplay(), game->XWindow(), 1, true);
-        x11::Button(game->XDisplay(), game->XWindow(), 1, false);
-        game->FrameUndrawn();
+        ClickReadTwoFramesLate();
         ASSERT_TRUE(ice->Frozen) << "the shot missed; seen as " << sighted << ", now " << Where("Train Platform 2") << "\n" << watched;
         const f32 x = wagon_place->Position.x;
         EXPECT_LE(x + deck->MinPoint.x, -1.0f) << "seen as " << sighted << ", frozen leaving the opening's west side open: " << Where("Train Platform 2");

@@ -27,6 +27,23 @@ namespace
             Get<entityscript>(entity).ScriptIDs.push_back({script});
             return entity;
         }
+
+        // The dialogue box, showing `showing` in `state` (0 free, 2 talking).
+        u32 DialogueBox(const char* showing, i32 state)
+        {
+            const u32 box = Create<name, dialogue_text>();
+            Get<name>(box).Name = "Dialogue Text";
+            Get<dialogue_text>(box).DialogueName = showing;
+            Get<dialogue_text>(box).State = state;
+            return box;
+        }
+
+        u32 DialogueTrigger(const char* dialogue)
+        {
+            const u32 zone = WithScript(Create<name, transform, entityscript, dialogue_collider>(), "DialogueTrigger");
+            Get<dialogue_collider>(zone).DialogueName = dialogue;
+            return zone;
+        }
     };
 
     TEST_F(game_scripts_test, EveryScriptTheScenesNameIsInTheScriptLibrary)
@@ -203,14 +220,9 @@ namespace
     {
         const u32 jumper = Unit("Jump Unit", {0, 1, 0});
         const u32 pusher = Unit("Push Unit", {2, 1, 0});
-        const u32 box = Create<name, dialogue_text>();
-        Get<name>(box).Name = "Dialogue Text";
-        Get<dialogue_text>(box).DialogueName = "Level1-A";
-        Get<dialogue_text>(box).State = 2;
-        const u32 earlier = WithScript(Create<name, transform, entityscript, dialogue_collider>(), "DialogueTrigger");
-        Get<dialogue_collider>(earlier).DialogueName = "Level1-D";
-        const u32 later = WithScript(Create<name, transform, entityscript, dialogue_collider>(), "DialogueTrigger");
-        Get<dialogue_collider>(later).DialogueName = "Level1-E";
+        const u32 box = DialogueBox("Level1-A", 2);
+        const u32 earlier = DialogueTrigger("Level1-D");
+        const u32 later = DialogueTrigger("Level1-E");
         scripts->OnSceneLoadEnd();
 
         // Met in the opposite order, each left again at once.
@@ -242,12 +254,8 @@ namespace
     {
         const u32 jumper = Unit("Jump Unit", {0, 1, 0});
         Unit("Push Unit", {2, 1, 0});
-        const u32 box = Create<name, dialogue_text>();
-        Get<name>(box).Name = "Dialogue Text";
-        Get<dialogue_text>(box).DialogueName = "Level3-A";
-        Get<dialogue_text>(box).State = 2;
-        const u32 zone = WithScript(Create<name, transform, entityscript, dialogue_collider>(), "DialogueTrigger");
-        Get<dialogue_collider>(zone).DialogueName = "Level3-B";
+        const u32 box = DialogueBox("Level3-A", 2);
+        const u32 zone = DialogueTrigger("Level3-B");
         scripts->OnSceneLoadEnd();
 
         scripts->CollisionCalls().Call(zone, collision::script_call::enter, jumper);

@@ -268,13 +268,16 @@ namespace
     TEST(PhysicsSceneLanding, UnitAcrossTheSeamOfTwoTopsStandsOnTheOneUnderItsMiddle)
     {
         const Vector3f half = V(1.5f, 0.25f, 1.5f); // the tops meet at z = 1.5
+        const auto unit_on_two_tops = [&](scene_world& scene, f32 z) {
+            scene.Floor(V(0, -half.y, 0), half);
+            scene.Floor(V(0, -half.y, 2 * half.z), half);
+            return scene.Body<player_controller>(V(0, 1.0f + collision_system::separation_slack, z), 4.0f, V(0.5f, 1, 0.5f));
+        };
         const f32 spots[] = {1.2f, 1.4f, 1.6f, 1.8f};
         for (const f32 z : spots)
         {
             scene_world scene;
-            scene.Floor(V(0, -half.y, 0), half);
-            scene.Floor(V(0, -half.y, 2 * half.z), half);
-            const u32 unit = scene.Body<player_controller>(V(0, 1.0f + collision_system::separation_slack, z), 4.0f, V(0.5f, 1, 0.5f));
+            const u32 unit = unit_on_two_tops(scene, z);
             scene.Load();
             scene.world.frame_clock.dt = 1.0f / 60.0f;
             scene.Run(60);
@@ -284,9 +287,7 @@ namespace
         }
 
         scene_world scene;
-        scene.Floor(V(0, -half.y, 0), half);
-        scene.Floor(V(0, -half.y, 2 * half.z), half);
-        const u32 unit = scene.Body<player_controller>(V(0, 1.0f + collision_system::separation_slack, 0.5f), 4.0f, V(0.5f, 1, 0.5f));
+        const u32 unit = unit_on_two_tops(scene, 0.5f);
         scene.Get<rigidforce>(unit).DynamicFriction = 0.0f;
         scene.Get<rigidforce>(unit).Moment.z = 4.0f; // a unit a second toward the seam
         scene.Load();

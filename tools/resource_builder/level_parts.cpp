@@ -1,6 +1,7 @@
 #include "level_parts.h"
 
 #include "level_one_effects.h"
+#include "menus.h"
 #include "player_setup.h"
 
 #include "components/animation.h"
@@ -252,14 +253,7 @@ namespace corvane::authoring
         const std::string kind = ability;
         const std::string label = "Held " + kind + " Card";
         const std::string texture = "Card_" + kind;
-        build.Get<name>(mark).Name = label;
-        build.Get<transform>(mark).Position = corner;
-        build.Get<scale>(mark).Scale = card_size;
-        auto& look = build.Get<mesh>(mark);
-        look.Model = "Quad";
-        look.Texture = texture;
-        look.CastShadow = false;
-        look.Active = false;
+        DressAsPicture(build, mark, label, texture, corner, card_size).Active = false;
         auto& shown = build.Get<card>(mark);
         shown.CardTextures[0] = texture;
         shown.OriginalPosition = corner;

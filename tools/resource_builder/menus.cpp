@@ -147,9 +147,8 @@ namespace corvane::authoring
         }
     }
 
-    void Picture(world_builder& build, const char* label, const char* texture, Vector3f position, Vector3f size)
+    ::mesh& DressAsPicture(world_builder& build, u32 entity, const std::string& label, const std::string& texture, Vector3f position, Vector3f size)
     {
-        const u32 entity = build.Spawn(picture);
         build.Get<name>(entity).Name = label;
         build.Get<transform>(entity).Position = position;
         build.Get<scale>(entity).Scale = size;
@@ -157,6 +156,12 @@ namespace corvane::authoring
         look.Model = "Quad";
         look.Texture = texture;
         look.CastShadow = false;
+        return look;
+    }
+
+    void Picture(world_builder& build, const char* label, const char* texture, Vector3f position, Vector3f size)
+    {
+        DressAsPicture(build, build.Spawn(picture), label, texture, position, size);
     }
 
     void AddButton(world_builder& build, const button_recipe& recipe, bool shown)

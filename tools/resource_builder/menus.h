@@ -3,6 +3,8 @@
 
 #include "components/vector.h"
 
+struct mesh;
+
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ namespace corvane::authoring
 
     // A picture that is never shown or hidden by a menu.
     void Picture(world_builder& build, const char* label, const char* texture, Vector3f position, Vector3f size);
+    // Names, places and sizes `entity` as a flat interface picture; its look is returned.
+    ::mesh& DressAsPicture(world_builder& build, u32 entity, const std::string& label, const std::string& texture, Vector3f position, Vector3f size);
     // Only the layers shown when the scene opens start active.
     void AddButton(world_builder& build, const button_recipe& recipe, bool shown);
     // A labelled button: the picture of its label, brighter while hovered.
