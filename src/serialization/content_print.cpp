@@ -15,6 +15,20 @@ namespace corvane::serial
     {
         constexpr std::size_t print_chunk = 65536;
         constexpr bool refuse_link = false;
+
+        // Adds the next `count` bytes of `file` to `print`; false when the file ends first.
+        bool AddBytes(platform::regular_file& file, std::uint64_t count, content_print& print)
+        {
+            const auto chunk = std::make_unique<char[]>(print_chunk);
+            for (std::uint64_t done = 0; done < count;)
+            {
+                const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(print_chunk, count - done));
+                if (!file.ReadExactly(chunk.get(), want)) return false;
+                print.Add(chunk.get(), want);
+                done += want;
+            }
+            return true;
+        }
     }
 
     void content_print::Add(const char* bytes, std::size_t count) noexcept
@@ -34,18 +48,21 @@ namespace corvane::serial
         return print;
     }
 
+    bool ReadPrint(const std::string& path, content_print& print)
+    {
+        platform::regular_file file(path, refuse_link);
+        content_print read;
+        if (!file.IsOpen() || !AddBytes(file, file.Size(), read)) return false;
+        print = read;
+        return true;
+    }
+
     bool HoldsPrint(const std::string& path, const content_print& print)
     {
         platform::regular_file file(path, refuse_link);
         if (!file.IsOpen() || file.Size() != print.size) return false;
-        const auto chunk = std::make_unique<char[]>(print_chunk);
         content_print read;
-        while (read.size < print.size)
-        {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(print_chunk, print.size - read.size));
-            if (!file.ReadExactly(chunk.get(), want)) return false;
-            read.Add(chunk.get(), want);
-        }
+        if (!AddBytes(file, print.size, read)) return false;
         char extra = 0;
         return ::read(file.Descriptor(), &extra, 1) == 0 && read == print;
     }

@@ -21,6 +21,10 @@ namespace corvane::serial
 
     content_print PrintOf(std::string_view bytes);
 
+    // The print of what the regular file `path` holds (a link is not followed); false when it
+    // cannot be read to its end.
+    bool ReadPrint(const std::string& path, content_print& print);
+
     // Whether `path` is itself a regular file (a link is not followed) with exactly that print.
     // It is read only when its size matches, so a crafted size costs nothing.
     bool HoldsPrint(const std::string& path, const content_print& print);
