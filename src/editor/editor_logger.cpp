@@ -3,11 +3,41 @@
 #include "editor/terminal/terminal.h"
 #include "editor/terminal_commands.h"
 
+#include "serialization/logger.h"
+
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 namespace corvane::editor
 {
+    namespace
+    {
+        // Hands the warnings and errors it is given to the console, under the editor's name.
+        class console_forward final : public spdlog::sinks::base_sink<spdlog::details::null_mutex>
+        {
+        public:
+            explicit console_forward(std::weak_ptr<terminal_commands> target)
+                : m_target(std::move(target))
+            {
+            }
+
+        protected:
+            void sink_it_(const spdlog::details::log_msg& msg) override
+            {
+                if (msg.level < spdlog::level::warn) return;
+                if (const std::shared_ptr<terminal_commands> target = m_target.lock())
+                    target->log(spdlog::details::log_msg(msg.time, msg.source, editor_logger_name, msg.level, msg.payload));
+            }
+            void flush_() override {}
+
+        private:
+            std::weak_ptr<terminal_commands> m_target;
+        };
+    }
+
     console::console()
         : value(std::make_unique<custom_command_struct>())
         , commands(std::make_shared<terminal_commands>(*value))
@@ -58,5 +88,22 @@ namespace corvane::editor
     {
         if (auto logger = spdlog::get(editor_logger_name)) return *logger;
         return *spdlog::default_logger_raw();
+    }
+
+    engine_log_in_console::engine_log_in_console(const console& shown)
+        : m_sink(std::make_shared<console_forward>(shown.commands))
+    {
+        // The file layer's logger is spdlog's default one unless the engine set up its own.
+        for (std::shared_ptr<spdlog::logger> logger : {spdlog::default_logger(), spdlog::get(serial::Logger().name())})
+        {
+            if (!logger || std::find(m_loggers.begin(), m_loggers.end(), logger) != m_loggers.end()) continue;
+            logger->sinks().push_back(m_sink);
+            m_loggers.push_back(std::move(logger));
+        }
+    }
+
+    engine_log_in_console::~engine_log_in_console()
+    {
+        for (const std::shared_ptr<spdlog::logger>& logger : m_loggers) std::erase(logger->sinks(), m_sink);
     }
 }

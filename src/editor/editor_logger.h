@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include <spdlog/fwd.h>
 
@@ -38,4 +39,20 @@ namespace corvane::editor
 
     // The logger every editor message goes through; spdlog's default one before the editor exists.
     spdlog::logger& Log();
+
+    // While it lives, the warnings and errors of the engine's own loggers (why a file was not
+    // written or read, which the terminal shows) reach the console as well: a save the designer
+    // asked for says there why it failed.
+    class engine_log_in_console
+    {
+    public:
+        explicit engine_log_in_console(const console& shown);
+        ~engine_log_in_console();
+        engine_log_in_console(const engine_log_in_console&) = delete;
+        engine_log_in_console& operator=(const engine_log_in_console&) = delete;
+
+    private:
+        std::shared_ptr<spdlog::sinks::sink> m_sink;
+        std::vector<std::shared_ptr<spdlog::logger>> m_loggers;
+    };
 }

@@ -123,6 +123,13 @@ namespace corvane::editor
         return points;
     }
 
+    bool GainsExtension(const std::string& path, const std::string& name, const std::string& extension)
+    {
+        if (extension.empty() || name.find(extension) != std::string::npos) return false;
+        struct stat typed{};
+        return ::stat(path.c_str(), &typed) != 0 || S_ISDIR(typed.st_mode);
+    }
+
     file_dialog::file_dialog() { filter.Build(); }
 
     bool file_dialog::CompareNoCase(const std::string& a, const std::string& b)
@@ -415,8 +422,7 @@ namespace corvane::editor
     void file_dialog::RequestValidation(const std::string& name)
     {
         std::string chosen = name;
-        if (mode == save_mode && !m_default_extension.empty() && chosen.find(m_default_extension) == std::string::npos)
-            chosen += m_default_extension;
+        if (mode == save_mode && GainsExtension(current_path + name, name, m_default_extension)) chosen += m_default_extension;
         selected_file_name = chosen;
         validate_requested = true;
     }

@@ -14,6 +14,11 @@ namespace corvane::editor
     // "/" first and each once; pseudo file systems are left out.
     std::vector<std::string> ParseMountPoints(const std::string& mounts_text);
 
+    // Whether a save under the typed `name` (at `path`) gains the default `extension`: when the
+    // name lacks it, unless a file of the name as typed is there (a level's texture list, say),
+    // which is then judged as what it is rather than hidden behind a new name.
+    bool GainsExtension(const std::string& path, const std::string& name, const std::string& extension);
+
     // The editor's modal file browser over the local file system. "Computer" lists the mount
     // points; entries whose names begin with "." are hidden unless asked for; anything that is
     // neither a folder nor a regular file is never listed. The caller opens the ImGui popup
@@ -32,7 +37,7 @@ namespace corvane::editor
 
         file_dialog();
 
-        // In save mode a typed name that lacks `default_extension` gains it before it is
+        // In save mode a typed name gains `default_extension` (see GainsExtension) before it is
         // checked, so an existing file of the final name is never replaced without asking.
         bool ShowFileDialog(const std::string& label, i32 mode, ImVec2 size, const std::string& valid_types,
                             const std::string& default_extension = {});

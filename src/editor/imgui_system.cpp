@@ -253,7 +253,7 @@ void imgui_system::ReadEditorKeys()
             editor_visible = true;
             // A question on screen (the close button's, say) keeps its action for its answer.
             if (AwaitsAnswer(pending))
-                StopPlayKeepingPending();
+                StopPlay();
             else
                 pending = editor::stop_action;
         }

@@ -7,11 +7,14 @@
 #include "editor/imgui_click_latch.h"
 #include "editor/imgui_key_latch.h"
 #include "renderer/free_camera.h"
+#include "serialization/content_print.h"
 
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -89,24 +92,31 @@ struct imgui_system : corvane::system::instance
     void CarryOutPrefabActions();
     void PlayStop();
     // Stops play now, leaving the pending action (a question waiting for its answer, an action
-    // waiting for its save) as it was.
-    void StopPlayKeepingPending();
+    // waiting for its save) as it was: the scene as Play saved it, when the play files still
+    // hold that. False (logged, and the scene's files forgotten) when the world is anything else.
+    bool StopPlay();
     bool LoadFile(const std::string& path, const std::string& file_name);
     bool SaveAs(const std::string& path, const std::string& file_name);
     // In place when the scene's files are known, else asks for a name. Menu "Save" leaves the
     // texture list as it is; the confirmation's No writes it too.
     bool SaveCurrentScene(bool with_texture_list = false);
     // Every save of the scene being edited goes through here: the scene and entity-info files,
-    // and the texture list when one is given, as one save.
-    bool SaveSceneFiles(const std::string& scene_file, const std::string& entity_info_file, const std::string& texture_list_file = {});
+    // and the texture list when one is given (the scene's, and the `kept` entries after it), as
+    // one save.
+    bool SaveSceneFiles(const std::string& scene_file, const std::string& entity_info_file, const std::string& texture_list_file = {},
+                        std::span<const corvane::editor::texture_entry> kept = {});
     void ResetEditorWorld();
     // What the editor holds of the world's rows: the selection and the texture lists' marks.
     void ForgetEditorSelection();
-    // The world no longer is the scene whose files were known: Save asks for a name.
-    void ForgetCurrentScene();
+    // The world no longer is the scene whose files were known: Save asks for a name, and says
+    // `why` when there is a reason to give. The scene's texture list entries stay.
+    void ForgetCurrentScene(std::string why = {});
     // The scene's texture list: what the list it was opened or saved with named, then every
     // catalogue texture a mesh uses that the list lacks, each once.
     std::vector<corvane::editor::texture_entry> SceneTextureList() const;
+    // The entries of the texture list file `path` that the scene's own list lacks: what a save
+    // over another scene keeps of the list it replaces, which the game loads that scene with.
+    std::vector<corvane::editor::texture_entry> EntriesOnlyIn(const std::string& path) const;
     std::string SceneTextureListText() const;
     // Keeps the entries of the texture list file the scene is opened with.
     void KeepSceneTextureList(const std::string& path);
@@ -169,6 +179,14 @@ struct imgui_system : corvane::system::instance
     corvane::archetype::instance* prefab_archetype = nullptr;
     std::vector<std::pair<void*, u64>> selected_components;
     std::vector<std::string> component_names;
+
+    // What Play wrote to the play files, so that Stop restores its own snapshot and no other.
+    struct play_snapshot
+    {
+        corvane::serial::content_print scene;
+        corvane::serial::content_print entity_info;
+    };
+    std::optional<play_snapshot> played;
 
     // The scene's files as it was last opened or saved; changed only when that succeeded.
     std::string current_scene_path;
@@ -252,10 +270,16 @@ private:
     bool KeyReleased(int key) const;
     // The game holds the pointer while it plays: a question must be answerable with it.
     void FreePointerWhileAsking(bool asking);
+    // Play's snapshot, saved and loaded; false (logged) when play cannot start.
+    bool StartPlay();
+    // Asks for a name to save under, saying why the scene's own files are not written.
+    void AskForSaveName();
 
     static constexpr int watched_keys[] = {256, 300, 70, 46, 44};
     bool m_keys_now[std::size(watched_keys)]{};
     bool m_keys_before[std::size(watched_keys)]{};
+    // Why the world has no files a plain Save may write, when it has a reason.
+    std::string m_why_no_files;
     bool m_open_dialog_shown = false;
     bool m_save_dialog_shown = false;
     bool m_layout_dirty = true;

@@ -7,6 +7,7 @@
 #include "serialization/json_reader.h"
 #include "systems/sound_system.h"
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include <span>
@@ -122,10 +123,12 @@ void imgui_system::ShowSceneDialogs()
     if (opened && !open_path.empty()) LoadFile(open_path, open_name);
 
     if (save_scene_request && may_open) ImGui::OpenPopup(save_scene_label);
-    if (prefab_save)
-        dialog.save_refusal = editor::PrefabSaveRefusal;
-    else
-        dialog.save_refusal = [this](const std::string& path) { return editor::SceneSaveRefusal(path, coordinator.scene_manager.scenes); };
+    // The dialog shows a refusal in its own popup; the console keeps it once the popup is gone.
+    dialog.save_refusal = [this](const std::string& path) {
+        const std::string refusal = prefab_save ? editor::PrefabSaveRefusal(path) : editor::SceneSaveRefusal(path, coordinator.scene_manager.scenes);
+        if (!refusal.empty()) editor::Log().error("{}", refusal);
+        return refusal;
+    };
     const bool saved = dialog.ShowFileDialog(save_scene_label, editor::file_dialog::save_mode, ImVec2(700.0f, 310.0f), "*.*",
                                              prefab_save ? prefab_extension : scene_extension);
     if (!saved && may_open) save_scene_request = false;
@@ -161,6 +164,15 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
         return true;
     }
 
+    if (!editor::IsSceneFileName(fs::path(path).filename().string()))
+    {
+        // Its entity table and texture list would be another scene's: those of the name before
+        // its first ".json" ("LevelTwo" for a backup "LevelTwo.json.bak").
+        editor::Log().error("{} was not opened: a scene opens only from a file whose name ends in .json, with no other .json in it; "
+                            "rename it to end in .json",
+                            file_name);
+        return false;
+    }
     const editor::scene_companions companions = editor::SceneCompanions(path, coordinator.scene_manager.scenes);
     const std::string& entity_info = companions.entity_info;
     const std::string& texture_list = companions.texture_list;
@@ -188,11 +200,18 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
         return false;
     }
     ForgetEditorSelection();
+    KeepSceneTextureList(texture_list);
+    std::error_code failure;
+    const bool has_texture_list = fs::exists(texture_list, failure);
+    if (!has_texture_list)
+        editor::Log().warn("{} has no texture list of its own ({}): the pictures its scripts swap in at run time are not known, and a save "
+                           "lists only what its meshes show",
+                           file_name, editor::ShownPath(texture_list, fs::path(path).parent_path()));
     if (outcome != corvane::scene::load_outcome::loaded)
     {
         // The world is no longer the scene that was open, nor all of this one: a save must ask
         // for a name rather than write either's files.
-        ForgetCurrentScene();
+        ForgetCurrentScene(fmt::format("{} did not load completely, and saving what did over it would lose the rest", file_name));
         editor::Log().error("{} did not load completely from {} and {}", file_name, path, entity_info);
         return false;
     }
@@ -200,9 +219,8 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
     current_scene_name = file_name;
     current_entity_info_path = entity_info;
     current_texture_list_path = texture_list;
-    KeepSceneTextureList(texture_list);
     // The editor scene loads no texture list of its own; the level shows what its list names.
-    if (assets && fs::exists(texture_list)) corvane::LoadSceneTextureList(texture_list);
+    if (assets && has_texture_list) corvane::LoadSceneTextureList(texture_list);
     SayWhichFilesCount(path, companions, false);
     editor::Log().trace("{} Loaded", file_name);
     return true;
@@ -221,7 +239,8 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
 
     if (prefab_save)
     {
-        if (file_name.find(prefab_extension) == std::string::npos)
+        const editor::engine_log_in_console reasons_shown(*console);
+        if (editor::GainsExtension(path, file_name, prefab_extension))
         {
             file_name += prefab_extension;
             path += prefab_extension;
@@ -254,7 +273,7 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
         return true;
     }
 
-    if (file_name.find(scene_extension) == std::string::npos)
+    if (editor::GainsExtension(path, file_name, scene_extension))
     {
         file_name += scene_extension;
         path += scene_extension;
@@ -270,19 +289,29 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
     const editor::scene_companions companions = editor::SceneCompanions(path, listed);
     const std::string& entity_info = companions.entity_info;
     const std::string& texture_list = companions.texture_list;
+    // The game loads that scene with the list being replaced: what it names beyond the scene
+    // saved (a level's hover pictures, the textures its scripts swap in) stays in it.
+    const std::vector<editor::texture_entry> kept = EntriesOnlyIn(texture_list);
     std::vector<fs::path> made;
     if (!MakeFoldersOf(entity_info, made, file_name) || !MakeFoldersOf(texture_list, made, file_name))
     {
         RemoveFolders(made);
         return false;
     }
-    if (!SaveSceneFiles(path, entity_info, texture_list))
+    if (!SaveSceneFiles(path, entity_info, texture_list, kept))
     {
         RemoveFolders(made);
         editor::Log().error("{} could not be saved at: {}", file_name, path);
         return false;
     }
     SayWhichFilesCount(path, companions, true);
+    if (!kept.empty())
+    {
+        std::vector<std::string> names;
+        for (const editor::texture_entry& entry : kept) names.push_back(entry.name);
+        editor::Log().warn("{}: its texture list keeps {} {} of the list it replaced that the scene saved does not name: {}", file_name,
+                           kept.size(), kept.size() == 1 ? "entry" : "entries", Listed(names));
+    }
     // Later saves go to the same files.
     current_scene_path = path;
     current_scene_name = file_name;
@@ -296,42 +325,61 @@ bool imgui_system::SaveCurrentScene(bool with_texture_list)
 {
     if (current_scene_path.empty() || current_entity_info_path.empty() || current_texture_list_path.empty())
     {
-        save_scene_request = true;
+        AskForSaveName();
         return false;
     }
-    if (!SaveSceneFiles(current_scene_path, current_entity_info_path, with_texture_list ? current_texture_list_path : std::string{}))
+    // Copies: a stop of play that does not bring the scene back forgets its files.
+    const std::string scene_file = current_scene_path, name = current_scene_name;
+    if (!SaveSceneFiles(scene_file, current_entity_info_path, with_texture_list ? current_texture_list_path : std::string{}))
     {
-        editor::Log().error("{} could not be saved at: {}", current_scene_name, current_scene_path);
+        if (current_scene_path.empty())
+            AskForSaveName();
+        else
+            editor::Log().error("{} could not be saved at: {}", name, scene_file);
         return false;
     }
-    editor::Log().trace("{} Saved at: {}", current_scene_name, current_scene_path);
+    editor::Log().trace("{} Saved at: {}", name, scene_file);
     return true;
 }
 
-bool imgui_system::SaveSceneFiles(const std::string& scene_file, const std::string& entity_info_file, const std::string& texture_list_file)
+void imgui_system::AskForSaveName()
+{
+    if (!m_why_no_files.empty()) editor::Log().warn("{}: Save asks for a name rather than write over its files", m_why_no_files);
+    save_scene_request = true;
+}
+
+bool imgui_system::SaveSceneFiles(const std::string& scene_file, const std::string& entity_info_file, const std::string& texture_list_file,
+                                  std::span<const editor::texture_entry> kept)
 {
     // While playing, the world holds what the game made of the scene (units moved, scripts'
     // changes): the level's files take the scene as edited, so play stops first.
     if (!edit_mode_requested)
     {
-        StopPlayKeepingPending();
+        if (!StopPlay())
+        {
+            editor::Log().error("{} was not saved: play stopped, but the world is not the scene as edited", fs::path(scene_file).filename().string());
+            return false;
+        }
         editor::Log().info("Play stopped so that the scene is saved as edited");
     }
+    // Why a file was not written is logged where the file is written: the console shows it too.
+    const editor::engine_log_in_console reasons_shown(*console);
     if (texture_list_file.empty()) return coordinator.SaveScene(scene_file, entity_info_file);
     std::vector<editor::texture_entry> entries = SceneTextureList();
+    entries.insert(entries.end(), kept.begin(), kept.end());
     const corvane::scene::companion_file texture_list{texture_list_file, corvane::assets::WriteTextureList(entries)};
     if (!coordinator.SaveScene(scene_file, entity_info_file, {&texture_list, 1})) return false;
     current_texture_list = std::move(entries);
     return true;
 }
 
-void imgui_system::ForgetCurrentScene()
+void imgui_system::ForgetCurrentScene(std::string why)
 {
     current_scene_path.clear();
     current_scene_name.clear();
     current_entity_info_path.clear();
     current_texture_list_path.clear();
-    current_texture_list.clear();
+    m_why_no_files = std::move(why);
 }
 
 void imgui_system::ShowConfirmPopup()
@@ -405,6 +453,7 @@ void imgui_system::AnswerConfirmation(editor::confirm_choice choice)
         coordinator.archetype_manager.ThreadFreeList();
         // A new scene has no files yet: Save must ask for a name, not overwrite the last scene.
         ForgetCurrentScene();
+        current_texture_list.clear();
         editor::Log().info("New Scene Created");
         pending = editor::no_action;
         break;
@@ -469,45 +518,85 @@ void imgui_system::PlayStop()
     if (pending == editor::play_action)
     {
         pending = editor::no_action;
-        // The snapshot must stand before the world is emptied, or play would lose the scene.
-        std::error_code failure;
-        fs::create_directories(fs::path(TempScenePath()).parent_path(), failure);
-        if (failure || !coordinator.SaveScene(TempScenePath(), TempEntityInfoPath()))
-        {
-            editor::Log().critical("Cannot play: the scene could not be saved to {}{}", TempScenePath(),
-                                   failure ? " (" + failure.message() + ")" : std::string{});
-            return;
-        }
-        edit_mode_requested = false;
-        ResetEditorWorld();
-        if (coordinator.scene_manager.LoadSceneFiles(TempScenePath(), TempEntityInfoPath()) != corvane::scene::load_outcome::loaded)
-            editor::Log().error("The scene did not load completely from {}", TempScenePath());
-        editor::Log().trace("Playing Active Scene...");
+        if (StartPlay()) editor::Log().trace("Playing Active Scene...");
     }
     else if (pending == editor::stop_action)
     {
         pending = editor::no_action;
-        // Editing again from this load on, so the restored scene is loaded as the file has it.
-        edit_mode_requested = true;
-        ResetEditorWorld();
-        if (coordinator.scene_manager.LoadSceneFiles(TempScenePath(), TempEntityInfoPath()) != corvane::scene::load_outcome::loaded)
-            editor::Log().error("The scene did not load completely from {}", TempScenePath());
-        if (sound_system* sounds = coordinator.GetSystem<sound_system>())
-        {
-            sounds->StopAllSounds();
-            sounds->ReleaseStoppedEvents();
-            sounds->OnUpdate();
-        }
-        editor::Log().info("Stopped Active Scene...");
+        StopPlay();
     }
 }
 
-void imgui_system::StopPlayKeepingPending()
+bool imgui_system::StartPlay()
 {
-    const i32 waiting = pending;
-    pending = editor::stop_action;
-    PlayStop();
-    pending = waiting;
+    const editor::engine_log_in_console reasons_shown(*console);
+    // The snapshot must stand before the world is emptied, or play would lose the scene.
+    std::error_code failure;
+    fs::create_directories(fs::path(TempScenePath()).parent_path(), failure);
+    play_snapshot wrote;
+    if (failure || !coordinator.SaveScene(TempScenePath(), TempEntityInfoPath()) || !corvane::serial::ReadPrint(TempScenePath(), wrote.scene) ||
+        !corvane::serial::ReadPrint(TempEntityInfoPath(), wrote.entity_info))
+    {
+        editor::Log().critical("Cannot play: the scene could not be saved to {}{}", TempScenePath(),
+                               failure ? " (" + failure.message() + ")" : std::string{});
+        return false;
+    }
+    played = wrote;
+    edit_mode_requested = false;
+    ResetEditorWorld();
+    if (coordinator.scene_manager.LoadSceneFiles(TempScenePath(), TempEntityInfoPath()) != corvane::scene::load_outcome::loaded)
+        editor::Log().error("The scene did not load completely from {}", TempScenePath());
+    return true;
+}
+
+bool imgui_system::StopPlay()
+{
+    const editor::engine_log_in_console reasons_shown(*console);
+    // Editing again from this load on, so the restored scene is loaded as the file has it.
+    edit_mode_requested = true;
+    const std::optional<play_snapshot> snapshot = std::exchange(played, std::nullopt);
+    // The play files are anyone's: another editor's Play writes the same two, and a file may go.
+    // Only the snapshot this editor wrote is its scene.
+    auto still_own = [&] {
+        return snapshot && corvane::serial::HoldsPrint(TempScenePath(), snapshot->scene) &&
+               corvane::serial::HoldsPrint(TempEntityInfoPath(), snapshot->entity_info);
+    };
+    std::string fault;
+    bool emptied = false;
+    if (!snapshot)
+    {
+        fault = "play had left no snapshot of it";
+    }
+    else if (!still_own())
+    {
+        std::error_code failure;
+        const bool removed = !fs::exists(TempScenePath(), failure) || !fs::exists(TempEntityInfoPath(), failure);
+        fault = fmt::format("the play files in {} were {} since Play{}", fs::path(TempScenePath()).parent_path().string(),
+                            removed ? "removed" : "written over", removed ? "" : " (another editor playing?)");
+    }
+    else
+    {
+        ResetEditorWorld();
+        emptied = true;
+        if (coordinator.scene_manager.LoadSceneFiles(TempScenePath(), TempEntityInfoPath()) != corvane::scene::load_outcome::loaded)
+            fault = fmt::format("it did not load completely from {}", TempScenePath());
+        else if (!still_own())
+            fault = fmt::format("the play files in {} were written over while it loaded", fs::path(TempScenePath()).parent_path().string());
+    }
+    if (sound_system* sounds = coordinator.GetSystem<sound_system>())
+    {
+        sounds->StopAllSounds();
+        sounds->ReleaseStoppedEvents();
+        sounds->OnUpdate();
+    }
+    editor::Log().info("Stopped Active Scene...");
+    if (fault.empty()) return true;
+    // Whatever the world now holds, it is not the scene as edited: it must not go over its files.
+    const std::string scene = current_scene_name.empty() ? std::string("The scene") : current_scene_name;
+    editor::Log().error("{} was not restored as it was before Play: {}. The world {}, not the scene as edited, so Save asks for a name", scene,
+                        fault, emptied ? "holds what loaded" : "stays as played");
+    ForgetCurrentScene(fmt::format("{} was not restored after Play", scene));
+    return false;
 }
 
 void imgui_system::ResetEditorWorld()

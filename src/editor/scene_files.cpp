@@ -33,6 +33,7 @@ namespace corvane::editor
         constexpr std::size_t side_name_room = 32;
         // Names longer than this are cut short where a message shows them.
         constexpr std::size_t shown_name_length = 40;
+        constexpr const char* scene_file_ending = ".json";
 
         bool HasSection(const std::string& path, const char* key, bool must_be_list)
         {
@@ -104,7 +105,7 @@ namespace corvane::editor
 
         // Whether the editor opens `file` as a scene by its name: the Asset Browser's rule. The
         // game loads only the scenes its list names.
-        bool OpenedAsScene(const fs::path& file) { return IsSceneFile(file); }
+        bool OpenedAsScene(const fs::path& file) { return IsSceneFileName(file.filename().string()) && IsSceneFile(file); }
 
         const char* KindName(i32 kind) { return kind == entity_info_kind ? "entity table" : "texture list"; }
 
@@ -162,10 +163,11 @@ namespace corvane::editor
             return !ListedScene(scene.string(), listed) && SameFile(Layouts(scene, kind)[0], companion);
         }
 
-        // Another scene that reads `companion` (of `kind`) as its own: one the scene list names,
-        // or a scene file of the companion's base name in the folders it could be read from
-        // (beside it, and above it when its folder bears that name).
-        std::string SceneReading(const fs::path& companion, i32 kind, const fs::path& target, std::span<const scene::instance> listed)
+        // A scene other than `target` that reads `companion` (of `kind`) as its own: one the
+        // scene list names, or a scene file of the base name `base` in the folders it could be
+        // read from (beside it, and above it when its folder bears that name).
+        std::string SceneReading(const fs::path& companion, i32 kind, const std::string& base, const fs::path& target,
+                                 std::span<const scene::instance> listed)
         {
             for (const scene::instance& scene : listed)
             {
@@ -173,7 +175,6 @@ namespace corvane::editor
                 if (scene.name != scene::editor_scene && !SameFile(scene.scene_file, target.string()) && SameFile(file, companion.string()))
                     return scene.scene_file;
             }
-            const std::string base = SceneBaseName(target.filename().string());
             std::vector<fs::path> folders{FolderOf(companion)};
             if (folders.front().filename() == base) folders.push_back(FolderOf(folders.front()));
             for (const fs::path& folder : folders)
@@ -190,6 +191,27 @@ namespace corvane::editor
                     if (!entry->is_regular_file(unreadable) || !OpenedAsScene(entry->path()) || !ParsesAsScene(entry->path().string())) continue;
                     if (WouldRead(entry->path(), companion.string(), kind, listed)) return entry->path().string();
                 }
+            }
+            return {};
+        }
+
+        // The scene whose entity table or texture list `file` is, as a message names it ("the
+        // texture list of the scene LevelTwo.json"); empty when it is neither.
+        std::string CompanionOwner(const fs::path& file, std::span<const scene::instance> listed)
+        {
+            const std::string name = file.filename().string();
+            const fs::path none;
+            for (const auto& [kind, ending] : {std::pair{entity_info_kind, std::string_view("_EntityInfo.json")},
+                                               std::pair{texture_list_kind, std::string_view(".texture")}})
+            {
+                if (name.size() <= ending.size() || !name.ends_with(ending)) continue;
+                const std::string base = name.substr(0, name.size() - ending.size());
+                const std::string owner = SceneReading(file, kind, base, none, listed);
+                if (owner.empty()) continue;
+                // From where the file is: a saved scene's own folder lies below the scene.
+                std::error_code failure;
+                const fs::path from = fs::absolute(FolderOf(file), failure).lexically_normal();
+                return fmt::format("the {} of the scene {}", KindName(kind), fs::absolute(owner, failure).lexically_normal().lexically_relative(from).string());
             }
             return {};
         }
@@ -247,9 +269,11 @@ namespace corvane::editor
 
     std::string SceneBaseName(const std::string& file_name)
     {
-        const auto at = file_name.find(".json");
+        const auto at = file_name.find(scene_file_ending);
         return at == std::string::npos ? file_name : file_name.substr(0, at);
     }
+
+    bool IsSceneFileName(const std::string& file_name) { return SceneBaseName(file_name) + scene_file_ending == file_name; }
 
     bool IsSceneFile(const std::string& path) { return HasSection(path, keys::entities, true); }
 
@@ -291,6 +315,16 @@ namespace corvane::editor
         auto shown = [&](const fs::path& file) { return ShownPath(file, folder); };
         std::error_code failure;
 
+        // An existing file is named by what it is: typed as "LevelTwo.texture", the name is a
+        // level's texture list, not a scene to be made in a folder of that name.
+        const std::string owner = Exists(target) && !fs::is_directory(target, failure) ? CompanionOwner(target, listed) : std::string{};
+        if (!IsSceneFileName(name))
+        {
+            if (!owner.empty()) return fmt::format("Cannot save as {}: the name is taken by {}", Shortened(name), owner);
+            return fmt::format("Cannot save as {}: a scene is saved only under a name that ends in .json, with no other .json in it",
+                               Shortened(name));
+        }
+
         const scene_companions companions = SceneCompanions(path, listed);
         const fs::path scene_folder = folder / SceneBaseName(name);
         {
@@ -301,6 +335,7 @@ namespace corvane::editor
         if (fs::exists(target, failure))
         {
             if (fs::is_directory(target, failure)) return fmt::format("Cannot save as {}: it is a folder, not a scene file", name);
+            if (!owner.empty()) return fmt::format("Cannot save as {}: the name is taken by {}", name, owner);
             if (!fs::is_regular_file(target, failure) || !IsSceneFile(path))
                 return fmt::format("Cannot save as {}: it is not a scene file, and saving the scene over it would destroy it", name);
         }
@@ -317,7 +352,7 @@ namespace corvane::editor
             if (fs::exists(companion, failure) && !fs::is_regular_file(companion, failure))
                 return fmt::format("Cannot save as {}: its {} {} is not a file", name, KindName(kind), shown(companion));
             if (target_reads && Exists(companion)) continue;
-            if (const std::string other = SceneReading(companion, kind, target, listed); !other.empty())
+            if (const std::string other = SceneReading(companion, kind, SceneBaseName(name), target, listed); !other.empty())
                 return fmt::format("Cannot save as {}: its {} {} is the scene {}'s", name, KindName(kind), shown(companion), shown(other));
         }
 

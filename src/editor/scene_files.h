@@ -17,6 +17,11 @@ namespace corvane::editor
     // The name up to its first ".json" (all of it when there is none).
     std::string SceneBaseName(const std::string& file_name);
 
+    // Whether a scene may be opened from, or saved as, a file of this name: it ends in ".json"
+    // and holds it nowhere else. Its entity table and texture list are named after what comes
+    // before the first ".json", so "LevelTwo.json.bak" would read and write LevelTwo's.
+    bool IsSceneFileName(const std::string& file_name);
+
     // A JSON file whose top level holds the scene's "Entities" list.
     bool IsSceneFile(const std::string& path);
 
@@ -37,8 +42,9 @@ namespace corvane::editor
     scene_companions SceneCompanions(const std::string& path, std::span<const scene::instance> listed);
 
     // Why a scene may not be saved as `path` (its file name with the extension already added),
-    // or empty when it may: a file already there must be a scene; the name must fit the file
-    // system; the entity table and texture list the save writes must not be files another
+    // or empty when it may: the name must be a scene file's name and fit the file system; a
+    // file already there must be a scene (another scene's entity table or texture list is named
+    // as such); the entity table and texture list the save writes must not be files another
     // scene reads as its own, nor go into a folder of other files.
     std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed = {});
 

@@ -23,7 +23,7 @@ namespace
         std::string text;
         if (const std::string error = corvane::platform::ReadWholeFile(path, text, corvane::texture_manager::max_list_bytes); !error.empty())
         {
-            editor::Log().warn("The scene's texture list \"{}\" cannot be read ({}): the list saved lists only its meshes' textures", path, error);
+            editor::Log().warn("The texture list \"{}\" cannot be read ({}): a save keeps none of its entries", path, error);
             return {};
         }
         return corvane::assets::ParseTextureList(text, path);
@@ -73,6 +73,16 @@ std::vector<editor::texture_entry> imgui_system::SceneTextureList() const
         }
     }
     return listed;
+}
+
+std::vector<editor::texture_entry> imgui_system::EntriesOnlyIn(const std::string& path) const
+{
+    std::unordered_set<std::string> names;
+    for (const editor::texture_entry& entry : SceneTextureList()) names.insert(entry.name);
+    std::vector<editor::texture_entry> only;
+    for (editor::texture_entry& entry : ReadTextureList(path))
+        if (names.insert(entry.name).second) only.push_back(std::move(entry));
+    return only;
 }
 
 std::string imgui_system::SceneTextureListText() const { return corvane::assets::WriteTextureList(SceneTextureList()); }

@@ -214,6 +214,36 @@ namespace editor_test
             return ::testing::AssertionSuccess();
         }
 
+        // The name typed into the open file dialog's name field, and Enter.
+        void TypeInTheFileDialog(const std::string& typed)
+        {
+            ClickAt({ed->dialog.input_position.x + 20.0f, ed->dialog.input_position.y - ImGui::GetFrameHeight() / 2.0f});
+            SelectAllText();
+            Type(typed);
+            PressEnter();
+        }
+
+        // A button on the bottom row of a popup ("Yes" of "Replace File?", "OK" of an error).
+        ::testing::AssertionResult ClickPopupButton(const std::string& popup_name, const std::string& button)
+        {
+            const ImGuiWindow* popup = probe::WindowNamed(popup_name);
+            if (!popup || !Shown(popup_name)) return ::testing::AssertionFailure() << "no popup " << popup_name;
+            const float row = popup->Size.y - ImGui::GetStyle().WindowPadding.y - ImGui::GetFrameHeight() / 2.0f;
+            const ImVec2 at = Locate(popup_name, [&](const ImGuiWindow* window) { return probe::WidgetId(window, {}, button); }, row, probe::scan::along_row);
+            if (at.x < 0.0f) return ::testing::AssertionFailure() << "no " << button << " in " << popup_name;
+            ClickAt(at);
+            return ::testing::AssertionSuccess();
+        }
+
+        // Escape held down over a few frames (it stops play) and let go.
+        static void HoldEscape()
+        {
+            platform_test::x11::Key(game->XDisplay(), game->XWindow(), XK_Escape, true);
+            Frames(3);
+            platform_test::x11::Key(game->XDisplay(), game->XWindow(), XK_Escape, false);
+            Frames(2);
+        }
+
         // The window manager's close message, as the window's close button sends it, and the
         // frames that take it in.
         static void CloseTheWindow()

@@ -314,10 +314,7 @@ namespace
         CloseTheWindow();
         ASSERT_TRUE(Asking());
         EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
-        platform_test::x11::Key(game->XDisplay(), game->XWindow(), XK_Escape, true);
-        Frames(3);
-        platform_test::x11::Key(game->XDisplay(), game->XWindow(), XK_Escape, false);
-        Frames(2);
+        HoldEscape();
         EXPECT_TRUE(ed->edit_mode_requested) << "Escape held stops play";
         ASSERT_TRUE(Asking()) << "the question is still there";
         EXPECT_EQ(ed->pending, editor::exit_action);
@@ -332,11 +329,6 @@ namespace
     {
         ed->dialog.current_path = (tree->resources / "scenes").string() + "/";
         ed->dialog.ParsePathTokens(ed->dialog.current_path);
-        auto choose_in_open_dialog = [this](const std::string& file) {
-            ClickAt({ed->dialog.input_position.x + 20.0f, ed->dialog.input_position.y - ImGui::GetFrameHeight() / 2.0f});
-            Type(file);
-            PressEnter();
-        };
 
         const ImGuiWindow* prefabs = probe::Window("Prefabs");
         ASSERT_NE(prefabs, nullptr);
@@ -347,14 +339,14 @@ namespace
         ClickAt(load);
         Frames(2);
         ASSERT_TRUE(Shown(imgui_system::open_scene_label));
-        choose_in_open_dialog("LevelOne.json");
+        TypeInTheFileDialog("LevelOne.json");
         EXPECT_FALSE(ed->prefab_load) << "the refusal ends the prefab load";
 
         FileMenu(open_scene_item);
         ASSERT_TRUE(Answer("Yes"));
         Frames(2);
         ASSERT_TRUE(Shown(imgui_system::open_scene_label));
-        choose_in_open_dialog("LevelOne.json");
+        TypeInTheFileDialog("LevelOne.json");
         EXPECT_EQ(ed->current_scene_name, "LevelOne.json");
         EXPECT_NE(Named<transform>("Crate 1"), nullptr);
     }
@@ -466,31 +458,46 @@ namespace
     // Save Scene As in the editor, with the game's scene list and loader as the judge.
     struct save_as_session : editor_session
     {
-        // File > Save Scene As in the scenes folder: the name typed, Enter, and Yes when the
-        // dialog asks whether to replace the file.
-        ::testing::AssertionResult SaveSceneAs(const std::string& typed)
+        // The file dialog opens next on the scenes folder.
+        void DialogOnTheScenesFolder()
         {
             ed->dialog.current_path = (tree->resources / "scenes").string() + "/";
             ed->dialog.ParsePathTokens(ed->dialog.current_path);
+        }
+
+        // File > Save Scene As in the scenes folder: the name typed, Enter, and Yes when the
+        // dialog asks whether to replace the file. The dialog may stay open, refusing the name.
+        ::testing::AssertionResult TypeInSaveSceneAs(const std::string& typed)
+        {
+            DialogOnTheScenesFolder();
             FileMenu(save_as_item);
             Frames(2);
             if (!Shown(imgui_system::save_scene_label)) return ::testing::AssertionFailure() << "no Save Scene As dialog";
-            ClickAt({ed->dialog.input_position.x + 20.0f, ed->dialog.input_position.y - ImGui::GetFrameHeight() / 2.0f});
-            SelectAllText();
-            Type(typed);
-            PressEnter();
+            TypeInTheFileDialog(typed);
             if (Shown("Replace File?"))
-            {
-                const ImGuiWindow* popup = probe::WindowNamed("Replace File?");
-                const float row = popup->Size.y - ImGui::GetStyle().WindowPadding.y - ImGui::GetFrameHeight() / 2.0f;
-                const ImVec2 yes = Locate("Replace File?", [](const ImGuiWindow* window) { return probe::WidgetId(window, {}, "Yes"); }, row,
-                                          probe::scan::along_row);
-                if (yes.x < 0.0f) return ::testing::AssertionFailure() << "no Yes in Replace File?";
-                ClickAt(yes);
-            }
+                if (auto yes = ClickPopupButton("Replace File?", "Yes"); !yes) return yes;
             Frames(2);
+            return ::testing::AssertionSuccess();
+        }
+
+        ::testing::AssertionResult SaveSceneAs(const std::string& typed)
+        {
+            if (auto typed_in = TypeInSaveSceneAs(typed); !typed_in) return typed_in;
             if (Shown(imgui_system::save_scene_label))
                 return ::testing::AssertionFailure() << "the dialog stayed open: " << ed->dialog.error_message;
+            return ::testing::AssertionSuccess();
+        }
+
+        // File > Open Scene, Yes, and the name typed in the scenes folder.
+        ::testing::AssertionResult OpenSceneThroughTheMenu(const std::string& typed)
+        {
+            DialogOnTheScenesFolder();
+            FileMenu(open_scene_item);
+            if (auto answered = Answer("Yes"); !answered) return answered;
+            Frames(2);
+            if (!Shown(imgui_system::open_scene_label)) return ::testing::AssertionFailure() << "no Open Scene dialog";
+            TypeInTheFileDialog(typed);
+            Frames(2);
             return ::testing::AssertionSuccess();
         }
 
@@ -642,20 +649,157 @@ namespace
 
     // A Save As under a mistyped name whose files are then deleted outside the editor: the next
     // Save As still writes every texture of the list the level was opened with (its hover
-    // pictures and the textures its scripts swap in, which no mesh shows).
+    // pictures and the textures its scripts swap in, which no mesh shows), and keeps those of
+    // the list it replaces.
     TEST_F(save_as_session, SaveAsKeepsTheTextureListTheLevelWasOpenedWith)
     {
         ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelThree.json"));
-        const std::set<std::string> opened = TextureNames(tree->Scene("LevelThree.texture"));
+        std::set<std::string> expected = TextureNames(tree->Scene("LevelThree.texture"));
+        const std::set<std::string> replaced = TextureNames(tree->Scene("LevelOne.texture"));
+        expected.insert(replaced.begin(), replaced.end());
         ASSERT_TRUE(SaveSceneAs("Scratch2"));
         fs::remove(tree->Scene("Scratch2.json"));
         fs::remove_all(tree->Scene("Scratch2"));
         ASSERT_TRUE(SaveSceneAs("LevelOne"));
-        const std::set<std::string> saved = TextureNames(tree->Scene("LevelOne.texture"));
-        std::cout << "LevelThree.texture: " << opened.size() << " entries; LevelOne.texture saved: " << saved.size() << " entries\n";
-        EXPECT_TRUE(std::includes(saved.begin(), saved.end(), opened.begin(), opened.end()));
-        EXPECT_EQ(saved.size(), opened.size());
+        EXPECT_EQ(TextureNames(tree->Scene("LevelOne.texture")), expected);
         RestoreLevel("LevelOne");
+    }
+
+    // A scene's entity table and texture list are named after what comes before the first
+    // ".json" of its name: a backup of a level opened as a scene would save the level's table.
+    // Only a name that ends in ".json", and holds it nowhere else, opens as a scene or is taken
+    // by Save As; any other is refused by name in the console, and another scene's own files are
+    // named for what they are. No file changes.
+    TEST_F(save_as_session, OnlyANameEndingInJsonOpensOrIsSavedAsAScene)
+    {
+        struct name_case
+        {
+            const char* name;
+            bool opened;   // tried through Open Scene (a copy of LevelTwo under the name), else Save As
+            const char* said;
+        };
+        const name_case cases[] = {
+            {"LevelTwo.json.bak", true, "rename it to end in .json"},
+            {"LevelTwo.json~", true, "rename it to end in .json"},
+            {"LevelTwo.json.json", true, "rename it to end in .json"},
+            {"LevelTwo.json.bak", false, "saved only under a name that ends in .json"},
+            {"LevelTwo.texture", false, "the name is taken by the texture list of the scene LevelTwo.json"},
+            {"LevelTwo_EntityInfo", false, "the name is taken by the entity table of the scene LevelTwo.json"},
+        };
+        ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
+        for (const name_case& c : cases)
+        {
+            const fs::path copy = tree->Scene(c.name);
+            if (c.opened) fs::copy_file(tree->Scene("LevelTwo.json"), copy);
+            const auto before = ScenesFolder(*tree);
+            const std::size_t said_before = ConsoleSaid(*ed, c.said).size();
+            if (c.opened)
+            {
+                ASSERT_TRUE(OpenSceneThroughTheMenu(c.name)) << c.name;
+            }
+            else
+            {
+                ASSERT_TRUE(TypeInSaveSceneAs(c.name)) << c.name;
+                EXPECT_TRUE(Shown("Cannot Save Here!")) << c.name;
+                EXPECT_NE(ed->dialog.error_message.find(c.said), std::string::npos) << c.name << ": " << ed->dialog.error_message;
+                ASSERT_TRUE(ClickPopupButton("Cannot Save Here!", "OK")) << c.name;
+                ASSERT_TRUE(CancelSaveSceneAs()) << c.name;
+            }
+            EXPECT_EQ(ConsoleSaid(*ed, c.said).size(), said_before + 1) << c.name;
+            EXPECT_EQ(ed->current_scene_name, "LevelOne.json") << c.name;
+            FileMenu(save_item);
+            EXPECT_EQ(Changes(before, ScenesFolder(*tree)), "") << c.name;
+            if (c.opened) fs::remove(copy);
+        }
+    }
+
+    // Play's files are anyone's: another editor's Play writes the same two, and they can be
+    // removed. Stop then shows no other level and says why, and Save asks for a name instead of
+    // writing the world over the level.
+    TEST_F(save_as_session, StopWithPlayFilesThatAreNotItsOwnLeavesTheLevelAlone)
+    {
+        struct outside_case
+        {
+            const char* what;
+            void (*change)(const scratch_resources&);
+            const char* said;
+        };
+        const outside_case cases[] = {
+            {"another editor played LevelTwo",
+             [](const scratch_resources& t) {
+                 fs::copy_file(t.Scene("LevelTwo.json"), t.resources / "temp" / "TempScene.json", fs::copy_options::overwrite_existing);
+                 fs::copy_file(t.Scene("LevelTwo_EntityInfo.json"), t.resources / "temp" / "TempEntityInfo.json", fs::copy_options::overwrite_existing);
+             },
+             "written over"},
+            {"the play files removed", [](const scratch_resources& t) { fs::remove_all(t.resources / "temp"); }, "removed"},
+        };
+        for (const outside_case& c : cases)
+        {
+            ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
+            const auto before = ScenesFolder(*tree);
+            ed->pending = editor::play_action;
+            Frames(3);
+            ASSERT_FALSE(ed->edit_mode_requested) << c.what;
+
+            c.change(*tree);
+            HoldEscape();
+            ASSERT_TRUE(ed->edit_mode_requested) << c.what << ": Escape stops play";
+            const std::vector<std::string> said = ConsoleSaid(*ed, "LevelOne.json was not restored as it was before Play");
+            ASSERT_FALSE(said.empty()) << c.what;
+            EXPECT_NE(said.back().find(c.said), std::string::npos) << c.what << ": " << said.back();
+            EXPECT_NE(Named<name>("Ramp Rail West"), nullptr) << c.what << ": the world stays LevelOne as played";
+            EXPECT_EQ(Named<name>("Train Platform 1"), nullptr) << c.what << ": LevelTwo is not shown";
+
+            const std::size_t asked_before = ConsoleSaid(*ed, "Save asks for a name rather than write over its files").size();
+            FileMenu(save_item);
+            Frames(2);
+            EXPECT_TRUE(Shown(imgui_system::save_scene_label)) << c.what;
+            EXPECT_EQ(ConsoleSaid(*ed, "Save asks for a name rather than write over its files").size(), asked_before + 1) << c.what;
+            ASSERT_TRUE(CancelSaveSceneAs());
+            EXPECT_EQ(Changes(before, ScenesFolder(*tree)), "") << c.what;
+        }
+    }
+
+    // A bare copy of a level's scene file (without its table and texture list) opens only in
+    // part, and says that it has no texture list of its own; its Save asks for a name, saying
+    // why. Saved over the level, the level's list keeps every entry it had, and the console says
+    // so: the game loads the level with them.
+    TEST_F(save_as_session, ABareCopySavedOverALevelKeepsTheLevelsTextureList)
+    {
+        fs::copy_file(tree->Scene("LevelTwo.json"), tree->Scene("LevelTwo.orig.json"));
+        const std::set<std::string> listed = TextureNames(tree->Scene("LevelTwo.texture"));
+        ASSERT_TRUE(OpenSceneThroughTheMenu("LevelTwo.orig.json"));
+        EXPECT_FALSE(ConsoleSaid(*ed, "LevelTwo.orig.json has no texture list of its own").empty());
+
+        FileMenu(save_item);
+        Frames(2);
+        EXPECT_TRUE(Shown(imgui_system::save_scene_label));
+        EXPECT_FALSE(ConsoleSaid(*ed, "LevelTwo.orig.json did not load completely, and saving what did over it would lose the rest").empty());
+        ASSERT_TRUE(CancelSaveSceneAs());
+
+        ASSERT_TRUE(SaveSceneAs("LevelTwo"));
+        EXPECT_EQ(TextureNames(tree->Scene("LevelTwo.texture")), listed);
+        EXPECT_FALSE(ConsoleSaid(*ed, "LevelTwo.json: its texture list keeps").empty());
+        const game_load loaded = LoadAsTheGameDoes("LevelTwo");
+        EXPECT_EQ(loaded.outcome, corvane::scene::load_outcome::loaded);
+        EXPECT_EQ(loaded.log, "");
+        fs::remove(tree->Scene("LevelTwo.orig.json"));
+        RestoreLevel("LevelTwo");
+    }
+
+    // Why a save failed shows in the console, not only in the terminal: here the scene's own
+    // folder, removed outside the editor since its Save As.
+    TEST_F(save_as_session, AFailedSaveSaysWhyInTheConsole)
+    {
+        ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
+        ASSERT_TRUE(SaveSceneAs("ChainB"));
+        fs::remove_all(tree->Scene("ChainB"));
+        FileMenu(save_item);
+        const std::vector<std::string> said = ConsoleSaid(*ed, "ChainB_EntityInfo.json");
+        ASSERT_FALSE(said.empty());
+        EXPECT_NE(said.back().find("No such file or directory"), std::string::npos) << said.back();
+        EXPECT_FALSE(ConsoleSaid(*ed, "ChainB.json could not be saved").empty());
+        fs::remove(tree->Scene("ChainB.json"));
     }
 
     // A texture dropped on the Asset Browser's file list, shown on the textures folder, is

@@ -1,6 +1,8 @@
 #include "editor_world.h"
 
 #include "ecs/coordinator.h"
+#include "editor/editor_logger.h"
+#include "editor/terminal/terminal.h"
 #include "serialization/file_ops.h"
 #include "serialization/log_capture.h"
 #include "serialization/scene_file.h"
@@ -58,12 +60,26 @@ namespace
         EXPECT_EQ(ed.current_texture_list_path, w.Path("Level2/Level2.texture"));
     }
 
-    TEST_F(scene_commands, NamesHoldingTheExtensionAnywhereGetNothingAppended)
+    // The entity table and texture list of a scene are named after what comes before its first
+    // ".json": a backup "a.json.bak" would read and write a.json's.
+    TEST_F(scene_commands, OnlyANameEndingInTheExtensionOpensOrIsSavedAsAScene)
     {
-        ASSERT_TRUE(ed.SaveAs(w.Path("a.json.bak"), "a.json.bak"));
-        EXPECT_TRUE(w.Exists("a.json.bak"));
-        EXPECT_TRUE(w.Exists("a/a_EntityInfo.json"));
-        EXPECT_FALSE(w.Exists("a.json.bak.json"));
+        w.Named("a");
+        ASSERT_TRUE(ed.SaveAs(w.Path("a"), "a"));
+        const std::string saved = ReadText(w.Path("a/a_EntityInfo.json"));
+        w.Named("b");
+        for (const char* name : {"a.json.bak", "a.json~", "a.json.json"})
+        {
+            WriteText(w.Path(name), ReadText(w.Path("a.json")));
+            EXPECT_FALSE(ed.LoadFile(w.Path(name), name)) << name;
+            EXPECT_EQ(w.LiveCount(), 2u) << name;
+            EXPECT_EQ(ed.current_scene_path, w.Path("a.json")) << name;
+            EXPECT_FALSE(ed.SaveAs(w.Path(name), name)) << name;
+            EXPECT_EQ(ReadText(w.Path("a/a_EntityInfo.json")), saved) << name;
+            EXPECT_EQ(ed.current_scene_path, w.Path("a.json")) << name;
+        }
+        ASSERT_TRUE(ed.LoadFile(w.Path("a.json"), "a.json"));
+        EXPECT_EQ(w.LiveCount(), 1u);
     }
 
     TEST_F(scene_commands, TheSceneFolderIsBesideTheChosenFileEvenWhenItsNameRepeats)
@@ -130,6 +146,8 @@ namespace
     }
 
     constexpr const char* hover_list = "{\n    \"Hover\": \"../../resources/textures/Hover.dds 1\"\n}";
+    constexpr const char* hover_after_wood_list =
+        "{\n    \"Wood\": \"../../resources/textures/Wood.dds 1\",\n    \"Hover\": \"../../resources/textures/Hover.dds 1\"\n}";
     constexpr const char* hover_and_wood_list =
         "{\n    \"Hover\": \"../../resources/textures/Hover.dds 1\",\n    \"Wood\": \"../../resources/textures/Wood.dds 1\"\n}";
 
@@ -203,6 +221,21 @@ namespace
             ASSERT_TRUE(ed.SaveAs(w.Path("Other"), "Other")) << c.what;
             EXPECT_EQ(ReadText(w.Path("Other.texture")), hover_and_wood_list) << c.what;
         }
+    }
+
+    // The game loads a scene with its list: a Save As over it keeps what that list names beyond
+    // the scene saved (pictures its scripts swap in), after the scene's own entries.
+    TEST_F(scene_commands, SaveAsOverASceneKeepsTheEntriesOfTheListItReplaces)
+    {
+        ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0}};
+        w.Named("a", "Wood");
+        ASSERT_TRUE(w.world.SaveScene(w.Path("Other.json"), w.Path("Other_EntityInfo.json")));
+        WriteText(w.Path("Other.texture"), "{\n    \"Wood\": \"../../resources/textures/Other/Wood.dds 0\",\n    \"Hover\": "
+                                           "\"../../resources/textures/Hover.dds 1\"\n}");
+        ASSERT_TRUE(ed.SaveAs(w.Path("Other"), "Other"));
+        EXPECT_EQ(ReadText(w.Path("Other.texture")), hover_after_wood_list);
+        ASSERT_TRUE(ed.SaveCurrentScene(true));
+        EXPECT_EQ(ReadText(w.Path("Other.texture")), hover_after_wood_list) << "later saves keep them too";
     }
 
     TEST_F(scene_commands, SaveAsWritesTheSceneItsTableAndItsTextureListAsOneSave)
@@ -384,6 +417,57 @@ namespace
         EXPECT_EQ(serial_test::WorldDifference(w.world, reference.world), "");
         ed.OnFrameStart();
         EXPECT_TRUE(w.world.paused);
+    }
+
+    // The play files are anyone's: another editor's Play writes the same two, and they can be
+    // removed. Stop then loads nothing of them, says why, and the level's files are forgotten, so
+    // that Save asks for a name rather than write over them.
+    TEST(EditorPlay, StopRestoresOnlyTheSnapshotItsPlaySaved)
+    {
+        struct outside_case
+        {
+            const char* what;
+            void (*change)(editor_test::editor_world&);
+            const char* said;
+        };
+        const outside_case cases[] = {
+            {"both removed", [](editor_test::editor_world& w) { fs::remove_all(w.Path("temp")); }, "removed"},
+            {"the table removed", [](editor_test::editor_world& w) { fs::remove(w.Path("temp/TempEntityInfo.json")); }, "removed"},
+            {"another scene's played",
+             [](editor_test::editor_world& w) {
+                 serial_test::scene_world other;
+                 other.Create(other.Archetype({name::typedef_v.guid}, "Other"));
+                 ASSERT_TRUE(other.world.SaveScene(w.Path("temp/TempScene.json"), w.Path("temp/TempEntityInfo.json")));
+             },
+             "written over"},
+        };
+        for (const outside_case& c : cases)
+        {
+            editor_world w;
+            imgui_system& ed = *w.editor;
+            w.Named("mine");
+            ASSERT_TRUE(ed.SaveAs(w.Path("Mine"), "Mine"));
+            const std::string saved = ReadText(w.Path("Mine.json"));
+            ed.pending = editor::play_action;
+            ed.PlayStop();
+            ASSERT_FALSE(ed.edit_mode_requested) << c.what;
+            w.Named("made while playing");
+
+            c.change(w);
+            ed.pending = editor::stop_action;
+            ed.PlayStop();
+            EXPECT_TRUE(ed.edit_mode_requested) << c.what;
+            EXPECT_EQ(w.LiveCount(), 2u) << c.what << ": the world stays as played";
+            EXPECT_TRUE(ed.current_scene_path.empty()) << c.what;
+            bool said = false;
+            for (const auto& message : ed.Console().terminal->Messages())
+                said |= message.text.find("Mine.json was not restored") != std::string::npos && message.text.find(c.said) != std::string::npos;
+            EXPECT_TRUE(said) << c.what;
+
+            EXPECT_FALSE(ed.SaveCurrentScene()) << c.what;
+            EXPECT_TRUE(ed.save_scene_request) << c.what;
+            EXPECT_EQ(ReadText(w.Path("Mine.json")), saved) << c.what;
+        }
     }
 
     TEST_F(scene_commands, PlayIsAbortedWhenTheSnapshotCannotBeSaved)

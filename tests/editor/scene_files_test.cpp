@@ -1,5 +1,6 @@
 #include "editor_world.h"
 
+#include "editor/file_dialog.h"
 #include "editor/scene_files.h"
 #include "ecs/coordinator.h"
 #include "serialization/log_capture.h"
@@ -94,8 +95,16 @@ namespace
             {too_long.substr(0, 220), "too long"},
             // The table and list would land on those of another scene.
             {"Nest", "Nest/Nest.json"},
-            {"Level.json.bak", "Level.json"},
-            {"Own.json.old", "Own.json"},
+            // Named after what comes before the first ".json", a scene's table and list would be
+            // another's: only a name that ends in it, and holds it nowhere else, is a scene's.
+            {"Level.json.bak", "ends in .json"},
+            {"Own.json.old", "ends in .json"},
+            {"Level.json~", "ends in .json"},
+            {"Level.json.json", "ends in .json"},
+            // Another scene's own files are named as such, not taken for new scenes' names.
+            {"Level.texture", "the texture list of the scene Level.json"},
+            {"Own/Own.texture", "the texture list of the scene ../Own.json"},
+            {"Nest/Nest_EntityInfo.json", "the entity table of the scene Nest.json"},
         };
         const auto before = Snapshot(w.folder.path);
         for (const auto& [typed, named] : cases)
@@ -105,7 +114,7 @@ namespace
             EXPECT_TRUE(Snapshot(w.folder.path) == before) << typed << " changed the folder: nothing is made for a refused name";
             EXPECT_EQ(ed.current_scene_path, w.Path("Own.json")) << typed;
 
-            const std::string path = w.Path(typed) + (name.find(".json") == std::string::npos ? ".json" : "");
+            const std::string path = w.Path(typed) + (editor::GainsExtension(w.Path(typed), name, ".json") ? ".json" : "");
             const std::string refusal = editor::SceneSaveRefusal(path);
             EXPECT_NE(refusal.find(named), std::string::npos) << typed << ": " << refusal;
         }
