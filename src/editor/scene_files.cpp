@@ -200,18 +200,18 @@ namespace corvane::editor
         std::string CompanionOwner(const fs::path& file, std::span<const scene::instance> listed)
         {
             const std::string name = file.filename().string();
-            const fs::path none;
-            for (const auto& [kind, ending] : {std::pair{entity_info_kind, std::string_view("_EntityInfo.json")},
-                                               std::pair{texture_list_kind, std::string_view(".texture")}})
+            for (const i32 kind : {entity_info_kind, texture_list_kind})
             {
+                // What the scene's name is followed by in the file's name ("_EntityInfo.json").
+                const std::string ending = fs::path(imgui_system::MakeScenePath("", "", kind)).filename().string();
                 if (name.size() <= ending.size() || !name.ends_with(ending)) continue;
-                const std::string base = name.substr(0, name.size() - ending.size());
-                const std::string owner = SceneReading(file, kind, base, none, listed);
+                const std::string owner = SceneReading(file, kind, name.substr(0, name.size() - ending.size()), fs::path(), listed);
                 if (owner.empty()) continue;
                 // From where the file is: a saved scene's own folder lies below the scene.
                 std::error_code failure;
                 const fs::path from = fs::absolute(FolderOf(file), failure).lexically_normal();
-                return fmt::format("the {} of the scene {}", KindName(kind), fs::absolute(owner, failure).lexically_normal().lexically_relative(from).string());
+                const fs::path shown = fs::absolute(owner, failure).lexically_normal().lexically_relative(from);
+                return fmt::format("the {} of the scene {}", KindName(kind), shown.string());
             }
             return {};
         }
