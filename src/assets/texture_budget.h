@@ -24,10 +24,10 @@ namespace corvane::assets
         // 6 MiB.
         static constexpr u64 default_limit = u64{512} << 20;
         // GL sets a texture's storage aside, and a software rasteriser clears it, in one call
-        // that nothing can interrupt: bounding one texture bounds how long a quit waits on it
-        // (a quarter of a second for this much on a busy machine). Every level of a 4096 x 4096
-        // texture fits expanded, and of an 8192 x 8192 BC3 one as the file holds it.
-        static constexpr u64 max_texture_bytes = u64{128} << 20;
+        // that nothing can interrupt, about 4 ms a MiB on a busy machine: bounding one texture
+        // bounds how long a quit waits on it. Every level of a 4096 x 4096 texture fits
+        // expanded, and of an 8192 x 8192 BC1 or BC3 one as the file holds it.
+        static constexpr u64 max_texture_bytes = u64{96} << 20;
 
         explicit texture_budget(u64 limit = default_limit) : m_limit(limit) {}
 

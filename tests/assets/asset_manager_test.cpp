@@ -130,7 +130,7 @@ namespace
                 asset_manager assets;
                 c.load(assets);
                 return log.Text().find(std::string(c.file) + "\" is not loaded: it would take") != std::string::npos
-                               && log.Text().find("more than the 128.0 MiB one texture may take") != std::string::npos
+                               && log.Text().find("more than the 96.0 MiB one texture may take") != std::string::npos
                            ? 0
                            : 1;
             });

@@ -410,7 +410,7 @@ namespace
                  fs::resize_file(path, 128 + (std::uintmax_t{16384} * 16384) / 2 * 5 / 4);
                  return small_list(f, path);
              },
-             "huge.dds", "more than the 128.0 MiB one texture may take"},
+             "huge.dds", "more than the 96.0 MiB one texture may take"},
         };
         for (const budget_case& c : cases)
         {
