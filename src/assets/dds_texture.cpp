@@ -88,6 +88,24 @@ namespace corvane
             texture = 0;
             return false;
         }
+
+        // A texture with immutable storage for all its levels, clamped at its edges; 0 when GL
+        // refuses it.
+        GLuint MakeTexture(GLenum target, u32 levels, GLenum internal_format, u32 width, u32 height, GLenum min_filter, const std::string& name)
+        {
+            assets::ClearGraphicsErrors();
+            GLuint texture = 0;
+            glCreateTextures(target, 1, &texture);
+            SetLevelRange(texture, levels);
+            glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min_filter));
+            glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            if (target == GL_TEXTURE_CUBE_MAP) glTextureParameteri(texture, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+            glTextureStorage2D(texture, static_cast<GLsizei>(levels), internal_format, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+            KeepOrDelete(texture, name, "storage");
+            return texture;
+        }
     }
 
     u32 TextureInternalFormat(const dds_reader& file, texture_load_params params)
@@ -118,20 +136,10 @@ namespace corvane
         u32 UploadDDSTexture(const dds_reader& file, u32 internal_format, const std::string& name)
         {
             if (!Usable(name)) return 0;
-            assets::ClearGraphicsErrors();
-            GLuint texture = 0;
-            glCreateTextures(GL_TEXTURE_2D, 1, &texture);
-            SetLevelRange(texture, file.mip_count);
-            glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-            glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            GLuint texture = MakeTexture(GL_TEXTURE_2D, file.mip_count, internal_format, file.width, file.height, GL_LINEAR_MIPMAP_NEAREST, name);
+            if (!texture) return 0;
             if (GLEW_ARB_texture_filter_anisotropic || GLEW_EXT_texture_filter_anisotropic)
                 glTextureParameterf(texture, GL_TEXTURE_MAX_ANISOTROPY_EXT, assets::TextureAnisotropy());
-            glTextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
-            glTextureStorage2D(texture, static_cast<GLsizei>(file.mip_count), internal_format, static_cast<GLsizei>(file.width),
-                               static_cast<GLsizei>(file.height));
-            if (!KeepOrDelete(texture, name, "storage")) return 0;
             // Levels of array element 0 come first in the image table.
             for (u32 level = 0; level < file.mip_count; ++level)
             {
@@ -147,17 +155,8 @@ namespace corvane
         atlas_texture UploadFontAtlas(const dds_reader& file, const std::string& name)
         {
             if (!Usable(name)) return {};
-            assets::ClearGraphicsErrors();
-            GLuint texture = 0;
-            glCreateTextures(GL_TEXTURE_2D, 1, &texture);
-            SetLevelRange(texture, file.mip_count);
-            glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-            glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTextureStorage2D(texture, static_cast<GLsizei>(file.mip_count), GL_RGBA8, static_cast<GLsizei>(file.width),
-                               static_cast<GLsizei>(file.height));
-            if (!KeepOrDelete(texture, name, "storage")) return {};
+            GLuint texture = MakeTexture(GL_TEXTURE_2D, file.mip_count, GL_RGBA8, file.width, file.height, GL_LINEAR_MIPMAP_NEAREST, name);
+            if (!texture) return {};
             // The file's bytes are blue, green, red, alpha: GL is told so, and swizzles on upload.
             for (u32 level = 0; level < file.mip_count; ++level)
             {
@@ -234,18 +233,8 @@ namespace corvane
         };
         if (!LoadFile(first, face_paths.front(), "Sky-box face", first_check)) return 0;
 
-        assets::ClearGraphicsErrors();
-        GLuint texture = 0;
-        glCreateTextures(GL_TEXTURE_CUBE_MAP, 1, &texture);
-        SetLevelRange(texture, first.mip_count);
-        glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTextureParameteri(texture, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-        glTextureStorage2D(texture, static_cast<GLsizei>(first.mip_count), gl_format::srgb_alpha_dxt1, static_cast<GLsizei>(first.width),
-                           static_cast<GLsizei>(first.height));
-        if (!KeepOrDelete(texture, name, "storage")) return 0;
+        GLuint texture = MakeTexture(GL_TEXTURE_CUBE_MAP, first.mip_count, gl_format::srgb_alpha_dxt1, first.width, first.height, GL_LINEAR, name);
+        if (!texture) return 0;
 
         auto upload = [&](const dds_reader& face, std::size_t index) {
             for (u32 level = 0; level < face.mip_count; ++level)
