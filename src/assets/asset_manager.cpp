@@ -90,13 +90,14 @@ namespace corvane
 
     void asset_manager::LoadFont(const std::string& name, const std::string& path)
     {
-        const atlas_texture atlas = LoadFontAtlas(path + ".dds");
+        const atlas_texture atlas = LoadFontAtlas(path + ".dds", &texture_memory);
         const std::string table_path = path + ".json";
         std::string text;
         if (const std::string error = platform::ReadWholeFile(table_path, text, assets::max_glyph_table_bytes); !error.empty())
         {
-            serial::Logger().warn("Font \"{}\" is not loaded: its glyph table \"{}\" cannot be read: {}", name, table_path, error);
-            DeleteTexture(atlas.texture);
+            serial::Logger().warn("Font \"{}\" is not loaded: its glyph table \"{}\" cannot be read: {}", serial::Printable(name),
+                                  serial::Printable(table_path), error);
+            ForgetTexture(atlas.texture);
             return;
         }
 
@@ -104,11 +105,12 @@ namespace corvane
         // The text pass places glyphs by dividing by the atlas edge, so it must be the real one.
         if (atlas.texture) loaded.atlas_size = static_cast<i32>(atlas.width);
         if (atlas.texture && atlas.width != atlas.height)
-            serial::Logger().warn("Font atlas \"{}.dds\" is {} x {}: text places glyphs as if it were square", path, atlas.width, atlas.height);
+            serial::Logger().warn("Font atlas \"{}.dds\" is {} x {}: text places glyphs as if it were square", serial::Printable(path), atlas.width,
+                                  atlas.height);
         loaded.atlas_texture = atlas.texture;
         loaded.glyphs = assets::ParseGlyphTable(text, table_path);
 
-        if (const auto previous = fonts.find(name); previous != fonts.end()) DeleteTexture(previous->second.atlas_texture);
+        if (const auto previous = fonts.find(name); previous != fonts.end()) ForgetTexture(previous->second.atlas_texture);
         fonts.insert_or_assign(name, std::move(loaded));
     }
 
@@ -123,7 +125,7 @@ namespace corvane
                 textures.emplace(name, shared->second);
                 return name;
             }
-        if (const u32 texture = LoadDDSTexture(path, params))
+        if (const u32 texture = LoadDDSTexture(path, params, &texture_memory))
         {
             textures.emplace(name, texture);
             if (source) m_texture_sources.insert_or_assign(*source, texture);
@@ -140,6 +142,12 @@ namespace corvane
         for (const auto& [other, shared] : textures)
             if (shared == texture) return;
         std::erase_if(m_texture_sources, [texture](const auto& source) { return source.second == texture; });
+        ForgetTexture(texture);
+    }
+
+    void asset_manager::ForgetTexture(u32 texture)
+    {
+        texture_memory.Release(texture);
         DeleteTexture(texture);
     }
 

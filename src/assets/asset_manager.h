@@ -2,6 +2,7 @@
 #include "assets/dds_texture.h"
 #include "assets/font.h"
 #include "assets/model.h"
+#include "assets/texture_budget.h"
 
 #include <map>
 #include <string>
@@ -69,10 +70,16 @@ namespace corvane
         std::unordered_map<std::string, u32> shader_programs;
         // 0 until the renderer stores its LoadCubeMap result here.
         u32 skybox_cube_map = 0;
+        // What every texture, atlas and the sky box take, against one limit: each load refuses,
+        // by name, a file whose texture would pass it.
+        assets::texture_budget texture_memory;
         // 36 positions (12-byte stride) drawn as 12 triangles by the sky-box pass.
         u32 skybox_cube_buffer = 0;
 
     private:
+        // Deletes a texture this manager made and stops counting it.
+        void ForgetTexture(u32 texture);
+
         // A file as it was when its texture was made: device, inode, size, modification time
         // (ns) and the sRGB flag it was loaded with.
         using texture_source = std::tuple<u64, u64, u64, i64, bool>;

@@ -158,6 +158,8 @@ namespace corvane
 
     u32 dds_reader::BitsPerPixel(u32 format) { return format <= dxgi::last_known ? bits_per_pixel[format] : 0; }
 
+    bool dds_reader::IsBlockCompressed(u32 format) { return (format >= 70 && format <= 84) || (format >= 94 && format <= 99); }
+
     bool dds_reader::ImageSize(u32 format, u32 width, u32 height, u32& row_pitch, u32& slice_size)
     {
         const u64 w = width;
@@ -187,7 +189,7 @@ namespace corvane
         return result;
     }
 
-    dds_result dds_reader::Load(const std::string& path)
+    dds_result dds_reader::Load(const std::string& path, const header_check& check)
     {
         *this = dds_reader{};
         const auto fail = [this](dds_result result, std::string reason) {
@@ -209,27 +211,14 @@ namespace corvane
         std::size_t images_end = 0;
         if (const dds_result result = Describe(bytes_read, file.Size(), offsets, images_end); result != dds_result::loaded)
             return Refuse(result);
+        if (check)
+            if (std::string fault = check(*this); !fault.empty()) return fail(dds_result::refused, std::move(fault));
         const std::size_t head = bytes_read.size();
         bytes_read.resize(images_end);
         if (images_end > head && !file.ReadExactly(bytes_read.data() + head, images_end - head))
             return fail(dds_result::read_failed, file.Error());
         Adopt(std::move(bytes_read), offsets);
         return dds_result::loaded;
-    }
-
-    u64 dds_reader::GpuBytes(const std::string& path)
-    {
-        platform::regular_file file(path);
-        if (!file.IsOpen() || file.Size() > max_file_bytes) return 0;
-        std::vector<u8> head(std::min(file.Size(), extension_end));
-        if (!file.ReadExactly(head.data(), head.size())) return 0;
-        dds_reader described;
-        std::vector<std::size_t> offsets;
-        std::size_t images_end = 0;
-        if (described.Describe(head, file.Size(), offsets, images_end) != dds_result::loaded) return 0;
-        u64 total = 0;
-        for (const image& level : described.images) total += u64{level.slice_size} * level.depth;
-        return total;
     }
 
     dds_result dds_reader::Parse(std::vector<u8> file)

@@ -2,6 +2,7 @@
 #include "ecs/types.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ namespace corvane
         not_supported = 6, // a format, dimension or layout no loader can use
         malformed = 7,     // the header contradicts itself, or the images run past the end
         too_large = 8,     // longer than dds_reader::max_file_bytes; nothing of it is read
+        refused = 9,       // the caller's check of the header refused it; its images are not read
     };
 
     // The legacy pixel format of the DDS header.
@@ -82,17 +84,20 @@ namespace corvane
         dds_reader(dds_reader&&) noexcept = default;
         dds_reader& operator=(dds_reader&&) noexcept = default;
 
-        // Reads the header first and the images only when it holds; bytes after the last image
-        // are not read. On cannot_open, read_failed or too_large, `read_error` says why in words.
-        dds_result Load(const std::string& path);
+        // Asked with the file described from its header (sizes, levels, format; no image data
+        // yet): why the caller will not have it, or empty to read its images. How a loader
+        // refuses a texture it could not hold before a byte of it is allocated.
+        using header_check = std::function<std::string(const dds_reader& described)>;
+
+        // Reads the header first and the images only when it holds (and `check` accepts it);
+        // bytes after the last image are not read. On cannot_open, read_failed, too_large or
+        // refused, `read_error` says why in words.
+        dds_result Load(const std::string& path, const header_check& check = {});
         // Takes the bytes over when they parse.
         dds_result Parse(std::vector<u8> file);
 
-        // The bytes of every image the file holds, levels and array elements included, from its
-        // header and size alone: what its texture takes on the GPU, since block-compressed
-        // formats go up as they are (BC1 half a byte a pixel, BC3 one byte). What a texture
-        // list's memory budget counts; 0 for a file that would not load.
-        static u64 GpuBytes(const std::string& path);
+        // BC1 to BC7: stored in 4 x 4 blocks.
+        static bool IsBlockCompressed(u32 format);
 
         static u32 FormatFromPixelFormat(const dds_pixel_format& format);
         static u32 BitsPerPixel(u32 format);

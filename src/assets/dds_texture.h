@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+namespace corvane::assets
+{
+    class texture_budget;
+}
+
 namespace corvane
 {
     class dds_reader;
@@ -33,10 +38,13 @@ namespace corvane
     // level count.
     std::optional<std::string> CubeFaceFault(const dds_reader& face, const dds_reader* first);
 
+    // Every loader below refuses, by name and from the file's header alone (before its images
+    // are read or anything of the texture is allocated), a file it could not use and, given a
+    // `budget`, one whose texture would pass it; a texture made is held in the budget.
+
     // A 2-D texture with immutable storage for every level, each uploaded straight from the
     // file's bytes; 0 when the file cannot be loaded or used, or GL refuses it.
-    u32 LoadDDSTexture(const std::string& path, texture_load_params params);
-    u32 UploadDDSTexture(const dds_reader& file, texture_load_params params, const std::string& name);
+    u32 LoadDDSTexture(const std::string& path, texture_load_params params, assets::texture_budget* budget = nullptr);
 
     // A font atlas: a 2-D B8G8R8A8 file, uploaded in that channel order to RGBA8 storage.
     struct atlas_texture
@@ -45,11 +53,12 @@ namespace corvane
         u32 width = 0;
         u32 height = 0;
     };
-    atlas_texture LoadFontAtlas(const std::string& path);
-    atlas_texture UploadFontAtlas(const dds_reader& file, const std::string& name);
+    atlas_texture LoadFontAtlas(const std::string& path, assets::texture_budget* budget = nullptr);
     u32 LoadFontAtlasTexture(const std::string& path);
 
     // The sky box from six files in the order +X, -X, +Y, -Y, +Z, -Z, stored as sRGB BC1. A face
-    // that does not fit is left out, with a message; 0 when the first face does not load.
-    u32 LoadCubeMap(const std::vector<std::string>& face_paths);
+    // that does not fit is left out, with a message; 0 when the first face does not load, or
+    // when the program is asked to quit before the last face (a face is a file of its own, and
+    // on a software rasteriser each takes long).
+    u32 LoadCubeMap(const std::vector<std::string>& face_paths, assets::texture_budget* budget = nullptr);
 }

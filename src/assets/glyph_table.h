@@ -12,8 +12,9 @@ namespace corvane::assets
 
     // Reads a font's glyph table: a JSON object whose "chars" array holds one object per glyph
     // ("id", "x", "y", "width", "height", "xoffset", "yoffset", "xadvance"). Glyphs are keyed by
-    // their id's 8-bit code read as signed; ids outside 0 to 255 name no such code and are
-    // skipped; a later glyph of a code replaces an earlier one. Text that does not parse, or has
-    // no "chars" array, gives no glyphs, with a message naming `file_name`.
+    // their id's 8-bit code read as signed; a later glyph of a code replaces an earlier one. A
+    // glyph without an integer id, with one outside 0 to 255, or with a size or offset no float
+    // holds is skipped; each kind is counted in one message naming `file_name`, as is text that
+    // does not parse or has no "chars" array, which gives no glyphs.
     glyph_map ParseGlyphTable(std::string_view text, std::string_view file_name);
 }

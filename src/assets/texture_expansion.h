@@ -13,6 +13,8 @@ namespace corvane::assets
 
     // A texture with the same target, size, levels and sampling parameters as `compressed`, its
     // texels the ones GL decodes from `compressed` (sRGB stays sRGB), stored 8 bits a channel;
-    // `compressed` is deleted. Returns `compressed` itself, untouched, when GL refuses the copy.
+    // `compressed` is deleted. Returns `compressed` itself, untouched, when GL refuses the copy
+    // or the program is asked to quit meanwhile. Beside the two textures it sets aside a band
+    // of about a megabyte, whatever their size.
     u32 ExpandBlockCompressed(u32 compressed, u32 target);
 }

@@ -36,13 +36,15 @@ namespace corvane::assets
                 if (error == std::errc{} && end == word.data() + word.size())
                 {
                     if (flag != 0 && flag != 1)
-                        serial::Logger().warn("Texture list \"{}\": \"{}\" has the flag {}, taken as sRGB", file_name, entry.name, flag);
+                        serial::Warn("Texture list \"{}\": \"{}\" has the flag {}, taken as sRGB", serial::Printable(file_name),
+                                     serial::Printable(entry.name), flag);
                     entry.path = Trim(value.substr(0, blank));
                     entry.srgb = flag != 0;
                     return entry;
                 }
             }
-            serial::Logger().warn("Texture list \"{}\": \"{}\" has no sRGB flag after its path; it loads linear", file_name, entry.name);
+            serial::Warn("Texture list \"{}\": \"{}\" has no sRGB flag after its path; it loads linear", serial::Printable(file_name),
+                         serial::Printable(entry.name));
             entry.path = value;
             return entry;
         }
@@ -54,14 +56,15 @@ namespace corvane::assets
         rapidjson::Document document;
         if (const std::string fault = platform::ParseJsonText(document, text); !fault.empty())
         {
-            serial::Logger().warn("Texture list \"{}\" does not parse ({}): it lists nothing", file_name, fault);
+            serial::Logger().warn("Texture list \"{}\" does not parse ({}): it lists nothing", serial::Printable(file_name), fault);
             return entries;
         }
         if (!document.IsObject())
         {
-            serial::Logger().warn("Texture list \"{}\" is no JSON object: it lists nothing", file_name);
+            serial::Logger().warn("Texture list \"{}\" is no JSON object: it lists nothing", serial::Printable(file_name));
             return entries;
         }
+        serial::warning_budget warnings("texture list \"" + serial::Printable(file_name) + "\"");
         // By index: rapidjson's member iterators compare ambiguously under C++20.
         const auto members = document.MemberBegin();
         std::size_t not_text = 0;
@@ -77,7 +80,7 @@ namespace corvane::assets
                                         {member.value.GetString(), member.value.GetStringLength()}, file_name));
         }
         if (not_text)
-            serial::Logger().warn("Texture list \"{}\": {} members are not texts and are skipped", file_name, not_text);
+            serial::Logger().warn("Texture list \"{}\": {} members are not texts and are skipped", serial::Printable(file_name), not_text);
         return entries;
     }
 

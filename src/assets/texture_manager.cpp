@@ -1,17 +1,14 @@
 #include "assets/texture_manager.h"
 
 #include "assets/asset_manager.h"
-#include "assets/dds_reader.h"
 #include "assets/graphics_context.h"
+#include "platform/folder_path.h"
 #include "platform/quit_request.h"
 #include "platform/regular_file.h"
 #include "serialization/logger.h"
 #include "serialization/safe_file.h"
 
 #include <algorithm>
-#include <set>
-
-#include <sys/stat.h>
 
 namespace corvane
 {
@@ -30,28 +27,9 @@ namespace corvane
             return normal;
         }
 
-        std::string MiB(u64 bytes) { return std::to_string((bytes + (u64{1} << 20) - 1) >> 20) + " MiB"; }
-
-        // What the entries whose names are not loaded yet would add, each file (and colour
-        // space) once, however many names and paths lead to it.
-        u64 NewTextureBytes(const std::vector<texture_manager::texture_entry>& entries, const asset_manager& assets)
-        {
-            std::set<std::tuple<u64, u64, bool>> counted;
-            u64 total = 0;
-            for (const texture_manager::texture_entry& entry : entries)
-            {
-                if (assets.textures.contains(entry.name)) continue;
-                struct stat status{};
-                if (::stat(entry.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-                if (!counted.emplace(static_cast<u64>(status.st_dev), static_cast<u64>(status.st_ino), entry.srgb != 0).second) continue;
-                total += dds_reader::GpuBytes(entry.path);
-            }
-            return total;
-        }
-
         void SayLoadStopped(const std::string& what, std::size_t done, std::size_t all)
         {
-            serial::Logger().info("{}: loading stopped after {} of {} textures, the program is closing", what, done, all);
+            serial::Logger().info("{}: loading stopped after {} of {} textures, the program is closing", serial::Printable(what), done, all);
         }
     }
 
@@ -77,7 +55,9 @@ namespace corvane
             if (parent == root || parent == skybox) continue;
             found.emplace_back(file.stem().string(), file.string());
         }
-        if (error) serial::Logger().error("The textures folder \"{}\" could not be scanned to its end: {}", folder.string(), error.message());
+        if (error)
+            serial::Logger().error("The textures folder \"{}\" could not be scanned to its end: {}", serial::Printable(folder.string()),
+                                   error.message());
         std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
         return found;
     }
@@ -90,6 +70,7 @@ namespace corvane
 
     texture_manager::texture_manager(corvane::asset_manager& assets, fs::path resources)
         : asset_manager(assets)
+        , resources_folder(resources)
         , catalogue_path(resources / catalogue_file)
         , textures_folder(resources / textures_folder_name)
     {
@@ -97,33 +78,30 @@ namespace corvane
 
     void texture_manager::LoadTextureList(const std::string& path, bool editor)
     {
+        const std::string shown_path = serial::Printable(path);
         platform::regular_file file(path);
         if (file.IsOpen() && file.Size() > max_list_bytes)
         {
             serial::Logger().error("Texture list \"{}\" is refused: it is {} bytes long, more than the {} a list may be; no texture is loaded from it",
-                                   path, file.Size(), max_list_bytes);
+                                   shown_path, file.Size(), max_list_bytes);
             return;
         }
         std::string text(file.Size(), '\0');
         if (!file.IsOpen() || !file.ReadExactly(text.data(), text.size()))
         {
-            serial::Logger().warn("Texture list \"{}\" cannot be read ({}): no texture is loaded from it", path, file.Error());
+            serial::Logger().warn("Texture list \"{}\" cannot be read ({}): no texture is loaded from it", shown_path, file.Error());
             return;
         }
         std::vector<texture_entry> entries = assets::ParseTextureList(text, path);
         if (entries.size() > max_list_entries)
         {
             serial::Logger().error("Texture list \"{}\" is refused: it names {} textures, more than the {} a list may name; no texture is loaded from it",
-                                   path, entries.size(), max_list_entries);
-            return;
-        }
-        if (const u64 bytes = NewTextureBytes(entries, asset_manager); bytes > list_memory_budget)
-        {
-            serial::Logger().error("Texture list \"{}\" is refused: its textures would take {}, more than the {} a list may load; no texture is loaded from it",
-                                   path, MiB(bytes), MiB(list_memory_budget));
+                                   shown_path, entries.size(), max_list_entries);
             return;
         }
 
+        serial::warning_budget warnings("texture list \"" + shown_path + "\"");
+        const std::string folder = resources_folder.string();
         std::vector<texture_entry>& target = editor ? editor_list : scene_list;
         for (std::size_t i = 0; i < entries.size(); ++i)
         {
@@ -132,15 +110,25 @@ namespace corvane
                 SayLoadStopped("Texture list \"" + path + "\"", i, entries.size());
                 return;
             }
+            texture_entry& entry = entries[i];
+            // The lists a level brings may name any path: only files of the game's own folder
+            // are opened.
+            if (!platform::IsPathUnderFolder(entry.path, folder))
+            {
+                serial::Warn("Texture list \"{}\": \"{}\" is refused: its file \"{}\" is not a path inside \"{}\"", shown_path,
+                             serial::Printable(entry.name), serial::Printable(entry.path), serial::Printable(folder));
+                continue;
+            }
             // A name already loaded keeps its texture, whatever this list says of it.
-            asset_manager.LoadTexture(entries[i].name, entries[i].path, {.sRGB = entries[i].srgb != 0});
-            target.push_back(std::move(entries[i]));
+            asset_manager.LoadTexture(entry.name, entry.path, {.sRGB = entry.srgb != 0});
+            target.push_back(std::move(entry));
         }
     }
 
     void texture_manager::LoadAllTextures()
     {
         const auto files = FindTextureFiles(textures_folder);
+        serial::warning_budget warnings("the textures folder \"" + serial::Printable(textures_folder.string()) + "\"");
         for (std::size_t i = 0; i < files.size(); ++i)
         {
             if (platform::QuitRequested())
@@ -172,7 +160,7 @@ namespace corvane
         if (editor_list.empty()) return;
         serial::safe_file file(catalogue_path.string());
         file.Write(assets::WriteTextureList(editor_list));
-        if (!file.Commit()) serial::Logger().error("Texture catalogue \"{}\" could not be written", catalogue_path.string());
+        if (!file.Commit()) serial::Logger().error("Texture catalogue \"{}\" could not be written", serial::Printable(catalogue_path.string()));
     }
 
     bool texture_manager::HasEntry(const std::string& name, const std::string& path) const
@@ -190,7 +178,7 @@ namespace corvane
     {
         if (!assets::GraphicsReady())
         {
-            serial::Logger().error("No graphics context: the scene's texture list \"{}\" is not loaded", path);
+            serial::Logger().error("No graphics context: the scene's texture list \"{}\" is not loaded", serial::Printable(path));
             return;
         }
         texture_manager::GetInstance().LoadTextureList(path, false);

@@ -24,22 +24,22 @@ namespace corvane
         static constexpr const char* textures_folder_name = "textures";
         // Sky-box faces sit here and are loaded as the cube map, never as 2-D textures.
         static constexpr const char* skybox_folder_name = "Skybox";
-        // A list longer than this, naming more textures, or whose textures would take more
-        // memory on the GPU (each file counted once, as dds_reader::GpuBytes counts) is refused
-        // whole. The game's lists stay far below all three.
+        // A list longer than this, or naming more textures, is refused whole. The game's lists
+        // stay far below both.
         static constexpr std::size_t max_list_bytes = std::size_t{4} << 20;
         static constexpr std::size_t max_list_entries = 4096;
-        static constexpr u64 list_memory_budget = u64{512} << 20;
 
         // The one texture manager of the program, over the asset manager's singleton.
         static texture_manager& GetInstance();
 
         explicit texture_manager(corvane::asset_manager& assets, std::filesystem::path resources = default_resources);
 
-        // Loads every texture the list names that is not loaded yet, and appends all its entries
-        // to the editor list (`editor`) or the scene list, loaded or not. A list past any
-        // limit above loads nothing and lists nothing. Asked to quit meanwhile, the load stops
-        // between two files, keeping what it loaded.
+        // Loads every texture the list names that is not loaded yet, and appends its entries to
+        // the editor list (`editor`) or the scene list, loaded or not; an entry whose file is not
+        // a path inside the resources folder is refused by name, neither loaded nor listed. A
+        // list past either limit above loads nothing and lists nothing. Asked to quit meanwhile,
+        // the load stops between two files, keeping what it loaded. One list's warnings name its
+        // first few faults and count the rest.
         void LoadTextureList(const std::string& path, bool editor);
         // Registers every .dds file of the textures folder's sub-folders (the folder itself and
         // its "Skybox" folder aside), then saves the catalogue; asked to quit meanwhile, it
@@ -60,6 +60,8 @@ namespace corvane
         std::vector<texture_entry> editor_list;
         std::vector<texture_entry> pending_list;
 
+        // The folder every file a list names must lie in, as the lists write it.
+        std::filesystem::path resources_folder;
         std::filesystem::path catalogue_path;
         std::filesystem::path textures_folder;
     };

@@ -14,7 +14,7 @@ namespace corvane::platform
         auto parse = [&](rapidjson::Document&) {
             rapidjson::MemoryStream bytes(text.data(), text.size());
             rapidjson::Reader reader;
-            result = reader.Parse<rapidjson::kParseIterativeFlag>(bytes, handler);
+            result = reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(bytes, handler);
             return !result.IsError();
         };
         document.Populate(parse);

@@ -71,6 +71,7 @@ namespace corvane::platform
     };
 
     // Parses a small data file's text into `document`, iteratively and at most max_json_depth
-    // deep. Empty when it parsed; otherwise why not, with the byte where the parser stopped.
+    // deep; text that is not valid UTF-8 does not parse, as in every other file the engine
+    // reads. Empty when it parsed; otherwise why not, with the byte where the parser stopped.
     std::string ParseJsonText(rapidjson::Document& document, std::string_view text);
 }

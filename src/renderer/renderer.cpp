@@ -186,7 +186,7 @@ namespace corvane
         {
             std::vector<std::string> faces;
             for (const char* face : skybox_faces) faces.push_back(root + "textures/Skybox/" + face + ".dds");
-            assets->skybox_cube_map = LoadCubeMap(faces);
+            assets->skybox_cube_map = LoadCubeMap(faces, &assets->texture_memory);
         }
         for (const program_files& files : programs)
         {

@@ -4,11 +4,14 @@
 #include "assets/texture_manager.h"
 
 #include "assets/dds_builder.h"
+#include "platform/child_process.h"
 #include "serialization/log_capture.h"
 #include "serialization/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 namespace
@@ -82,5 +85,57 @@ namespace
         LoadSceneTextureList(folder.File("scene.texture"));
         EXPECT_NE(log.Text().find("No graphics context"), std::string::npos);
         EXPECT_NE(log.Text().find("scene.texture"), std::string::npos);
+    }
+
+    // A file whose texture would take more than one texture may is refused from its header,
+    // whichever way it is loaded: a sparse file of 160 MiB was read whole before its load
+    // failed. Each load runs in a child of its own, whose memory is its own.
+    TEST(AssetsWithoutGraphics, ATexturePastWhatOneMayTakeIsRefusedUnread)
+    {
+        serial_test::temp_folder folder;
+        const auto sparse = [&](const std::string& name, assets_test::dds_description d, std::uintmax_t image_bytes) {
+            const std::string path = folder.File(name);
+            const auto header = assets_test::DdsHeader(d);
+            serial_test::WriteText(path, std::string(header.begin(), header.end()));
+            std::filesystem::resize_file(path, header.size() + image_bytes);
+            return path;
+        };
+        assets_test::dds_description bc1;
+        bc1.width = bc1.height = 16384;
+        bc1.mip_count = 2;
+        const std::string texture = sparse("huge.dds", bc1, (std::uintmax_t{16384} * 16384) / 2 * 5 / 4);
+        assets_test::dds_description bgra;
+        bgra.width = bgra.height = 6144;
+        bgra.format = {assets_test::pf_rgb | 0x1, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}};
+        sparse("atlas.dds", bgra, std::uintmax_t{6144} * 6144 * 4);
+        serial_test::WriteText(folder.File("atlas.json"), R"({"chars": []})");
+        serial_test::WriteText(folder.File("level.texture"), "{\"Huge\": \"" + texture + " 1\"}");
+
+        const struct
+        {
+            const char* label;
+            std::function<void(asset_manager&)> load;
+            const char* file;
+        } cases[] = {
+            {"a texture list", [&](asset_manager& assets) { texture_manager(assets, folder.path).LoadTextureList(folder.File("level.texture"), false); },
+             "huge.dds"},
+            {"a registered file", [&](asset_manager& assets) { texture_manager(assets, folder.path).LoadTexture("Huge", texture); }, "huge.dds"},
+            {"a font atlas", [&](asset_manager& assets) { assets.LoadFont("Atlas", folder.File("atlas")); }, "atlas.dds"},
+        };
+        constexpr long allowed_kib = 16 << 10;
+        for (const auto& c : cases)
+        {
+            const platform_test::child_outcome outcome = platform_test::RunInChild([&] {
+                serial_test::log_capture log;
+                asset_manager assets;
+                c.load(assets);
+                return log.Text().find(std::string(c.file) + "\" is not loaded: it would take") != std::string::npos
+                               && log.Text().find("more than the 96.0 MiB one texture may take") != std::string::npos
+                           ? 0
+                           : 1;
+            });
+            EXPECT_EQ(outcome.exit_code, 0) << c.label << ": the refusal does not name the file and the limit";
+            EXPECT_LT(outcome.growth_kib, allowed_kib) << c.label;
+        }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "assets/dds_builder.h"
 #include "assets/dds_texture.h"
+#include "assets/texture_budget.h"
+#include "platform/child_process.h"
 #include "serialization/log_capture.h"
 #include "serialization/temp_folder.h"
 
@@ -11,8 +13,6 @@
 #include <filesystem>
 #include <functional>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -257,8 +257,10 @@ namespace
         }
     }
 
-    // What the texture takes on the GPU: block-compressed levels go up as the file holds them.
-    TEST(DdsReader, GpuBytesCountEveryImageAsTheFileHoldsIt)
+    // What a texture made from a file takes, counted from its header alone before its images
+    // are read: here, with no software rasteriser to expand them, levels as the file holds them
+    // (the expanded count is checked against GL in texture_manager_window_test.cpp).
+    TEST(DdsReader, HeldBytesCountTheFirstElementsLevelsFromTheHeader)
     {
         serial_test::temp_folder folder;
         const auto write = [&](const std::string& name, const bytes& file) { return Sparse(folder.File(name), file, file.size()); };
@@ -276,45 +278,44 @@ namespace
         {
             const char* file;
             std::string path;
+            std::uint32_t layers;
             std::uint64_t expected;
         } cases[] = {
-            {"BC1 8 x 8 with two levels: half a byte a pixel", write("bc1.dds", BlockFile(block_format::bc1, 8, 8, 2)), 32 + 8},
-            {"BC3 8 x 8 with two levels: a byte a pixel", write("bc3.dds", BlockFile(block_format::bc3, 8, 8, 2)), 64 + 16},
-            {"BC1 in an extension header", write("dx10.dds", BlockFile(block_format::bc1, 8, 8, 1, {}, dxgi::bc1_unorm)), 32},
-            {"B8G8R8A8 8 x 8: four bytes a pixel", write("bgra.dds", WithData(bgra, 256)), 256},
-            {"a cube of six BC1 4 x 4 faces", write("cube.dds", WithData(cube, 48)), 48},
-            {"BC1 4096 x 4096 with every level", Sparse(folder.File("big1.dds"), DdsHeader(Square(4096, 13)), 128 + 8 * blocks_4096),
+            {"BC1 8 x 8 with two levels: half a byte a pixel", write("bc1.dds", BlockFile(block_format::bc1, 8, 8, 2)), 1, 32 + 8},
+            {"BC3 8 x 8 with two levels: a byte a pixel", write("bc3.dds", BlockFile(block_format::bc3, 8, 8, 2)), 1, 64 + 16},
+            {"BC1 in an extension header", write("dx10.dds", BlockFile(block_format::bc1, 8, 8, 1, {}, dxgi::bc1_unorm)), 1, 32},
+            {"B8G8R8A8 8 x 8: four bytes a pixel", write("bgra.dds", WithData(bgra, 256)), 1, 256},
+            {"a cube file: its first face only", write("cube.dds", WithData(cube, 48)), 1, 8},
+            {"a sky-box face, for six", write("face.dds", BlockFile(block_format::bc1, 8, 8, 2)), 6, 6 * (32 + 8)},
+            {"BC1 4096 x 4096 with every level", Sparse(folder.File("big1.dds"), DdsHeader(Square(4096, 13)), 128 + 8 * blocks_4096), 1,
              8 * blocks_4096},
-            {"BC3 4096 x 4096 with every level", Sparse(folder.File("big3.dds"), DdsHeader(bc3_big), 128 + 16 * blocks_4096),
+            {"BC3 4096 x 4096 with every level", Sparse(folder.File("big3.dds"), DdsHeader(bc3_big), 128 + 16 * blocks_4096), 1,
              16 * blocks_4096},
-            {"images one byte short", write("short.dds", [] { bytes f = BlockFile(block_format::bc1, 8, 8, 2); f.pop_back(); return f; }()), 0},
-            {"a file past the size limit",
-             Sparse(folder.File("huge.dds"), DdsHeader(Square(16384, 1)), dds_reader::max_file_bytes + 1), 0},
-            {"text", write("text.dds", bytes(200, 'x')), 0},
-            {"missing", folder.File("missing.dds"), 0},
         };
-        for (const auto& c : cases) EXPECT_EQ(dds_reader::GpuBytes(c.path), c.expected) << c.file;
+        for (const auto& c : cases)
+        {
+            std::uint64_t held = 0;
+            dds_reader reader;
+            const dds_result result = reader.Load(c.path, [&](const dds_reader& header) {
+                held = assets::HeldTextureBytes(header, c.layers);
+                return std::string("counted");
+            });
+            EXPECT_EQ(result, dds_result::refused) << c.file;
+            EXPECT_EQ(reader.read_error, "counted") << c.file;
+            EXPECT_TRUE(reader.bytes.empty()) << c.file;
+            EXPECT_EQ(held, c.expected) << c.file;
+        }
     }
 
     // How much the resident memory of a child process grows while it loads `path`; the load's
     // result is checked in the child, and a wrong one reported as growth past any bound.
-    std::size_t GrowthWhileLoading(const std::string& path, dds_result expected)
+    std::size_t GrowthWhileLoading(const std::string& path, dds_result expected, const dds_reader::header_check& check = {})
     {
-        const pid_t child = ::fork();
-        if (child == 0)
-        {
-            rusage before{};
-            ::getrusage(RUSAGE_SELF, &before);
+        const platform_test::child_outcome outcome = platform_test::RunInChild([&] {
             dds_reader reader;
-            const bool as_expected = reader.Load(path) == expected;
-            rusage after{};
-            ::getrusage(RUSAGE_SELF, &after);
-            const long grown_mib = (after.ru_maxrss - before.ru_maxrss) / 1024;
-            ::_exit(as_expected ? static_cast<int>(std::min(grown_mib, 254L)) : 255);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? static_cast<std::size_t>(WEXITSTATUS(status)) : 255;
+            return reader.Load(path, check) == expected ? 0 : 1;
+        });
+        return outcome.exit_code == 0 ? static_cast<std::size_t>(outcome.growth_kib / 1024) : 255;
     }
 
     // The header is read and checked first: a file that is no DDS file, or whose images would
@@ -344,6 +345,12 @@ namespace
         };
         constexpr std::size_t allowed_mib = 16;
         for (const auto& c : cases) EXPECT_LT(GrowthWhileLoading(c.path, c.expected), allowed_mib) << c.file;
+
+        // A file whose images would fit, refused by its caller from the header: 200 MiB of
+        // images are not read.
+        const std::string whole = Sparse(folder.File("whole.dds"), DdsHeader(Square(16384, 1)), 128 + (std::uintmax_t{16384} * 16384) / 2);
+        const auto refuse = [](const dds_reader& header) { return header.width > 8192 ? std::string("too wide") : std::string(); };
+        EXPECT_LT(GrowthWhileLoading(whole, dds_result::refused, refuse), allowed_mib);
 
         dds_reader reader;
         ASSERT_EQ(reader.Load(folder.File("tail.dds")), dds_result::loaded);

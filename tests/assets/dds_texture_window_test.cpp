@@ -4,6 +4,7 @@
 #include "assets/dds_builder.h"
 #include "assets/gl_test_context.h"
 #include "assets/graphics_context.h"
+#include "platform/quit_request.h"
 #include "serialization/log_capture.h"
 #include "serialization/temp_folder.h"
 
@@ -217,6 +218,19 @@ namespace
         faces = Faces();
         faces.pop_back();
         EXPECT_EQ(LoadCubeMap(faces), 0u);
+    }
+
+    // Each face is a file read and uploaded on its own; asked to quit (here by the window's
+    // check) after the first, the sky box is given up rather than finished.
+    TEST_F(sky_box, AQuitRequestBetweenFacesMakesNoSkyBox)
+    {
+        const std::vector<std::string> faces = Faces();
+        platform::SetWindowCloseCheck([] { return true; });
+        serial_test::log_capture log;
+        const GLuint cube = LoadCubeMap(faces);
+        platform::SetWindowCloseCheck({});
+        EXPECT_EQ(cube, 0u);
+        EXPECT_NE(log.Text().find("Sky box is not made: asked to quit after 1 of its 6 faces"), std::string::npos) << log.Text();
     }
 
     // Files written by another tool, as artists' tools write them.

@@ -40,6 +40,31 @@ namespace
         EXPECT_NE(log.Text().find("4 glyphs"), std::string::npos) << log.Text();
     }
 
+    // A glyph without an id landed on code 0, one after the other, and a size no float holds
+    // became infinite.
+    TEST(GlyphTable, GlyphsWithoutAnIdOrWithUnholdableSizesAreSkippedAndCounted)
+    {
+        struct skip_case
+        {
+            const char* glyphs;
+            const char* said;
+        };
+        const skip_case cases[] = {
+            {R"({"x": 1, "xadvance": 9}, {"x": 2}, {"id": "B"}, {"id": 66.5})", "4 glyphs without an integer \"id\" are skipped"},
+            {R"({"id": 66, "width": 1e39}, {"id": 67, "yoffset": -1e39}, {"id": 68, "height": 3.5e38}, {"id": 69, "xoffset": 1e300})",
+             "4 glyphs with a size or offset beyond what a float holds are skipped"},
+        };
+        for (const skip_case& c : cases)
+        {
+            serial_test::log_capture log;
+            const glyph_map glyphs = Parse(std::string(R"({"chars": [{"id": 65, "xadvance": 1, "width": 3.4e38}, )") + c.glyphs + "]}");
+            ASSERT_EQ(glyphs.size(), 1u) << c.glyphs;
+            EXPECT_EQ(glyphs.at('A').advance, 1);
+            EXPECT_EQ(glyphs.at('A').size.x, 3.4e38f) << "the largest sizes a float holds are kept";
+            EXPECT_NE(log.Text().find("\"fonts/arial.json\": " + std::string(c.said)), std::string::npos) << log.Text();
+        }
+    }
+
     TEST(GlyphTable, LaterGlyphOfACodeReplacesTheEarlier)
     {
         const glyph_map glyphs = Parse(R"({"chars": [{"id": 66, "x": 1, "width": 5}, {"id": 66, "x": 2}]})");

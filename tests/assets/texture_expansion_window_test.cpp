@@ -2,6 +2,7 @@
 
 #include "assets/dds_builder.h"
 #include "assets/gl_test_context.h"
+#include "platform/quit_request.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,24 @@ namespace
                     EXPECT_EQ(ReadTexels(expanded, level, face), decoded[index++]) << "level " << level << ", face " << face;
             glDeleteTextures(1, &expanded);
         }
+    }
+
+    // A large texture is copied a band of rows at a time, and a quit asked for meanwhile is
+    // answered between two bands: the compressed texture comes back whole, the copy is dropped.
+    TEST_F(texture_expansion, AQuitRequestStopsTheCopyBetweenBands)
+    {
+        const GLuint compressed = MakeCompressed(GL_TEXTURE_2D, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 1024, 1);
+        const std::vector<std::uint8_t> decoded = ReadTexels(compressed, 0);
+        int checks = 0;
+        platform::SetWindowCloseCheck([&checks] { return ++checks > 2; });
+        const GLuint result = assets::ExpandBlockCompressed(compressed, GL_TEXTURE_2D);
+        platform::SetWindowCloseCheck({});
+        EXPECT_EQ(checks, 3) << "asked before each band, and a 1024 x 1024 texture takes more than three";
+        EXPECT_EQ(result, compressed);
+        ASSERT_TRUE(glIsTexture(compressed));
+        EXPECT_EQ(TextureLevelParameter(compressed, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_COMPRESSED_RGBA_S3TC_DXT1_EXT);
+        EXPECT_EQ(ReadTexels(compressed, 0), decoded);
+        glDeleteTextures(1, &compressed);
     }
 
     TEST_F(texture_expansion, TexturesItCannotExpandComeBackUntouched)

@@ -1,4 +1,5 @@
 #include "assets/asset_manager.h"
+#include "assets/dds_reader.h"
 #include "assets/texture_manager.h"
 
 #include "assets/dds_builder.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -45,6 +47,35 @@ namespace
             fs::create_directories(path.parent_path());
             const auto file = BlockFile(block_format::bc1, size, size, 1);
             serial_test::WriteText(path.string(), std::string(file.begin(), file.end()));
+            return path.string();
+        }
+
+        std::string BlockTexture(const std::string& relative, block_format format, std::uint32_t width, std::uint32_t height, std::uint32_t levels)
+        {
+            const fs::path path = resources.path / "textures" / relative;
+            fs::create_directories(path.parent_path());
+            const auto file = BlockFile(format, width, height, levels);
+            serial_test::WriteText(path.string(), std::string(file.begin(), file.end()));
+            return path.string();
+        }
+
+        // Six BC1 faces of one size, in the order the sky box takes them.
+        std::vector<std::string> SkyFaces(std::uint32_t size, std::uint32_t levels)
+        {
+            std::vector<std::string> faces;
+            for (const char* face : {"right", "left", "top", "bottom", "front", "back"})
+                faces.push_back(BlockTexture(std::string("Sky/") + face + ".dds", block_format::bc1, size, size, levels));
+            return faces;
+        }
+
+        // A font pair: a B8G8R8A8 atlas and a glyph table; the path without extension.
+        std::string Font(const std::string& name, std::uint32_t size)
+        {
+            const fs::path path = resources.path / "fonts" / name;
+            fs::create_directories(path.parent_path());
+            const auto atlas = BgraFile(size, size, 1);
+            serial_test::WriteText(path.string() + ".dds", std::string(atlas.begin(), atlas.end()));
+            serial_test::WriteText(path.string() + ".json", R"({"chars": [{"id": 65}]})");
             return path.string();
         }
 
@@ -269,25 +300,6 @@ namespace
                  return f.List("many.texture", text);
              },
              {"many.texture", "4097 textures", "the 4096 a list may name"}},
-            {"textures past the memory budget",
-             [](textures_fixture& f) {
-                 // A 16384 x 16384 BC1 image takes 128 MiB on the GPU, five of them 640 MiB. The
-                 // files are sparse; the budget is counted from their headers, so none is read.
-                 const auto header = BlockFile(block_format::bc1, 4, 4, 1);
-                 std::vector<std::uint8_t> bytes(header.begin(), header.begin() + 128);
-                 bytes[12] = bytes[16] = 0;
-                 bytes[13] = bytes[17] = 0x40; // 16384, little-endian
-                 std::string list = "{\"Small\": \"" + f.Texture("Walls/brick.dds") + " 1\"";
-                 for (int i = 0; i < 5; ++i)
-                 {
-                     const std::string huge = f.resources.File("huge" + std::to_string(i) + ".dds");
-                     serial_test::WriteText(huge, std::string(bytes.begin(), bytes.end()));
-                     fs::resize_file(huge, 128 + (std::uintmax_t{16384} * 16384) / 2);
-                     list += ", \"Huge" + std::to_string(i) + "\": \"" + huge + " 1\"";
-                 }
-                 return f.List("huge.texture", list + "}");
-             },
-             {"huge.texture", "641 MiB", "the 512 MiB a list may load"}},
             {"a list file too long",
              [](textures_fixture& f) {
                  const std::string path = f.List("long.texture", "{\"Small\": \"" + f.Texture("Walls/brick.dds") + " 1\"}");
@@ -308,6 +320,158 @@ namespace
         }
     }
 
+    // What GL keeps of a texture: every level as it is stored, compressed or four bytes a
+    // texel, six times for a cube map.
+    std::uint64_t GlHeldBytes(GLuint texture, int faces = 1)
+    {
+        std::uint64_t total = 0;
+        for (GLint level = 0; level < TextureParameter(texture, GL_TEXTURE_IMMUTABLE_LEVELS); ++level)
+        {
+            if (TextureLevelParameter(texture, level, GL_TEXTURE_COMPRESSED))
+                total += static_cast<std::uint64_t>(TextureLevelParameter(texture, level, GL_TEXTURE_COMPRESSED_IMAGE_SIZE));
+            else
+                total += std::uint64_t{4} * static_cast<std::uint64_t>(TextureLevelParameter(texture, level, GL_TEXTURE_WIDTH))
+                         * static_cast<std::uint64_t>(TextureLevelParameter(texture, level, GL_TEXTURE_HEIGHT));
+        }
+        return total * static_cast<std::uint64_t>(faces);
+    }
+
+    // The budget counts a texture at what GL holds of it, expanded where textures are expanded,
+    // from its file's header before it is read; a texture under two names once; and gives it
+    // back once its last name goes.
+    TEST_F(textures_fixture, TheBudgetCountsWhatGlHoldsOfEveryTexture)
+    {
+        const std::string a = BlockTexture("Walls/a.dds", block_format::bc1, 16, 16, 5);
+        const std::string b = BlockTexture("Walls/b.dds", block_format::bc3, 32, 8, 3);
+        manager->LoadTextureList(List("held.texture", "{\"A\": \"" + a + " 1\", \"A2\": \"" + a + " 1\", \"B\": \"" + b + " 0\"}"), false);
+        assets->LoadFont("F", Font("f", 16));
+        assets->skybox_cube_map = LoadCubeMap(SkyFaces(8, 4), &assets->texture_memory);
+        ASSERT_TRUE(assets->textures.contains("A") && assets->textures.contains("B") && assets->skybox_cube_map != 0);
+        ASSERT_NE(assets->fonts.at("F").atlas_texture, 0u);
+
+        const std::uint64_t a_bytes = GlHeldBytes(assets->textures.at("A"));
+        EXPECT_EQ(assets->texture_memory.Held(),
+                  a_bytes + GlHeldBytes(assets->textures.at("B")) + GlHeldBytes(assets->fonts.at("F").atlas_texture) + GlHeldBytes(assets->skybox_cube_map, 6));
+        const std::uint64_t before = assets->texture_memory.Held();
+        assets->UnloadTexture("A");
+        EXPECT_EQ(assets->texture_memory.Held(), before) << "\"A2\" still holds the texture";
+        assets->UnloadTexture("A2");
+        EXPECT_EQ(assets->texture_memory.Held(), before - a_bytes);
+    }
+
+    // Every way a texture is loaded refuses, by name and before reading it, one that would pass
+    // what textures may take; a list loads the rest of its entries.
+    TEST_F(textures_fixture, ATexturePastTheBudgetIsRefusedByNameAndTheRestLoad)
+    {
+        struct budget_case
+        {
+            const char* label;
+            std::function<bool(textures_fixture&)> load; // whether the large texture was made
+            const char* file;
+            const char* said;
+        };
+        const auto small_list = [](textures_fixture& f, const std::string& large) {
+            const std::string small = f.Texture("Walls/small.dds", 8);
+            const std::string other = f.Texture("Walls/other.dds", 8);
+            f.manager->LoadTextureList(f.List("level.texture", "{\"Small\": \"" + small + " 1\", \"Large\": \"" + large + " 1\", \"Other\": \"" + other + " 1\"}"), false);
+            EXPECT_TRUE(f.assets->textures.contains("Small") && f.assets->textures.contains("Other")) << "the rest of the list loads";
+            EXPECT_EQ(f.Names(f.manager->scene_list), (std::vector<std::string>{"Small", "Large", "Other"}));
+            return f.assets->textures.contains("Large");
+        };
+        const std::uint64_t small_limit = 4096;
+        const budget_case cases[] = {
+            {"a scene's texture list", [&](textures_fixture& f) { return small_list(f, f.BlockTexture("Walls/large.dds", block_format::bc3, 64, 64, 7)); },
+             "large.dds", "where textures are held, and"},
+            {"a file the editor registers (its folder scan, a dropped file)",
+             [](textures_fixture& f) {
+                 f.manager->LoadTexture("Large", f.BlockTexture("Walls/large.dds", block_format::bc3, 64, 64, 7));
+                 return f.assets->textures.contains("Large");
+             },
+             "large.dds", "where textures are held, and"},
+            {"a font atlas",
+             [](textures_fixture& f) {
+                 f.assets->LoadFont("Large", f.Font("large", 64));
+                 return f.assets->fonts.contains("Large") && f.assets->fonts.at("Large").atlas_texture != 0;
+             },
+             "large.dds", "where textures are held, and"},
+            {"the sky box", [](textures_fixture& f) { return LoadCubeMap(f.SkyFaces(64, 7), &f.assets->texture_memory) != 0; }, "right.dds",
+             "no sky box is made: with six faces of its size it would take"},
+            // 16384 x 16384 BC1 with two levels takes 160 MiB as stored: past what one texture may
+            // take, wherever it is held. The file is sparse, and never read.
+            {"a texture larger than one may be",
+             [&](textures_fixture& f) {
+                 f.assets->texture_memory = assets::texture_budget();
+                 dds_description huge;
+                 huge.width = huge.height = 16384;
+                 huge.mip_count = 2;
+                 const std::string path = f.resources.File("textures/huge.dds");
+                 const auto header = DdsHeader(huge);
+                 serial_test::WriteText(path, std::string(header.begin(), header.end()));
+                 fs::resize_file(path, 128 + (std::uintmax_t{16384} * 16384) / 2 * 5 / 4);
+                 return small_list(f, path);
+             },
+             "huge.dds", "more than the 96.0 MiB one texture may take"},
+        };
+        for (const budget_case& c : cases)
+        {
+            SCOPED_TRACE(c.label);
+            TearDown();
+            SetUp();
+            assets->texture_memory = assets::texture_budget(small_limit);
+            serial_test::log_capture log;
+            EXPECT_FALSE(c.load(*this));
+            EXPECT_LE(assets->texture_memory.Held(), assets->texture_memory.Limit());
+            EXPECT_NE(log.Text().find(c.file + std::string("\" is not loaded: ")), std::string::npos) << log.Text();
+            EXPECT_NE(log.Text().find(c.said), std::string::npos) << log.Text();
+        }
+    }
+
+    // A list may name files only inside the resources folder, as the game's own lists do; any
+    // other path is refused by name without being opened, and its entry is not kept.
+    TEST_F(textures_fixture, ListEntriesOutsideTheResourcesFolderAreRefusedByName)
+    {
+        serial_test::temp_folder outside;
+        const auto file = BlockFile(block_format::bc1, 4, 4, 1);
+        serial_test::WriteText(outside.File("ok.dds"), std::string(file.begin(), file.end()));
+        const std::string up = resources.path.string() + "/../" + outside.path.filename().string() + "/ok.dds";
+        ASSERT_TRUE(fs::exists(up));
+        const std::string inside = Texture("Walls/brick.dds");
+        const std::pair<std::string, std::string> refused[] = {
+            {"Up", up}, {"Absolute", outside.File("ok.dds")}, {"Passwd", "/etc/passwd"}, {"Relative", "textures/Walls/brick.dds"},
+            {"Dot", resources.path.string() + "/./textures/Walls/brick.dds"},
+        };
+        std::string text = "{\"Inside\": \"" + inside + " 1\"";
+        for (const auto& [name, path] : refused) text += ", \"" + name + "\": \"" + path + " 1\"";
+        serial_test::log_capture log;
+        manager->LoadTextureList(List("outside.texture", text + "}"), true);
+
+        EXPECT_EQ(Names(manager->editor_list), (std::vector<std::string>{"Inside"}));
+        EXPECT_EQ(assets->textures.size(), 1u);
+        for (const auto& [name, path] : refused)
+            EXPECT_NE(log.Text().find("\"" + name + "\" is refused: its file \"" + path + "\" is not a path inside"), std::string::npos) << log.Text();
+        EXPECT_EQ(log.Text().find("not a DDS file"), std::string::npos) << "/etc/passwd is not opened";
+    }
+
+    // Names from a list reach the log escaped, so a crafted one cannot forge a line, and a list
+    // of thousands of bad entries writes a dozen lines, not thousands.
+    TEST_F(textures_fixture, ListMessagesAreEscapedAndCountedPastTheFirstFew)
+    {
+        const std::string root = resources.path.string();
+        std::string text = "{\"Forged\": \"" + root + "/x\\n[2026-01-01 00:00:00.000] [info] forged.dds 1\", \"Bell\": \"" + root + "/b\\u0007ell.dds 1\"";
+        for (int i = 0; i < 4000; ++i) text += ", \"Gone" + std::to_string(i) + "\": \"" + root + "/gone" + std::to_string(i) + ".dds 1\"";
+        serial_test::log_capture log;
+        manager->LoadTextureList(List("many.texture", text + "}"), false);
+
+        const std::string said = log.Text();
+        EXPECT_NE(said.find("/x\\n[2026-01-01 00:00:00.000] [info] forged.dds\" is not loaded"), std::string::npos) << said.substr(0, 2000);
+        EXPECT_NE(said.find("/b\\x07ell.dds"), std::string::npos);
+        EXPECT_EQ(said.find("\n[2026-01-01"), std::string::npos) << "a forged line";
+        EXPECT_EQ(said.find('\a'), std::string::npos);
+        EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 12) << said.substr(0, 2000);
+        EXPECT_NE(said.find("… and 3,992 more warnings about texture list \"" + resources.File("many.texture") + "\""), std::string::npos) << said.substr(said.size() > 500 ? said.size() - 500 : 0);
+        EXPECT_EQ(manager->scene_list.size(), 4002u) << "each entry is listed all the same";
+    }
+
     // Asked to quit (here by the window's check, as a click on its close button would) in the
     // middle of a list or a folder scan, the load stops before the next file.
     TEST_F(textures_fixture, AQuitRequestStopsTheLoadBetweenFiles)
@@ -316,8 +480,9 @@ namespace
         for (int i = 0; i < 5; ++i) text += std::string(i ? ", " : "") + "\"T" + std::to_string(i) + "\": \"" + Texture("Walls/t" + std::to_string(i) + ".dds") + " 1\"";
         const std::string list = List("five.texture", text + "}");
 
-        int checks = 0;
-        platform::SetWindowCloseCheck([&checks] { return ++checks > 2; });
+        // Closed once two textures are in (the expansion of each asks too, where textures are
+        // expanded, so the number of checks says nothing of the number of files).
+        platform::SetWindowCloseCheck([this] { return assets->textures.size() >= 2; });
         serial_test::log_capture log;
         manager->LoadTextureList(list, false);
         EXPECT_EQ(Names(manager->scene_list), (std::vector<std::string>{"T0", "T1"}));

@@ -1,6 +1,7 @@
 #include "fuzz/bank_fuzz.h"
 
 #include "platform/audio/bank_manifest.h"
+#include "platform/folder_path.h"
 
 #include <cmath>
 #include <set>
@@ -29,7 +30,7 @@ namespace corvane::fuzz
                 && event.path.size() <= audio::max_event_path_length
                 && event.path.find('\0') == std::string::npos
                 && paths.insert(event.path).second
-                && audio::IsPathInsideFolder(event.file)
+                && platform::IsPathInsideFolder(event.file)
                 && InRange(event.gain, 0.0f, audio::max_event_gain)
                 && InRange(event.min_distance, 0.0f, audio::max_event_distance) && event.min_distance > 0.0f
                 && InRange(event.max_distance, event.min_distance, audio::max_event_distance)

@@ -171,19 +171,4 @@ namespace
         EXPECT_FALSE(ReadBankManifestFile("/nonexistent/Master.bank"));
         EXPECT_NE(log.Text().find("\"/nonexistent/Master.bank\" not loaded: the file cannot be read"), std::string::npos) << log.Text();
     }
-
-    TEST(BankManifest, PathsInsideTheFolder)
-    {
-        struct path_case
-        {
-            const char* path;
-            bool inside;
-        };
-        const path_case cases[] = {
-            {"a.ogg", true}, {"sfx/a.ogg", true}, {"sfx/deeper/a.ogg", true}, {"..a.ogg", true},
-            {"", false}, {"/a.ogg", false}, {"../a.ogg", false}, {"sfx/../a.ogg", false}, {"./a.ogg", false},
-            {"sfx//a.ogg", false}, {"sfx/", false}, {"sfx\\a.ogg", false}, {"..", false},
-        };
-        for (const path_case& c : cases) EXPECT_EQ(IsPathInsideFolder(c.path), c.inside) << c.path;
-    }
 }

@@ -60,6 +60,8 @@ namespace
             {"an array", R"(["a", "b", "c"])", 0},
             {"empty", "", 0},
             {"values that are not strings", R"({"a": 5, "b": null, "JT": {"x": 1}, "c": "t", "d": [], "ST": true})", 2},
+            // Scene files refuse these bytes; a dialogue showed them as they came.
+            {"text that is not UTF-8", "{\"Tag\": \"t\", \"Cam\": \"c\", \"JT\": \"caf\xE9 \xFF\xFE\"}", 0},
         };
         for (const auto& c : cases)
         {

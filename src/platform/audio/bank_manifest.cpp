@@ -1,4 +1,5 @@
 #include "platform/audio/bank_manifest.h"
+#include "platform/folder_path.h"
 #include "platform/json_text.h"
 #include "platform/regular_file.h"
 
@@ -85,7 +86,7 @@ namespace corvane::audio
                 problem = fmt::format("the path does not start with \"{}\" or is longer than {} characters", event_path_prefix, max_event_path_length);
                 return std::nullopt;
             }
-            if (!IsPathInsideFolder(event.file))
+            if (!platform::IsPathInsideFolder(event.file))
             {
                 problem = fmt::format("its file \"{}\" is not a path inside the bank's folder", event.file);
                 return std::nullopt;
@@ -114,22 +115,6 @@ namespace corvane::audio
     void bank_refusals::Refuse(std::string_view event, std::string_view reason)
     {
         if (++m_count <= named_refusals_per_bank) spdlog::error("Sound bank \"{}\": {} left out: {}", m_origin, event, reason);
-    }
-
-    bool IsPathInsideFolder(std::string_view relative)
-    {
-        if (relative.empty() || relative.front() == '/' || relative.find('\\') != std::string_view::npos
-            || relative.find('\0') != std::string_view::npos)
-            return false;
-        std::size_t start = 0;
-        while (start <= relative.size())
-        {
-            const std::size_t end = std::min(relative.find('/', start), relative.size());
-            const std::string_view name = relative.substr(start, end - start);
-            if (name.empty() || name == "." || name == "..") return false;
-            start = end + 1;
-        }
-        return true;
     }
 
     std::optional<bank_manifest> ReadBankManifest(std::string_view text, std::string_view origin)

@@ -69,7 +69,4 @@ namespace corvane::audio
     // The same, from a file; nothing (logged) when it cannot be read or is longer than
     // max_bank_bytes.
     std::optional<bank_manifest> ReadBankManifestFile(const std::string& path);
-
-    // A relative path that stays below its folder: no root, no "..", no empty name.
-    bool IsPathInsideFolder(std::string_view relative);
 }
