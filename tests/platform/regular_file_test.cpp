@@ -1,4 +1,5 @@
 #include "platform/regular_file.h"
+#include "platform/child_peak.h"
 
 #include "assets/asset_manager.h"
 #include "assets/dds_reader.h"
@@ -23,9 +24,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -243,20 +242,12 @@ namespace
         serial_test::temp_folder folder;
         const std::string path = folder.File(c.file_name);
         place(path);
-        const pid_t child = ::fork();
-        if (child == 0)
-        {
-            ::alarm(seconds_allowed);
-            const std::string said = c.load(path, place);
-            ::_exit(said.find(c.file_name) != std::string::npos ? 0 : 3);
-        }
-        int status = 0;
-        rusage usage{};
-        ::wait4(child, &status, 0, &usage);
-        EXPECT_FALSE(WIFSIGNALED(status)) << c.kind << ": ended by signal " << WTERMSIG(status) << " (14: still at it after "
-                                          << seconds_allowed << " s)";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.kind << ": the refusal does not name the file";
-        return usage.ru_maxrss;
+        const platform_test::child_outcome outcome = platform_test::RunInChild(
+            [&] { return c.load(path, place).find(c.file_name) != std::string::npos ? 0 : 3; }, seconds_allowed);
+        EXPECT_EQ(outcome.signal, 0) << c.kind << ": ended by signal " << outcome.signal << " (14: still at it after "
+                                     << seconds_allowed << " s)";
+        EXPECT_EQ(outcome.exit_code, 0) << c.kind << ": the refusal does not name the file";
+        return outcome.peak_kib;
     }
 
     // A named pipe in a data file's place held the program for good at start-up, waiting for a
