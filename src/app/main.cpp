@@ -26,7 +26,6 @@ namespace
 
 int main()
 {
-
     // A failure escaping a system hook ends the program, but never silently.
     try
     {

@@ -1,7 +1,7 @@
 #pragma once
 #include "ecs/fwd.h"
 #include "ecs/types.h"
-#include "platform/json_text.h"
+#include "platform/json_limits.h"
 
 #include <string>
 

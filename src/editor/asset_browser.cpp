@@ -45,9 +45,8 @@ namespace corvane::editor
         {
             platform::regular_file input(source.string());
             if (!input.IsOpen()) return input.Error();
-            const std::string kind = source.extension().empty() ? "file" : "\"" + source.extension().string() + "\" file";
             if (std::string fault = platform::SizeFault(input.Size(), LargestReadable(source)); !fault.empty())
-                return fault + " for a " + kind;
+                return fault + (source.has_extension() ? " for a \"" + source.extension().string() + "\" file" : " for a file");
             serial::safe_file output(target.string());
             char chunk[65536];
             std::size_t copied = 0;

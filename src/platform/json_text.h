@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/json_limits.h"
+
 #include <rapidjson/document.h>
 
 #include <array>
@@ -17,18 +19,10 @@ namespace corvane::platform
     // the parse itself is iterative, but a document that deep would still break any code that
     // walks it recursively, and no file of the engine's is anywhere near it.
     //
-    // How much of a document a reader takes before it refuses the file: the elements of one
-    // array (or members of one object), and the values of the whole document. The document keeps
-    // every element of an open array on its stack and copies them out only when the array closes,
-    // so one long array takes many times its file's size before anything can look at it; many
-    // short ones take 16 bytes a value all the same, eight times the text of a list of zeros.
-    struct json_limits
-    {
-        static constexpr std::size_t any = std::numeric_limits<std::size_t>::max();
-        std::size_t elements = any;
-        std::size_t values = any;
-    };
-
+    // The document keeps every element of an open array on its stack and copies them out only
+    // when the array closes, so one long array takes many times its file's size before anything
+    // can look at it; many short ones take 16 bytes a value all the same, eight times the text of
+    // a list of zeros. A reader's json_limits stop either at the value past them.
     struct limited_json_handler
     {
         using Ch = char;

@@ -2,7 +2,7 @@
 #include "ecs/fwd.h"
 #include "ecs/pool_details.h"
 #include "ecs/types.h"
-#include "platform/json_text.h"
+#include "platform/json_limits.h"
 #include "serialization/json_writer.h"
 
 #include <rapidjson/document.h>

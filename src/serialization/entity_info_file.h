@@ -2,7 +2,7 @@
 #include "components/bookkeeping.h"
 #include "ecs/entity_info.h"
 #include "ecs/fwd.h"
-#include "platform/json_text.h"
+#include "platform/json_limits.h"
 #include "serialization/json_writer.h"
 
 #include <rapidjson/document.h>
