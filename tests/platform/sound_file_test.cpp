@@ -74,7 +74,7 @@ namespace
             return !data ? 1 : data->FrameCount() != 1920 ? 2 : !warned ? 3 : 0;
         });
         EXPECT_EQ(outcome.exit_code, 0) << "1: not decoded, 2: not every frame the file holds, 3: no warning naming the file";
-        EXPECT_LT(outcome.peak_kib, 128L << 10) << "kilobytes at the peak of the decode";
+        EXPECT_LT(outcome.GrowthKib(), 64L << 10) << "kilobytes the decode took at its peak";
     }
 
     TEST(SoundFile, UnusableFilesAreRefusedWithAMessage)

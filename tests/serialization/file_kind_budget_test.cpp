@@ -23,8 +23,9 @@ namespace
 {
     using namespace serial_test;
 
-    // The world holds every scene; the limits leave the largest real one 64 MiB of document.
-    constexpr long peak_allowed_kib = 400L << 10;
+    // The text is read whole (64 MiB); the limits leave a document about as large. The whole
+    // document of such a file took 550 MiB to 1.1 GiB.
+    constexpr long growth_allowed_kib = 256L << 10;
 
     std::size_t Room(const std::string& head, const std::string& tail)
     {
@@ -122,7 +123,8 @@ namespace
 
     TEST_P(HostileFileOfEachKind, IsRefusedByNameInLittleMemory)
     {
-        const auto& [kind, form] = GetParam();
+        const file_kind& kind = std::get<0>(GetParam());
+        const shape& form = std::get<1>(GetParam());
         temp_folder folder;
         const std::string path = folder.File(kind.file_name);
         std::ofstream(path, std::ios::binary) << kind.head << form.Make(kind.max_elements - 1, Room(kind.head, kind.tail)) << kind.tail;
@@ -137,7 +139,7 @@ namespace
             return loaded ? 1 : !named ? 2 : 0;
         });
         EXPECT_EQ(outcome.exit_code, 0) << "1: loaded, 2: the log does not name the file and what it holds too much of";
-        EXPECT_LT(outcome.peak_kib, peak_allowed_kib) << "kilobytes at the peak of the load";
+        EXPECT_LT(outcome.GrowthKib(), growth_allowed_kib) << "kilobytes the load took at its peak";
     }
 
     std::vector<std::tuple<file_kind, shape>> Cases()
