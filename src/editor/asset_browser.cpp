@@ -1,9 +1,12 @@
 #include "editor/asset_browser.h"
 
 #include "editor/editor_logger.h"
+#include "editor/file_kind_limits.h"
+#include "platform/quit_request.h"
 #include "platform/regular_file.h"
 #include "serialization/safe_file.h"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include <cerrno>
@@ -30,25 +33,33 @@ namespace corvane::editor
         };
         constexpr const char* entity_info_suffix = "_EntityInfo";
 
+        constexpr const char* asked_to_quit = "asked to quit";
+
         // Copies `source` over `target` as one save; the reason when it failed. The source is
         // opened the way loaders open their files: a pipe put in its place meanwhile is refused
-        // rather than waited on.
+        // rather than waited on. A file longer than the engine reads as its kind is refused before
+        // anything is written, and no more than the size it had when opened is copied: a file
+        // that keeps giving more (the kernel's, which say they are empty) would fill the disk. A
+        // quit request ends the copy between chunks; the unfinished copy is removed.
         std::string CopyFile(const fs::path& source, const fs::path& target)
         {
             platform::regular_file input(source.string());
             if (!input.IsOpen()) return input.Error();
+            if (std::string fault = platform::SizeFault(input.Size(), LargestReadable(source)); !fault.empty())
+                return fault + (source.has_extension() ? " for a \"" + source.extension().string() + "\" file" : " for a file");
             serial::safe_file output(target.string());
             char chunk[65536];
+            std::size_t copied = 0;
             for (;;)
             {
+                if (platform::QuitRequested()) return asked_to_quit;
+                // Whole chunks: some of the kernel's files refuse reads of a few bytes.
                 const ssize_t got = ::read(input.Descriptor(), chunk, sizeof chunk);
                 if (got < 0 && errno == EINTR) continue;
-                if (got < 0)
-                {
-                    output.Fail();
-                    return "it could not be read to the end";
-                }
+                if (got < 0) return "it could not be read to the end";
                 if (got == 0) break;
+                copied += static_cast<std::size_t>(got);
+                if (copied > input.Size()) return fmt::format("it gives more than the {} bytes it had when the copy began", input.Size());
                 output.Write(std::string_view(chunk, static_cast<std::size_t>(got)));
             }
             if (!output.Commit()) return "the copy could not be written";
@@ -119,7 +130,12 @@ namespace corvane::editor
             // A file dropped onto itself is already there.
             if (!fs::equivalent(source, target, error))
             {
-                if (const std::string reason = CopyFile(source, target); !reason.empty())
+                if (const std::string reason = CopyFile(source, target); reason == asked_to_quit)
+                {
+                    Log().info("{} was not copied to {}: asked to quit; the folder is unchanged", source.string(), folder.string());
+                    break;
+                }
+                else if (!reason.empty())
                 {
                     Log().error("{} could not be copied to {} ({}): the folder is unchanged", source.string(), folder.string(), reason);
                     continue;

@@ -45,7 +45,9 @@ namespace corvane::editor
     // Copies dropped files into `folder` under their own names, a file of that name replaced
     // the way saves replace files (a copy that fails leaves it whole, and is logged). Folders are
     // skipped, and anything else that is not a regular file (a pipe, device or socket) is refused
-    // without being opened. DDS files copied into `textures_folder` are returned as texture entries to register.
+    // without being opened, as is a file longer than the engine reads as its kind. A quit request
+    // ends the copying between chunks, leaving no part of a copy behind. DDS files copied into
+    // `textures_folder` are returned as texture entries to register.
     std::vector<texture_entry> CopyDroppedFiles(const std::vector<std::filesystem::path>& dropped, const std::filesystem::path& folder,
                                                 const std::filesystem::path& textures_folder);
 }

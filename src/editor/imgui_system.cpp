@@ -31,8 +31,6 @@ namespace
     constexpr float font_pixels = 16.0f;
     constexpr const char* text_font = "fonts/FredokaOne-Regular.ttf";
     constexpr const char* icon_font = "fonts/fa-solid-900.ttf";
-    // ImGui reads a font file whole; the editor's two are well under a megabyte.
-    constexpr std::size_t max_font_file_bytes = std::size_t{32} << 20;
     // The icon font's private-use range, which the editor's labels begin with.
     constexpr ImWchar icon_range[] = {0xE005, 0xF8FF, 0};
 
@@ -155,7 +153,7 @@ void imgui_system::LoadFonts()
     const auto why_not = [](const std::string& path) {
         const corvane::platform::regular_file file(path);
         if (!file.IsOpen()) return file.Error();
-        return corvane::platform::SizeFault(file.Size(), max_font_file_bytes);
+        return corvane::platform::SizeFault(file.Size(), imgui_system::max_font_file_bytes);
     };
 
     ImFont* text = nullptr;

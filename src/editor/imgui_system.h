@@ -9,6 +9,7 @@
 #include "renderer/free_camera.h"
 #include "serialization/content_print.h"
 
+#include <cstddef>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -139,6 +140,8 @@ struct imgui_system : corvane::system::instance
 
     // The frame-rate text of the menu bar; 0 while no frame time has been measured.
     static int FramesPerSecond(f32 frame_time) noexcept;
+    // ImGui reads a font file whole; the editor's two are well under a megabyte.
+    static constexpr std::size_t max_font_file_bytes = std::size_t{32} << 20;
     // Keeps the editor camera's speed where it stays usable.
     static constexpr f32 min_camera_speed = 0.1f;
     static constexpr f32 max_camera_speed = 10.0f;

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/json_limits.h"
+
 #include <rapidjson/document.h>
 
 #include <array>
@@ -17,24 +19,31 @@ namespace corvane::platform
     // the parse itself is iterative, but a document that deep would still break any code that
     // walks it recursively, and no file of the engine's is anywhere near it.
     //
-    // A reader may also bound how many elements one array (or members one object) holds: the
-    // document keeps every element of an open array on its stack and copies them out only when
-    // the array closes, so one long array takes many times its file's size before anything can
-    // look at it.
+    // The document keeps every element of an open array on its stack and copies them out only
+    // when the array closes, so one long array takes many times its file's size before anything
+    // can look at it; many short ones take 16 bytes a value all the same, eight times the text of
+    // a list of zeros. A reader's json_limits stop either at the value past them.
     struct limited_json_handler
     {
         using Ch = char;
         rapidjson::Document& document;
-        std::size_t max_elements = std::numeric_limits<std::size_t>::max();
+        json_limits limits;
         unsigned depth = 0;
+        std::size_t values = 0;
         bool too_deep = false;
-        bool too_many = false;
+        bool too_many = false; // elements in one array or object
+        bool too_many_values = false;
         std::array<std::size_t, max_json_depth + 1> elements{}; // of each open array or object, by depth
 
         // Every value is an element of the array or object it is in (the root of none).
         bool Count()
         {
-            if (depth != 0 && ++elements[depth] > max_elements)
+            if (++values > limits.values)
+            {
+                too_many_values = true;
+                return false;
+            }
+            if (depth != 0 && ++elements[depth] > limits.elements)
             {
                 too_many = true;
                 return false;

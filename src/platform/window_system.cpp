@@ -90,7 +90,14 @@ void window_system::OnSystemCreated()
 
     bool size_given = false;
     {
-        corvane::serial::json_reader reader(config_path);
+        corvane::serial::json_reader reader(config_path, engine::file_limits);
+        // The reader said so; the systems after this one are not made, and the shut-down path
+        // ends the program as any quit does.
+        if (reader.AskedToQuit())
+        {
+            glfwTerminate();
+            return;
+        }
         if (reader.IsLoaded()) corvane::serial::ReadObject(config, reader.document);
         const auto number = [&reader](const char* name) {
             const auto member = reader.document.FindMember(name);

@@ -11,7 +11,8 @@ struct GLFWwindow;
 
 // Owns the one window and its OpenGL 4.5 core context, feeds the window's input into the
 // input devices and polls the window's events once a frame, after the input manager's update.
-// Creating it opens the window, or ends the process with exit code 1 when it cannot.
+// Creating it opens the window, or ends the process with exit code 1 when it cannot; asked to
+// quit while it reads the configuration, it opens none, and start-up ends there.
 struct window_system : corvane::system::instance
 {
     static constexpr auto typedef_v = corvane::system::type::update{.guid = 0x2a989ef1891694b1, .name = "window_system"};

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cstring>
 
@@ -256,6 +257,12 @@ namespace corvane::serial
             pool.EntityAt(row) = {index, {0}};
             return row;
         }
+    }
+
+    platform::json_limits ArchetypeFileLimits()
+    {
+        return {.elements = std::max<std::size_t>(entity::max_entities, vm::PoolMappingBudget() + 1),
+                .values = json_reader::max_file_size / sizeof(rapidjson::Value)};
     }
 
     void WriteEntity(pretty_writer& writer, const archetype::instance& archetype, vm::PoolDetails row, section_kind kind)

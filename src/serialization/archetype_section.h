@@ -2,6 +2,7 @@
 #include "ecs/fwd.h"
 #include "ecs/pool_details.h"
 #include "ecs/types.h"
+#include "platform/json_limits.h"
 #include "serialization/json_writer.h"
 
 #include <rapidjson/document.h>
@@ -21,6 +22,15 @@ namespace corvane::serial
         scene,  // entities keep the global indices the file gives them
         prefab, // entities take free records; the file's indices only tie its entities together
     };
+
+    // What a scene or prefab file the world could hold may contain. No array or object is longer
+    // than an archetype entry holding every entity (its "Guid" element and one object per
+    // entity), or than the section listing every archetype the pools may map (each maps at least
+    // one region). A world full of entities saves about 250,000 values (11 MB); a document of the
+    // values allowed takes 64 MiB, as much as the largest text. The checks after the parse say
+    // more exactly what does not fit; these stop a parse that would keep millions of elements
+    // before any check could.
+    platform::json_limits ArchetypeFileLimits();
 
     // One archetype entry with the given rows (pool and row of each).
     void WriteArchetypeEntry(pretty_writer& writer, const archetype::instance& archetype,

@@ -2,6 +2,7 @@
 #include "components/bookkeeping.h"
 #include "ecs/entity_info.h"
 #include "ecs/fwd.h"
+#include "platform/json_limits.h"
 #include "serialization/json_writer.h"
 
 #include <rapidjson/document.h>
@@ -14,6 +15,13 @@ namespace corvane::serial
 {
     // The table as a file stores it.
     using saved_table = std::array<entity::TempInfo, entity::max_entities>;
+
+    // No list of the file is longer than the table, and no record holds more than a few values
+    // (the writer gives each seven).
+    constexpr platform::json_limits EntityInfoFileLimits()
+    {
+        return {.elements = entity::max_entities, .values = entity::max_entities * 16};
+    }
 
     void WriteEntityInfo(pretty_writer& writer, const archetype::manager& archetypes);
     // True when the file now stands at `path`; a failed save leaves the old file.

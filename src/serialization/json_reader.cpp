@@ -308,7 +308,7 @@ namespace corvane::serial
         }
     }
 
-    json_reader::json_reader(std::string path, std::size_t max_elements)
+    json_reader::json_reader(std::string path, platform::json_limits limits)
         : document(&m_arena.Allocator())
         , m_warnings("\"" + path + "\"")
     {
@@ -331,7 +331,7 @@ namespace corvane::serial
         if (!length) return;
         const char* text = m_arena.Text(*length + 1);
         text_stream stream{text, text, text + *length, &platform::QuitRequested};
-        platform::limited_json_handler handler{.document = document, .max_elements = max_elements};
+        platform::limited_json_handler handler{.document = document, .limits = limits};
         rapidjson::ParseResult result;
         auto parse = [&](rapidjson::Document&) {
             rapidjson::Reader reader;
@@ -349,7 +349,13 @@ namespace corvane::serial
         else if (handler.too_many)
         {
             Logger().error("Cannot read \"{}\": an array or object holds more than {} elements (at byte {})", path,
-                GroupedCount(max_elements), result.Offset());
+                GroupedCount(limits.elements), result.Offset());
+            document.SetNull();
+        }
+        else if (handler.too_many_values)
+        {
+            Logger().error("Cannot read \"{}\": it holds more than {} values (at byte {})", path, GroupedCount(limits.values),
+                result.Offset());
             document.SetNull();
         }
         else if (handler.too_deep)

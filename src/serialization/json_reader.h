@@ -7,7 +7,6 @@
 #include <rttr/type>
 
 #include <cstddef>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -22,9 +21,10 @@ namespace corvane::serial
     // may nest at most max_depth deep; parsing itself never recurses. Warnings about the file
     // are summed up after the first few while the reader lives.
     //
-    // A file near that size takes seconds to parse: a quit request stops the parse. A reader
-    // that knows how long the file's arrays and objects can be may give `max_elements`, and a
-    // file with a longer one is refused as soon as the parse reaches the element past it.
+    // A file near that size takes seconds to parse: a quit request stops the parse. Each kind of
+    // file gives the limits its content can need (how long one array or object can be, how many
+    // values the whole file can hold), and a file past one is refused as soon as the parse
+    // reaches the element past it, long before the document outgrows the text.
     class json_reader
     {
     public:
@@ -32,9 +32,7 @@ namespace corvane::serial
         // The largest scene the engine writes (4999 entities) is about 11 MB.
         static constexpr std::size_t max_file_size = std::size_t{64} << 20;
         static constexpr unsigned max_depth = platform::max_json_depth;
-        static constexpr std::size_t any_length = std::numeric_limits<std::size_t>::max();
-
-        explicit json_reader(std::string path, std::size_t max_elements = any_length);
+        explicit json_reader(std::string path, platform::json_limits limits = {});
 
         json_reader(const json_reader&) = delete;
         json_reader& operator=(const json_reader&) = delete;

@@ -19,6 +19,11 @@ namespace corvane::serial
     {
         // Below this a document fits the allocator's first chunk anyway.
         constexpr std::size_t smallest_block = std::size_t{64} << 10;
+        // What the allocator takes from the system at a time beyond the kept block. RapidJSON's
+        // 64 KiB would make a document of tens of megabytes hundreds of chunks, each handed back
+        // on its own when the reader goes: a second or more, on a busy machine, that a quit
+        // request stopping the parse would wait for.
+        constexpr std::size_t chunk_capacity = std::size_t{1} << 20;
     }
 
     parse_arena_lease::parse_arena_lease()
@@ -27,13 +32,13 @@ namespace corvane::serial
         if (kept.leased)
         {
             m_own = std::make_unique<block>();
-            m_allocator.emplace();
+            m_allocator.emplace(chunk_capacity);
             return;
         }
         m_block = &kept;
         m_block->leased = true;
-        if (m_block->values) m_allocator.emplace(m_block->values.get(), m_block->values_size);
-        else m_allocator.emplace();
+        if (m_block->values) m_allocator.emplace(m_block->values.get(), m_block->values_size, chunk_capacity);
+        else m_allocator.emplace(chunk_capacity);
     }
 
     parse_arena_lease::~parse_arena_lease()

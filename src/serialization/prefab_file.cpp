@@ -102,7 +102,7 @@ namespace corvane::serial
     bool LoadPrefabs(coordinator::instance& world, const std::string& path)
     {
         RecoverInterruptedSaves(path);
-        json_reader file(path);
+        json_reader file(path, ArchetypeFileLimits());
         if (!file.IsLoaded()) return false;
         const rapidjson::Value* prefabs = file.FindSection(keys::prefabs);
         if (!prefabs)

@@ -12,7 +12,6 @@
 #include "serialization/safe_file.h"
 #include "serialization/world_load.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -21,16 +20,6 @@ namespace corvane::serial
 {
     namespace
     {
-        // No array or object of a scene the world can hold is longer than an archetype entry
-        // holding every entity (its "Guid" element and one object per entity), or than the
-        // "Entities" array listing every archetype the pools may map (each maps at least one
-        // region). The checks after the parse say more exactly what does not fit; this bound
-        // stops a parse that would keep millions of elements of one list before any check could.
-        std::size_t MaxSceneElements()
-        {
-            return std::max<std::size_t>(entity::max_entities, vm::PoolMappingBudget() + 1);
-        }
-
         // The files a save of the scene may replace together, and so the only ones a journal
         // left beside them may name: the scene, its entity-info file and its texture list (the
         // one the scene list or the editor names; when none is named, the editor's name for it
@@ -106,7 +95,7 @@ namespace corvane::serial
         world_load load(world);
         {
             non_finite_tally non_finite(scene_file);
-            json_reader scene(scene_file, MaxSceneElements());
+            json_reader scene(scene_file, ArchetypeFileLimits());
             // The program is ending: nobody would see the world emptied.
             if (scene.AskedToQuit()) return false;
             const rapidjson::Value* entities = scene.IsLoaded() ? scene.FindSection(keys::entities) : nullptr;
@@ -130,7 +119,7 @@ namespace corvane::serial
             if (load.LostEntities() != 0) world.scene_manager.lost_on_load = {scene_file, load.LostEntities()};
         }
 
-        json_reader entity_info(entity_info_file);
+        json_reader entity_info(entity_info_file, EntityInfoFileLimits());
         // The table rebuilt from the rows stands; the program is ending.
         if (entity_info.AskedToQuit()) return false;
         if (const rapidjson::Value* table = entity_info.FindSection(keys::all_entity_info))

@@ -23,7 +23,8 @@ namespace corvane::scene
         using serial::Logger;
         std::vector<instance> scenes;
         // The reader logs a file that cannot be opened or parsed, or whose root is no object.
-        serial::json_reader reader(path);
+        constexpr std::size_t max_members = max_listed_scenes * members_per_scene;
+        serial::json_reader reader(path, {.elements = max_members, .values = max_members + 1});
         if (!reader.IsLoaded()) return scenes;
         // Members in file order; duplicate names are kept, each counts.
         const auto members = reader.document.MemberBegin();

@@ -1,6 +1,11 @@
 #include "editor/asset_browser.h"
 
+#include "assets/dds_reader.h"
+#include "editor/editor_logger.h"
+#include "platform/quit_request.h"
 #include "serialization/file_ops.h"
+#include "serialization/json_reader.h"
+#include "serialization/log_capture.h"
 #include "serialization/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -141,5 +146,74 @@ namespace
         EXPECT_TRUE(registered.empty()) << "a texture that was not copied is not registered";
         EXPECT_EQ(ReadText((textures / "Crate.dds").string()), "old crate");
         EXPECT_EQ(std::distance(fs::directory_iterator(textures), fs::directory_iterator()), 1) << "no half-written copy is left";
+    }
+
+    // What the editor logs while it lives: its messages go to spdlog's default logger while no
+    // editor's loggers exist, so those another test made are set aside meanwhile.
+    class editor_log_capture
+    {
+    public:
+        editor_log_capture() { spdlog::drop(editor::editor_logger_name); }
+        ~editor_log_capture()
+        {
+            if (m_editor) spdlog::register_logger(m_editor);
+        }
+        std::string Text() const { return m_log.Text(); }
+
+    private:
+        std::shared_ptr<spdlog::logger> m_editor = spdlog::get(editor::editor_logger_name);
+        serial_test::log_capture m_log;
+    };
+
+    // Sources no copy should take whole: sparse files past what the engine reads as their kind
+    // (a 2 GiB one used to be copied in as 2 GiB of real data) and a kernel file that says it is
+    // empty but reads without end (copied until the disk filled). Each is refused by name, with
+    // nothing left in the folder.
+    TEST_F(dropping, SourcesTooLongForTheirKindOrGivingMoreThanTheirSizeAreRefusedByNameLeavingNothing)
+    {
+        const auto sparse = [this](const char* name, std::uintmax_t size) {
+            const fs::path path = desktop.path / name;
+            WriteText(path.string(), "");
+            fs::resize_file(path, size);
+            return path;
+        };
+        const struct
+        {
+            fs::path source;
+            const char* reason;
+        } cases[] = {
+            {sparse("Huge.dds", corvane::dds_reader::max_file_bytes + 1), "allowed for a \".dds\" file"},
+            {sparse("Huge.json", corvane::serial::json_reader::max_file_size + 1), "allowed for a \".json\" file"},
+            {sparse("Huge.bin", std::uintmax_t{2} << 30), "allowed for a \".bin\" file"},
+            {"/proc/self/pagemap", "gives more than the 0 bytes it had when the copy began"},
+        };
+        for (const auto& c : cases)
+        {
+            editor_log_capture log;
+            EXPECT_TRUE(editor::CopyDroppedFiles({c.source}, models, textures).empty());
+            EXPECT_NE(log.Text().find(c.source.string()), std::string::npos) << log.Text();
+            EXPECT_NE(log.Text().find(c.reason), std::string::npos) << log.Text();
+            EXPECT_TRUE(fs::is_empty(models)) << c.source;
+        }
+    }
+
+    // A quit request (here the window's close button) meets the copy between chunks: it ends at
+    // once, leaving the folder as it was, and the files after it are not copied.
+    TEST_F(dropping, AQuitRequestEndsTheCopyBetweenChunksLeavingTheFolderAsItWas)
+    {
+        WriteText(desktop.File("Big.dds"), std::string(std::size_t{4} << 20, 'x'));
+        WriteText((textures / "Big.dds").string(), "old big");
+        int checks = 0;
+        corvane::platform::SetWindowCloseCheck([&checks] { return ++checks > 3; });
+        editor_log_capture log;
+        const auto registered = editor::CopyDroppedFiles({desktop.path / "Big.dds", desktop.path / "notes.txt"}, textures, textures);
+        corvane::platform::SetWindowCloseCheck({});
+
+        EXPECT_TRUE(registered.empty());
+        EXPECT_EQ(checks, 4) << "the request is seen at the next chunk";
+        EXPECT_TRUE(ReadText((textures / "Big.dds").string()) == "old big") << "the old file stays";
+        EXPECT_FALSE(fs::exists(textures / "notes.txt")) << "nothing is copied after the request";
+        EXPECT_EQ(std::distance(fs::directory_iterator(textures), fs::directory_iterator()), 1) << "no half-written copy is left";
+        EXPECT_NE(log.Text().find("Big.dds was not copied to " + textures.string() + ": asked to quit"), std::string::npos) << log.Text();
     }
 }

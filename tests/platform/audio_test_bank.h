@@ -26,13 +26,14 @@ namespace audio_test
 
     inline std::string EventPath(const std::string& name) { return "event:/Test/" + name; }
 
-    // Writes a 16-bit WAV file holding a sine tone; false when it could not be written.
-    inline bool WriteTone(const std::string& path, const tone_event& tone, int sample_rate = 22050)
+    // Writes a sound file (a 16-bit WAV unless `format` says otherwise) holding a sine tone;
+    // false when it could not be written.
+    inline bool WriteTone(const std::string& path, const tone_event& tone, int sample_rate = 22050, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
     {
         SF_INFO info{};
         info.samplerate = sample_rate;
         info.channels = tone.channels;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        info.format = format;
         SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
         if (!file) return false;
         const auto frames = static_cast<std::size_t>(tone.seconds * sample_rate);

@@ -20,9 +20,13 @@ namespace platform_test
         long growth_kib = 0; // how far that mark rose above where the child began
     };
 
+    // For a body whose time is not in question (a large parse under the sanitizers is slow).
+    constexpr unsigned no_time_limit = 0;
+
     // Runs `body` in a forked child whose exit code is what `body` returns; an alarm ends it
-    // after `seconds_allowed`. The child has the test program's memory but none of its other
-    // threads, so `body` must not need them (no GL context on a software rasteriser).
+    // after `seconds_allowed` (never with `no_time_limit`). The child has the test program's
+    // memory but none of its other threads, so `body` must not need them (no GL context on a
+    // software rasteriser).
     inline child_outcome RunInChild(const std::function<int()>& body, unsigned seconds_allowed = 10)
     {
         // The child's starting peak (the pages it shares at the fork) comes back through a page

@@ -46,6 +46,9 @@ namespace
     const std::string scene_left = "Scene \"Splash\" is not loaded: asked to quit";
 
     INSTANTIATE_TEST_SUITE_P(Table, QuitDuringStartUp, ::testing::Values(
+        // Read while static objects are made, before main: the signal used to end the program
+        // unannounced.
+        start_up_step{"scene_list", "stateloading/StateList.json", {not_made + "debug_system was made", scene_left}, {"C# runtime started"}},
         // The window and the C# runtime are each made in library calls that cannot be cut short:
         // the request is answered right after them.
         start_up_step{"window", "assetloading/config.json", {not_made + "scripting_system was made", scene_left}, {"C# runtime started"}},

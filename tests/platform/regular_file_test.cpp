@@ -1,4 +1,5 @@
 #include "platform/regular_file.h"
+#include "platform/child_process.h"
 
 #include "assets/asset_manager.h"
 #include "assets/dds_reader.h"
@@ -8,7 +9,6 @@
 #include "editor/file_dialog.h"
 #include "platform/audio/bank_manifest.h"
 #include "platform/audio/sound_file.h"
-#include "platform/child_process.h"
 #include "scripting/host.h"
 #include "serialization/json_reader.h"
 #include "serialization/log_capture.h"
@@ -244,7 +244,8 @@ namespace
         place(path);
         const platform_test::child_outcome outcome = platform_test::RunInChild(
             [&] { return c.load(path, place).find(c.file_name) != std::string::npos ? 0 : 3; }, seconds_allowed);
-        EXPECT_EQ(outcome.signal, 0) << c.kind << ": ended by signal " << outcome.signal << " (14: still at it after " << seconds_allowed << " s)";
+        EXPECT_EQ(outcome.signal, 0) << c.kind << ": ended by signal " << outcome.signal << " (14: still at it after "
+                                     << seconds_allowed << " s)";
         EXPECT_EQ(outcome.exit_code, 0) << c.kind << ": the refusal does not name the file";
         return outcome.peak_kib;
     }

@@ -681,6 +681,24 @@ namespace
         start_failure_case{"no_display", small_config, {"DISPLAY", "WAYLAND_DISPLAY"}, "DISPLAY"}),
         [](const auto& info) { return std::string(info.param.label); });
 
+    // A quit request that stops the configuration's parse is no missing size: the program ends
+    // through the shut-down path, and says why.
+    TEST(ProgramStart, AQuitDuringTheConfigurationParseEndsWithExitCodeZero)
+    {
+        // Long enough for the parse to look for a quit request before it reaches the size.
+        scratch_tree tree(R"({"Notes": ")" + std::string(std::size_t{1} << 20, 'n') + R"(", "Window": "x", "Width": 1280, "Height": 720})");
+        const fs::path folder = platform_test::ProgramFolder();
+        platform_test::subprocess program(folder / "corvane", tree.run, {},
+                                          {"LD_PRELOAD=" + (folder / "corvane_quit_on_open.so").string(), "CORVANE_QUIT_ON_OPEN=assetloading/config.json"});
+
+        EXPECT_EQ(program.Wait(30s), 0) << program.Output();
+        const std::string output = program.Output();
+        EXPECT_NE(output.find("config.json\" stopped at byte"), std::string::npos) << output;
+        EXPECT_NE(output.find("Start-up stopped before the scripting_system was made: asked to quit"), std::string::npos) << output;
+        EXPECT_NE(output.find("Quit signal received: shutting down"), std::string::npos) << output;
+        EXPECT_EQ(output.find("The window cannot open"), std::string::npos) << output;
+    }
+
     // How a player or the system asks the running game to end.
     struct quit_case
     {

@@ -1,5 +1,6 @@
 #include "ecs/mapping_limit.h"
 #include "log_capture.h"
+#include "platform/child_process.h"
 #include "scene_world.h"
 
 #include "ecs/pool.h"
@@ -12,10 +13,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // Scenes a world cannot or did not hold whole: refused before anything changes when their
 // archetypes would run the process short of memory mappings or a list of theirs is longer than any
@@ -162,20 +159,14 @@ namespace
         world.Clear();
 
         // Measured in a process of its own, whose peak is the load's.
-        const pid_t child = ::fork();
-        if (child == 0)
-        {
+        const platform_test::child_outcome outcome = platform_test::RunInChild([&] {
             log_capture log;
             const bool loaded = serial::LoadScene(world.world, scene, folder.File("none.json"));
             const bool said = log.Text().find(GetParam().said) != std::string::npos && log.Text().find("unholdable.json") != std::string::npos;
-            ::_exit(loaded ? 1 : !said ? 2 : !corvane::test::WorldIsConsistent(world.world) ? 3 : 0);
-        }
-        int status = 0;
-        rusage usage{};
-        ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded, 2: the log does not say why, 3: the world is not consistent";
-        EXPECT_LT(usage.ru_maxrss, 1L << 20) << "kilobytes at the peak of the load";
+            return loaded ? 1 : !said ? 2 : !corvane::test::WorldIsConsistent(world.world) ? 3 : 0;
+        }, platform_test::no_time_limit);
+        EXPECT_EQ(outcome.exit_code, 0) << "1: loaded, 2: the log does not say why, 3: the world is not consistent";
+        EXPECT_LT(outcome.peak_kib, 1L << 20) << "kilobytes at the peak of the load";
     }
 
     INSTANTIATE_TEST_SUITE_P(Cases, UnholdableScene, ::testing::ValuesIn(unholdable_cases), [](const auto& info) { return std::string(info.param.name); });

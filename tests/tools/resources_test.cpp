@@ -108,7 +108,7 @@ namespace
 
     TEST(Resources, ConfigurationNamesTheWindow)
     {
-        serial::json_reader reader((committed / "assetloading/config.json").string());
+        serial::json_reader reader((committed / "assetloading/config.json").string(), engine::file_limits);
         ASSERT_TRUE(reader.document.IsObject());
         engine config;
         serial::ReadObject(config, reader.document);

@@ -4,6 +4,7 @@
 #include <sndfile.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace corvane::audio
@@ -14,6 +15,11 @@ namespace corvane::audio
         {
             void operator()(SNDFILE* file) const noexcept { sf_close(file); }
         };
+
+        // Decoded a block at a time; the first blocks' room is set aside at once, since most
+        // files are as long as they say (half a minute of stereo at 48 kHz).
+        constexpr sf_count_t block_frames = 65536;
+        constexpr sf_count_t frames_reserved = 1440000;
     }
 
     std::optional<sound_data> DecodeSoundFile(const std::string& path)
@@ -22,6 +28,11 @@ namespace corvane::audio
         if (!opened.IsOpen())
         {
             spdlog::error("Sound file \"{}\" not read: {}", path, opened.Error());
+            return std::nullopt;
+        }
+        if (const std::string fault = platform::SizeFault(opened.Size(), max_sound_file_bytes); !fault.empty())
+        {
+            spdlog::error("Sound file \"{}\" not read: {}", path, fault);
             return std::nullopt;
         }
         SF_INFO info{};
@@ -51,13 +62,21 @@ namespace corvane::audio
         sound_data data;
         data.channels = static_cast<std::uint32_t>(info.channels);
         data.sample_rate = static_cast<std::uint32_t>(info.samplerate);
-        data.samples.resize(static_cast<std::size_t>(info.frames) * data.channels);
-        const sf_count_t read = sf_readf_short(file.get(), data.samples.data(), info.frames);
-        if (read < info.frames)
+        // A file of a kilobyte may claim ten minutes: only what it really holds takes memory.
+        data.samples.reserve(static_cast<std::size_t>(std::min(info.frames, frames_reserved)) * data.channels);
+        sf_count_t decoded = 0;
+        while (decoded < info.frames)
         {
-            spdlog::warn("Sound file \"{}\" ends after {} of {} frames; the rest is left out", path, read, info.frames);
-            data.samples.resize(static_cast<std::size_t>(read) * data.channels);
+            const sf_count_t wanted = std::min(block_frames, info.frames - decoded);
+            const std::size_t at = data.samples.size();
+            data.samples.resize(at + static_cast<std::size_t>(wanted) * data.channels);
+            const sf_count_t got = std::max<sf_count_t>(sf_readf_short(file.get(), data.samples.data() + at, wanted), 0);
+            data.samples.resize(at + static_cast<std::size_t>(got) * data.channels);
+            decoded += got;
+            if (got < wanted) break;
         }
+        if (decoded < info.frames)
+            spdlog::warn("Sound file \"{}\" holds {} frames where its header claims {}; the rest is left out", path, decoded, info.frames);
         if (data.samples.empty())
         {
             spdlog::error("Sound file \"{}\" not read: it holds no sound", path);

@@ -24,9 +24,15 @@ namespace corvane::audio
     // A header claiming more than this is corrupt for our purposes; refusing it keeps one bad
     // file from allocating gigabytes.
     constexpr double max_file_seconds = 600.0;
+    // No file holding what the limits above allow is longer: that many seconds at the highest rate
+    // in stereo, eight bytes a sample (the widest samples a file may store), and a megabyte for
+    // its header and other chunks.
+    constexpr std::size_t max_sound_file_bytes =
+        static_cast<std::size_t>(max_file_seconds) * max_sample_rate * max_channels_per_file * 8 + (std::size_t{1} << 20);
 
     // Decodes a whole sound file (Ogg Vorbis, WAV, FLAC: whatever the decoder library reads).
-    // Nothing, with a message in the log, for a missing, unreadable or unsupported file; a file
-    // that ends early gives the frames read before the damage.
+    // Nothing, with a message in the log, for a missing, unreadable, oversized or unsupported
+    // file. The header's length is only a claim: memory grows with the frames actually decoded,
+    // and a file that ends early gives the frames read before the damage, with a warning.
     std::optional<sound_data> DecodeSoundFile(const std::string& path);
 }
