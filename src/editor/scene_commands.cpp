@@ -4,6 +4,7 @@
 #include "ecs/coordinator.h"
 #include "editor/editor_logger.h"
 #include "editor/scene_files.h"
+#include "serialization/archetype_section.h"
 #include "serialization/json_reader.h"
 #include "systems/sound_system.h"
 
@@ -178,7 +179,8 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
     const std::string& texture_list = companions.texture_list;
     {
         // The world is only emptied for a file that can fill it again.
-        corvane::serial::json_reader check(path);
+        corvane::serial::json_reader check(path, corvane::serial::ArchetypeFileLimits());
+        if (check.AskedToQuit()) return false;
         if (!check.IsLoaded() || !check.FindSection("Entities"))
         {
             editor::Log().error("{} is not a scene file: nothing was loaded", file_name);

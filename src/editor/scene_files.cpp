@@ -3,6 +3,7 @@
 #include "editor/asset_browser.h"
 #include "editor/imgui_system.h"
 #include "platform/regular_file.h"
+#include "serialization/archetype_section.h"
 #include "serialization/bookkeeping_keys.h"
 #include "serialization/json_reader.h"
 
@@ -37,7 +38,8 @@ namespace corvane::editor
 
         bool HasSection(const std::string& path, const char* key, bool must_be_list)
         {
-            corvane::serial::json_reader file(path);
+            // Scene and prefab files alike: what a world could hold, so a huge file is refused early.
+            corvane::serial::json_reader file(path, corvane::serial::ArchetypeFileLimits());
             const rapidjson::Value* section = file.FindSection(key);
             return section && (!must_be_list || section->IsArray());
         }

@@ -89,6 +89,7 @@ void window_system::OnSystemCreated()
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
 
     bool size_given = false;
+    bool read = false;
     {
         corvane::serial::json_reader reader(config_path, engine::file_limits);
         // The reader said so; the systems after this one are not made, and the shut-down path
@@ -103,7 +104,8 @@ void window_system::OnSystemCreated()
             const auto member = reader.document.FindMember(name);
             return member != reader.document.MemberEnd() && member->value.IsNumber();
         };
-        size_given = reader.IsLoaded() && number("Width") && number("Height");
+        read = reader.IsLoaded();
+        size_given = read && number("Width") && number("Height");
     }
 
     // GLFW refuses a window smaller than 1 x 1; say which file is at fault rather than
@@ -113,6 +115,8 @@ void window_system::OnSystemCreated()
         if (size_given)
             spdlog::critical("The window cannot open: config.json's Width/Height {} x {} is out of range: each must be at least 1 ({})", config.Width,
                              config.Height, config_path);
+        else if (!read)
+            spdlog::critical("The window cannot open: config.json could not be read ({})", config_path);
         else
             spdlog::critical("The window cannot open: config.json has no Width/Height ({})", config_path);
         glfwTerminate();

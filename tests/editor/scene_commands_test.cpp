@@ -3,6 +3,8 @@
 #include "ecs/coordinator.h"
 #include "editor/editor_logger.h"
 #include "editor/terminal/terminal.h"
+#include "platform/child_process.h"
+#include "platform/quit_request.h"
 #include "serialization/file_ops.h"
 #include "serialization/log_capture.h"
 #include "serialization/scene_file.h"
@@ -365,6 +367,38 @@ namespace
             EXPECT_EQ(w.LiveCount(), 1u) << file;
             EXPECT_TRUE(ed.current_scene_path.empty()) << file;
         }
+    }
+
+    // Whether a file can fill the world is judged within what a world holds, so a huge list is
+    // refused at its element past that rather than read whole; a quit stops the judging without
+    // calling the file anything.
+    TEST_F(scene_commands, AnOpenPastWhatAWorldHoldsOrStoppedByAQuitLeavesTheWorldAlone)
+    {
+        w.Named("Kept");
+        std::string zeros = "{\"Entities\": [0";
+        for (int i = 1; i < 30'000'000; ++i) zeros += ",0";
+        WriteText(w.Path("Huge.json"), zeros + "]}");
+        const platform_test::child_outcome outcome = platform_test::RunInChild([&] {
+            serial_test::log_capture log;
+            const bool opened = ed.LoadFile(w.Path("Huge.json"), "Huge.json");
+            return opened ? 1 : log.Text().find("holds more than") == std::string::npos ? 2 : w.LiveCount() != 1 ? 3 : 0;
+        }, platform_test::no_time_limit);
+        EXPECT_EQ(outcome.exit_code, 0) << "1: opened, 2: not refused for its length, 3: the world changed";
+        EXPECT_LT(outcome.growth_kib, 256L << 10) << "kilobytes the open took at its peak";
+
+        // Two million values in lists a world may hold: long enough to be asked about a quit.
+        std::string lists = "{\"Entities\": [{\"Long\": [[0";
+        for (int i = 1; i < 2'000'000; ++i) lists += i % 1000 == 0 ? "],[0" : ",0";
+        WriteText(w.Path("Long.json"), lists + "]]}]}");
+        corvane::platform::SetWindowCloseCheck([] { return true; });
+        serial_test::log_capture log;
+        const bool opened = ed.LoadFile(w.Path("Long.json"), "Long.json");
+        corvane::platform::SetWindowCloseCheck({});
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(w.LiveCount(), 1u);
+        EXPECT_NE(log.Text().find("asked to quit"), std::string::npos) << log.Text();
+        for (const auto& message : ed.Console().terminal->Messages())
+            EXPECT_EQ(message.text.find("is not a scene file"), std::string::npos) << message.text;
     }
 
     TEST_F(scene_commands, PrefabLoadsAreRefusedForOtherFilesAndWhilePlaying)

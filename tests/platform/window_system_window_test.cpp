@@ -677,7 +677,11 @@ namespace
         start_failure_case{"zero_height", R"({"Window": "x", "Width": 1280, "Height": 0})", {}, "Width/Height 1280 x 0 is out of range"},
         start_failure_case{"negative_width", R"({"Window": "x", "Width": -5, "Height": 720})", {}, "Width/Height -5 x 720 is out of range"},
         start_failure_case{"width_not_a_number", R"({"Window": "x", "Width": "wide", "Height": 720})", {}, "config.json has no Width/Height"},
-        start_failure_case{"no_config_file", std::nullopt, {}, "config.json has no Width/Height"},
+        start_failure_case{"no_config_file", std::nullopt, {}, "config.json could not be read"},
+        start_failure_case{"config_past_its_limits", R"({"Window": "x", "Width": 1280, "Height": 720, "Notes": [)"
+                           "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+                           "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]}", {},
+                           "config.json could not be read"},
         start_failure_case{"no_display", small_config, {"DISPLAY", "WAYLAND_DISPLAY"}, "DISPLAY"}),
         [](const auto& info) { return std::string(info.param.label); });
 
