@@ -235,6 +235,9 @@ void AssetBrowser::RegisterPendingTextures()
     if (!owner->assets) return;
     corvane::texture_manager& manager = corvane::texture_manager::GetInstance();
     if (manager.pending_list.empty()) return;
+    // A texture refused (too large, not a texture) is refused where it loads: the designer who
+    // dropped it reads why in the console.
+    const editor::engine_log_in_console reasons_shown(owner->Console());
     for (const editor::texture_entry& texture : manager.pending_list) manager.LoadTexture(texture.name, texture.path);
     manager.SaveTextureList();
     // Registered once: loading them again every frame would only read the same files anew.

@@ -1,5 +1,7 @@
 #include "editor_session.h"
 
+#include "assets/dds_builder.h"
+
 #include "assets/asset_manager.h"
 #include "assets/texture_list.h"
 #include "assets/texture_manager.h"
@@ -23,6 +25,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -804,8 +807,9 @@ namespace
 
     // A texture dropped on the Asset Browser's file list, shown on the textures folder, is
     // loaded once the renderer's assets exist, and no longer waits: it is not loaded again frame
-    // after frame. (The resources root moves to a scratch folder for the drop, so the game's
-    // own textures folder is left alone.)
+    // after frame; one too large to hold is refused, and the console says why. (The resources
+    // root moves to a scratch folder for the drop, so the game's own textures folder is left
+    // alone.)
     TEST_F(editor_session, ADroppedTextureIsLoadedAndNoLongerWaits)
     {
         fs::path texture;
@@ -821,6 +825,13 @@ namespace
         fs::create_directories(desktop);
         fs::create_directories(drop_root / "textures");
         fs::copy_file(texture, desktop / "DroppedHere.dds");
+        // 16384 x 16384 BC1 with two levels: 160 MiB as stored, sparse and never read.
+        assets_test::dds_description huge;
+        huge.width = huge.height = 16384;
+        huge.mip_count = 2;
+        const std::vector<std::uint8_t> header = assets_test::DdsHeader(huge);
+        std::ofstream(desktop / "TooLarge.dds", std::ios::binary).write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+        fs::resize_file(desktop / "TooLarge.dds", 128 + (std::uintmax_t{16384} * 16384) / 2 * 5 / 4);
         const fs::path resources_root = ed->resources_root;
         ed->resources_root = drop_root;
         ed->current_folder = drop_root / "textures";
@@ -830,6 +841,7 @@ namespace
         corvane::texture_manager& textures = corvane::texture_manager::GetInstance();
         const corvane::asset_manager& assets = corvane::asset_manager::GetInstance();
         game->world->dropped_paths.push_back(desktop / "DroppedHere.dds");
+        game->world->dropped_paths.push_back(desktop / "TooLarge.dds");
         const ImGuiWindow* files = probe::WindowNamed("Asset Browser/Files");
         ASSERT_NE(files, nullptr);
         mouse = ImVec2(files->Pos.x + files->Size.x / 2.0f, files->Pos.y + files->Size.y / 2.0f);
@@ -838,6 +850,8 @@ namespace
         EXPECT_TRUE(fs::exists(drop_root / "textures" / "DroppedHere.dds"));
         EXPECT_TRUE(textures.pending_list.empty()) << "a loaded texture no longer waits";
         EXPECT_TRUE(assets.textures.contains("DroppedHere"));
+        EXPECT_FALSE(assets.textures.contains("TooLarge"));
+        EXPECT_FALSE(ConsoleSaid(*ed, "more than the 96.0 MiB one texture may take").empty()) << "the refusal reaches the console";
         // Each registration writes the catalogue anew, as a new file.
         const fs::path catalogue = tree->resources / corvane::texture_manager::catalogue_file;
         struct stat written{};
@@ -850,6 +864,7 @@ namespace
 
         corvane::asset_manager::GetInstance().UnloadTexture("DroppedHere");
         textures.RemoveEntry("DroppedHere");
+        textures.RemoveEntry("TooLarge");
         textures.pending_list.clear();
         ed->resources_root = resources_root;
         ed->current_folder = resources_root;
