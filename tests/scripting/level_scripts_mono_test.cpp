@@ -201,7 +201,7 @@ namespace
 
         Enter(button, pusher);
         EXPECT_EQ(Model(button), "Button_CraneLiftON");
-        Frame(2.0f); // the wait at the bottom
+        Frame(8.0f); // the wait at the bottom
         EXPECT_NEAR(Get<transform>(lift).Position.y, 0.25f, 1e-4f);
         Frame(1.5f); // half the ride up
         EXPECT_NEAR(Get<transform>(lift).Position.y, 2.25f, 1e-3f);
@@ -249,6 +249,8 @@ namespace
         EXPECT_EQ(Get<transform>(pusher).Position.z, 3.0f);
 
         Get<transform>(pusher).Position = {0.5f, 3.0f, 6.0f}; // in the air above it
+        Frame(8.0f);
+        EXPECT_NEAR(Get<transform>(jumper).Position.z, 6.5f, 1e-3f) << "it waits at the far end";
         Frame(4.0f);
         EXPECT_NEAR(Get<transform>(jumper).Position.z, 0.5f, 1e-3f) << "and back";
         EXPECT_EQ(Get<transform>(pusher).Position.z, 6.0f);
@@ -281,7 +283,7 @@ namespace
             scripts->ResetScripts(); // the lift back at the bottom, its clock at the start
             Enter(button, pusher);
             Get<transform>(jumper).Position = {spot.x, 1.02f, spot.z}; // feet just above the top
-            Frame(2.0f); // the wait at the bottom
+            Frame(8.0f); // the wait at the bottom
             for (int step = 0; step < 30; ++step) Frame(0.05f); // half the ride up
             EXPECT_NEAR(Get<transform>(jumper).Position.y, spot.rides ? 3.02f : 1.02f, 1e-3f) << spot.where;
         }
@@ -331,7 +333,7 @@ namespace
             platforms.push_back(lift);
         }
         scripts->OnSceneLoadEnd();
-        Frame(4.0f); // half the round trip: at the far end
+        Frame(4.0f); // the way out: at the far end
         for (std::size_t i = 0; i < platforms.size(); ++i)
         {
             const Vector3f at = Get<transform>(platforms[i]).Position;
