@@ -4,6 +4,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <string>
+
 namespace
 {
     using namespace scripting_test;
@@ -471,6 +474,41 @@ namespace
         EXPECT_FALSE(Get<freezable>(target).Frozen) << "thawed after twenty-five seconds";
         Frame();
         EXPECT_EQ(Model(target), "MovingPlatformMRT");
+    }
+
+    // A freeze warns of its thaw: the icy look stays until the last five seconds, then comes
+    // and goes every half second until the target thaws.
+    TEST_F(card_target_test, AFreezeAboutToThawFlickersItsIcyLook)
+    {
+        Units();
+        const u32 target = Target<freezable>("FreezeTarget", "MovingPlatformMRT", {1, 0.25f, 1});
+        Ready();
+        Get<player_controller>(jumper).PlayerFreezeAvailable = true;
+        Aim(jumper, {0, 1, 0});
+        Click();
+        Frame();
+        Release();
+        ASSERT_TRUE(Get<freezable>(target).Frozen);
+        Get<player_controller>(jumper).PlayerFPSStatus = false;
+
+        constexpr f32 step = 0.25f;
+        std::string looks; // one letter a frame: I icy, P plain
+        for (int frame = 0; frame < 200 && Get<freezable>(target).Frozen; ++frame)
+        {
+            Frame(step);
+            if (Get<freezable>(target).Frozen) looks += Model(target) == "MovingPlatformMRT_Freeze" ? 'I' : 'P';
+        }
+        ASSERT_FALSE(Get<freezable>(target).Frozen);
+        EXPECT_EQ(Model(target), "MovingPlatformMRT") << "thawed";
+
+        // 25 seconds of freeze less the frame of the shot: the first 20 icy throughout.
+        constexpr std::size_t warned_from = static_cast<std::size_t>(20.0f / step) - 1;
+        ASSERT_GT(looks.size(), warned_from);
+        EXPECT_EQ(looks.find('P'), warned_from) << looks;
+        const std::string warning = looks.substr(warned_from);
+        EXPECT_EQ(warning.find("PPP"), std::string::npos) << "the ice is gone for longer than half a second: " << warning;
+        EXPECT_EQ(warning.find("III"), std::string::npos) << "the ice stays for longer than half a second: " << warning;
+        EXPECT_GE(std::count(warning.begin(), warning.end(), 'I'), 8) << warning;
     }
 
     // The card's picture in the interface shows whether the unit under control holds the card:
