@@ -11,7 +11,8 @@ namespace CSScript
 
         const float Rise = 4.0f;
         const float RideTime = 3.0f;
-        const float WaitTime = 2.0f;
+        // As long as the first wagon's wait (see MovingPlatform), and for the same reason.
+        const float WaitTime = 8.0f;
         const float Cycle = 2 * (RideTime + WaitTime);
 
         uint entity;

@@ -1,7 +1,8 @@
 namespace CSScript
 {
     // Something a Freeze card stops: shot, it is frozen for FreezeTime seconds (moving
-    // platforms and elevators hold still meanwhile), then thaws. The card is kept.
+    // platforms and elevators hold still meanwhile), then thaws; in its last seconds its icy look
+    // flickers, so a player about to step onto it sees the thaw coming. The card is kept.
     public unsafe class FreezeTarget
     {
         public static FreezeTarget getInst() { return new FreezeTarget(); }
@@ -10,6 +11,10 @@ namespace CSScript
         // which the mouse does a few degrees a frame, from a wagon shot at through the side of
         // the fence's opening to straight across the gap, and walk over it, with time to spare.
         const float FreezeTime = 25.0f;
+        // The icy look comes and goes for this long before the thaw, each half second: slow
+        // enough to be seen at a few frames a second.
+        const float ThawWarning = 5.0f;
+        const float Flicker = 0.5f;
 
         uint entity;
         CardAim aim;
@@ -46,12 +51,18 @@ namespace CSScript
                 }
                 // Frozen, it shows its icy look even under the crosshair: the player sees the
                 // shot took while still aiming.
-                if (left > 0) aim.Show(aim.Variant(""));
+                if (left > 0 && !IceGone()) aim.Show(aim.Variant(""));
             }
             finally
             {
                 Application.NotifyDone();
             }
+        }
+
+        // About to thaw, every other half second: it shows the look it has when not frozen.
+        bool IceGone()
+        {
+            return left <= ThawWarning && (int)System.Math.Floor(left / Flicker) % 2 == 0;
         }
 
         void SetFrozen(bool frozen)

@@ -1,7 +1,7 @@
 namespace CSScript
 {
-    // A wagon that slides quickly to and fro across a gap (see Shuttle) without carrying
-    // anyone: it slides out from under a unit that steps onto it, and a unit crosses on it only
+    // A wagon that slides quickly to and fro across a gap (see Shuttle), never stopping, without
+    // carrying anyone: it slides out from under a unit that steps onto it, and a unit crosses on it only
     // while a Freeze card holds it in line with the way over. A checkpoint reset puts it back
     // at the start of its trip.
     public unsafe class SlidingPlatform
@@ -26,7 +26,7 @@ namespace CSScript
         public void Start(uint id)
         {
             entity = id;
-            trip = new Shuttle(id, Distance, RoundTrip);
+            trip = new Shuttle(id, Distance, RoundTrip, 0);
         }
 
         public void PreUpdate(float dt)

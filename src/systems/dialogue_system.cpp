@@ -235,6 +235,9 @@ void dialogue_system::ShowLines(const std::vector<corvane::dialogue::line>& line
 
 void dialogue_system::ShrinkBox(dialogue_text& dialogue, text& words, scale* box_size, f32 dt)
 {
+    // The words follow the box's size but keep their place at its left, so a shrinking box
+    // would leave them drawn outside it: they go as it starts to shrink.
+    words.Text.clear();
     dialogue.ElapsedTime += std::min(dt, longest_curve_step);
     if (box_size)
     {
@@ -248,7 +251,6 @@ void dialogue_system::ShrinkBox(dialogue_text& dialogue, text& words, scale* box
         if (box_size) box_size->Scale = {};
         dialogue.State = hidden;
         dialogue.ElapsedTime = 0.0f;
-        words.Text.clear();
     }
 }
 

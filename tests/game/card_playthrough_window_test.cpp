@@ -3,6 +3,7 @@
 // target takes the card's look. The last frame of each is saved under build/. LevelTwo is
 // played whole, its Freeze card on the way, by the level_two play-through; here its sliding
 // wagon is frozen and crossed at the few frames a second of a software renderer.
+#include "game/level_two_wagons.h"
 #include "game/played_level.h"
 
 #include "components/collision.h"
@@ -142,50 +143,7 @@ namespace
 {
     using namespace game_test;
 
-    // LevelTwo's sliding wagon seen from the middle table, at a fixed number of frames a second.
-    template <typename param>
-    struct level_two_wagon : played_level<::testing::TestWithParam<param>>
-    {
-        using base = played_level<::testing::TestWithParam<param>>;
-
-        // Plays LevelTwo until the fly-over has handed the view back and the start table's
-        // dialogue, which takes the view and with it the aim, has ended.
-        static ::testing::AssertionResult StartPastTheFirstDialogue(int frames_a_second)
-        {
-            if (::testing::AssertionResult started = base::StartLevel("LevelTwo", 1.0f / static_cast<f32>(frames_a_second)); !started) return started;
-            if (!base::UndrawnFramesUntil([] { return base::Controlled("Jump Unit"); }, 120 * frames_a_second))
-                return ::testing::AssertionFailure() << "the fly-over never hands the view back";
-            base::UndrawnFramesUntil([] { return base::DialogueBox() && base::DialogueBox()->State != 0; }, 10 * frames_a_second);
-            if (!base::UndrawnFramesUntil([] { return base::DialogueBox() && base::DialogueBox()->State == 0 && base::Controlled("Jump Unit"); },
-                                          120 * frames_a_second))
-                return ::testing::AssertionFailure() << "the first dialogue never ends";
-            return ::testing::AssertionSuccess();
-        }
-
-        // The click a player makes on seeing the aimed look, read two frames after that picture.
-        static void ClickReadTwoFramesLate()
-        {
-            base::game->FrameUndrawn();
-            base::game->FrameUndrawn();
-            x11::Button(base::game->XDisplay(), base::game->XWindow(), 1, true);
-            x11::Button(base::game->XDisplay(), base::game->XWindow(), 1, false);
-            base::game->FrameUndrawn();
-        }
-
-        // The middle table's dialogues, whose triggers a unit at the fence stands in, out of the way.
-        static ::testing::AssertionResult SilenceTheMiddleTable()
-        {
-            for (const char* heard : {"Dialogue Level2-C", "Dialogue Level2-D"})
-            {
-                transform* trigger = base::game->PlaceOf(heard);
-                if (!trigger) return ::testing::AssertionFailure() << "no " << heard;
-                trigger->Position.y = -100.0f;
-            }
-            return ::testing::AssertionSuccess();
-        }
-    };
-
-    struct slow_aim : level_two_wagon<int>
+    struct slow_aim : level_two_wagon<::testing::TestWithParam<int>>
     {
     };
 
@@ -280,7 +238,7 @@ namespace
         {"AtTheBackOfTheMiddleTableLookingLeft", -0.5f, 10.0f, 75.0f},
     };
 
-    struct freeze_crossing : level_two_wagon<shot_spot>
+    struct freeze_crossing : level_two_wagon<::testing::TestWithParam<shot_spot>>
     {
         // A full-screen game on a loaded machine.
         static constexpr int frames_a_second = 3;
@@ -400,7 +358,7 @@ namespace
         {"AboutToLeaveWestward", false, sighting::last},
     };
 
-    struct shot_on_sight : level_two_wagon<sighting>
+    struct shot_on_sight : level_two_wagon<::testing::TestWithParam<sighting>>
     {
         // A full-screen game on a loaded machine.
         static constexpr int frames_a_second = 3;

@@ -20,8 +20,9 @@ namespace
     using namespace game_test;
 
     constexpr f32 frame_time = 1.0f / 30.0f;
-    // The platform's round trip lasts 8 seconds; a little more sees both of its ends.
-    constexpr int round_trip_frames = 250;
+    // The platform's round trip, with its waits at both ends, lasts 24 seconds; a little more
+    // sees both of its ends.
+    constexpr int round_trip_frames = 750;
 
     struct level_one_reload : played_level<>
     {

@@ -197,9 +197,10 @@ namespace
     INSTANTIATE_TEST_SUITE_P(Routes, level_one_route,
                              ::testing::Values(
                                  // The red unit pushes the crate first; the blocks are left aside.
-                                 route{"level_one.txt", "Push Unit", {"Level1-A", "Level1-C", "Level1-D", "Level1-E"}, "playthrough_level_one.png"},
+                                 route{"level_one.txt", "Push Unit", {"Level1-A", "Level1-B", "Level1-C", "Level1-D", "Level1-E"}, "playthrough_level_one.png"},
                                  // The blue unit goes ahead to the shelf and finds it too high, then the red one pushes.
-                                 route{"level_one_blue_first.txt", "Jump Unit", {"Level1-A", "Level1-C", "Level1-D", "Level1-E"}, "playthrough_level_one_blue_first.png"}),
+                                 route{"level_one_blue_first.txt", "Jump Unit", {"Level1-A", "Level1-B", "Level1-C", "Level1-D", "Level1-E"},
+                                       "playthrough_level_one_blue_first.png"}),
                              [](const auto& info) { return std::string(info.param.first_unit[0] == 'J' ? "BlueFirst" : "RedFirst"); });
 
     // The walls keep the units in, so the fall starts outside them: a unit that drops out of

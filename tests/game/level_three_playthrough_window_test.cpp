@@ -1,10 +1,10 @@
 // LevelThree played from its start to the toy box on the top tier by recorded keys and mouse
 // buttons, with both units: the blue one shrinks the wall at the base ramp's foot with the
-// Shrink card and grows the green block into a step with the Grow card; the red one pushes the
-// crate beside the block; the blue one climbs crate, block and top, and crosses the switch that
-// sinks the top ramp's gate; the red one walks up both ramps after it. A second play climbs
-// with the grown block alone and never gets up. The last frame is saved as
-// build/playthrough_level_three.png.
+// Shrink card and grows the green block into a step with the Grow card, each card showing in the
+// interface while the unit in control holds it; the red one pushes the crate beside the block;
+// the blue one climbs crate, block and top, and crosses the switch that sinks the top ramp's
+// gate; the red one walks up both ramps after it. A second play climbs with the grown block
+// alone and never gets up. The last frame is saved as build/playthrough_level_three.png.
 #include "game/played_level.h"
 
 #include "components/collision.h"
@@ -73,7 +73,24 @@ namespace
         int frame = 0;
         dialogue_log dialogues;
         int wall_shrunk = -1, block_grown = -1, crate_reached = -1;
+        // The interface shows each card while the unit in control holds it, and only then.
+        struct held_card
+        {
+            const char* picture;
+            bool player_controller::*holds;
+            int held_frames = 0, wrong_frames = 0;
+        };
+        held_card cards[] = {{"Held Shrink Card", &player_controller::PlayerShrinkAvailable}, {"Held Grow Card", &player_controller::PlayerGrowAvailable}};
         game->Replay(play, frame_time, [&] {
+            const char* in_control = Controlled("Jump Unit") ? "Jump Unit" : Controlled("Push Unit") ? "Push Unit" : nullptr;
+            const player_controller* control = in_control ? game->ComponentOf<player_controller>(in_control) : nullptr;
+            for (held_card& card : cards)
+            {
+                const bool holds = control && control->*card.holds;
+                const mesh* picture = game->ComponentOf<mesh>(card.picture);
+                card.held_frames += holds ? 1 : 0;
+                card.wrong_frames += holds != (picture && picture->Active) ? 1 : 0;
+            }
             dialogues.Note(DialogueBox(), frame);
             if (wall_shrunk < 0 && ModelOf("Shrink Wall") == "Interactable3x3_Shrink") wall_shrunk = frame;
             if (block_grown < 0 && ModelOf("Grow Block") == "InteractableBlock2x2_Grow") block_grown = frame;
@@ -98,6 +115,13 @@ namespace
         EXPECT_LT(gate->Position.y + gate_box->MaxPoint.y, tier_one) << "the switch on the top tier sinks the gate at the top ramp's foot";
         EXPECT_TRUE(GoalReached()) << "the goal was not reached: " << Where("Jump Unit") << ", " << Where("Push Unit") << "\n" << trail;
         EXPECT_GT(game->Screenshot("playthrough_level_three.png"), 40.0f) << "a blank frame";
+        for (const held_card& card : cards)
+        {
+            EXPECT_GT(card.held_frames, 0) << card.picture << ": the card was never held in control";
+            // The frame a card is used in may show it once more.
+            EXPECT_LE(card.wrong_frames, 1) << card.picture << " was shown wrongly in " << card.wrong_frames << " frames, of " << card.held_frames
+                                            << " in which the unit in control held the card";
+        }
 
         // The hints come before what they are about: the wall's before the wall is shot and
         // shrinks, the one about growing a block into a step before the block grows.

@@ -98,14 +98,15 @@ namespace
         EXPECT_GT(Get<transform>(lift).Position.z, start.z) << "the platform has set off";
     }
 
-    TEST_F(game_scripts_test, MovingPlatformEasesToTheFarEndAndBackAndResets)
+    // Four seconds out, eight waiting at the far end, four back and eight waiting at the start.
+    TEST_F(game_scripts_test, MovingPlatformEasesToTheFarEndWaitsAtBothEndsAndResets)
     {
         const u32 lift = WithScript(Create<name, transform, entityscript>(), "MovingPlatform");
         Get<transform>(lift).Position = {1, 2, 3};
         scripts->OnSceneLoadEnd();
-        world.frame_clock.dt = 2.0f; // a quarter of the round trip
+        world.frame_clock.dt = 2.0f;
 
-        const f32 expected_z[] = {6.0f, 9.0f, 6.0f, 3.0f};
+        const f32 expected_z[] = {6.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 6.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 6.0f};
         for (const f32 z : expected_z)
         {
             scripts->OnPreUpdate();

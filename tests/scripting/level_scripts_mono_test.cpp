@@ -4,6 +4,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <string>
+
 namespace
 {
     using namespace scripting_test;
@@ -201,7 +204,7 @@ namespace
 
         Enter(button, pusher);
         EXPECT_EQ(Model(button), "Button_CraneLiftON");
-        Frame(2.0f); // the wait at the bottom
+        Frame(8.0f); // the wait at the bottom
         EXPECT_NEAR(Get<transform>(lift).Position.y, 0.25f, 1e-4f);
         Frame(1.5f); // half the ride up
         EXPECT_NEAR(Get<transform>(lift).Position.y, 2.25f, 1e-3f);
@@ -249,6 +252,8 @@ namespace
         EXPECT_EQ(Get<transform>(pusher).Position.z, 3.0f);
 
         Get<transform>(pusher).Position = {0.5f, 3.0f, 6.0f}; // in the air above it
+        Frame(8.0f);
+        EXPECT_NEAR(Get<transform>(jumper).Position.z, 6.5f, 1e-3f) << "it waits at the far end";
         Frame(4.0f);
         EXPECT_NEAR(Get<transform>(jumper).Position.z, 0.5f, 1e-3f) << "and back";
         EXPECT_EQ(Get<transform>(pusher).Position.z, 6.0f);
@@ -281,7 +286,7 @@ namespace
             scripts->ResetScripts(); // the lift back at the bottom, its clock at the start
             Enter(button, pusher);
             Get<transform>(jumper).Position = {spot.x, 1.02f, spot.z}; // feet just above the top
-            Frame(2.0f); // the wait at the bottom
+            Frame(8.0f); // the wait at the bottom
             for (int step = 0; step < 30; ++step) Frame(0.05f); // half the ride up
             EXPECT_NEAR(Get<transform>(jumper).Position.y, spot.rides ? 3.02f : 1.02f, 1e-3f) << spot.where;
         }
@@ -331,7 +336,7 @@ namespace
             platforms.push_back(lift);
         }
         scripts->OnSceneLoadEnd();
-        Frame(4.0f); // half the round trip: at the far end
+        Frame(4.0f); // the way out: at the far end
         for (std::size_t i = 0; i < platforms.size(); ++i)
         {
             const Vector3f at = Get<transform>(platforms[i]).Position;
@@ -469,6 +474,41 @@ namespace
         EXPECT_FALSE(Get<freezable>(target).Frozen) << "thawed after twenty-five seconds";
         Frame();
         EXPECT_EQ(Model(target), "MovingPlatformMRT");
+    }
+
+    // A freeze warns of its thaw: the icy look stays until the last five seconds, then comes
+    // and goes every half second until the target thaws.
+    TEST_F(card_target_test, AFreezeAboutToThawFlickersItsIcyLook)
+    {
+        Units();
+        const u32 target = Target<freezable>("FreezeTarget", "MovingPlatformMRT", {1, 0.25f, 1});
+        Ready();
+        Get<player_controller>(jumper).PlayerFreezeAvailable = true;
+        Aim(jumper, {0, 1, 0});
+        Click();
+        Frame();
+        Release();
+        ASSERT_TRUE(Get<freezable>(target).Frozen);
+        Get<player_controller>(jumper).PlayerFPSStatus = false;
+
+        constexpr f32 step = 0.25f;
+        std::string looks; // one letter a frame: I icy, P plain
+        for (int frame = 0; frame < 200 && Get<freezable>(target).Frozen; ++frame)
+        {
+            Frame(step);
+            if (Get<freezable>(target).Frozen) looks += Model(target) == "MovingPlatformMRT_Freeze" ? 'I' : 'P';
+        }
+        ASSERT_FALSE(Get<freezable>(target).Frozen);
+        EXPECT_EQ(Model(target), "MovingPlatformMRT") << "thawed";
+
+        // 25 seconds of freeze less the frame of the shot: the first 20 icy throughout.
+        constexpr std::size_t warned_from = static_cast<std::size_t>(20.0f / step) - 1;
+        ASSERT_GT(looks.size(), warned_from);
+        EXPECT_EQ(looks.find('P'), warned_from) << looks;
+        const std::string warning = looks.substr(warned_from);
+        EXPECT_EQ(warning.find("PPP"), std::string::npos) << "the ice is gone for longer than half a second: " << warning;
+        EXPECT_EQ(warning.find("III"), std::string::npos) << "the ice stays for longer than half a second: " << warning;
+        EXPECT_GE(std::count(warning.begin(), warning.end(), 'I'), 8) << warning;
     }
 
     // The card's picture in the interface shows whether the unit under control holds the card:

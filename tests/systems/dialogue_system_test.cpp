@@ -188,7 +188,10 @@ namespace
         EXPECT_EQ(Shown(), "Three.");
         ASSERT_GT(RunUntil(dialogue_system::shrinking), 0);
         EXPECT_EQ(Dialogue().CurrentIndex, 3u);
-        EXPECT_EQ(Shown(), "Three.") << "the last line stays while the box shrinks";
+        EXPECT_EQ(Shown(), "Three.") << "the last line stays until the box starts to shrink";
+        system->OnUpdate();
+        EXPECT_LT(Get<scale>(box).Scale.x, 400.0f);
+        EXPECT_EQ(Shown(), "") << "the words go as the box starts to shrink";
         ASSERT_GT(RunUntil(dialogue_system::hidden), 0);
         EXPECT_EQ(Get<scale>(box).Scale, V(0, 0, 0));
         EXPECT_EQ(Shown(), "");

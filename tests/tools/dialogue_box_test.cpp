@@ -1,8 +1,7 @@
 // Every level's dialogue box as committed, run through every dialogue the level plays at a
 // fast and at slow frame rates: what the renderer is handed of the text stays inside what it
-// is handed of the box, from the box's growth through every typed line, and every line is on
-// screen whole at least once. While the box shrinks away the last line stays as it is until
-// the box is gone.
+// is handed of the box at every frame, from the box's growth through every typed line to the
+// last frame of its shrinking away, and every line is on screen whole at least once.
 #include "assets/glyph_table.h"
 #include "components/core.h"
 #include "components/dialogue.h"
@@ -193,7 +192,7 @@ namespace
 
                     for (const render::text_instance& shown : drawn.texts[words->Font])
                     {
-                        if (shown.text.empty() || shown.text != words->Text || dialogue->State == dialogue_system::shrinking) continue;
+                        if (shown.text.empty() || shown.text != words->Text) continue;
                         const screen_box text_on_screen = TextBox(font, shown);
                         ASSERT_FALSE(text_on_screen.Empty()) << where << ": \"" << shown.text << "\" is drawn at no size";
                         ASSERT_TRUE(text_on_screen.Inside(box_on_screen))

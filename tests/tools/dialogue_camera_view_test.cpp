@@ -46,6 +46,8 @@ namespace
 
     const camera_case camera_cases[] = {
         {"LevelOne", "Level1 Room Camera", "Toy Box", "The toy box is up on that green shelf, across the room."},
+        {"LevelOne", "Level1 Blocks Camera", "Block Step Low", "Blue blocks! I bet I can bounce all the way up there."},
+        {"LevelOne", "Level1 Blocks Camera", "Block Step High", "Blue blocks! I bet I can bounce all the way up there."},
         {"LevelTwo", "Track Camera", "Train Track 1", "The train set! The tracks go all around the room.", "Train Platform 1"},
         {"LevelTwo", "Crane Camera", "Crane", "A crane! It lifts whatever stands on its platform."},
         {"LevelTwo", "Gate Camera", "Toy Gate", "The gate is shut. Those wires must lead to a switch."},
@@ -153,7 +155,7 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P(Levels, dialogue_camera_view, ::testing::ValuesIn(camera_cases), [](const auto& info) {
-        std::string label = std::string(info.param.scene) + "_" + info.param.camera;
+        std::string label = std::string(info.param.scene) + "_" + info.param.camera + "_" + info.param.shown;
         for (char& ch : label)
             if (ch == ' ') ch = '_';
         return label;

@@ -55,7 +55,7 @@ namespace
         {"LevelTwo", "Level2WinScreen", script::nextlevel_level2_button_script::typedef_v.guid, "Button_NextLevel", "Level2-",
          {"AbilityCard", "Checkpoint", "CraneLift", "DialogueTrigger", "FirstPersonView", "FreezeTarget", "Gate", "HeldCard", "LevelGoal", "MovingPlatform", "SlidingPlatform", "Switch"}},
         {"LevelThree", "Level3WinScreen", script::nextlevel_level3_button_script::typedef_v.guid, "Button_Ending", "Level3-",
-         {"AbilityCard", "Checkpoint", "DialogueTrigger", "FirstPersonView", "Gate", "GrowTarget", "LevelGoal", "ShrinkTarget", "Switch"}},
+         {"AbilityCard", "Checkpoint", "DialogueTrigger", "FirstPersonView", "Gate", "GrowTarget", "HeldCard", "LevelGoal", "ShrinkTarget", "Switch"}},
     };
 
     class levels_test : public ::testing::TestWithParam<level>
@@ -275,8 +275,41 @@ namespace
                 const ability_collectible* gives = Find<ability_collectible>(entity);
                 ASSERT_NE(gives, nullptr) << entity;
                 EXPECT_TRUE(gives->EnableFreezeAbility || gives->EnableGrowAbility || gives->EnableShrinkAbility) << entity;
+                // The interface shows every card a unit can pick up while the unit under control
+                // holds it.
+                const std::pair<bool, const char*> abilities[] = {
+                    {gives->EnableFreezeAbility, "Freeze"}, {gives->EnableGrowAbility, "Grow"}, {gives->EnableShrinkAbility, "Shrink"}};
+                for (const auto& [given, ability] : abilities)
+                {
+                    if (!given) continue;
+                    const std::string held = std::string("Held ") + ability + " Card";
+                    const mesh* picture = Find<mesh>(held);
+                    ASSERT_NE(picture, nullptr) << entity << " gives a " << ability << " card that the interface never shows";
+                    EXPECT_EQ(picture->Texture, std::string("Card_") + ability) << held;
+                    bool shown_by_script = false;
+                    for (auto [from, to] = scripts.equal_range(held); from != to; ++from) shown_by_script |= from->second == "HeldCard";
+                    EXPECT_TRUE(shown_by_script) << held;
+                }
             }
         }
+
+        // The held cards' pictures lie side by side: one never covers another.
+        std::vector<std::pair<std::string, std::pair<Vector3f, Vector3f>>> pictures;
+        for (const auto& [entity, script] : scripts)
+        {
+            if (script != "HeldCard") continue;
+            const Vector3f at = Find<transform>(entity)->Position;
+            const Vector3f size = Find<scale>(entity)->Scale;
+            pictures.push_back({entity, {{at.x - size.x / 2, at.y - size.y / 2, 0}, {at.x + size.x / 2, at.y + size.y / 2, 0}}});
+        }
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            for (std::size_t j = i + 1; j < pictures.size(); ++j)
+            {
+                const auto& [a_low, a_high] = pictures[i].second;
+                const auto& [b_low, b_high] = pictures[j].second;
+                const bool apart = a_high.x <= b_low.x || b_high.x <= a_low.x || a_high.y <= b_low.y || b_high.y <= a_low.y;
+                EXPECT_TRUE(apart) << pictures[i].first << " covers " << pictures[j].first;
+            }
     }
 
     // Every crate stands on something when the level opens: its bottom lies on the top of a

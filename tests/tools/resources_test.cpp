@@ -102,8 +102,8 @@ namespace
         EXPECT_TRUE(names.count("Dialogue Text"));
         EXPECT_TRUE(names.count("Screen Wipe"));
         // 52 of the level's own, 18 of its pause menu, the screen wipe, the crosshair, and the
-        // dialogue camera with its path.
-        EXPECT_EQ(names.size(), 74u);
+        // two dialogue cameras with their paths.
+        EXPECT_EQ(names.size(), 76u);
     }
 
     TEST(Resources, ConfigurationNamesTheWindow)

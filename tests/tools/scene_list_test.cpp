@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -442,6 +443,29 @@ namespace
             for (const seen* line : story) EXPECT_FALSE(line->words->Text.empty());
         }
         EXPECT_EQ(checked, 4);
+    }
+
+    // The last cut-scene says the toys are snug in the toy box: they stand inside it, on its
+    // floor, their heads above its rim.
+    TEST_F(scene_list, TheLastCutSceneShowsTheToysInTheToyBox)
+    {
+        const auto found = std::find_if(scenes.begin(), scenes.end(), [](const loaded_scene& scene) { return scene.name == "Cutscene_Last"; });
+        ASSERT_NE(found, scenes.end());
+        const auto box = found->Named("Toy Box");
+        ASSERT_EQ(box.size(), 1u);
+        ASSERT_TRUE(box[0]->place && box[0]->size);
+        const Vector3f at = box[0]->place->Position, size = box[0]->size->Scale;
+        for (const char* toy : {"Jump Toy", "Push Toy"})
+        {
+            const auto actor = found->Named(toy);
+            ASSERT_EQ(actor.size(), 1u) << toy;
+            ASSERT_TRUE(actor[0]->place && actor[0]->size) << toy;
+            const Vector3f middle = actor[0]->place->Position, extent = actor[0]->size->Scale;
+            EXPECT_LE(std::fabs(middle.x - at.x) + extent.x / 2, size.x / 2) << toy << " stands outside the box's sides";
+            EXPECT_LE(std::fabs(middle.z - at.z) + extent.z / 2, size.z / 2) << toy << " stands outside the box's front or back";
+            EXPECT_GE(middle.y - extent.y / 2, at.y - size.y / 2 - 0.01f) << toy << " sinks through the box's floor";
+            EXPECT_GT(middle.y + extent.y / 2, at.y + size.y / 2) << toy << " is hidden below the box's rim";
+        }
     }
 
     TEST_F(scene_list, MenuScenesOfferTheButtonsOfTheirScripts)

@@ -93,6 +93,7 @@ namespace corvane::authoring
             const char* texture;
             Vector3f position;
             Vector3f size;
+            Vector3f rotation{}; // degrees
         };
 
         struct cutscene_recipe
@@ -152,10 +153,12 @@ namespace corvane::authoring
                  credits_button_mainmenu_script::typedef_v.guid,
                  {"Snug in the toy box, JT and ST wind down at last.", "The playroom is dark and still, and the house sleeps on.",
                   "Good night, little toys."},
-                 {-1.0f, 1.0f, 1.5f},
-                 {1.0f, 1.0f, 1.5f},
-                 {{"Toy Box", "Container", "ToyBox", {0.0f, 1.5f, -2.0f}, {4.0f, 3.0f, 3.0f}},
-                  {"Toy Box Lid", "ContainerLid", "ToyBox", {0.0f, 3.4f, -3.6f}, {4.0f, 0.4f, 3.0f}},
+                 // Inside the toy box, which is half as high as they are, so they show above its
+                 // rim; its lid is propped open behind it.
+                 {-0.9f, 1.0f, -2.0f},
+                 {0.9f, 1.0f, -2.0f},
+                 {{"Toy Box", "Container", "ToyBox", {0.0f, 0.5f, -2.0f}, {4.0f, 1.0f, 3.0f}},
+                  {"Toy Box Lid", "ContainerLid", "ToyBox", {0.0f, 1.5f, -3.7f}, {4.0f, 0.3f, 3.0f}, {-80.0f, 0.0f, 0.0f}},
                   {"Crate", "CardboardBoxWithFlaps", "Crate", {-4.0f, 0.75f, -1.0f}, {1.5f, 1.5f, 1.5f}},
                   {"Yellow Block", "TriangleBlock_Yellow", "Block_Yellow", {4.0f, 0.75f, -1.0f}, {1.5f, 1.5f, 1.5f}}},
                  {{-7.0f, 3.0f, 6.0f}, {-4.0f, 2.5f, 4.0f}, {-1.0f, 1.8f, 2.5f}, {1.0f, 1.8f, 2.0f}, {2.0f, 3.0f, 0.0f}, {3.0f, 4.0f, -2.0f}},
@@ -189,6 +192,7 @@ namespace corvane::authoring
                 const u32 entity = build.Spawn(prop);
                 build.Get<name>(entity).Name = piece.label;
                 build.Get<transform>(entity).Position = piece.position;
+                build.Get<rotation>(entity).Rotation = piece.rotation;
                 build.Get<scale>(entity).Scale = piece.size;
                 build.Get<mesh>(entity).Model = piece.model;
                 build.Get<mesh>(entity).Texture = piece.texture;

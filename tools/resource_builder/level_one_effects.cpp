@@ -36,6 +36,7 @@ namespace corvane::authoring
         constexpr f32 interface_height_ratio = 1080.0f / 1920.0f;
 
         constexpr i32 room_path_id = 11;
+        constexpr i32 blocks_path_id = 12;
 
     }
 
@@ -116,5 +117,9 @@ namespace corvane::authoring
         // high up at the front right. The recorded play of the level waits as long as it rides.
         AddDialogueCamera(build, "Level1 Room Camera", room_path_id, {{4.0f, 2.0f, 10.0f}, {0.0f, 2.0f, 4.0f}, {-11.0f, 3.0f, -15.0f}, {-15.0f, 3.0f, -20.0f}},
                           {.radius = 12.0f, .theta = 60.0f, .azimuth = 45.0f, .ride_seconds = 2.28f});
+        // From over the units' start round to the blue blocks behind it, seen from the south
+        // wall's side with the room beyond them.
+        AddDialogueCamera(build, "Level1 Blocks Camera", blocks_path_id, {{-4.0f, 2.0f, 2.0f}, {0.0f, 2.0f, 4.0f}, {13.0f, 1.0f, 10.0f}, {17.0f, 1.0f, 12.0f}},
+                          {.radius = 8.0f, .theta = 60.0f, .azimuth = 0.0f, .ride_seconds = 2.28f});
     }
 }

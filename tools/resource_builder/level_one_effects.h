@@ -32,7 +32,8 @@ namespace corvane::authoring
     // feet.
     void GiveWalkingDust(world_builder& build, u32 unit);
 
-    // What the first level shows besides its layout: the dialogue camera that rides over the
-    // room during the second line of "Level1-A".
+    // What the first level shows besides its layout: the dialogue cameras that ride over the
+    // room during the second line of "Level1-A" and to the blue blocks during the first of
+    // "Level1-B".
     void AddLevelOneEffects(world_builder& build);
 }

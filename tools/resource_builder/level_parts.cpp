@@ -243,23 +243,28 @@ namespace corvane::authoring
         return card;
     }
 
-    u32 AddHeldCard(world_builder& build, const char* ability)
+    void AddHeldCards(world_builder& build, const std::vector<const char*>& abilities)
     {
-        // Interface pixels of the 1920 x 1080 frame: the bottom left corner, clear of the
-        // dialogue box, and like it under the pause menu's backdrop (z 0.5).
+        // Interface pixels of the 1920 x 1080 frame: from the bottom left corner rightward,
+        // clear of the dialogue box, and like it under the pause menu's backdrop (z 0.5).
         constexpr Vector3f corner{-840.0f, -400.0f, 0.3f};
         constexpr Vector3f card_size{100.0f, 200.0f, 1.0f};
-        const u32 mark = build.Spawn(held_card);
-        const std::string kind = ability;
-        const std::string label = "Held " + kind + " Card";
-        const std::string texture = "Card_" + kind;
-        DressAsPicture(build, mark, label, texture, corner, card_size).Active = false;
-        auto& shown = build.Get<card>(mark);
-        shown.CardTextures[0] = texture;
-        shown.OriginalPosition = corner;
-        shown.ScriptGuid = script::card_script::typedef_v.guid;
-        AttachScript(build, mark, "HeldCard");
-        return mark;
+        constexpr f32 spacing = 120.0f;
+        Vector3f place = corner;
+        for (const char* ability : abilities)
+        {
+            const u32 mark = build.Spawn(held_card);
+            const std::string kind = ability;
+            const std::string label = "Held " + kind + " Card";
+            const std::string texture = "Card_" + kind;
+            DressAsPicture(build, mark, label, texture, place, card_size).Active = false;
+            auto& shown = build.Get<card>(mark);
+            shown.CardTextures[0] = texture;
+            shown.OriginalPosition = place;
+            shown.ScriptGuid = script::card_script::typedef_v.guid;
+            AttachScript(build, mark, "HeldCard");
+            place.x += spacing;
+        }
     }
 
     void AddGoal(world_builder& build, Vector3f position, const char* win_screen, u64 next_level_script, const char* button_picture)

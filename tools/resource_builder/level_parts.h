@@ -59,9 +59,9 @@ namespace corvane::authoring
 
     // A card to pick up: "Freeze", "Grow" or "Shrink".
     u32 AddCard(world_builder& build, const char* ability, Vector3f position);
-    // The card's picture in the interface ("Held <ability> Card"), shown while the unit under
-    // control holds that card.
-    u32 AddHeldCard(world_builder& build, const char* ability);
+    // The pictures in the interface ("Held <ability> Card") of the cards a level hands out,
+    // side by side in the order given, each shown while the unit under control holds that card.
+    void AddHeldCards(world_builder& build, const std::vector<const char*>& abilities);
 
     // The goal: a toy box with its lid, a volume inside that both units must reach, the
     // level's win screen and its next-level button waiting below the screen. The button's

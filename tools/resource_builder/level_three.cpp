@@ -130,6 +130,8 @@ namespace corvane::authoring
         AddDialogueCamera(build, "Tower Top Camera", 32, {{4.0f, 4.0f, 18.0f}, {4.0f, 4.0f, 12.0f}, {4.0f, 6.0f, 0.0f}, {4.0f, 7.0f, -12.0f}});
         AddPauseMenu(build);
         AddWipe(build);
+        // In the order the level hands them out.
+        AddHeldCards(build, {"Shrink", "Grow"});
     }
 
     std::vector<std::string> LevelThreeTextures()

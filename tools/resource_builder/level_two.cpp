@@ -149,7 +149,7 @@ namespace corvane::authoring
         AddDialogueCamera(build, "Gate Camera", 23, {{0.0f, 4.0f, 18.0f}, {0.0f, 4.0f, 12.0f}, {0.0f, 6.0f, 0.0f}, {0.0f, 7.0f, -12.0f}});
         AddPauseMenu(build);
         AddWipe(build);
-        AddHeldCard(build, "Freeze");
+        AddHeldCards(build, {"Freeze"});
     }
 
     std::vector<std::string> LevelTwoTextures()

@@ -86,7 +86,10 @@ namespace corvane::authoring
             // In the order of the story: a dialogue met while another still talks waits its
             // turn in this order.
             AddDialogueTrigger(build, "Level1-A", {0, 1, 4}, {12, 2, 4});
-            AddDialogueTrigger(build, "Level1-B", {10, 1, 8}, {6, 2, 6});
+            // The jumping lesson over the units' start as well, so it follows the first dialogue
+            // whichever way the player walks: the blocks stand behind the starting view, and
+            // its first line's camera shows them.
+            AddDialogueTrigger(build, "Level1-B", {0, 1, 4}, {12, 2, 4});
             // The floor in front of the shelf and along its east side, from the crate by the
             // shelf to the ramp's gate: every way to the shelf, the crate or the gate crosses
             // it, so the push is explained before a unit finds the shelf too high or reaches

@@ -244,7 +244,7 @@ namespace corvane::authoring
                 {"Grab", {"The red toy grabs a crate with Space or B,", "then pushes and pulls it with W and S."}},
                 {"Switch", {"Q or gamepad Y switches toys.", "You need both to get home."}},
                 {"Aim and cards", {"Stand still and hold right mouse or LB to aim;", "left mouse or RB shoots a card you carry."}},
-                {"Pause", {"Escape or Start pauses the game", "and opens this menu."}},
+                {"Pause", {"Escape or Start pauses a level", "and opens the pause menu."}},
             };
             return pages;
         }
