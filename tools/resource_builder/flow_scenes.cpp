@@ -140,7 +140,7 @@ namespace corvane::authoring
                  20.0f},
                 {"Cutscene_Third",
                  startcutscene_last_button_script::typedef_v.guid,
-                 {"At the top of the tower the toys climb into the toy box.", "The floor, the train set, the tower: they crossed them all."},
+                 {"From the top of the tower the toys see their toy box below.", "The floor, the train set, the tower: they crossed them all."},
                  {-1.0f, 7.0f, -4.0f},
                  {1.0f, 7.0f, -4.0f},
                  {{"Tower Base", "SquareBlock_Blue", "Block_Blue", {0.0f, 1.5f, -4.0f}, {3.0f, 3.0f, 3.0f}},
