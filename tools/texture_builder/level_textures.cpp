@@ -100,7 +100,7 @@ namespace corvane::authoring
                     colour = Mix(colour, Mix(Rgb(hex), Rgb(0xFFFFFF), std::max(0.0f, 0.3f - p.y / h * 0.3f)), Inside(face));
                     const f32 size = w * 0.6f;
                     f32 mark = 0.0f;
-                    if (symbol == card_symbol::snowflake) mark = StarDistance(p, centre, w * 0.3f);
+                    if (symbol == card_symbol::snowflake) mark = SnowflakeDistance(p, centre, w * 0.34f);
                     else
                     {
                         vec2 d = (p - centre) / size;
