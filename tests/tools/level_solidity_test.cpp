@@ -6,6 +6,7 @@
 #include "components/collision.h"
 #include "components/physics.h"
 #include "components/player.h"
+#include "components/rendering.h"
 #include "components/spatial.h"
 #include "systems/player_movement_actions.h"
 

@@ -5,6 +5,7 @@
 #include "components/collision.h"
 #include "components/particles.h"
 #include "components/player.h"
+#include "components/rendering.h"
 #include "components/spatial.h"
 #include "systems/particle_system.h"
 #include "systems/player_movement_actions.h"

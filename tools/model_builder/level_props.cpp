@@ -89,11 +89,15 @@ namespace corvane::authoring
             return Textured(mesh, "Metal");
         }
 
-        // A card: the level's scale makes it thin.
+        // A card: the level's scale makes it thin. Its picture is also the held card's in the
+        // interface and stored as interface pictures are, bottom row first, so the card reads
+        // it with v rising up its faces.
         nui_model Card(std::string_view texture)
         {
             mesh_builder mesh;
-            mesh.RoundedBox(vec3(0.5f), 0.05f, {}, 3);
+            placement bottom_row_first;
+            bottom_row_first.uv = {{0.0f, 1.0f}, {1.0f, 0.0f}};
+            mesh.RoundedBox(vec3(0.5f), 0.05f, bottom_row_first, 3);
             return Textured(mesh, texture);
         }
 

@@ -100,7 +100,7 @@ namespace corvane::authoring
                     colour = Mix(colour, Mix(Rgb(hex), Rgb(0xFFFFFF), std::max(0.0f, 0.3f - p.y / h * 0.3f)), Inside(face));
                     const f32 size = w * 0.6f;
                     f32 mark = 0.0f;
-                    if (symbol == card_symbol::snowflake) mark = StarDistance(p, centre, w * 0.3f);
+                    if (symbol == card_symbol::snowflake) mark = SnowflakeDistance(p, centre, w * 0.34f);
                     else
                     {
                         vec2 d = (p - centre) / size;
@@ -175,9 +175,10 @@ namespace corvane::authoring
             colour("Remote_On", "Level", 128, 128, Shiny(0x3DDB5A, 0.2f)),
             colour("Wire_Off", "Level", 64, 64, Wire(false)),
             colour("Wire_On", "Level", 64, 64, Wire(true)),
-            colour("Card_Freeze", "Cards", 128, 256, Card(0x3D9BE9, card_symbol::snowflake)),
-            colour("Card_Grow", "Cards", 128, 256, Card(0x3DBB5A, card_symbol::up_arrow)),
-            colour("Card_Shrink", "Cards", 128, 256, Card(0x9B59D0, card_symbol::down_arrow)),
+            // A card's picture is also its held picture in the interface.
+            InterfacePicture("Card_Freeze", "Cards", 128, 256, Card(0x3D9BE9, card_symbol::snowflake)),
+            InterfacePicture("Card_Grow", "Cards", 128, 256, Card(0x3DBB5A, card_symbol::up_arrow)),
+            InterfacePicture("Card_Shrink", "Cards", 128, 256, Card(0x9B59D0, card_symbol::down_arrow)),
             colour("Frozen", "Cards", 256, 256, Ice),
             colour("Grown", "Cards", 128, 128, Arrows(0x3DBB5A, true)),
             colour("Shrunk", "Cards", 128, 128, Arrows(0x9B59D0, false)),

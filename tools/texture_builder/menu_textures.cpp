@@ -395,6 +395,11 @@ namespace corvane::authoring
         return {std::move(name), "Menu", transparent ? dds_format::bc3 : dds_format::bc1, colour_space::srgb, width, height, UpsideDown(std::move(painter))};
     }
 
+    texture_recipe InterfacePicture(std::string name, std::string folder, u32 width, u32 height, std::function<rgba_image(u32, u32)> painter)
+    {
+        return ColourRecipe(std::move(name), std::move(folder), width, height, UpsideDown(std::move(painter)));
+    }
+
     texture_recipe InterfaceCutout(std::string name, std::string folder, u32 width, u32 height, std::function<rgba_image(u32, u32)> painter)
     {
         return CutoutRecipe(std::move(name), std::move(folder), width, height, UpsideDown(std::move(painter)));

@@ -40,6 +40,7 @@ namespace corvane::authoring
     // An interface picture in the menu folder, stored as the interface quad samples it;
     // transparent pictures keep their alpha (BC3).
     texture_recipe MenuPicture(std::string name, u32 width, u32 height, bool transparent, std::function<rgba_image(u32, u32)> painter);
-    // A transparent interface picture in another folder, stored the same way.
+    // An opaque and a transparent interface picture in another folder, stored the same way.
+    texture_recipe InterfacePicture(std::string name, std::string folder, u32 width, u32 height, std::function<rgba_image(u32, u32)> painter);
     texture_recipe InterfaceCutout(std::string name, std::string folder, u32 width, u32 height, std::function<rgba_image(u32, u32)> painter);
 }

@@ -73,6 +73,36 @@ namespace corvane::authoring::paint
         return side > 0.0f ? -distance : distance;
     }
 
+    namespace
+    {
+        f32 SegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b)
+        {
+            const glm::vec2 ab = b - a;
+            const f32 along = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+            return glm::length(p - a - ab * along);
+        }
+    }
+
+    f32 SnowflakeDistance(glm::vec2 p, glm::vec2 centre, f32 radius)
+    {
+        // Folded into one of twelve half-wedges, the flake is one arm along the wedge's middle
+        // line (q.y) with the branches on one side of it (q.x >= 0) and a hexagonal heart.
+        constexpr f32 pi = glm::pi<f32>();
+        const glm::vec2 d = p - centre;
+        const f32 wedge = pi / 3.0f;
+        const f32 angle = std::atan2(d.x, -d.y);
+        const f32 folded = std::abs(angle - wedge * std::round(angle / wedge));
+        const glm::vec2 q = glm::length(d) * glm::vec2(std::sin(folded), std::cos(folded));
+
+        const f32 arm = SegmentDistance(q, {0.0f, 0.0f}, {0.0f, radius}) - 0.085f * radius;
+        const glm::vec2 branching(std::sin(wedge), std::cos(wedge));
+        const f32 inner = SegmentDistance(q, {0.0f, 0.42f * radius}, glm::vec2(0.0f, 0.42f * radius) + 0.3f * radius * branching) - 0.065f * radius;
+        const f32 outer = SegmentDistance(q, {0.0f, 0.68f * radius}, glm::vec2(0.0f, 0.68f * radius) + 0.2f * radius * branching) - 0.06f * radius;
+        // The hexagonal heart has its corners on the arms.
+        const f32 heart = glm::length(q) * std::cos(wedge / 2.0f - folded) - 0.17f * radius;
+        return std::min({arm, inner, outer, heart});
+    }
+
     f32 Noise(glm::vec3 p, int wrap_x, int wrap_y)
     {
         return stb_perlin_noise3(p.x, p.y, p.z, wrap_x, wrap_y, 0);

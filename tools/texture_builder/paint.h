@@ -33,6 +33,8 @@ namespace corvane::authoring::paint
     f32 RoundedRectDistance(glm::vec2 p, glm::vec2 centre, glm::vec2 half, f32 radius);
     // A five-pointed star, point upwards.
     f32 StarDistance(glm::vec2 p, glm::vec2 centre, f32 radius);
+    // A snowflake of six arms, one pointing upwards, each with two pairs of side branches.
+    f32 SnowflakeDistance(glm::vec2 p, glm::vec2 centre, f32 radius);
 
     // Smooth noise in -1..1; periods (powers of two up to 256, 0 for none) make it tile.
     f32 Noise(glm::vec3 p, int wrap_x = 0, int wrap_y = 0);
