@@ -23,7 +23,7 @@ namespace corvane::audio
     public:
         static constexpr std::uint32_t default_max_channels = 32;
         // What every decoded sound together may take: four of the longest sounds a file may
-        // decode to. The game's own sounds take about 30 MiB if every one has been played.
+        // decode to. The game's own sounds take 26 MiB once every one has been played.
         static constexpr std::size_t default_sound_budget = std::size_t{192} << 20;
 
         // Sounds are decoded whole on first use and kept until UnloadAll; one that would take
