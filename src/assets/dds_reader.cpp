@@ -189,7 +189,7 @@ namespace corvane
         return result;
     }
 
-    dds_result dds_reader::Load(const std::string& path, const header_check& check)
+    dds_result dds_reader::Load(const std::string& path, const header_check& check, dds_read_scope scope)
     {
         *this = dds_reader{};
         const auto fail = [this](dds_result result, std::string reason) {
@@ -211,6 +211,14 @@ namespace corvane
         std::size_t images_end = 0;
         if (const dds_result result = Describe(bytes_read, file.Size(), offsets, images_end); result != dds_result::loaded)
             return Refuse(result);
+        if (scope == dds_read_scope::first_element && images.size() > mip_count)
+        {
+            // A texture array or cube map of which only the first image is used: the others are
+            // neither read nor counted.
+            images.resize(mip_count);
+            offsets.resize(mip_count);
+            images_end = offsets.back() + static_cast<std::size_t>(u64{images.back().slice_size} * images.back().depth);
+        }
         if (check)
             if (std::string fault = check(*this); !fault.empty()) return fail(dds_result::refused, std::move(fault));
         const std::size_t head = bytes_read.size();

@@ -39,6 +39,14 @@ namespace corvane
         refused = 9,       // the caller's check of the header refused it; its images are not read
     };
 
+    // Which images a load reads: all of them, or those of the first array element (or cube face)
+    // only, for a loader that uses no other.
+    enum class dds_read_scope
+    {
+        every_element,
+        first_element,
+    };
+
     // The legacy pixel format of the DDS header.
     struct dds_pixel_format
     {
@@ -90,9 +98,11 @@ namespace corvane
         using header_check = std::function<std::string(const dds_reader& described)>;
 
         // Reads the header first and the images only when it holds (and `check` accepts it);
-        // bytes after the last image are not read. On cannot_open, read_failed, too_large or
-        // refused, `read_error` says why in words.
-        dds_result Load(const std::string& path, const header_check& check = {});
+        // bytes after the last image read are not read. With `first_element`, the table and the
+        // bytes read end with the first element's last level, though the header's array size
+        // stays and every element must still lie within the file. On cannot_open, read_failed,
+        // too_large or refused, `read_error` says why in words.
+        dds_result Load(const std::string& path, const header_check& check = {}, dds_read_scope scope = dds_read_scope::every_element);
         // Takes the bytes over when they parse.
         dds_result Parse(std::vector<u8> file);
 
@@ -106,7 +116,7 @@ namespace corvane
         static bool ImageSize(u32 format, u32 width, u32 height, u32& row_pitch, u32& slice_size);
 
         std::vector<u8> bytes;
-        std::vector<image> images; // every level of element 0, then of element 1, and so on
+        std::vector<image> images; // every level of element 0, then of element 1, and so on (as far as read)
         u32 height = 0;
         u32 width = 0;
         u32 depth = 0;

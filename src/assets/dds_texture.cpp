@@ -38,9 +38,10 @@ namespace corvane
 
         // Messages go through the warning budget in force, so a list of a thousand bad files
         // logs a dozen lines; names are escaped, so a crafted one cannot forge a log line.
-        bool LoadFile(dds_reader& file, const std::string& path, const char* kind, const dds_reader::header_check& check = {})
+        bool LoadFile(dds_reader& file, const std::string& path, const char* kind, const dds_reader::header_check& check = {},
+                      dds_read_scope scope = dds_read_scope::every_element)
         {
-            const dds_result result = file.Load(path, check);
+            const dds_result result = file.Load(path, check, scope);
             if (result == dds_result::loaded) return true;
             if (result == dds_result::refused)
                 serial::Warn("{} \"{}\" is not loaded: {}", kind, serial::Printable(path), file.read_error);
@@ -186,7 +187,8 @@ namespace corvane
                 if (internal_format == 0) return fmt::format("only 2-D BC1 and BC3 files are, this one has format {}", header.format);
                 return BudgetFault(header, 1, budget, held_bytes);
             };
-            if (!LoadFile(file, path, "Texture", check)) return 0;
+            // Only the first array element (or cube face) becomes the texture.
+            if (!LoadFile(file, path, "Texture", check, dds_read_scope::first_element)) return 0;
             texture = UploadDDSTexture(file, internal_format, path);
         }
         texture = Expanded(texture, GL_TEXTURE_2D);
@@ -203,7 +205,7 @@ namespace corvane
                 return fmt::format("it is no 2-D B8G8R8A8 image (format {})", header.format);
             return BudgetFault(header, 1, budget, held_bytes);
         };
-        if (!LoadFile(file, path, "Font atlas", check)) return {};
+        if (!LoadFile(file, path, "Font atlas", check, dds_read_scope::first_element)) return {};
         const atlas_texture atlas = UploadFontAtlas(file, path);
         Hold(budget, atlas.texture, held_bytes);
         return atlas;

@@ -357,6 +357,51 @@ namespace
         EXPECT_EQ(reader.bytes.size(), 128u + 8u);
     }
 
+    // A loader that uses only the first image of a texture array or cube map reads only that:
+    // 23 layers of 2048 x 2048 BC1 took 64 MiB to read for the 2.7 MiB the texture holds.
+    TEST(DdsReader, ReadingTheFirstElementOnlyLeavesTheOtherLayersAndFacesUnread)
+    {
+        serial_test::temp_folder folder;
+        // Every level of a 2048 x 2048 BC1 image.
+        std::uint64_t element = 0;
+        for (std::uint32_t edge = 2048; edge >= 1; edge /= 2) element += BlockLevelBytes(edge, edge, 8);
+        const auto sparse = [&](const std::string& name, dds_description d, std::uint64_t elements) {
+            d.width = d.height = 2048;
+            d.mip_count = 12;
+            const bytes head = DdsHeader(d);
+            return Sparse(folder.File(name), head, head.size() + elements * element);
+        };
+        dds_description legacy_cube;
+        legacy_cube.caps2 = caps2_all_faces;
+        const struct
+        {
+            const char* file;
+            std::string path;
+            std::uint32_t array_size;
+            std::size_t header_bytes;
+        } cases[] = {
+            {"an array of 23 layers", sparse("array.dds", Dx10({71, 3, 0, 23}), 23), 23, 148},
+            {"a cube map in an extension header", sparse("cube10.dds", Dx10({71, 3, 0x4, 1}), 6), 6, 148},
+            {"a cube map in a legacy header", sparse("cube.dds", legacy_cube, 6), 6, 128},
+        };
+        for (const auto& c : cases)
+        {
+            const platform_test::child_outcome outcome = platform_test::RunInChild([&] {
+                dds_reader reader;
+                if (reader.Load(c.path, {}, dds_read_scope::first_element) != dds_result::loaded) return 1;
+                if (reader.images.size() != 12 || reader.array_size != c.array_size) return 2;
+                return reader.bytes.size() == c.header_bytes + element ? 0 : 3;
+            });
+            EXPECT_EQ(outcome.exit_code, 0) << c.file << " (1: not loaded, 2: not the first element's levels, 3: not its bytes)";
+            EXPECT_LT(outcome.growth_kib, 8L << 10) << c.file << ": kilobytes read";
+        }
+
+        // The other elements are not read, but a file too short to hold them is still refused.
+        const std::string cut = sparse("cut.dds", Dx10({71, 3, 0, 23}), 22);
+        dds_reader reader;
+        EXPECT_EQ(reader.Load(cut, {}, dds_read_scope::first_element), dds_result::malformed);
+    }
+
     TEST(DdsReader, MovedReaderKeepsItsImagesValid)
     {
         dds_reader reader;

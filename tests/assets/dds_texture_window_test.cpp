@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -110,6 +111,51 @@ namespace
         {
             const GLuint texture = LoadDDSTexture(Write("dx10.dds", BlockFile(format == dxgi::bc1_unorm ? block_format::bc1 : block_format::bc3, 8, 8, 1, {}, format)), {});
             EXPECT_NE(texture, 0u) << format;
+            glDeleteTextures(1, &texture);
+        }
+    }
+
+    // Bytes this process has read from files so far.
+    std::uint64_t BytesRead()
+    {
+        std::ifstream io("/proc/self/io");
+        std::string key;
+        std::uint64_t value = 0;
+        while (io >> key >> value)
+            if (key == "rchar:") return value;
+        return 0;
+    }
+
+    // A texture array or cube map makes a texture of its first image, and only that image is
+    // read: 23 layers of 2048 x 2048 took 64 MiB to read and hold for the 2.7 MiB used.
+    TEST_F(dds_files, TextureArraysAndCubeMapsReadOnlyTheImageTheTextureUses)
+    {
+        std::uint64_t element = 0;
+        for (std::uint32_t edge = 2048; edge >= 1; edge /= 2) element += BlockLevelBytes(edge, edge, 8);
+        const auto sparse = [&](const std::string& name, dds_description d, std::uint64_t elements) {
+            d.width = d.height = 2048;
+            d.mip_count = 12;
+            const std::string path = Write(name, DdsHeader(d));
+            std::filesystem::resize_file(path, std::filesystem::file_size(path) + elements * element);
+            return path;
+        };
+        dds_description array;
+        array.format.four_cc = FourCc("DX10");
+        array.extension = dx10_header{71, 3, 0, 23};
+        dds_description cube;
+        cube.caps2 = caps2_all_faces;
+        const std::pair<const char*, std::string> cases[] = {
+            {"an array of 23 layers", sparse("array.dds", array, 23)},
+            {"a cube map", sparse("cube.dds", cube, 6)},
+        };
+        ASSERT_NE(BytesRead(), 0u) << "no count of bytes read";
+        for (const auto& [what, path] : cases)
+        {
+            const std::uint64_t before = BytesRead();
+            const GLuint texture = LoadDDSTexture(path, {});
+            const std::uint64_t read = BytesRead() - before;
+            EXPECT_NE(texture, 0u) << what;
+            EXPECT_LT(read, element + (64 << 10)) << what << ": bytes read";
             glDeleteTextures(1, &texture);
         }
     }

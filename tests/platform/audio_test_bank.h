@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,14 @@ namespace audio_test
         const bool written = sf_writef_short(file, samples.data(), static_cast<sf_count_t>(frames)) == static_cast<sf_count_t>(frames);
         sf_close(file);
         return written;
+    }
+
+    // Writes, with sox, a FLAC file of `seconds` of stereo silence at 48 kHz: a small file that
+    // decodes to two hundred kilobytes a second. False when sox is missing or fails.
+    inline bool WriteLongSilence(const std::string& path, int seconds)
+    {
+        const std::string command = "sox -n -r 48000 -c 2 -b 16 '" + path + "' trim 0 " + std::to_string(seconds) + " 2>/dev/null";
+        return std::system(command.c_str()) == 0;
     }
 
     // A bank manifest in its own folder, with one tone file per event beside it.

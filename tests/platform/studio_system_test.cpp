@@ -1,12 +1,14 @@
 #include "platform/audio/bank_manifest.h"
 #include "platform/audio/event_description.h"
 #include "platform/audio/silent_backend.h"
+#include "platform/audio/sound_file.h"
 #include "platform/audio/studio_system.h"
 #include "platform/audio_test_bank.h"
 #include "serialization/log_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -312,6 +314,52 @@ namespace
         Make("OneShot");
         Make("OneShot");
         EXPECT_EQ(output->BufferCount(), 1u);
+    }
+
+    // Sounds stay decoded until everything is unloaded: together they are held to a budget, and
+    // a sound that would pass it stays silent, by name, while the others play.
+    TEST(StudioSounds, DecodedSoundsPastTheBudgetStaySilentByName)
+    {
+        // One second of mono at 22050 Hz decodes to 44100 bytes; a placed stereo one to as much.
+        audio_test::tone_bank bank({{.name = "First"}, {.name = "Placed", .is_3d = true, .channels = 2}, {.name = "Third"}});
+        studio_system studio(std::make_unique<silent_backend>(silent_backend::clock_kind::manual), 100000);
+        ASSERT_TRUE(studio.LoadBankFile(bank.path));
+        const auto make = [&](const std::string& name) { return studio.GetEvent(EventPath(name))->CreateInstance(); };
+
+        serial_test::log_capture log;
+        EXPECT_TRUE(make("First").IsValid());
+        EXPECT_TRUE(make("Placed").IsValid());
+        EXPECT_EQ(studio.DecodedSoundBytes(), 88200u);
+        EXPECT_FALSE(make("Third").IsValid());
+        EXPECT_EQ(studio.DecodedSoundBytes(), 88200u);
+        EXPECT_NE(log.Text().find("\"event:/Test/Third\" stays silent: its sound \"" + bank.folder.File("Third.wav") + "\" would take more than"),
+                  std::string::npos)
+            << log.Text();
+        EXPECT_NE(log.Text().find("all decoded sounds may take"), std::string::npos) << log.Text();
+
+        studio.UnloadAll();
+        EXPECT_EQ(studio.DecodedSoundBytes(), 0u);
+        ASSERT_TRUE(studio.LoadBankFile(bank.path));
+        EXPECT_TRUE(make("Third").IsValid()) << "unloading gives the budget back";
+    }
+
+    // Music of five minutes plays its first four and a half, with a warning naming the file.
+    TEST(StudioSounds, ASoundLongerThanOneMayBeIsCutWithAWarning)
+    {
+        audio_test::tone_bank bank({{.name = "Music", .loop = true}});
+        const std::string long_file = bank.folder.File("long.flac");
+        if (!audio_test::WriteLongSilence(long_file, 300)) GTEST_SKIP() << "sox could not make the file";
+        std::filesystem::rename(long_file, bank.folder.File("Music.wav"));
+        studio_system studio(std::make_unique<silent_backend>(silent_backend::clock_kind::manual));
+        ASSERT_TRUE(studio.LoadBankFile(bank.path));
+
+        serial_test::log_capture log;
+        EXPECT_TRUE(studio.GetEvent(EventPath("Music"))->CreateInstance().IsValid());
+        EXPECT_EQ(studio.DecodedSoundBytes(), max_decoded_sound_bytes);
+        EXPECT_NE(log.Text().find("\"" + bank.folder.File("Music.wav") + "\" is longer than the 48.0 MiB one decoded sound may take: only its "
+                                  "first 262.1 seconds are played"),
+                  std::string::npos)
+            << log.Text();
     }
 
     TEST(StudioBanks, FailuresAreLoggedAndLeaveTheRestWorking)

@@ -1,10 +1,12 @@
 #include "platform/audio/sound_file.h"
+#include "platform/quit_request.h"
 #include "platform/regular_file.h"
 
 #include <sndfile.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace corvane::audio
@@ -19,10 +21,51 @@ namespace corvane::audio
         // Decoded a block at a time; the first blocks' room is set aside at once, since most
         // files are as long as they say (half a minute of stereo at 48 kHz).
         constexpr sf_count_t block_frames = 65536;
-        constexpr sf_count_t frames_reserved = 1440000;
+
+        // Bytes one sample takes in the file, for the formats whose data chunk is plain samples;
+        // 0 for the others.
+        int StoredSampleBytes(int format)
+        {
+            switch (format & SF_FORMAT_SUBMASK)
+            {
+            case SF_FORMAT_PCM_S8:
+            case SF_FORMAT_PCM_U8:
+            case SF_FORMAT_ULAW:
+            case SF_FORMAT_ALAW: return 1;
+            case SF_FORMAT_PCM_16: return 2;
+            case SF_FORMAT_PCM_24: return 3;
+            case SF_FORMAT_PCM_32:
+            case SF_FORMAT_FLOAT: return 4;
+            case SF_FORMAT_DOUBLE: return 8;
+            default: return 0;
+            }
+        }
+
+        // The frames a WAV file's data chunk claims (0 for other files). The decoder trims a
+        // chunk that claims more than the file holds to what it holds without a word, so the
+        // claim is asked for on its own.
+        sf_count_t DataChunkFrames(SNDFILE* file, const SF_INFO& info)
+        {
+            const int major = info.format & SF_FORMAT_TYPEMASK;
+            const int sample_bytes = StoredSampleBytes(info.format);
+            if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || sample_bytes == 0) return 0;
+            SF_CHUNK_INFO wanted{};
+            std::memcpy(wanted.id, "data", 4);
+            wanted.id_size = 4;
+            SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(file, &wanted);
+            SF_CHUNK_INFO found{};
+            if (!chunk || sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR) return 0;
+            return static_cast<sf_count_t>(found.datalen) / (sample_bytes * info.channels);
+        }
+
+        bool HasAnotherFrame(SNDFILE* file)
+        {
+            std::int16_t frame[max_channels_per_file];
+            return sf_readf_short(file, frame, 1) == 1;
+        }
     }
 
-    std::optional<sound_data> DecodeSoundFile(const std::string& path)
+    std::optional<sound_data> DecodeSoundFile(const std::string& path, std::size_t max_bytes)
     {
         const platform::regular_file opened(path);
         if (!opened.IsOpen())
@@ -53,6 +96,11 @@ namespace corvane::audio
             spdlog::error("Sound file \"{}\" not read: sample rate {} Hz is out of range", path, info.samplerate);
             return std::nullopt;
         }
+        if (info.frames == SF_COUNT_MAX)
+        {
+            spdlog::error("Sound file \"{}\" not read: its length cannot be found; the file is cut short or damaged", path);
+            return std::nullopt;
+        }
         if (info.frames < 0 || static_cast<double>(info.frames) > max_file_seconds * info.samplerate)
         {
             spdlog::error("Sound file \"{}\" not read: it claims {} frames, more than {} seconds", path, info.frames, max_file_seconds);
@@ -62,12 +110,20 @@ namespace corvane::audio
         sound_data data;
         data.channels = static_cast<std::uint32_t>(info.channels);
         data.sample_rate = static_cast<std::uint32_t>(info.samplerate);
-        // A file of a kilobyte may claim ten minutes: only what it really holds takes memory.
-        data.samples.reserve(static_cast<std::size_t>(std::min(info.frames, frames_reserved)) * data.channels);
+        const sf_count_t allowed_frames = static_cast<sf_count_t>(max_bytes / (sizeof(std::int16_t) * data.channels));
+        const sf_count_t kept_frames = std::min(info.frames, allowed_frames);
+        // Set aside, not touched: a file of a kilobyte may claim ten minutes, and only what it
+        // really holds takes memory, while an honest file never moves its samples to grow.
+        data.samples.reserve(static_cast<std::size_t>(kept_frames) * data.channels);
         sf_count_t decoded = 0;
-        while (decoded < info.frames)
+        while (decoded < kept_frames)
         {
-            const sf_count_t wanted = std::min(block_frames, info.frames - decoded);
+            if (platform::QuitRequested())
+            {
+                spdlog::info("Sound file \"{}\" is not decoded: asked to quit", path);
+                return std::nullopt;
+            }
+            const sf_count_t wanted = std::min(block_frames, kept_frames - decoded);
             const std::size_t at = data.samples.size();
             data.samples.resize(at + static_cast<std::size_t>(wanted) * data.channels);
             const sf_count_t got = std::max<sf_count_t>(sf_readf_short(file.get(), data.samples.data() + at, wanted), 0);
@@ -75,9 +131,11 @@ namespace corvane::audio
             decoded += got;
             if (got < wanted) break;
         }
-        if (decoded < info.frames)
-            spdlog::warn("Sound file \"{}\" holds {} frames where its header claims {}; the rest is left out", path, decoded, info.frames);
-        if (data.samples.empty())
+        data.whole = decoded < kept_frames || kept_frames == info.frames || !HasAnotherFrame(file.get());
+        const sf_count_t claimed = std::max(info.frames, DataChunkFrames(file.get(), info));
+        if (data.whole && decoded < claimed)
+            spdlog::warn("Sound file \"{}\" holds {} frames where its header claims {}; the rest is left out", path, decoded, claimed);
+        if (data.samples.empty() && data.whole)
         {
             spdlog::error("Sound file \"{}\" not read: it holds no sound", path);
             return std::nullopt;

@@ -20,7 +20,8 @@ namespace corvane::audio
         }
     }
 
-    studio_system::studio_system(std::unique_ptr<backend> output) : m_output(std::move(output)) {}
+    studio_system::studio_system(std::unique_ptr<backend> output, std::size_t sound_budget)
+        : m_output(std::move(output)), m_sound_budget(sound_budget) {}
 
     studio_system::~studio_system() { Release(); }
 
@@ -138,6 +139,7 @@ namespace corvane::audio
                 if (description->m_buffer) m_output->DestroyBuffer(*description->m_buffer);
         }
         m_events.clear();
+        m_decoded_bytes = 0;
         m_banks.clear();
         m_reported_paths.clear();
     }

@@ -22,8 +22,13 @@ namespace corvane::audio
     {
     public:
         static constexpr std::uint32_t default_max_channels = 32;
+        // What every decoded sound together may take: four of the longest sounds a file may
+        // decode to. The game's own sounds take 26 MiB once every one has been played.
+        static constexpr std::size_t default_sound_budget = std::size_t{192} << 20;
 
-        explicit studio_system(std::unique_ptr<backend> output);
+        // Sounds are decoded whole on first use and kept until UnloadAll; one that would take
+        // decoded sounds past `sound_budget` stays silent, named in the log.
+        explicit studio_system(std::unique_ptr<backend> output, std::size_t sound_budget = default_sound_budget);
         ~studio_system();
         studio_system(const studio_system&) = delete;
         studio_system& operator=(const studio_system&) = delete;
@@ -57,6 +62,8 @@ namespace corvane::audio
         backend* Output() noexcept { return m_output.get(); }
         std::size_t InstanceCount() const noexcept { return m_slots.size() - m_free_slots.size(); }
         std::size_t VoiceCount() const noexcept { return m_voice_count; }
+        // Bytes of samples the decoded sounds take.
+        std::size_t DecodedSoundBytes() const noexcept { return m_decoded_bytes; }
 
     private:
         friend class event_instance;
@@ -93,6 +100,8 @@ namespace corvane::audio
         void FreeSlot(std::uint32_t index);
 
         std::unique_ptr<backend> m_output;
+        std::size_t m_sound_budget;
+        std::size_t m_decoded_bytes = 0;
         std::uint32_t m_max_voices = default_max_channels;
         std::size_t m_voice_count = 0;
         bool m_reported_voice_shortage = false;
