@@ -20,8 +20,8 @@ namespace corvane::assets
     class texture_budget
     {
     public:
-        // The game's textures, sky box and fonts take about 120 MiB expanded, the largest one
-        // 6 MiB.
+        // The game's textures, sky box and fonts take about 120 MiB expanded, the largest the
+        // sky box, 8 MiB.
         static constexpr u64 default_limit = u64{512} << 20;
         // GL sets a texture's storage aside, and a software rasteriser clears it, in one call
         // that nothing can interrupt, about 4 ms a MiB on a busy machine: bounding one texture

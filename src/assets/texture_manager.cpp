@@ -117,6 +117,7 @@ namespace corvane
             {
                 serial::Warn("Texture list \"{}\": \"{}\" is refused: its file \"{}\" is not a path inside \"{}\"", shown_path,
                              serial::Printable(entry.name), serial::Printable(entry.path), serial::Printable(folder));
+                if (editor && !IsRefusedCatalogueEntry(entry)) refused_catalogue.push_back(std::move(entry));
                 continue;
             }
             // A name already loaded keeps its texture, whatever this list says of it.
@@ -158,14 +159,22 @@ namespace corvane
     void texture_manager::SaveTextureList()
     {
         if (editor_list.empty()) return;
+        std::vector<texture_entry> written = editor_list;
+        written.insert(written.end(), refused_catalogue.begin(), refused_catalogue.end());
         serial::safe_file file(catalogue_path.string());
-        file.Write(assets::WriteTextureList(editor_list));
+        file.Write(assets::WriteTextureList(written));
         if (!file.Commit()) serial::Logger().error("Texture catalogue \"{}\" could not be written", serial::Printable(catalogue_path.string()));
     }
 
     bool texture_manager::HasEntry(const std::string& name, const std::string& path) const
     {
         return std::any_of(editor_list.begin(), editor_list.end(), [&](const texture_entry& e) { return e.name == name && e.path == path; });
+    }
+
+    bool texture_manager::IsRefusedCatalogueEntry(const texture_entry& entry) const
+    {
+        return std::any_of(refused_catalogue.begin(), refused_catalogue.end(),
+                           [&](const texture_entry& e) { return e.name == entry.name && e.path == entry.path; });
     }
 
     void texture_manager::RemoveEntry(const std::string& name)

@@ -36,7 +36,8 @@ namespace corvane
 
         // Loads every texture the list names that is not loaded yet, and appends its entries to
         // the editor list (`editor`) or the scene list, loaded or not; an entry whose file is not
-        // a path inside the resources folder is refused by name, neither loaded nor listed. A
+        // a path inside the resources folder is refused by name, neither loaded nor listed (an
+        // editor list's goes to `refused_catalogue`, once for each name and path). A
         // list past either limit above loads nothing and lists nothing. Asked to quit meanwhile,
         // the load stops between two files, keeping what it loaded. One list's warnings name its
         // first few faults and count the rest.
@@ -49,7 +50,8 @@ namespace corvane
         // key is new, loads it again when the catalogue has it from the same path, and leaves a
         // key loaded from elsewhere alone.
         void LoadTexture(const std::string& name, const std::string& path);
-        // Writes the editor list as the catalogue; an empty list leaves the file as it is.
+        // Writes the editor list as the catalogue, then the refused catalogue entries as they
+        // were read; an empty editor list leaves the file as it is.
         void SaveTextureList();
         bool HasEntry(const std::string& name, const std::string& path) const;
         // Erases the first editor-list entry of that name.
@@ -59,11 +61,17 @@ namespace corvane
         std::vector<texture_entry> scene_list;
         std::vector<texture_entry> editor_list;
         std::vector<texture_entry> pending_list;
+        // The catalogue's entries whose files lie outside the resources folder: never opened,
+        // but the user's, so every rewrite of the catalogue keeps them.
+        std::vector<texture_entry> refused_catalogue;
 
         // The folder every file a list names must lie in, as the lists write it.
         std::filesystem::path resources_folder;
         std::filesystem::path catalogue_path;
         std::filesystem::path textures_folder;
+
+    private:
+        bool IsRefusedCatalogueEntry(const texture_entry& entry) const;
     };
 
     // The key a file of this name is loaded under: a name holding "_Mirrored" is keyed by its

@@ -6,7 +6,9 @@
 #include "ecs/coordinator.h"
 #include "editor/editor_logger.h"
 #include "platform/regular_file.h"
+#include "serialization/logger.h"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include <filesystem>
@@ -28,6 +30,25 @@ namespace
         }
         return corvane::assets::ParseTextureList(text, path);
     }
+
+    // One line for all the catalogue entries a load refused, naming the first few.
+    void SayRefusedCatalogueEntries(const corvane::texture_manager& manager, std::size_t before)
+    {
+        const std::vector<editor::texture_entry>& refused = manager.refused_catalogue;
+        if (refused.size() <= before) return;
+        constexpr std::size_t names_shown = 5;
+        const std::size_t count = refused.size() - before;
+        std::string names;
+        for (std::size_t i = before; i < refused.size() && i < before + names_shown; ++i)
+            names += (i == before ? "\"" : ", \"") + corvane::serial::Printable(refused[i].name) + "\"";
+        if (count > names_shown) names += fmt::format(" and {} more", count - names_shown);
+        editor::Log().warn("The texture catalogue \"{}\" names {} {} not inside \"{}\" ({}): {} neither loaded nor offered, and the "
+                           "catalogue keeps {} as {} written",
+                           corvane::serial::Printable(manager.catalogue_path.string()), count,
+                           count == 1 ? "texture whose file is" : "textures whose files are",
+                           corvane::serial::Printable(manager.resources_folder.string()), names, count == 1 ? "it is" : "they are",
+                           count == 1 ? "it" : "them", count == 1 ? "it was" : "they were");
+    }
 }
 
 void imgui_system::LoadTextureCatalogue()
@@ -37,7 +58,9 @@ void imgui_system::LoadTextureCatalogue()
     const std::string catalogue = manager.catalogue_path.string();
     // The first start has no catalogue yet: the folder scan below writes it.
     std::error_code error;
+    const std::size_t refused_before = manager.refused_catalogue.size();
     if (std::filesystem::exists(catalogue, error)) manager.LoadTextureList(catalogue, true);
+    SayRefusedCatalogueEntries(manager, refused_before);
     manager.LoadAllTextures();
     editor::Log().trace("{} textures in the catalogue", textures->size());
 }

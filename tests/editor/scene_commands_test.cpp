@@ -691,6 +691,24 @@ namespace
         EXPECT_TRUE(ed.save_scene_request);
     }
 
+    // A world that is no longer the scene whose files were known (a Stop that could not restore
+    // it leaves it as played) is still that scene's work: Save As writes the list it was opened
+    // with, the entry no mesh uses included.
+    TEST_F(scene_commands, AForgottenSceneKeepsItsTextureListEntries)
+    {
+        ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0}};
+        w.Named("a", "Wood");
+        OpenWithTextureList(w, hover_and_wood_list);
+        ed.ForgetCurrentScene("it was not restored after Play");
+        ASSERT_TRUE(ed.current_scene_path.empty());
+        const std::vector<editor::texture_entry> kept = ed.SceneTextureList();
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(kept[0].name, "Hover");
+        EXPECT_EQ(kept[1].name, "Wood");
+        ASSERT_TRUE(ed.SaveAs(w.Path("Elsewhere"), "Elsewhere"));
+        EXPECT_EQ(ReadText(w.Path("Elsewhere/Elsewhere.texture")), hover_and_wood_list);
+    }
+
     TEST_F(scene_commands, PrefabRequestsTurnIntoDialogRequests)
     {
         const std::tuple<editor::pending_action, bool, bool, bool, bool> cases[] = {

@@ -12,6 +12,8 @@
 #include "serialization/scene_file.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <csignal>
@@ -132,6 +134,39 @@ namespace
         EXPECT_TRUE(serial::LoadScene(loaded.world, Scene(), Info()));
         EXPECT_TRUE(WorldIsConsistent(loaded.world));
         EXPECT_EQ(WorldDifference(empty.world, loaded.world), "");
+    }
+
+    // The entity table holds 5000 records: a table of 5000 loads, one of 5001 is refused by name.
+    // The numbers are the file format's, written out so that a changed limit shows here.
+    TEST_F(SceneFile, AnEntityTableOf5000RecordsLoadsAndOneOf5001IsRefused)
+    {
+        scene_world saved;
+        ASSERT_TRUE(saved.world.SaveScene(Scene(), Info()));
+        rapidjson::Document table;
+        table.Parse(ReadText(Info()).c_str());
+        rapidjson::Value& records = table["All Entity Info"][0];
+        ASSERT_EQ(records.MemberCount(), 5000u) << "a saved table writes every record";
+
+        const std::pair<rapidjson::SizeType, bool> cases[] = {{5000, true}, {5001, false}};
+        for (const auto& [count, loads] : cases)
+        {
+            while (records.MemberCount() < count)
+            {
+                rapidjson::Value free_record(records.MemberBegin()->value, table.GetAllocator());
+                records.AddMember("Entity Info", free_record, table.GetAllocator());
+            }
+            rapidjson::StringBuffer text;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+            table.Accept(writer);
+            WriteText(Info(), text.GetString());
+
+            scene_world loaded;
+            log_capture log;
+            EXPECT_EQ(serial::LoadScene(loaded.world, Scene(), Info()), loads) << count << " records: " << log.Text();
+            if (loads) continue;
+            EXPECT_NE(log.Text().find("Cannot read \"" + Info() + "\": an array or object holds more than 5,000 elements"), std::string::npos)
+                << log.Text();
+        }
     }
 
     TEST_F(SceneFile, FailedSaveKeepsBothOldFiles)

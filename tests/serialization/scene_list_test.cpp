@@ -2,6 +2,7 @@
 
 #include "log_capture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,5 +77,29 @@ namespace
         EXPECT_TRUE(scene::ReadSceneList(fifo.string()).empty());
         EXPECT_NE(log.Text().find("not a regular file"), std::string::npos) << log.Text();
         std::filesystem::remove(fifo);
+    }
+
+    // The list holds 1024 scenes: a list of 1024 is read whole, one of 1025 is refused by name.
+    TEST(SceneList, HoldsUpTo1024Scenes)
+    {
+        const std::pair<int, std::size_t> cases[] = {{1024, 1024}, {1025, 0}};
+        for (const auto& [listed, read] : cases)
+        {
+            std::string text = "{";
+            for (int i = 0; i < listed; ++i)
+            {
+                const std::string name = "S" + std::to_string(i);
+                text += (i ? "," : "") + fmt::format(R"("{0}":"{0}.json","{0}":"{0}_info.json","{0}":"{0}.texture")", name);
+            }
+            const auto path = WriteList(text + "}");
+            serial_test::log_capture log;
+            const auto scenes = scene::ReadSceneList(path);
+            EXPECT_EQ(scenes.size(), read) << listed << " scenes";
+            if (read == 0)
+                EXPECT_NE(log.Text().find("Cannot read \"" + path + "\": "), std::string::npos) << log.Text();
+            else
+                EXPECT_EQ(scenes.back().name, "S1023");
+            std::filesystem::remove(path);
+        }
     }
 }
