@@ -1,6 +1,7 @@
 #include "serialization/scene_list.h"
 
 #include "log_capture.h"
+#include "platform/child_process.h"
 #include "scene_world.h"
 #include "temp_folder.h"
 
@@ -136,5 +137,31 @@ namespace
             EXPECT_NE(log.Text().find(name), std::string::npos) << log.Text();
         EXPECT_NE(log.Text().find("is not a path inside \"" + resources.string() + "\""), std::string::npos) << log.Text();
         fs::remove(list);
+    }
+
+    // A list of the largest size read whose one scene file is a path of that size: refused where
+    // it is read, in memory in proportion to the file, with a log of a few lines.
+    TEST(SceneList, PathOfTensOfMegabytesIsRefusedInProportionAndQuotedBriefly)
+    {
+        serial_test::temp_folder folder;
+        const std::string list = folder.File("StateList.json");
+        {
+            std::ofstream out(list, std::ios::binary);
+            out << R"({"Huge":"../../resources/)";
+            const std::string block(1 << 20, 'a');
+            for (int i = 0; i < 63; ++i) out << block;
+            out << R"(","Huge":"../../resources/h_info.json","Huge":"../../resources/h.texture"})";
+        }
+        serial_test::scene_world world;
+        const platform_test::child_outcome outcome = platform_test::RunInChild([&] {
+            serial_test::log_capture log;
+            world.world.scene_manager.scenes = scene::ReadSceneList(list);
+            world.world.scene_manager.ChangeScene("Huge");
+            if (!world.world.scene_manager.scenes.empty()) return 1;
+            if (log.Text().find("(\"Huge\") is left out: its scene file is 66060304 bytes long") == std::string::npos) return 2;
+            return log.Text().size() < 4096 ? 0 : 3;
+        }, platform_test::no_time_limit);
+        EXPECT_EQ(outcome.exit_code, 0) << "1: listed, 2: not refused by name, 3: the log quotes the path at length";
+        EXPECT_LT(outcome.growth_kib, 200L << 10) << "kilobytes the list took at its peak, three times its size";
     }
 }

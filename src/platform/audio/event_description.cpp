@@ -2,6 +2,7 @@
 
 #include "platform/audio/sound_file.h"
 #include "platform/audio/studio_system.h"
+#include "platform/printable.h"
 
 #include <spdlog/spdlog.h>
 
@@ -37,7 +38,7 @@ namespace corvane::audio
         if (!m_buffer)
         {
             m_load_failed = true;
-            spdlog::error("Sound event \"{}\" stays silent: its sound \"{}\" did not load", m_settings.path, m_file_path);
+            spdlog::error("Sound event \"{}\" stays silent: its sound \"{}\" did not load", platform::Printable(m_settings.path), platform::Printable(m_file_path));
         }
         return m_buffer;
     }

@@ -1,4 +1,5 @@
 #include "platform/audio/sound_file.h"
+#include "platform/printable.h"
 #include "platform/regular_file.h"
 
 #include <sndfile.h>
@@ -24,15 +25,16 @@ namespace corvane::audio
 
     std::optional<sound_data> DecodeSoundFile(const std::string& path)
     {
+        const std::string shown = platform::Printable(path);
         const platform::regular_file opened(path);
         if (!opened.IsOpen())
         {
-            spdlog::error("Sound file \"{}\" not read: {}", path, opened.Error());
+            spdlog::error("Sound file \"{}\" not read: {}", shown, opened.Error());
             return std::nullopt;
         }
         if (const std::string fault = platform::SizeFault(opened.Size(), max_sound_file_bytes); !fault.empty())
         {
-            spdlog::error("Sound file \"{}\" not read: {}", path, fault);
+            spdlog::error("Sound file \"{}\" not read: {}", shown, fault);
             return std::nullopt;
         }
         SF_INFO info{};
@@ -40,22 +42,22 @@ namespace corvane::audio
         std::unique_ptr<SNDFILE, file_closer> file(sf_open_fd(opened.Descriptor(), SFM_READ, &info, SF_FALSE));
         if (!file)
         {
-            spdlog::error("Sound file \"{}\" not read: {}", path, sf_strerror(nullptr));
+            spdlog::error("Sound file \"{}\" not read: {}", shown, sf_strerror(nullptr));
             return std::nullopt;
         }
         if (info.channels < 1 || static_cast<std::uint32_t>(info.channels) > max_channels_per_file)
         {
-            spdlog::error("Sound file \"{}\" not read: {} channels (mono or stereo only)", path, info.channels);
+            spdlog::error("Sound file \"{}\" not read: {} channels (mono or stereo only)", shown, info.channels);
             return std::nullopt;
         }
         if (info.samplerate < static_cast<int>(min_sample_rate) || info.samplerate > static_cast<int>(max_sample_rate))
         {
-            spdlog::error("Sound file \"{}\" not read: sample rate {} Hz is out of range", path, info.samplerate);
+            spdlog::error("Sound file \"{}\" not read: sample rate {} Hz is out of range", shown, info.samplerate);
             return std::nullopt;
         }
         if (info.frames < 0 || static_cast<double>(info.frames) > max_file_seconds * info.samplerate)
         {
-            spdlog::error("Sound file \"{}\" not read: it claims {} frames, more than {} seconds", path, info.frames, max_file_seconds);
+            spdlog::error("Sound file \"{}\" not read: it claims {} frames, more than {} seconds", shown, info.frames, max_file_seconds);
             return std::nullopt;
         }
 
@@ -76,10 +78,10 @@ namespace corvane::audio
             if (got < wanted) break;
         }
         if (decoded < info.frames)
-            spdlog::warn("Sound file \"{}\" holds {} frames where its header claims {}; the rest is left out", path, decoded, info.frames);
+            spdlog::warn("Sound file \"{}\" holds {} frames where its header claims {}; the rest is left out", shown, decoded, info.frames);
         if (data.samples.empty())
         {
-            spdlog::error("Sound file \"{}\" not read: it holds no sound", path);
+            spdlog::error("Sound file \"{}\" not read: it holds no sound", shown);
             return std::nullopt;
         }
         return data;
