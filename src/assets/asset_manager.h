@@ -68,6 +68,9 @@ namespace corvane
         std::unordered_map<std::string, material> materials;
         std::unordered_map<std::string, model> models;
         std::unordered_map<std::string, u32> shader_programs;
+        // The folder a model file's textures must lie in, as the file writes their paths
+        // ("../../resources/textures/a.dds"); a texture elsewhere is refused by name, unopened.
+        std::string model_texture_folder = "../../resources";
         // 0 until the renderer stores its LoadCubeMap result here.
         u32 skybox_cube_map = 0;
         // What every texture, atlas and the sky box take, against one limit: each load refuses,

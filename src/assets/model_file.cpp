@@ -123,7 +123,7 @@ namespace corvane::assets
 
             if (const auto fault = MeshFault(read, vertex_byte_count, index_byte_count, bone_id_outside))
             {
-                serial::Logger().warn("Model file \"{}\": mesh {} is dropped: {}", state.file_name, index, *fault);
+                serial::Logger().warn("Model file \"{}\": mesh {} is dropped: {}", serial::Printable(state.file_name), index, *fault);
                 return false;
             }
             return true;
@@ -243,7 +243,7 @@ namespace corvane::assets
             }
             catch (const format_error& error)
             {
-                serial::Logger().error("Model file \"{}\" is refused, it loads empty: {}", file_name, error.what());
+                serial::Logger().error("Model file \"{}\" is refused, it loads empty: {}", serial::Printable(file_name), error.what());
                 return {};
             }
             return file;
@@ -257,12 +257,12 @@ namespace corvane::assets
         const platform::regular_file file(path);
         if (!file.IsOpen())
         {
-            serial::Logger().warn("Model file \"{}\" cannot be read ({}): the model is empty", path, file.Error());
+            serial::Logger().warn("Model file \"{}\" cannot be read ({}): the model is empty", serial::Printable(path), file.Error());
             return {};
         }
         if (const std::string fault = platform::SizeFault(file.Size(), max_model_file_bytes); !fault.empty())
         {
-            serial::Logger().error("Model file \"{}\" is refused, it loads empty: {}", path, fault);
+            serial::Logger().error("Model file \"{}\" is refused, it loads empty: {}", serial::Printable(path), fault);
             return {};
         }
         return Parse(byte_reader(file.Descriptor(), file.Size()), path);

@@ -1,5 +1,6 @@
 #include "assets/texture_list.h"
 
+#include "platform/folder_path.h"
 #include "platform/json_text.h"
 #include "serialization/logger.h"
 
@@ -14,6 +15,7 @@ namespace corvane::assets
     namespace
     {
         constexpr std::string_view blanks = " \t";
+        constexpr std::size_t max_flag_bytes = 32;
 
         std::string_view Trim(std::string_view text)
         {
@@ -76,8 +78,24 @@ namespace corvane::assets
                 ++not_text;
                 continue;
             }
-            entries.push_back(ReadEntry({member.name.GetString(), member.name.GetStringLength()},
-                                        {member.value.GetString(), member.value.GetStringLength()}, file_name));
+            const std::string_view name{member.name.GetString(), member.name.GetStringLength()};
+            const std::string_view value{member.value.GetString(), member.value.GetStringLength()};
+            // A texture name is a key, and its path a file: neither may be longer than a path.
+            // The value holds the flag after the path, and maybe blanks.
+            const bool name_too_long = name.size() > platform::max_path_bytes;
+            texture_entry entry;
+            if (!name_too_long && value.size() <= platform::max_path_bytes + max_flag_bytes)
+            {
+                entry = ReadEntry(std::string(name), value, file_name);
+                if (entry.path.size() <= platform::max_path_bytes)
+                {
+                    entries.push_back(std::move(entry));
+                    continue;
+                }
+            }
+            serial::Warn("Texture list \"{}\": \"{}\" is refused: its {} is {} bytes long, more than the {} a name or path may be",
+                         serial::Printable(file_name), serial::Printable(name), name_too_long ? "name" : "path",
+                         name_too_long ? name.size() : entry.path.empty() ? value.size() : entry.path.size(), platform::max_path_bytes);
         }
         if (not_text)
             serial::Logger().warn("Texture list \"{}\": {} members are not texts and are skipped", serial::Printable(file_name), not_text);

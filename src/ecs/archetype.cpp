@@ -1,4 +1,5 @@
 #include "ecs/archetype.h"
+#include "platform/printable.h"
 
 #include "ecs/coordinator.h"
 
@@ -63,7 +64,7 @@ namespace corvane::archetype
         entity::table& entities = m_coordinator.archetype_manager.Entities();
         if (!entities.HasFreeRecord())
         {
-            spdlog::error("No entity created in \"{}\": all {} entity records are in use", m_name, entity::max_live_entities);
+            spdlog::error("No entity created in \"{}\": all {} entity records are in use", platform::Printable(m_name), entity::max_live_entities);
             return std::nullopt;
         }
         vm::instance& pool = m_pools[m_current_pool];
@@ -71,9 +72,9 @@ namespace corvane::archetype
         if (row == vm::invalid_row)
         {
             if (pool.RowCount() >= vm::max_rows)
-                spdlog::error("No entity created in \"{}\": its pool holds {} rows already", m_name, vm::max_rows);
+                spdlog::error("No entity created in \"{}\": its pool holds {} rows already", platform::Printable(m_name), vm::max_rows);
             else
-                spdlog::error("No entity created in \"{}\": no memory for its row", m_name);
+                spdlog::error("No entity created in \"{}\": no memory for its row", platform::Printable(m_name));
             return std::nullopt;
         }
 
@@ -154,9 +155,9 @@ namespace corvane::archetype
         if (row == vm::invalid_row)
         {
             if (pool.RowCount() >= vm::max_rows)
-                spdlog::error("Entity {} not moved to \"{}\": its pool holds {} rows already", global_index, m_name, vm::max_rows);
+                spdlog::error("Entity {} not moved to \"{}\": its pool holds {} rows already", global_index, platform::Printable(m_name), vm::max_rows);
             else
-                spdlog::error("Entity {} not moved to \"{}\": no memory for its row", global_index, m_name);
+                spdlog::error("Entity {} not moved to \"{}\": no memory for its row", global_index, platform::Printable(m_name));
             return {entity::invalid_index, {0}};
         }
 

@@ -1,4 +1,5 @@
 #include "ecs/archetype_manager.h"
+#include "platform/printable.h"
 
 #include "components/hierarchy.h"
 #include "ecs/component_manager.h"
@@ -50,19 +51,19 @@ namespace corvane::archetype
 
         if (sorted.empty() || sorted.front()->uid != 0)
         {
-            spdlog::error("Archetype \"{}\" refused: every archetype needs the entity component", name);
+            spdlog::error("Archetype \"{}\" refused: every archetype needs the entity component", platform::Printable(name));
             return nullptr;
         }
         if (sorted.size() > vm::max_columns)
         {
-            spdlog::error("Archetype \"{}\" refused: {} components, a pool holds at most {}", name, sorted.size(), vm::max_columns);
+            spdlog::error("Archetype \"{}\" refused: {} components, a pool holds at most {}", platform::Printable(name), sorted.size(), vm::max_columns);
             return nullptr;
         }
         tools::bits uids;
         for (const component::info* type : sorted) uids.SetBit(type->uid);
         if (uids != signature)
         {
-            spdlog::error("Archetype \"{}\" refused: its signature does not match its component types", name);
+            spdlog::error("Archetype \"{}\" refused: its signature does not match its component types", platform::Printable(name));
             return nullptr;
         }
 
@@ -71,7 +72,7 @@ namespace corvane::archetype
         auto created = std::make_unique<instance>(m_coordinator);
         if (!created->Initialize(sorted, signature, name))
         {
-            spdlog::error("Archetype \"{}\" refused: its pools could not reserve address space", name);
+            spdlog::error("Archetype \"{}\" refused: its pools could not reserve address space", platform::Printable(name));
             return nullptr;
         }
         m_archetypes.reserve(m_archetypes.size() + 1);
@@ -117,12 +118,12 @@ namespace corvane::archetype
             const component::info* type = registry.InfoOfUid(uid);
             if (!type)
             {
-                spdlog::error("Archetype \"{}\" refused: no component type is registered for bit {}", name, uid);
+                spdlog::error("Archetype \"{}\" refused: no component type is registered for bit {}", platform::Printable(name), uid);
                 return nullptr;
             }
             if (infos.size() == max_components_from_bits)
             {
-                spdlog::error("Archetype \"{}\" refused: more than {} components", name, max_components_from_bits);
+                spdlog::error("Archetype \"{}\" refused: more than {} components", platform::Printable(name), max_components_from_bits);
                 return nullptr;
             }
             infos.push_back(type);

@@ -1,6 +1,7 @@
 #include "ecs/coordinator.h"
 
 #include "ecs/entity.h"
+#include "platform/printable.h"
 #include "platform/window_system.h"
 
 #include <GLFW/glfw3.h>
@@ -38,7 +39,7 @@ namespace corvane::coordinator
         if (!pending_scene.empty()) return;
         if (name != scene::reload_request && !scene_manager.HasScene(name))
         {
-            spdlog::warn("Scene change to \"{}\" refused: no such scene in the scene list", name);
+            spdlog::warn("Scene change to \"{}\" refused: no such scene in the scene list", platform::Printable(name));
             return;
         }
         pending_scene = name;
@@ -73,7 +74,7 @@ namespace corvane::coordinator
         {
             spdlog::error("Not saved over \"{}\": {} of its entities did not load, and saving would drop them for good; "
                           "save under another name, or confirm the save over it",
-                          scene_file, scene_manager.lost_on_load.lost_entities);
+                          platform::Printable(scene_file), scene_manager.lost_on_load.lost_entities);
             return false;
         }
         return scene_manager.Files().SaveScene(*this, scene_file, entity_info_file, companions);

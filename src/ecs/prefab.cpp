@@ -1,4 +1,5 @@
 #include "components/hierarchy.h"
+#include "platform/printable.h"
 #include "ecs/archetype.h"
 #include "ecs/coordinator.h"
 #include "ecs/prefab_link.h"
@@ -91,7 +92,7 @@ namespace corvane::archetype
         const entity::info* record = prefab::FollowLink(entities, source.GlobalIndex);
         if (!record || record->archetype != this)
         {
-            spdlog::error("Entity {} not cloned: it is not a live entity of \"{}\"", source.GlobalIndex, m_name);
+            spdlog::error("Entity {} not cloned: it is not a live entity of \"{}\"", source.GlobalIndex, platform::Printable(m_name));
             return entity::invalid_index;
         }
 
@@ -146,7 +147,7 @@ namespace corvane::archetype
         const vm::instance& pool = m_pools[0];
         if (prefab_row >= pool.RowCount() || pool.EntityAt(prefab_row).validation.IsZombie() || pool.FindColumn(prefab_guid) < 0)
         {
-            spdlog::error("No instance made: row {} of \"{}\" holds no live prefab", prefab_row, m_name);
+            spdlog::error("No instance made: row {} of \"{}\" holds no live prefab", prefab_row, platform::Printable(m_name));
             return entity::invalid_index;
         }
 
@@ -170,7 +171,7 @@ namespace corvane::archetype
         const component::info* instance_type = registry.FindInfo(vm::reference_prefab_guid);
         if (!prefab_type || !instance_type)
         {
-            spdlog::error("No instance of \"{}\" made: the prefab and reference prefab components are not registered", m_name);
+            spdlog::error("No instance of \"{}\" made: the prefab and reference prefab components are not registered", platform::Printable(m_name));
             return entity::invalid_index;
         }
         tools::bits signature = m_bits;

@@ -2,6 +2,7 @@
 
 #include "ecs/coordinator.h"
 #include "ecs/world_files.h"
+#include "platform/printable.h"
 #include "platform/quit_request.h"
 
 #include <spdlog/spdlog.h>
@@ -16,7 +17,7 @@ namespace corvane::scene
         // Asked to quit meanwhile: the program is ending, and nobody would see the scene.
         if (platform::QuitRequested())
         {
-            spdlog::info("Scene \"{}\" is not loaded: asked to quit", name);
+            spdlog::info("Scene \"{}\" is not loaded: asked to quit", platform::Printable(name));
             return load_outcome::refused;
         }
         // A scene without files empties the world and fills nothing, without the load hooks.
@@ -36,7 +37,8 @@ namespace corvane::scene
         const bool loaded = world.scene_manager.Files().LoadScene(world, scene_file, entity_info_file, clear_world, texture_list_file);
         if (!cleared) return load_outcome::refused; // the files said why
         if (!loaded)
-            spdlog::error("Scene \"{}\" did not load from \"{}\" and \"{}\"", name, scene_file, entity_info_file);
+            spdlog::error("Scene \"{}\" did not load from \"{}\" and \"{}\"", platform::Printable(name), platform::Printable(scene_file),
+                          platform::Printable(entity_info_file));
         world.system_manager.OnSceneLoadEnd.Fire();
 
         if (name != editor_scene && world.scene_manager.texture_list_loader)
@@ -90,7 +92,7 @@ namespace corvane::scene
             if (platform::QuitRequested()) return;
             // The screen wipes closed for the change and only a load opens them again: the scene
             // the player was in starts over rather than staying hidden behind them.
-            spdlog::warn("Scene \"{}\" starts again in place of \"{}\"", CurrentName(), name);
+            spdlog::warn("Scene \"{}\" starts again in place of \"{}\"", platform::Printable(CurrentName()), platform::Printable(name));
             ReloadCurrent();
             return;
         }
@@ -100,7 +102,7 @@ namespace corvane::scene
     {
         if (scenes.empty())
         {
-            spdlog::error("No scene to load \"{}\" into: the scene list is empty", scene_file);
+            spdlog::error("No scene to load \"{}\" into: the scene list is empty", platform::Printable(scene_file));
             return load_outcome::refused;
         }
         instance& scene = scenes[current];

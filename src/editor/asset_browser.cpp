@@ -2,6 +2,7 @@
 
 #include "editor/editor_logger.h"
 #include "editor/file_kind_limits.h"
+#include "platform/printable.h"
 #include "platform/quit_request.h"
 #include "platform/regular_file.h"
 #include "serialization/safe_file.h"
@@ -46,7 +47,7 @@ namespace corvane::editor
             platform::regular_file input(source.string());
             if (!input.IsOpen()) return input.Error();
             if (std::string fault = platform::SizeFault(input.Size(), LargestReadable(source)); !fault.empty())
-                return fault + (source.has_extension() ? " for a \"" + source.extension().string() + "\" file" : " for a file");
+                return fault + (source.has_extension() ? " for a \"" + platform::Printable(source.extension().string()) + "\" file" : " for a file");
             serial::safe_file output(target.string());
             char chunk[65536];
             std::size_t copied = 0;
@@ -117,13 +118,14 @@ namespace corvane::editor
             const fs::file_status status = fs::status(source, error);
             if (fs::is_directory(status))
             {
-                Log().warn("Folders cannot be dropped in: {} was skipped", source.string());
+                Log().warn("Folders cannot be dropped in: {} was skipped", platform::Printable(source.string()));
                 continue;
             }
             // Judged by its name alone: opening a pipe waits for a writer, and a device may never end.
             if (fs::exists(status) && !fs::is_regular_file(status))
             {
-                Log().error("{} was not copied to {}: it is not a regular file", source.string(), folder.string());
+                Log().error("{} was not copied to {}: it is not a regular file",
+                            platform::Printable(source.string()), platform::Printable(folder.string()));
                 continue;
             }
             const fs::path target = folder / source.filename();
@@ -132,12 +134,14 @@ namespace corvane::editor
             {
                 if (const std::string reason = CopyFile(source, target); reason == asked_to_quit)
                 {
-                    Log().info("{} was not copied to {}: asked to quit; the folder is unchanged", source.string(), folder.string());
+                    Log().info("{} was not copied to {}: asked to quit; the folder is unchanged", platform::Printable(source.string()),
+                               platform::Printable(folder.string()));
                     break;
                 }
                 else if (!reason.empty())
                 {
-                    Log().error("{} could not be copied to {} ({}): the folder is unchanged", source.string(), folder.string(), reason);
+                    Log().error("{} could not be copied to {} ({}): the folder is unchanged", platform::Printable(source.string()),
+                                platform::Printable(folder.string()), reason);
                     continue;
                 }
             }

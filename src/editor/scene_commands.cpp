@@ -1,4 +1,5 @@
 #include "editor/imgui_system.h"
+#include "platform/printable.h"
 
 #include "assets/texture_manager.h"
 #include "ecs/coordinator.h"
@@ -54,7 +55,8 @@ namespace
             editor::Log().warn("{}: its entity table and texture list were saved as {} and {}, the files its loads read; {} of its name {} left as {}",
                                name, table, list, Listed(unread), one ? "is" : "are", one ? "it was" : "they were");
         else
-            editor::Log().warn("{}: its entity table and texture list were read from {} and {}; {} of its name {} not read", name, table, list,
+            editor::Log().warn("{}: its entity table and texture list were read from {} and {}; {} of its name {} not read",
+                               corvane::platform::Printable(name), corvane::platform::Printable(table), corvane::platform::Printable(list),
                                Listed(unread), one ? "is" : "are");
     }
 
@@ -71,7 +73,7 @@ namespace
         fs::create_directories(folder, failure);
         made.insert(made.end(), missing.rbegin(), missing.rend());
         if (!failure && fs::is_directory(folder, failure)) return true;
-        editor::Log().critical("{} was not saved: its folder {} could not be made ({})", file_name, folder.string(),
+        editor::Log().critical("{} was not saved: its folder {} could not be made ({})", corvane::platform::Printable(file_name), folder.string(),
                                failure ? failure.message() : "not a folder");
         return false;
     }
@@ -158,10 +160,10 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
         const bool loaded = coordinator.LoadPrefabs(path);
         if (!loaded)
         {
-            editor::Log().error("Prefabs from: {} could not be loaded", file_name);
+            editor::Log().error("Prefabs from: {} could not be loaded", corvane::platform::Printable(file_name));
             return false;
         }
-        editor::Log().trace("Prefabs from: {} Loaded", file_name);
+        editor::Log().trace("Prefabs from: {} Loaded", corvane::platform::Printable(file_name));
         return true;
     }
 
@@ -183,7 +185,7 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
         if (check.AskedToQuit()) return false;
         if (!check.IsLoaded() || !check.FindSection("Entities"))
         {
-            editor::Log().error("{} is not a scene file: nothing was loaded", file_name);
+            editor::Log().error("{} is not a scene file: nothing was loaded", corvane::platform::Printable(file_name));
             return false;
         }
     }
@@ -198,7 +200,7 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
     const corvane::scene::load_outcome outcome = coordinator.scene_manager.LoadSceneFiles(path, entity_info, texture_list);
     if (outcome == corvane::scene::load_outcome::refused)
     {
-        editor::Log().error("{} was not loaded: the scene being edited stays as it was", file_name);
+        editor::Log().error("{} was not loaded: the scene being edited stays as it was", corvane::platform::Printable(file_name));
         return false;
     }
     ForgetEditorSelection();
@@ -214,7 +216,8 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
         // The world is no longer the scene that was open, nor all of this one: a save must ask
         // for a name rather than write either's files.
         ForgetCurrentScene(fmt::format("{} did not load completely, and saving what did over it would lose the rest", file_name));
-        editor::Log().error("{} did not load completely from {} and {}", file_name, path, entity_info);
+        editor::Log().error("{} did not load completely from {} and {}",
+                            corvane::platform::Printable(file_name), corvane::platform::Printable(path), corvane::platform::Printable(entity_info));
         return false;
     }
     current_scene_path = path;
@@ -224,7 +227,7 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
     // The editor scene loads no texture list of its own; the level shows what its list names.
     if (assets && has_texture_list) corvane::LoadSceneTextureList(texture_list);
     SayWhichFilesCount(path, companions, false);
-    editor::Log().trace("{} Loaded", file_name);
+    editor::Log().trace("{} Loaded", corvane::platform::Printable(file_name));
     return true;
 }
 
@@ -232,7 +235,7 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
 {
     if (chosen_name.empty() || HasSeparator(chosen_name))
     {
-        editor::Log().critical("Cannot save as \"{}\": a file name cannot be empty or contain \"/\"", chosen_name);
+        editor::Log().critical("Cannot save as \"{}\": a file name cannot be empty or contain \"/\"", corvane::platform::Printable(chosen_name));
         prefab_save = selected_prefab_only = false;
         return false;
     }
@@ -268,10 +271,10 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
         prefab_save = selected_prefab_only = false;
         if (!saved)
         {
-            editor::Log().error("{} could not be saved at: {}", file_name, path);
+            editor::Log().error("{} could not be saved at: {}", corvane::platform::Printable(file_name), corvane::platform::Printable(path));
             return false;
         }
-        editor::Log().trace("{} Saved at: {}", file_name, path);
+        editor::Log().trace("{} Saved at: {}", corvane::platform::Printable(file_name), corvane::platform::Printable(path));
         return true;
     }
 
@@ -303,7 +306,7 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
     if (!SaveSceneFiles(path, entity_info, texture_list, kept))
     {
         RemoveFolders(made);
-        editor::Log().error("{} could not be saved at: {}", file_name, path);
+        editor::Log().error("{} could not be saved at: {}", corvane::platform::Printable(file_name), corvane::platform::Printable(path));
         return false;
     }
     SayWhichFilesCount(path, companions, true);
@@ -311,7 +314,8 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
     {
         std::vector<std::string> names;
         for (const editor::texture_entry& entry : kept) names.push_back(entry.name);
-        editor::Log().warn("{}: its texture list keeps {} {} of the list it replaced that the scene saved does not name: {}", file_name,
+        editor::Log().warn("{}: its texture list keeps {} {} of the list it replaced that the scene saved does not name: {}",
+                           corvane::platform::Printable(file_name),
                            kept.size(), kept.size() == 1 ? "entry" : "entries", Listed(names));
     }
     // Later saves go to the same files.
@@ -319,7 +323,7 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
     current_scene_name = file_name;
     current_entity_info_path = entity_info;
     current_texture_list_path = texture_list;
-    editor::Log().trace("{} Saved at: {}", file_name, path);
+    editor::Log().trace("{} Saved at: {}", corvane::platform::Printable(file_name), corvane::platform::Printable(path));
     return true;
 }
 
@@ -337,10 +341,10 @@ bool imgui_system::SaveCurrentScene(bool with_texture_list)
         if (current_scene_path.empty())
             AskForSaveName();
         else
-            editor::Log().error("{} could not be saved at: {}", name, scene_file);
+            editor::Log().error("{} could not be saved at: {}", corvane::platform::Printable(name), corvane::platform::Printable(scene_file));
         return false;
     }
-    editor::Log().trace("{} Saved at: {}", name, scene_file);
+    editor::Log().trace("{} Saved at: {}", corvane::platform::Printable(name), corvane::platform::Printable(scene_file));
     return true;
 }
 
@@ -359,7 +363,8 @@ bool imgui_system::SaveSceneFiles(const std::string& scene_file, const std::stri
     {
         if (!StopPlay())
         {
-            editor::Log().error("{} was not saved: play stopped, but the world is not the scene as edited", fs::path(scene_file).filename().string());
+            editor::Log().error("{} was not saved: play stopped, but the world is not the scene as edited",
+                                corvane::platform::Printable(fs::path(scene_file).filename().string()));
             return false;
         }
         editor::Log().info("Play stopped so that the scene is saved as edited");
@@ -595,7 +600,8 @@ bool imgui_system::StopPlay()
     if (fault.empty()) return true;
     // Whatever the world now holds, it is not the scene as edited: it must not go over its files.
     const std::string scene = current_scene_name.empty() ? std::string("The scene") : current_scene_name;
-    editor::Log().error("{} was not restored as it was before Play: {}. The world {}, not the scene as edited, so Save asks for a name", scene,
+    editor::Log().error("{} was not restored as it was before Play: {}. The world {}, not the scene as edited, so Save asks for a name",
+                        corvane::platform::Printable(scene),
                         fault, emptied ? "holds what loaded" : "stays as played");
     ForgetCurrentScene(fmt::format("{} was not restored after Play", scene));
     return false;

@@ -5,6 +5,7 @@
 #include "components/rendering.h"
 #include "ecs/coordinator.h"
 #include "editor/editor_logger.h"
+#include "platform/printable.h"
 #include "platform/regular_file.h"
 #include "serialization/logger.h"
 
@@ -25,7 +26,7 @@ namespace
         std::string text;
         if (const std::string error = corvane::platform::ReadWholeFile(path, text, corvane::texture_manager::max_list_bytes); !error.empty())
         {
-            editor::Log().warn("The texture list \"{}\" cannot be read ({}): a save keeps none of its entries", path, error);
+            editor::Log().warn("The texture list \"{}\" cannot be read ({}): a save keeps none of its entries", corvane::platform::Printable(path), error);
             return {};
         }
         return corvane::assets::ParseTextureList(text, path);

@@ -1,4 +1,6 @@
 #pragma once
+#include <climits>
+#include <cstddef>
 #include <string_view>
 
 namespace corvane::platform
@@ -13,4 +15,8 @@ namespace corvane::platform
     // "../../resources"). The folder is compared as written, so a path reaching it another way
     // (absolute where the folder is relative, or through "..") is refused.
     bool IsPathUnderFolder(std::string_view path, std::string_view folder);
+
+    // The longest path the system takes (its limit counts the closing NUL). A longer name in a
+    // data file names no file at all and is refused where it is read, before it is kept or quoted.
+    constexpr std::size_t max_path_bytes = PATH_MAX - 1;
 }

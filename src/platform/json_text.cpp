@@ -26,8 +26,15 @@ namespace corvane::platform
         if (result.IsError())
         {
             document.SetNull();
-            return fmt::format("{} (at byte {})", rapidjson::GetParseError_En(result.Code()), result.Offset());
+            return ParseFault(result, text);
         }
         return {};
+    }
+
+    std::string ParseFault(const rapidjson::ParseResult& result, std::string_view text)
+    {
+        if (result.Offset() == 0 && text.starts_with("\xEF\xBB\xBF"))
+            return "it starts with a UTF-8 byte-order mark (bytes EF BB BF), which JSON files must not have: save it as UTF-8 without one";
+        return fmt::format("{} (at byte {})", rapidjson::GetParseError_En(result.Code()), result.Offset());
     }
 }

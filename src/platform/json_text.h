@@ -2,6 +2,7 @@
 #include "platform/json_limits.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/error/error.h>
 
 #include <array>
 #include <cstddef>
@@ -83,4 +84,9 @@ namespace corvane::platform
     // deep; text that is not valid UTF-8 does not parse, as in every other file the engine
     // reads. Empty when it parsed; otherwise why not, with the byte where the parser stopped.
     std::string ParseJsonText(rapidjson::Document& document, std::string_view text);
+
+    // Why `text` did not parse, with the byte where the parser stopped. A text that starts with a
+    // UTF-8 byte-order mark is refused as such: the engine's files never have one, and its
+    // writers would not keep it.
+    std::string ParseFault(const rapidjson::ParseResult& result, std::string_view text);
 }

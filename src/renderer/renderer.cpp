@@ -1,4 +1,5 @@
 #include "renderer/renderer.h"
+#include "platform/printable.h"
 
 #include "assets/asset_manager.h"
 #include "assets/graphics_context.h"
@@ -218,7 +219,7 @@ namespace corvane
                 assets->models.try_emplace(model.name);
                 // Absent is expected; a file that is there but cannot be looked at is named.
                 if (error)
-                    serial::Logger().warn("Model file \"{}\" cannot be opened ({}): the model is empty", path, error.message());
+                    serial::Logger().warn("Model file \"{}\" cannot be opened ({}): the model is empty", platform::Printable(path), error.message());
                 else
                     ++unbuilt;
                 continue;

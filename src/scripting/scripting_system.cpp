@@ -1,4 +1,5 @@
 #include "scripting/scripting_system.h"
+#include "platform/printable.h"
 
 #include "ecs/coordinator.h"
 #include "scripting/invoke.h"
@@ -74,7 +75,7 @@ void scripting_system::CreateScriptsForEntity(u32 global_index, std::vector<enti
         script_binding& binding = scripts.emplace_back();
         binding.ClassName = std::move(name.ID);
         binding.Bind(*host);
-        if (!binding.Class) mono::Logger().warn("Script class \"{}\" of entity {} not found", binding.ClassName, global_index);
+        if (!binding.Class) mono::Logger().warn("Script class \"{}\" of entity {} not found", corvane::platform::Printable(binding.ClassName), global_index);
         // Start runs before the next name is bound, as a script may rely on the ones before it.
         mono::InvokeWithUint(*host, binding.Instance, binding.Start, global_index);
     }
@@ -236,7 +237,7 @@ void scripting_system::reload_calls::OnScriptsReloaded(MonoImage* previous)
             if (old.Instance) binding.Adopt(*owner.host, carried.Copy(old.Instance));
             if (!binding.Instance)
             {
-                if (old.Instance) mono::Logger().warn("Hot reload: script \"{}\" of entity {} could not be carried over; it starts anew", binding.ClassName, global_index);
+                if (old.Instance) mono::Logger().warn("Hot reload: script \"{}\" of entity {} could not be carried over; it starts anew", corvane::platform::Printable(binding.ClassName), global_index);
                 binding.Bind(*owner.host);
                 mono::InvokeWithUint(*owner.host, binding.Instance, binding.Start, global_index);
             }

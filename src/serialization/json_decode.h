@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/folder_path.h"
 #include "serialization/floating_point.h"
 
 #include <rapidjson/document.h>
@@ -22,9 +23,11 @@ namespace corvane::serial
         return true;
     }
 
+    // Texts of the engine's files are names, paths and short lines: one longer than a path may
+    // be is refused, so a crafted file cannot make every copy of a component carry megabytes.
     inline bool DecodeJson(const rapidjson::Value& json, std::string& out)
     {
-        if (!json.IsString()) return false;
+        if (!json.IsString() || json.GetStringLength() > platform::max_path_bytes) return false;
         out.assign(json.GetString(), json.GetStringLength());
         return true;
     }

@@ -1,4 +1,6 @@
 #include "serialization/json_reader.h"
+#include "platform/folder_path.h"
+#include "platform/json_text.h"
 #include "platform/quit_request.h"
 #include "platform/regular_file.h"
 #include "serialization/floating_point.h"
@@ -47,6 +49,12 @@ namespace corvane::serial
         void ReportMismatch(std::string_view what, const rttr::type& type, const rapidjson::Value& json)
         {
             if (!TakeWarning()) return;
+            if (json.IsString() && json.GetStringLength() > platform::max_path_bytes)
+            {
+                Logger().warn("JSON member \"{}\" not read: its text is {} bytes long, more than the {} a name or path may be", what,
+                              json.GetStringLength(), platform::max_path_bytes);
+                return;
+            }
             const auto type_name = type.get_name();
             Logger().warn("JSON member \"{}\" not read: {} does not fit {}", what, KindName(json),
                 std::string_view{type_name.data(), type_name.size()});
@@ -310,24 +318,25 @@ namespace corvane::serial
 
     json_reader::json_reader(std::string path, platform::json_limits limits)
         : document(&m_arena.Allocator())
-        , m_warnings("\"" + path + "\"")
+        , m_warnings("\"" + Printable(path) + "\"")
     {
+        const std::string shown = Printable(path);
         const platform::regular_file file(path);
         if (!file.IsOpen())
         {
-            Logger().error("Cannot read \"{}\": {}", path, file.Error());
+            Logger().error("Cannot read \"{}\": {}", shown, file.Error());
             return;
         }
         if (file.Size() > max_file_size)
         {
-            Logger().error("Cannot read \"{}\": it holds {} bytes, files above {} are refused", path,
+            Logger().error("Cannot read \"{}\": it holds {} bytes, files above {} are refused", shown,
                 GroupedCount(file.Size()), GroupedCount(max_file_size));
             return;
         }
 
         // The whole text is read before parsing: from memory the parser skips the indentation of
         // pretty-printed files far faster than through a buffered file stream.
-        const std::optional<std::size_t> length = ReadIntoArena(file.Descriptor(), path, file.Size(), m_arena);
+        const std::optional<std::size_t> length = ReadIntoArena(file.Descriptor(), shown, file.Size(), m_arena);
         if (!length) return;
         const char* text = m_arena.Text(*length + 1);
         text_stream stream{text, text, text + *length, &platform::QuitRequested};
@@ -342,35 +351,35 @@ namespace corvane::serial
 
         if (stream.stopped)
         {
-            Logger().info("Reading \"{}\" stopped at byte {}: asked to quit", path, stream.stopped_at);
+            Logger().info("Reading \"{}\" stopped at byte {}: asked to quit", shown, stream.stopped_at);
             document.SetNull();
             m_asked_to_quit = true;
         }
         else if (handler.too_many)
         {
-            Logger().error("Cannot read \"{}\": an array or object holds more than {} elements (at byte {})", path,
+            Logger().error("Cannot read \"{}\": an array or object holds more than {} elements (at byte {})", shown,
                 GroupedCount(limits.elements), result.Offset());
             document.SetNull();
         }
         else if (handler.too_many_values)
         {
-            Logger().error("Cannot read \"{}\": it holds more than {} values (at byte {})", path, GroupedCount(limits.values),
+            Logger().error("Cannot read \"{}\": it holds more than {} values (at byte {})", shown, GroupedCount(limits.values),
                 result.Offset());
             document.SetNull();
         }
         else if (handler.too_deep)
         {
-            Logger().error("Cannot read \"{}\": values nest deeper than {} levels (at byte {})", path, max_depth, result.Offset());
+            Logger().error("Cannot read \"{}\": values nest deeper than {} levels (at byte {})", shown, max_depth, result.Offset());
             document.SetNull();
         }
         else if (result.IsError())
         {
-            Logger().error("Cannot read \"{}\": {} (at byte {})", path, rapidjson::GetParseError_En(result.Code()), result.Offset());
+            Logger().error("Cannot read \"{}\": {}", shown, platform::ParseFault(result, {text, *length}));
             document.SetNull();
         }
         else if (!document.IsObject())
         {
-            Logger().error("Cannot read \"{}\": the root is {}, not an object", path, KindName(document));
+            Logger().error("Cannot read \"{}\": the root is {}, not an object", shown, KindName(document));
             document.SetNull();
         }
     }
@@ -389,7 +398,9 @@ namespace corvane::serial
         {
         case rapidjson::kFalseType:
         case rapidjson::kTrueType: return value.GetBool();
-        case rapidjson::kStringType: return std::string{value.GetString(), value.GetStringLength()};
+        case rapidjson::kStringType:
+            if (value.GetStringLength() > platform::max_path_bytes) return {};
+            return std::string{value.GetString(), value.GetStringLength()};
         case rapidjson::kNumberType:
             if (value.IsInt()) return value.GetInt();
             if (value.IsDouble()) return value.GetDouble();

@@ -77,7 +77,8 @@ namespace corvane::serial
     void ReportPropertyMismatch(std::string_view what, const rttr::type& type, const rapidjson::Value& json);
 
     // A bool, std::string (all of it, embedded NUL characters included), int, double, unsigned
-    // int, int64 or uint64 variant; empty for null, objects and arrays.
+    // int, int64 or uint64 variant; empty for null, objects, arrays and texts longer than a path
+    // may be.
     rttr::variant ReadBasicValue(const rapidjson::Value& value);
 
     // A value of `type` made from `value`; empty when it does not fit.

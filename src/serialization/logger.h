@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/printable.h"
+
 #include <spdlog/spdlog.h>
 
 #include <cstddef>
@@ -57,10 +59,8 @@ namespace corvane::serial
         if (TakeError()) Logger().error(format, std::forward<Args>(args)...);
     }
 
-    // A name or text taken from a file, as one line of readable text for a message: control
-    // characters and bytes that are not UTF-8 are written as escapes ("\n", "\x1b"), so a
-    // crafted name can neither forge log lines nor drive the terminal that shows the log.
-    std::string Printable(std::string_view text);
+    // The one escaping of names for messages, bounded in length.
+    using platform::Printable;
 
     // 1999990 as "1,999,990".
     std::string GroupedCount(std::size_t count);

@@ -1,9 +1,13 @@
 #include "serialization/scene_list.h"
 
+#include "platform/folder_path.h"
 #include "serialization/json_members.h"
 #include "serialization/json_reader.h"
 #include "serialization/logger.h"
 
+#include <fmt/format.h>
+
+#include <array>
 #include <string_view>
 
 namespace corvane::scene
@@ -16,11 +20,36 @@ namespace corvane::scene
         {
             return {value.GetString(), value.GetStringLength()};
         }
+
+        // Why a scene is left out of the list, or empty when it is kept. Its files may only be
+        // files of the game's own folder: loading a scene opens them and the entity table and
+        // texture list beside them, and finishes or sweeps away a save left half done there.
+        // A file left empty names none, and nothing is opened for it.
+        std::string WhyLeftOut(const rapidjson::Value& name, std::array<std::string_view, members_per_scene> paths, std::string_view resources_folder)
+        {
+            static constexpr const char* what[members_per_scene] = {"scene file", "entity-info file", "texture list"};
+            if (serial::KeyOf(name).find('\0') != std::string_view::npos)
+                return "its name holds a NUL character";
+            if (serial::KeyOf(name).size() > platform::max_path_bytes)
+                return fmt::format("its name is {} bytes long, more than the {} a name may be", serial::KeyOf(name).size(), platform::max_path_bytes);
+            for (std::size_t i = 0; i < members_per_scene; ++i)
+            {
+                const std::string_view path = paths[i];
+                // The text after a NUL would be cut off silently: another file would open.
+                if (path.find('\0') != std::string_view::npos) return fmt::format("its {} holds a NUL character", what[i]);
+                if (path.size() > platform::max_path_bytes)
+                    return fmt::format("its {} is {} bytes long, more than the {} a path may be", what[i], path.size(), platform::max_path_bytes);
+                if (!path.empty() && !platform::IsPathUnderFolder(path, resources_folder))
+                    return fmt::format("its {} \"{}\" is not a path inside \"{}\"", what[i], serial::Printable(path), serial::Printable(resources_folder));
+            }
+            return {};
+        }
     }
 
-    std::vector<instance> ReadSceneList(const std::string& path)
+    std::vector<instance> ReadSceneList(const std::string& path, std::string_view resources_folder)
     {
         using serial::Logger;
+        const std::string shown_path = serial::Printable(path);
         std::vector<instance> scenes;
         // The reader logs a file that cannot be opened or parsed, or whose root is no object.
         constexpr std::size_t max_members = max_listed_scenes * members_per_scene;
@@ -38,23 +67,23 @@ namespace corvane::scene
             if (!scene_member.value.IsString() || !info_member.value.IsString() || !textures_member.value.IsString())
             {
                 Logger().error("Scene list \"{}\": scene {} has a value that is not a text; the rest of the list is ignored",
-                               path, first / members_per_scene);
+                               shown_path, first / members_per_scene);
                 break;
+            }
+            if (const std::string fault = WhyLeftOut(textures_member.name, {Text(scene_member.value), Text(info_member.value), Text(textures_member.value)},
+                                                      resources_folder);
+                !fault.empty())
+            {
+                Logger().error("Scene list \"{}\": scene {} (\"{}\") is left out: {}", shown_path, first / members_per_scene,
+                               serial::Printable(serial::KeyOf(textures_member.name)), fault);
+                continue;
             }
             instance scene{std::string(serial::KeyOf(textures_member.name)), std::string(Text(scene_member.value)),
                            std::string(Text(info_member.value)), std::string(Text(textures_member.value))};
-            const bool has_nul = scene.name.find('\0') != std::string::npos || scene.scene_file.find('\0') != std::string::npos ||
-                                 scene.entity_info_file.find('\0') != std::string::npos ||
-                                 scene.texture_list_file.find('\0') != std::string::npos;
-            if (has_nul)
-            {
-                Logger().error("Scene list \"{}\": scene {} is left out: its name or a path holds a NUL character", path, first / members_per_scene);
-                continue;
-            }
             scenes.push_back(std::move(scene));
         }
         if (member_count % members_per_scene != 0)
-            Logger().warn("Scene list \"{}\" ends with an incomplete scene; it is ignored", path);
+            Logger().warn("Scene list \"{}\" ends with an incomplete scene; it is ignored", shown_path);
         return scenes;
     }
 }

@@ -5,6 +5,7 @@
 #include "ecs/coordinator.h"
 #include "platform/audio/default_output.h"
 #include "platform/audio/studio_system.h"
+#include "platform/printable.h"
 #include "platform/quit_request.h"
 #include "systems/row_walk.h"
 
@@ -309,7 +310,7 @@ void sound_system::PlayBulkSound(bulksound& sounds)
     const std::vector<std::string> paths = SplitList(sounds.Path);
     const std::vector<std::string> tags = SplitList(sounds.Tags);
     if (tags.size() < paths.size())
-        spdlog::warn("Bulk sound \"{}\" names {} events but only {} tags; the events without a tag are left out", sounds.Path, paths.size(), tags.size());
+        spdlog::warn("Bulk sound \"{}\" names {} events but only {} tags; the events without a tag are left out", corvane::platform::Printable(sounds.Path), paths.size(), tags.size());
 
     const std::size_t count = std::min(paths.size(), tags.size());
     for (std::size_t i = 0; i < count; ++i)

@@ -11,6 +11,9 @@
 
 #include <cstring>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace
 {
     using namespace corvane;
@@ -180,6 +183,12 @@ namespace
 
     struct model_fixture : material_fixture
     {
+        void SetUp() override
+        {
+            material_fixture::SetUp();
+            assets->model_texture_folder = folder.path.string();
+        }
+
         test_model Sample()
         {
             test_model model = SampleModel();
@@ -211,6 +220,39 @@ namespace
         EXPECT_EQ(InternalFormat("BodyNormal"), LoadedFormat(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT));
         EXPECT_EQ(toy.animations.size(), 2u);
         EXPECT_EQ(toy.bones.size(), 3u);
+    }
+
+    // A model a level brings names its textures by path: one outside the game's folder (beside
+    // it, reached by climbing out, or the kernel's files) is refused by name and never opened.
+    TEST_F(model_fixture, TexturesOutsideTheFolderAreRefusedByNameUnopened)
+    {
+        serial_test::temp_folder elsewhere;
+        const std::string outside = elsewhere.File("diffuse.dds");
+        const bytes dds = BlockFile(block_format::bc3, 4, 4, 1);
+        serial_test::WriteText(outside, std::string(dds.begin(), dds.end()));
+        const asset_manager::material_textures inside = Textures("Body");
+        test_model model = SampleModel();
+        for (test_mesh& mesh : model.meshes)
+        {
+            const std::string climbing = folder.path.string() + "/../" + elsewhere.path.filename().string() + "/diffuse.dds";
+            mesh.textures = {inside.ambient_key, inside.ambient_path, "BodyDiffuse", outside, "BodyNormal", climbing, "BodySpecular", "/proc/self/environ"};
+        }
+        const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(events, 0);
+        ASSERT_GE(::inotify_add_watch(events, elsewhere.path.c_str(), IN_ALL_EVENTS), 0);
+
+        serial_test::log_capture log;
+        assets->LoadModel("Toy", Write("Toy.nui", BuildNui(model)));
+        EXPECT_EQ(assets->models.at("Toy").meshes.size(), 2u);
+        EXPECT_TRUE(assets->textures.contains("BodyAmbient"));
+        for (const char* key : {"BodyDiffuse", "BodyNormal", "BodySpecular"}) EXPECT_FALSE(assets->textures.contains(key)) << key;
+        EXPECT_EQ(assets->materials.at("Body").diffuse, "BodyDiffuse") << "a refused slot keeps its key";
+        for (const char* refused : {"diffuse texture \"BodyDiffuse\" of mesh 0 is refused", "normal texture \"BodyNormal\" of mesh 0 is refused",
+                                    "specular texture \"BodySpecular\" of mesh 0 is refused: its file \"/proc/self/environ\" is not a path inside"})
+            EXPECT_NE(log.Text().find(refused), std::string::npos) << refused << "\n" << log.Text();
+        char seen[4096];
+        EXPECT_EQ(::read(events, seen, sizeof seen), -1) << "the folder outside was opened";
+        ::close(events);
     }
 
     TEST_F(model_fixture, SecondLoadUnderANameLeavesTheFirstModel)

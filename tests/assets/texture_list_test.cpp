@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 
 #include <unistd.h>
@@ -80,6 +81,24 @@ namespace
         const auto entries = Parse(R"({"A": 1, "B": "b.dds 1", "C": ["c.dds 1"], "D": null})");
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].name, "B");
+    }
+
+    // A name or path longer than the system takes names nothing: its entry is left out by name
+    // rather than kept (and quoted) whole.
+    TEST(TextureList, NamesAndPathsLongerThanAPathAreLeftOut)
+    {
+        const std::string longest(PATH_MAX - 1, 'n');
+        const std::string longer(PATH_MAX, 'n');
+        serial_test::log_capture log;
+        const auto entries = Parse(R"({")" + longest + R"(": "a.dds 1", ")" + longer + R"(": "b.dds 1", "C": ")" + longest + R"( 1", "D": ")" + longer +
+                                   R"( 1", "E": ")" + longer + R"("})");
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].name, longest);
+        EXPECT_EQ(entries[1].name, "C");
+        EXPECT_EQ(entries[1].path, longest);
+        for (const char* refused : {"is refused: its name is 4096 bytes long", "\"D\" is refused: its path", "\"E\" is refused: its path"})
+            EXPECT_NE(log.Text().find(refused), std::string::npos) << refused;
+        EXPECT_LT(log.Text().size(), 4096u);
     }
 
     TEST(TextureList, WritesFourBlankIndentsAndReadsBack)

@@ -102,7 +102,7 @@ namespace
              [](scene_world& w, const temp_folder&, const std::string& path) { return serial::LoadPrefabs(w.world, path); }},
             {"Configuration", "config.json", engine::file_limits.elements, R"({"Window":"x","Width":640,"Height":480,"Notes":)", "}",
              [](scene_world&, const temp_folder&, const std::string& path) { return serial::json_reader(path, engine::file_limits).IsLoaded(); }},
-            {"SceneList", "StateList.json", corvane::scene::max_listed_scenes * 3, R"({"A":"a.json","A":"a_info.json","A":"a.texture","Notes":)", "}",
+            {"SceneList", "StateList.json", corvane::scene::max_listed_scenes * 3, R"({"A":"../../resources/a.json","A":"../../resources/a_info.json","A":"../../resources/a.texture","Notes":)", "}",
              [](scene_world&, const temp_folder&, const std::string& path) { return !corvane::scene::ReadSceneList(path).empty(); }},
         };
     }

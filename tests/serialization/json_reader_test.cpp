@@ -2,6 +2,7 @@
 #include "sample_types.h"
 #include "temp_folder.h"
 
+#include "platform/json_text.h"
 #include "serialization/json_reader.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,7 @@ namespace
             // Taken raw, it would be written back raw, and other JSON tools reject such files.
             {"invalid UTF-8", "{\"Pushing Or Pulling?\": \"\xc3\x28\"}"},
             {"UTF-8 cut short", "{\"Pushing Or Pulling?\": \"ab\xe2\x82\"}"},
+            {"byte-order mark", "\xef\xbb\xbf{\"Signed\": 1}"},
         };
         for (const auto& test : cases)
         {
@@ -85,6 +87,22 @@ namespace
             file.ReadSection("Signed", [&](const rapidjson::Value&) { called = true; });
             EXPECT_FALSE(called);
         }
+    }
+
+    // Editors that save UTF-8 with a byte-order mark make files every reader refuses at byte 0:
+    // the message says what is there, whichever reader meets it.
+    TEST(JsonReader, ByteOrderMarkIsNamedAsSuch)
+    {
+        const std::string text = "\xef\xbb\xbf{\"Signed\": 1}";
+        temp_folder folder;
+        WriteText(folder.File("config.json"), text);
+        log_capture log;
+        json_reader file(folder.File("config.json"));
+        EXPECT_NE(log.Text().find("it starts with a UTF-8 byte-order mark"), std::string::npos) << log.Text();
+
+        rapidjson::Document document;
+        EXPECT_NE(corvane::platform::ParseJsonText(document, text).find("it starts with a UTF-8 byte-order mark"), std::string::npos);
+        EXPECT_EQ(corvane::platform::ParseJsonText(document, "{\"Text\": \"\xef\xbb\xbf\"}"), "") << "the same character inside a text is a letter";
     }
 
     template <class T>

@@ -23,6 +23,10 @@ namespace
         {"C1ControlsEscaped", "\xc2\x9b" "2J", "\\xc2\\x9b2J"},
         {"BytesThatAreNotUtf8Escaped", "\xff\xc3(\xe2\x82", "\\xff\\xc3(\\xe2\\x82"},
         {"OverlongAndSurrogateFormsEscaped", "\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
+        // A name of megabytes would make a line of megabytes: a few hundred bytes say which.
+        {"LongNameCutWithItsLength", std::string(65536, 'a'), std::string(256, 'a') + "\xe2\x80\xa6 (65536 bytes in all)"},
+        {"NameOfTheLimitWhole", std::string(256, 'a'), std::string(256, 'a')},
+        {"CutKeepsALetterWhole", std::string(255, 'a') + "\xc3\xa9tude", std::string(255, 'a') + "\xc3\xa9\xe2\x80\xa6 (261 bytes in all)"},
     };
 
     class PrintableText : public ::testing::TestWithParam<printable_case>

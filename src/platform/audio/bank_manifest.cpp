@@ -1,6 +1,7 @@
 #include "platform/audio/bank_manifest.h"
 #include "platform/folder_path.h"
 #include "platform/json_text.h"
+#include "platform/printable.h"
 #include "platform/regular_file.h"
 
 #include <rapidjson/document.h>
@@ -62,6 +63,11 @@ namespace corvane::audio
                 return false;
             }
             const std::string_view text = TextOf(member->value);
+            if (text.size() > platform::max_path_bytes)
+            {
+                problem = fmt::format("\"{}\" is {} bytes long, more than the {} a name or path may be", key, text.size(), platform::max_path_bytes);
+                return false;
+            }
             if (text.find('\0') != std::string_view::npos)
             {
                 problem = fmt::format("\"{}\" holds a null character", key);
@@ -88,7 +94,7 @@ namespace corvane::audio
             }
             if (!platform::IsPathInsideFolder(event.file))
             {
-                problem = fmt::format("its file \"{}\" is not a path inside the bank's folder", event.file);
+                problem = fmt::format("its file \"{}\" is not a path inside the bank's folder", platform::Printable(event.file));
                 return std::nullopt;
             }
             if (!ReadFlag(value, "Loop", event.loop, problem) || !ReadFlag(value, "3D", event.is_3d, problem)
@@ -109,12 +115,12 @@ namespace corvane::audio
     bank_refusals::~bank_refusals()
     {
         if (m_count > named_refusals_per_bank)
-            spdlog::error("Sound bank \"{}\": {} events left out in all, the first {} named above", m_origin, m_count, named_refusals_per_bank);
+            spdlog::error("Sound bank \"{}\": {} events left out in all, the first {} named above", platform::Printable(m_origin), m_count, named_refusals_per_bank);
     }
 
     void bank_refusals::Refuse(std::string_view event, std::string_view reason)
     {
-        if (++m_count <= named_refusals_per_bank) spdlog::error("Sound bank \"{}\": {} left out: {}", m_origin, event, reason);
+        if (++m_count <= named_refusals_per_bank) spdlog::error("Sound bank \"{}\": {} left out: {}", platform::Printable(m_origin), event, reason);
     }
 
     std::optional<bank_manifest> ReadBankManifest(std::string_view text, std::string_view origin)
@@ -122,18 +128,18 @@ namespace corvane::audio
         rapidjson::Document document;
         if (const std::string fault = platform::ParseJsonText(document, text); !fault.empty())
         {
-            spdlog::error("Sound bank \"{}\" not loaded: {}", origin, fault);
+            spdlog::error("Sound bank \"{}\" not loaded: {}", platform::Printable(origin), fault);
             return std::nullopt;
         }
         if (!document.IsObject())
         {
-            spdlog::error("Sound bank \"{}\" not loaded: it is not a JSON object", origin);
+            spdlog::error("Sound bank \"{}\" not loaded: it is not a JSON object", platform::Printable(origin));
             return std::nullopt;
         }
         const auto events = document.FindMember("Events");
         if (events == document.MemberEnd() || !events->value.IsArray())
         {
-            spdlog::error("Sound bank \"{}\" not loaded: it has no \"Events\" list", origin);
+            spdlog::error("Sound bank \"{}\" not loaded: it has no \"Events\" list", platform::Printable(origin));
             return std::nullopt;
         }
 
@@ -143,7 +149,7 @@ namespace corvane::audio
         const auto& entries = events->value.GetArray();
         // Every entry counts against the limit, a refused one too: refusing costs a message.
         if (entries.Size() > max_bank_events)
-            spdlog::error("Sound bank \"{}\": it lists {} entries, only the first {} are read", origin, entries.Size(), max_bank_events);
+            spdlog::error("Sound bank \"{}\": it lists {} entries, only the first {} are read", platform::Printable(origin), entries.Size(), max_bank_events);
         const std::size_t read = std::min<std::size_t>(entries.Size(), max_bank_events);
         for (std::size_t index = 0; index < read; ++index)
         {
@@ -151,7 +157,7 @@ namespace corvane::audio
             std::optional<bank_event> event = ReadEvent(entries[static_cast<rapidjson::SizeType>(index)], problem);
             if (event && !paths.insert(event->path).second)
             {
-                problem = fmt::format("\"{}\" is already an event of this bank", event->path);
+                problem = fmt::format("\"{}\" is already an event of this bank", platform::Printable(event->path));
                 event.reset();
             }
             if (event)
@@ -167,7 +173,7 @@ namespace corvane::audio
         std::string text;
         if (const std::string error = platform::ReadWholeFile(path, text, max_bank_bytes); !error.empty())
         {
-            spdlog::error("Sound bank \"{}\" not loaded: the file cannot be read: {}", path, error);
+            spdlog::error("Sound bank \"{}\" not loaded: the file cannot be read: {}", platform::Printable(path), error);
             return std::nullopt;
         }
         return ReadBankManifest(text, path);

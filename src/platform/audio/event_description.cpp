@@ -2,6 +2,7 @@
 
 #include "platform/audio/sound_file.h"
 #include "platform/audio/studio_system.h"
+#include "platform/printable.h"
 #include "platform/quit_request.h"
 
 #include <spdlog/spdlog.h>
@@ -57,17 +58,17 @@ namespace corvane::audio
             m_load_failed = true;
             spdlog::error("Sound event \"{}\" stays silent: its sound \"{}\" would take more than the {:.1f} MiB left of the {:.1f} MiB all "
                           "decoded sounds may take",
-                          m_settings.path, m_file_path, MiB(left), MiB(m_owner.m_sound_budget));
+                          platform::Printable(m_settings.path), platform::Printable(m_file_path), MiB(left), MiB(m_owner.m_sound_budget));
             return m_buffer;
         }
         if (data && !data->whole)
             spdlog::warn("Sound \"{}\" is longer than the {:.1f} MiB one decoded sound may take: only its first {:.1f} seconds are played",
-                         m_file_path, MiB(max_decoded_sound_bytes), data->Seconds());
+                         platform::Printable(m_file_path), MiB(max_decoded_sound_bytes), data->Seconds());
         if (data) m_buffer = output.CreateBuffer(*data);
         if (!m_buffer)
         {
             m_load_failed = true;
-            spdlog::error("Sound event \"{}\" stays silent: its sound \"{}\" did not load", m_settings.path, m_file_path);
+            spdlog::error("Sound event \"{}\" stays silent: its sound \"{}\" did not load", platform::Printable(m_settings.path), platform::Printable(m_file_path));
             return m_buffer;
         }
         m_owner.m_decoded_bytes += SampleBytes(*data);

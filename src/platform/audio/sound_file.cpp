@@ -1,4 +1,5 @@
 #include "platform/audio/sound_file.h"
+#include "platform/printable.h"
 #include "platform/quit_request.h"
 #include "platform/regular_file.h"
 
@@ -67,15 +68,16 @@ namespace corvane::audio
 
     std::optional<sound_data> DecodeSoundFile(const std::string& path, std::size_t max_bytes)
     {
+        const std::string shown = platform::Printable(path);
         const platform::regular_file opened(path);
         if (!opened.IsOpen())
         {
-            spdlog::error("Sound file \"{}\" not read: {}", path, opened.Error());
+            spdlog::error("Sound file \"{}\" not read: {}", shown, opened.Error());
             return std::nullopt;
         }
         if (const std::string fault = platform::SizeFault(opened.Size(), max_sound_file_bytes); !fault.empty())
         {
-            spdlog::error("Sound file \"{}\" not read: {}", path, fault);
+            spdlog::error("Sound file \"{}\" not read: {}", shown, fault);
             return std::nullopt;
         }
         SF_INFO info{};
@@ -83,27 +85,27 @@ namespace corvane::audio
         std::unique_ptr<SNDFILE, file_closer> file(sf_open_fd(opened.Descriptor(), SFM_READ, &info, SF_FALSE));
         if (!file)
         {
-            spdlog::error("Sound file \"{}\" not read: {}", path, sf_strerror(nullptr));
+            spdlog::error("Sound file \"{}\" not read: {}", shown, sf_strerror(nullptr));
             return std::nullopt;
         }
         if (info.channels < 1 || static_cast<std::uint32_t>(info.channels) > max_channels_per_file)
         {
-            spdlog::error("Sound file \"{}\" not read: {} channels (mono or stereo only)", path, info.channels);
+            spdlog::error("Sound file \"{}\" not read: {} channels (mono or stereo only)", shown, info.channels);
             return std::nullopt;
         }
         if (info.samplerate < static_cast<int>(min_sample_rate) || info.samplerate > static_cast<int>(max_sample_rate))
         {
-            spdlog::error("Sound file \"{}\" not read: sample rate {} Hz is out of range", path, info.samplerate);
+            spdlog::error("Sound file \"{}\" not read: sample rate {} Hz is out of range", shown, info.samplerate);
             return std::nullopt;
         }
         if (info.frames == SF_COUNT_MAX)
         {
-            spdlog::error("Sound file \"{}\" not read: its length cannot be found; the file is cut short or damaged", path);
+            spdlog::error("Sound file \"{}\" not read: its length cannot be found; the file is cut short or damaged", shown);
             return std::nullopt;
         }
         if (info.frames < 0 || static_cast<double>(info.frames) > max_file_seconds * info.samplerate)
         {
-            spdlog::error("Sound file \"{}\" not read: it claims {} frames, more than {} seconds", path, info.frames, max_file_seconds);
+            spdlog::error("Sound file \"{}\" not read: it claims {} frames, more than {} seconds", shown, info.frames, max_file_seconds);
             return std::nullopt;
         }
 
@@ -120,7 +122,7 @@ namespace corvane::audio
         {
             if (platform::QuitRequested())
             {
-                spdlog::info("Sound file \"{}\" is not decoded: asked to quit", path);
+                spdlog::info("Sound file \"{}\" is not decoded: asked to quit", shown);
                 return std::nullopt;
             }
             const sf_count_t wanted = std::min(block_frames, kept_frames - decoded);
@@ -134,10 +136,10 @@ namespace corvane::audio
         data.whole = decoded < kept_frames || kept_frames == info.frames || !HasAnotherFrame(file.get());
         const sf_count_t claimed = std::max(info.frames, DataChunkFrames(file.get(), info));
         if (data.whole && decoded < claimed)
-            spdlog::warn("Sound file \"{}\" holds {} frames where its header claims {}; the rest is left out", path, decoded, claimed);
+            spdlog::warn("Sound file \"{}\" holds {} frames where its header claims {}; the rest is left out", shown, decoded, claimed);
         if (data.samples.empty() && data.whole)
         {
-            spdlog::error("Sound file \"{}\" not read: it holds no sound", path);
+            spdlog::error("Sound file \"{}\" not read: it holds no sound", shown);
             return std::nullopt;
         }
         return data;

@@ -1,5 +1,6 @@
 #include "platform/audio/studio_system.h"
 #include "platform/audio/bank_manifest.h"
+#include "platform/printable.h"
 
 #include <spdlog/spdlog.h>
 
@@ -32,7 +33,7 @@ namespace corvane::audio
         if (!m_output) return false;
         if (m_banks.count(path))
         {
-            spdlog::warn("Sound bank \"{}\" is loaded already", path);
+            spdlog::warn("Sound bank \"{}\" is loaded already", platform::Printable(path));
             return false;
         }
         std::optional<bank_manifest> manifest = ReadBankManifestFile(path);
@@ -52,7 +53,7 @@ namespace corvane::audio
             m_events.emplace(std::move(key), std::make_unique<event_description>(*this, std::move(event), std::move(file)));
         }
         m_banks.insert(path);
-        spdlog::info("Sound bank \"{}\" loaded: {} events, heard through {}", path, manifest->events.size(), m_output->Name());
+        spdlog::info("Sound bank \"{}\" loaded: {} events, heard through {}", platform::Printable(path), manifest->events.size(), m_output->Name());
         return true;
     }
 
@@ -68,7 +69,7 @@ namespace corvane::audio
         if (found != m_events.end()) return found->second.get();
         // Scene sounds ask again every frame: one message per path is enough.
         if (m_reported_paths.insert(std::string(path)).second)
-            spdlog::error("Sound event \"{}\" is not in any loaded bank", path);
+            spdlog::error("Sound event \"{}\" is not in any loaded bank", platform::Printable(path));
         return nullptr;
     }
 
@@ -197,7 +198,7 @@ namespace corvane::audio
             else if (!m_reported_voice_shortage)
             {
                 m_reported_voice_shortage = true;
-                spdlog::warn("Sound: all {} voices are in use; \"{}\" and later sounds past that are not heard", m_max_voices, settings.path);
+                spdlog::warn("Sound: all {} voices are in use; \"{}\" and later sounds past that are not heard", m_max_voices, platform::Printable(settings.path));
             }
         }
         slot.state = playback_state::starting;
