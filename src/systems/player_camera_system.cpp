@@ -98,9 +98,13 @@ std::optional<f32> player_camera_system::RisenTheta(u32 self, const transform& p
         risen.Theta = theta;
         risen.Radius = GoalRadius(risen, OrbitLineHit(self, risen));
         camera_system::OrbitView(risen, view.Target);
-        // The rays leave the target, above the unit's middle: the line from the middle to the
-        // eye runs lower and may still graze the edge the camera rises over.
-        if (!EyeAgainstUnit(risen.Eye, place, box) && SightClear(self, place.Position, risen.Eye)) return theta;
+        // The rays leave the target, above the unit's middle: the lines from the middle and
+        // from the unit's feet to the eye run lower and may still graze the edge the camera
+        // rises over. Risen, the camera shows where the unit stands, not only its head.
+        const corvane::Vector3f feet{place.Position.x + place.Offset.x, place.Position.y + place.Offset.y + box.MinPoint.y + feet_height,
+                                     place.Position.z + place.Offset.z};
+        if (!EyeAgainstUnit(risen.Eye, place, box) && SightClear(self, place.Position, risen.Eye) && SightClear(self, feet, risen.Eye))
+            return theta;
         if (theta <= highest_theta) break;
     }
     return std::nullopt;

@@ -51,6 +51,8 @@ struct player_camera_system : corvane::system::instance
     // (degrees from straight up): from there it sees a unit backed into a wall however high.
     static constexpr f32 rise_step = 5.0f;
     static constexpr f32 highest_theta = 2.0f;
+    // A risen camera sees the unit's middle and this point above the bottom of its box.
+    static constexpr f32 feet_height = 0.1f;
 
     using corvane::system::instance::instance;
 

@@ -314,11 +314,13 @@ namespace
             return std::acos(from.y / glm::length(from)) / camera_system::degrees_to_radians;
         }
 
-        bool SightClear()
+        // Whether nothing lies between the eye and the point `up` above the unit's middle.
+        bool SightClear(f32 up = 0.0f)
         {
             const u32 excluded[] = {player};
             aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = std::span<const u32>(excluded), .allow_bounding_volume = false};
-            world.tree.RayQuery({Get<transform>(player).Position, View().Eye}, filter);
+            const Vector3f middle = Get<transform>(player).Position;
+            world.tree.RayQuery({V(middle.x, middle.y + up, middle.z), View().Eye}, filter);
             return filter.best.entity == aabb_tree::null_node || filter.best.distance >= 1.0f;
         }
     };
@@ -343,6 +345,7 @@ namespace
         if (c.rises)
         {
             EXPECT_LT(EyeTheta(), players_theta - 1.0f) << "the camera looks down more steeply";
+            EXPECT_TRUE(SightClear(-0.9f)) << "the eye sees the unit's feet";
             EXPECT_TRUE(view.Eye.z < c.wall || view.Eye.y > floor + c.height) << "the eye at y " << view.Eye.y << ", z " << view.Eye.z << " is in the wall";
         }
         else
