@@ -2,8 +2,8 @@
 // turned about and switched through with the keys, at 60, 8 and 3 frames a second. Every
 // frame's eye, and the eye a unit taking control starts from, stands outside every solid box
 // and outside the unit's own model while it is drawn, with nothing solid between it and the
-// unit. In the tight spots where players lost sight of the toy, the toy standing there is also
-// drawn in every frame once it stands still: the camera may not hide it there. The camera turns
+// unit. In the tight spots where players lost sight of the toy, the toy set down there is also
+// drawn in every frame, from the one it lands in: the camera may not hide it there. The camera turns
 // by a whole number of degrees a frame, as the mouse turns it, so a slow frame turns it as far
 // as a fast one.
 #include "loaded_level.h"
@@ -50,7 +50,7 @@ namespace level_camera_routes
         f32 theta; // the level's own when 0
         bool waits; // the other unit has control at first: a switch hands it to this one
         std::vector<step> steps;
-        // The toy must be drawn once it stands still, not only unhidden by scenery.
+        // The toy must be drawn in every frame, not only unhidden by scenery.
         bool in_sight = false;
     };
 
@@ -187,10 +187,6 @@ namespace level_camera_routes
         level.Get<camera>(unit).Azimuth = walk.azimuth;
         if (walk.theta > 0.0f) level.Get<camera>(unit).Theta = walk.theta;
 
-        // Set down a little above the floor, the unit lands and then stands: from then on a
-        // route that asks for it keeps the toy in sight.
-        Vector3f last = level.Get<transform>(unit).Position;
-        bool standing = false;
         for (std::size_t s = 0; s < walk.steps.size(); ++s)
         {
             const step& now = walk.steps[s];
@@ -202,10 +198,7 @@ namespace level_camera_routes
                 const std::string when = "step " + std::to_string(s) + ", frame " + std::to_string(i);
                 level.world->system_manager.OnUpdate.Fire();
                 ++frames_checked;
-                const Vector3f now_at = level.Get<transform>(unit).Position;
-                standing = standing || glm::length(glm::vec3(now_at.x - last.x, now_at.y - last.y, now_at.z - last.z)) < 0.005f;
-                last = now_at;
-                if (const std::string why = WhyWrong(level, walk.in_sight && standing); !why.empty()) Report(why, when);
+                if (const std::string why = WhyWrong(level, walk.in_sight); !why.empty()) Report(why, when);
                 // The input update comes after the physics step and before the cameras are
                 // placed, as in the game.
                 switch (now.held)
