@@ -51,20 +51,97 @@ void player_camera_system::FollowUnit(u32 self, const transform& place, const pl
     if (controller.PlayerFPSStatus) return;
     const bool controlled = controller.PlayerActiveStatus && view.Active;
     if (controlled)
-        if (const std::optional<f32> hit = NearestHit(self, place.Position, view))
-        {
-            const f32 before = view.Radius;
-            EaseRadius(view, *hit, step);
-            // The eye was placed this frame with the old radius: left there, this frame's
-            // picture would be taken from inside or behind the scenery the rays just met. An
-            // eye easing out waits for the next frame's orbit, where the rays look along the
-            // line to it before a picture is taken from there.
-            if (view.Radius < before)
-                camera_system::OrbitView(view, view.Target);
-            else if (view.Radius > before && StepOutMeetsScenery(self, place, view))
-                view.Radius = before;
-        }
+    {
+        const camera before = view;
+        if (FollowPlayersLine(self, place, view, step) && box && EyeAgainstUnit(view.Eye, place, *box))
+            if (const std::optional<f32> theta = RisenTheta(self, place, before, *box))
+            {
+                view = before;
+                RiseOver(self, place, view, *theta, *box, step);
+            }
+    }
     look.Active = !(controlled && box && EyeAgainstUnit(view.Eye, place, *box));
+}
+
+bool player_camera_system::FollowPlayersLine(u32 self, const transform& place, camera& view, f32 step) const
+{
+    const std::optional<f32> hit = NearestHit(self, place.Position, view);
+    if (!hit) return false;
+    const f32 before = view.Radius;
+    EaseRadius(view, *hit, step);
+    // The eye was placed this frame with the old radius: left there, this frame's picture
+    // would be taken from inside or behind the scenery the rays just met. An eye easing out
+    // waits for the next frame's orbit, where the rays look along the line to it before a
+    // picture is taken from there.
+    if (view.Radius < before)
+        camera_system::OrbitView(view, view.Target);
+    else if (view.Radius > before && StepOutMeetsScenery(self, place, view))
+        view.Radius = before;
+    // The eye orbits a point above the unit's middle, where the rays start: under a ceiling
+    // or a floor the unit has sunk through, the eye meets it before the rays do. Then the eye
+    // stops short of where its own line meets it.
+    if (!SightClear(self, place.Position, view.Eye))
+    {
+        view.Radius = std::min(view.Radius, GoalRadius(view, OrbitLineHit(self, view)));
+        camera_system::OrbitView(view, view.Target);
+    }
+    return true;
+}
+
+std::optional<f32> player_camera_system::RisenTheta(u32 self, const transform& place, const camera& view, const boundingbox& box) const
+{
+    // The last line tried looks down from straight above the unit, or near enough that the
+    // orbit still tells which way is ahead.
+    for (f32 theta = std::max(view.Theta - rise_step, highest_theta);; theta = std::max(theta - rise_step, highest_theta))
+    {
+        camera risen = view;
+        risen.Theta = theta;
+        risen.Radius = GoalRadius(risen, OrbitLineHit(self, risen));
+        camera_system::OrbitView(risen, view.Target);
+        // The rays leave the target, above the unit's middle: the lines from the middle and
+        // from the unit's feet to the eye run lower and may still graze the edge the camera
+        // rises over. Risen, the camera shows where the unit stands, not only its head.
+        const corvane::Vector3f feet{place.Position.x + place.Offset.x, place.Position.y + place.Offset.y + box.MinPoint.y + feet_height,
+                                     place.Position.z + place.Offset.z};
+        if (!EyeAgainstUnit(risen.Eye, place, box) && SightClear(self, place.Position, risen.Eye) && SightClear(self, feet, risen.Eye))
+            return theta;
+        if (theta <= highest_theta) break;
+    }
+    return std::nullopt;
+}
+
+void player_camera_system::RiseOver(u32 self, const transform& place, camera& view, f32 theta, const boundingbox& box, f32 step) const
+{
+    const f32 players = view.Theta;
+    view.Theta = theta;
+    const f32 hit = OrbitLineHit(self, view);
+    EaseRadius(view, hit, step);
+    camera_system::OrbitView(view, view.Target);
+    // Still easing out from where the player's line had left it, the eye may not yet have
+    // come clear of the unit: it goes out to the room at once rather than hide the unit.
+    if (EyeAgainstUnit(view.Eye, place, box))
+    {
+        view.Radius = GoalRadius(view, hit);
+        camera_system::OrbitView(view, view.Target);
+    }
+    view.Theta = players;
+}
+
+bool player_camera_system::SightClear(u32 self, const corvane::Vector3f& from, const corvane::Vector3f& to) const
+{
+    const u32 excluded[] = {self};
+    corvane::aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = std::span<const u32>(excluded), .allow_bounding_volume = false};
+    coordinator.tree.RayQuery({from, to}, filter);
+    return filter.best.entity == corvane::aabb_tree::null_node || filter.best.distance >= 1.0f;
+}
+
+f32 player_camera_system::OrbitLineHit(u32 self, const camera& view) const
+{
+    const f32 th = view.Theta * camera_system::degrees_to_radians;
+    const f32 az = view.Azimuth * camera_system::degrees_to_radians;
+    const f32 reach = view.MaxRadius;
+    return NearestHitAlong(self, view.Target,
+                           {reach * std::sin(az) * std::sin(th), reach * std::cos(th), reach * std::cos(az) * std::sin(th)});
 }
 
 bool player_camera_system::StepOutMeetsScenery(u32 self, const transform& place, const camera& view) const
@@ -94,25 +171,28 @@ std::optional<f32> player_camera_system::NearestHit(u32 self, const corvane::Vec
     // An eye on the character gives no direction to look along.
     if (!(length > 0.0f) || !std::isfinite(length)) return std::nullopt;
     const f32 scale = view.MaxRadius / length;
-    const corvane::Vector3f dir{dx * scale, dy * scale, dz * scale};
+    return NearestHitAlong(self, position, {dx * scale, dy * scale, dz * scale});
+}
 
+f32 player_camera_system::NearestHitAlong(u32 self, const corvane::Vector3f& from, const corvane::Vector3f& reach) const
+{
     const f32 c = std::cos(side_ray_turn);
     const f32 s = std::sin(side_ray_turn);
     // The two side rays leave about 16 degrees either side of the line to the eye, so a crate
     // right on that line would hide the character from a camera they never pull in: a third
     // ray runs along the line itself.
     const corvane::Vector3f rays[] = {
-        {dir.x * c + dir.z * s, dir.y, -dir.x * s + dir.z * c},
-        {dir.x * c - dir.z * s, dir.y, dir.x * s + dir.z * c},
-        dir,
+        {reach.x * c + reach.z * s, reach.y, -reach.x * s + reach.z * c},
+        {reach.x * c - reach.z * s, reach.y, reach.x * s + reach.z * c},
+        reach,
     };
     const u32 excluded[] = {self};
     f32 nearest = std::numeric_limits<f32>::infinity();
     for (const corvane::Vector3f& along : rays)
     {
-        const corvane::Vector3f end{position.x + along.x, position.y + along.y, position.z + along.z};
+        const corvane::Vector3f end{from.x + along.x, from.y + along.y, from.z + along.z};
         corvane::aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = std::span<const u32>(excluded), .allow_bounding_volume = false};
-        coordinator.tree.RayQuery({position, end}, filter);
+        coordinator.tree.RayQuery({from, end}, filter);
         if (filter.best.entity == corvane::aabb_tree::null_node) continue;
         // A tie keeps the earlier ray's hit.
         nearest = std::min(nearest, filter.best.distance);
@@ -120,12 +200,17 @@ std::optional<f32> player_camera_system::NearestHit(u32 self, const corvane::Vec
     return nearest;
 }
 
-void player_camera_system::EaseRadius(camera& view, f32 hit, f32 step) noexcept
+f32 player_camera_system::GoalRadius(const camera& view, f32 hit) noexcept
 {
     // The eye stops short of the hit: resting on it, the near plane would cut into the wall.
     // With no hit at all the whole reach is free (a zero reach times no hit is no number).
     const f32 room = std::isinf(hit) ? view.MaxRadius : view.MaxRadius * hit - wall_clearance;
-    const f32 goal = std::max(view.MinRadius, std::min(view.MaxRadius, room));
+    return std::max(view.MinRadius, std::min(view.MaxRadius, room));
+}
+
+void player_camera_system::EaseRadius(camera& view, f32 hit, f32 step) noexcept
+{
+    const f32 goal = GoalRadius(view, hit);
     // A step that would pass the goal stops on it: at a few frames a second a step is wider
     // than the settle distance and the radius would otherwise swing about the goal for good.
     // Scenery nearer than the eye brings it to the goal at once: eased in, the eye would stand

@@ -15,12 +15,17 @@ namespace corvane { struct Vector3f; }
 // camera find the nearest box in the way, and the orbit radius comes in front of it at once,
 // the eye placed again there in the same frame so that no picture is taken from inside the
 // scenery, and eases back out at "Zoom Rate" units per second, the camera system placing the
-// eye farther out in the next frame. The angles are the player's: this system only moves the
-// radius.
+// eye farther out in the next frame. The angles stored are the player's: this system only
+// moves the radius.
 //
-// Where there is no room behind the unit the eye comes into or against the unit's own model:
-// the unit is hidden then, as it is while it aims, and the player looks on from where it
-// stands.
+// Where that would bring the eye against the unit's own model, the camera rises over what
+// presses it in instead: it looks down on the unit along the first line, tilted up 5 degrees
+// at a time from the player's (past "Min Theta" where need be), that leaves the eye room clear
+// of the unit, and eases its radius along that line as it would along the player's. The
+// player's "Theta" is kept, so the camera goes back down as soon as the player's line has room
+// again. Only where no line has room (under an overhang) does the eye come against the unit's
+// own model: the unit is hidden then, as it is while it aims, and the player looks on from
+// where it stands.
 struct player_camera_system : corvane::system::instance
 {
     static constexpr auto typedef_v = corvane::system::type::update{.guid = 0x9ee64c57f2c2fdaf, .name = "player_camera_system"};
@@ -42,6 +47,12 @@ struct player_camera_system : corvane::system::instance
     // past the box (the red toy's, held out to push). Farther out, a toy seen from behind
     // fills at most about half the picture's width.
     static constexpr f32 own_model_clearance = 0.9f;
+    // A rising camera tilts up this many degrees at a time, looking down at most this steeply
+    // (degrees from straight up): from there it sees a unit backed into a wall however high.
+    static constexpr f32 rise_step = 5.0f;
+    static constexpr f32 highest_theta = 2.0f;
+    // A risen camera sees the unit's middle and this point above the bottom of its box.
+    static constexpr f32 feet_height = 0.1f;
 
     using corvane::system::instance::instance;
 
@@ -71,6 +82,10 @@ struct player_camera_system : corvane::system::instance
     // Whether `eye` lies within the own-model clearance of the unit's box.
     static bool EyeAgainstUnit(const corvane::Vector3f& eye, const transform& place, const boundingbox& box) noexcept;
 
+    // The radius the room before a hit at share `hit` leaves: short of the hit by the wall
+    // clearance, within the radius limits.
+    static f32 GoalRadius(const camera& view, f32 hit) noexcept;
+
 private:
     // Whether the rays toward the eye placed at the camera's new radius would bring it back in.
     // They leave the unit's middle, below the orbit's target, so the line they follow to the
@@ -78,6 +93,29 @@ private:
     // back in at once takes the line off the wall again, so that the camera would swing in and
     // out for good beside a unit standing still. Such a step is not taken.
     bool StepOutMeetsScenery(u32 self, const transform& place, const camera& view) const;
+
+    // The radius eases along the player's line; false when the eye is on the unit and gives
+    // no line to look along.
+    bool FollowPlayersLine(u32 self, const transform& place, camera& view, f32 step) const;
+
+    // The first polar angle up from the player's, in steps of `rise_step` to `highest_theta`,
+    // whose line leaves the eye room clear of the unit's box; none where no line does.
+    std::optional<f32> RisenTheta(u32 self, const transform& place, const camera& view, const boundingbox& box) const;
+
+    // The camera looks down along the line at `theta`: the radius eases along it and the eye
+    // is placed there at once. The player's "Theta" is left as it was.
+    void RiseOver(u32 self, const transform& place, camera& view, f32 theta, const boundingbox& box, f32 step) const;
+
+    // The nearest hit of the rays from the orbit's target along the camera's line, on which
+    // the eye lies at any radius, as a share of "Max Radius".
+    f32 OrbitLineHit(u32 self, const camera& view) const;
+
+    // Whether nothing the rays stop at lies on the segment from `from` to `to`.
+    bool SightClear(u32 self, const corvane::Vector3f& from, const corvane::Vector3f& to) const;
+
+    // The nearest hit of the rays from `from` along `reach` and turned either side of it, as a
+    // share of `reach`; infinite when none meets anything.
+    f32 NearestHitAlong(u32 self, const corvane::Vector3f& from, const corvane::Vector3f& reach) const;
 
     std::optional<corvane::query::instance> m_query;
 };

@@ -1,10 +1,13 @@
 #include "components/rendering.h"
 #include "physics_world.h"
+#include "systems/camera_system.h"
 #include "systems/player_camera_system.h"
 
+#include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 namespace
 {
@@ -232,14 +235,16 @@ namespace
         EXPECT_FLOAT_EQ(View().Radius, settled);
     }
 
-    // With no room behind the unit the eye comes against its own box, where the near plane
-    // would cut into the model or the model would fill the picture: the unit is hidden, as
-    // while it aims, and shown again once the eye is clear. Only the controlled unit's camera
-    // hides it; an aiming unit's look is the aim's to set.
+    // With no room behind the unit, and none above it either, the eye comes against its own
+    // box, where the near plane would cut into the model or the model would fill the picture:
+    // the unit is hidden, as while it aims, and shown again once the eye is clear. Under open
+    // sky the camera rises over the wall instead and the unit stays shown. Only the controlled
+    // unit's camera hides it; an aiming unit's look is the aim's to set.
     struct hiding_case
     {
         const char* what;
         f32 wall; // the near face of a wall behind the unit (0: none)
+        bool roofed; // a ceiling on the unit's head: no line up has room
         bool controlled;
         bool aiming;
         bool shown_before;
@@ -256,6 +261,7 @@ namespace
         View().MinRadius = 0.5f;
         View().Target = V(0, 0.4f, 0);
         if (c.wall > 0.0f) WallAt(c.wall);
+        if (c.roofed) Box(V(0, 1.5f, 0), V(20, 0.5f, 20));
         Get<player_controller>(player).PlayerActiveStatus = c.controlled;
         Get<player_controller>(player).PlayerFPSStatus = c.aiming;
         Get<mesh>(player).Active = c.shown_before;
@@ -264,12 +270,98 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P(Cases, player_camera_hiding,
-                             ::testing::Values(hiding_case{"backed against a wall", 0.55f, true, false, true, false},
-                                               hiding_case{"a wall 2.0 behind leaves the eye 0.1 within the clearance", 2.0f, true, false, true, false},
-                                               hiding_case{"a wall 2.2 behind leaves the eye 0.1 clear", 2.2f, true, false, false, true},
-                                               hiding_case{"nothing behind", 0.0f, true, false, false, true},
-                                               hiding_case{"not under control", 0.55f, false, false, false, true},
-                                               hiding_case{"aiming, hidden", 0.55f, true, true, false, false},
-                                               hiding_case{"aiming, not yet hidden", 0.55f, true, true, true, true}),
+                             ::testing::Values(hiding_case{"backed against a wall", 0.55f, true, true, false, true, false},
+                                               hiding_case{"a wall 2.0 behind leaves the eye 0.1 within the clearance", 2.0f, true, true, false, true, false},
+                                               hiding_case{"a wall 2.2 behind leaves the eye 0.1 clear", 2.2f, true, true, false, false, true},
+                                               hiding_case{"nothing behind", 0.0f, true, true, false, false, true},
+                                               hiding_case{"backed against a wall under open sky", 0.55f, false, true, false, false, true},
+                                               hiding_case{"a wall 2.0 behind under open sky", 2.0f, false, true, false, false, true},
+                                               hiding_case{"not under control", 0.55f, true, false, false, false, true},
+                                               hiding_case{"aiming, hidden", 0.55f, true, true, true, false, false},
+                                               hiding_case{"aiming, not yet hidden", 0.55f, true, true, true, true, true}),
+                             [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+    // The unit backed against a wall with open sky above: where the player's line leaves no
+    // room to see the unit the camera rises over the wall, looking down on the unit from the
+    // first line up that has room, with the player's "Theta" kept; walked away from the wall it
+    // comes back down to the player's line. A wall with room in front keeps the player's line.
+    struct rise_case
+    {
+        const char* what;
+        f32 wall;   // the near face of a wall behind the unit
+        f32 height; // the wall's top above the floor the unit stands on
+        bool rises;
+    };
+
+    class player_camera_rise : public player_camera_fixture, public ::testing::WithParamInterface<rise_case>
+    {
+    protected:
+        // The camera system's orbit, then this system, as in a game frame.
+        void GameFrames(int count)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                camera_system::OrbitEntity(View(), Get<transform>(player).Position);
+                system->OnUpdate();
+            }
+        }
+
+        // The polar angle, in degrees, of the eye about the orbit's target.
+        f32 EyeTheta()
+        {
+            const camera& view = View();
+            const glm::vec3 from(view.Eye.x - view.Target.x, view.Eye.y - view.Target.y, view.Eye.z - view.Target.z);
+            return std::acos(from.y / glm::length(from)) / camera_system::degrees_to_radians;
+        }
+
+        // Whether nothing lies between the eye and the point `up` above the unit's middle.
+        bool SightClear(f32 up = 0.0f)
+        {
+            const u32 excluded[] = {player};
+            aabb_tree::ray_filter filter{.candidate = {}, .best = {}, .excluded = std::span<const u32>(excluded), .allow_bounding_volume = false};
+            const Vector3f middle = Get<transform>(player).Position;
+            world.tree.RayQuery({V(middle.x, middle.y + up, middle.z), View().Eye}, filter);
+            return filter.best.entity == aabb_tree::null_node || filter.best.distance >= 1.0f;
+        }
+    };
+
+    TEST_P(player_camera_rise, BackedAgainstAWallTheCameraRisesOverItAndComesBackDown)
+    {
+        const rise_case& c = GetParam();
+        constexpr f32 players_theta = 65.0f;
+        const f32 floor = -1.0f; // the unit's box reaches 1 below its middle
+        camera& view = View();
+        view.Theta = players_theta;
+        view.MinRadius = 0.5f;
+        view.ZoomRate = 4.0f;
+        view.CameraOffset = V(0, 0.4f, 0);
+        Box(V(0, floor + c.height * 0.5f, c.wall + 0.2f), V(20, c.height * 0.5f, 0.2f));
+
+        GameFrames(30);
+        EXPECT_FLOAT_EQ(view.Theta, players_theta) << "the player's angle is kept";
+        EXPECT_TRUE(Get<mesh>(player).Active) << "the unit is drawn";
+        EXPECT_TRUE(SightClear()) << "the eye sees the unit's middle";
+        EXPECT_FALSE(player_camera_system::EyeAgainstUnit(view.Eye, Get<transform>(player), Get<boundingbox>(player)));
+        if (c.rises)
+        {
+            EXPECT_LT(EyeTheta(), players_theta - 1.0f) << "the camera looks down more steeply";
+            EXPECT_TRUE(SightClear(-0.9f)) << "the eye sees the unit's feet";
+            EXPECT_TRUE(view.Eye.z < c.wall || view.Eye.y > floor + c.height) << "the eye at y " << view.Eye.y << ", z " << view.Eye.z << " is in the wall";
+        }
+        else
+            EXPECT_NEAR(EyeTheta(), players_theta, 0.01f);
+
+        Get<transform>(player).Position = V(0, 0, -15.0f); // walked away from the wall, out of the rays' reach
+        GameFrames(30);
+        EXPECT_NEAR(EyeTheta(), players_theta, 0.01f) << "back on the player's line";
+        EXPECT_FLOAT_EQ(view.Radius, max_radius);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Walls, player_camera_rise,
+                             ::testing::Values(rise_case{"a wall as high as the unit, 0.55 behind", 0.55f, 2.0f, true},
+                                               rise_case{"a wall three times as high, 0.55 behind", 0.55f, 6.0f, true},
+                                               rise_case{"a wall 1.2 behind, twice as high as the unit", 1.2f, 4.0f, true},
+                                               rise_case{"a wall with no top in reach, 0.55 behind", 0.55f, 40.0f, true},
+                                               rise_case{"a wall 4 behind leaves room on the player's line", 4.0f, 6.0f, false}),
                              [](const auto& info) { return "Case" + std::to_string(info.index); });
 }

@@ -2,8 +2,10 @@
 // turned about and switched through with the keys, at 60, 8 and 3 frames a second. Every
 // frame's eye, and the eye a unit taking control starts from, stands outside every solid box
 // and outside the unit's own model while it is drawn, with nothing solid between it and the
-// unit. The camera turns by a whole number of degrees a frame, as the mouse turns it, so a slow
-// frame turns it as far as a fast one.
+// unit. In the tight spots where players lost sight of the toy, the toy set down there is also
+// drawn in every frame, from the one it lands in: the camera may not hide it there. The camera turns
+// by a whole number of degrees a frame, as the mouse turns it, so a slow frame turns it as far
+// as a fast one.
 #include "loaded_level.h"
 #include "own_model.h"
 #include "unit_in_view.h"
@@ -29,7 +31,7 @@ namespace level_camera_routes
 {
     using namespace corvane;
 
-    enum class key { none, forward, backwards, left, right, switch_units };
+    enum class key { none, forward, backwards, left, right, switch_units, tilt_low, tilt_high };
 
     struct step
     {
@@ -48,6 +50,8 @@ namespace level_camera_routes
         f32 theta; // the level's own when 0
         bool waits; // the other unit has control at first: a switch hands it to this one
         std::vector<step> steps;
+        // The toy must be drawn in every frame, not only unhidden by scenery.
+        bool in_sight = false;
     };
 
     void PrintTo(const route& walk, std::ostream* out) { *out << walk.level << " " << walk.name; }
@@ -55,6 +59,11 @@ namespace level_camera_routes
     constexpr int failures_shown = 8;
     // Degrees a frame: a step that turns lasts at least the 45 frames of a whole turn.
     constexpr f32 turning = 8.0f;
+
+    // Standing, then turned all round at the start's tilt, then at the lowest tilt and the
+    // highest the player can give it.
+    const std::vector<step> standing_turns = {
+        {key::none, 0.0f, 1.0f}, {key::none, turning, 1.0f}, {key::tilt_low, turning, 1.0f}, {key::tilt_high, -turning, 1.0f}};
 
     const route routes[] = {
         // The units start facing north with the camera behind them; S walks them back into
@@ -104,6 +113,17 @@ namespace level_camera_routes
          {{key::forward, 0.0f, 2.0f}, {key::none, turning, 1.0f}, {key::right, 0.0f, 2.0f}, {key::backwards, turning, 1.0f}}},
         {"LevelThree", "FacingTheTowerTop", "Push Unit", {4.0f, 3.05f, -6.0f}, 0.0f, 0.0f, false,
          {{key::forward, 0.0f, 2.0f}, {key::none, turning, 1.0f}, {key::left, 0.0f, 2.0f}, {key::backwards, turning, 1.0f}}},
+        // Tight spots where the toy stands in sight: set down, left to stand, then the camera
+        // turned all round it, at the player's angle and tilted as low and as high as it goes.
+        {"LevelTwo", "BlueOnTheFarLedgeBesideTheCraneLift", "Jump Unit", {5.0f, 1.05f, -14.6f}, 90.0f, 0.0f, false, standing_turns, true},
+        {"LevelTwo", "BlueOnTheFarLedgeBetweenTheGateAndTheLift", "Jump Unit", {4.7f, 1.05f, -12.8f}, 0.0f, 0.0f, false, standing_turns, true},
+        {"LevelTwo", "RedOnTheCraneLift", "Push Unit", {2.5f, 1.05f, -15.0f}, 270.0f, 0.0f, false, standing_turns, true},
+        {"LevelTwo", "BlueAfterCrossingTheFrozenWagon", "Jump Unit", {-6.0f, 1.05f, -11.1f}, 180.0f, 0.0f, false, standing_turns, true},
+        {"LevelThree", "BlueInTheGapBetweenTheCrateAndTheRedBlock", "Jump Unit", {-1.0f, 3.05f, -6.9f}, 180.0f, 0.0f, false, standing_turns, true},
+        {"LevelThree", "BlueBesideTheBlueRamp", "Jump Unit", {3.55f, 1.05f, 0.5f}, 270.0f, 0.0f, false, standing_turns, true},
+        {"LevelThree", "BlueAgainstTheTopRampWall", "Jump Unit", {3.95f, 3.05f, -6.0f}, 270.0f, 0.0f, false, standing_turns, true},
+        {"LevelOne", "BlueAgainstTheGreenRamp", "Jump Unit", {-13.45f, 1.05f, -4.5f}, 270.0f, 0.0f, false, standing_turns, true},
+        {"LevelOne", "RedAgainstTheGreenRamp", "Push Unit", {-13.45f, 1.05f, -6.0f}, 270.0f, 0.0f, false, standing_turns, true},
     };
 
     class level_camera_route : public ::testing::TestWithParam<std::tuple<route, int>>
@@ -122,17 +142,18 @@ namespace level_camera_routes
             }
         }
 
-        // What is wrong with the picture the controlled unit's camera takes now.
-        std::string WhyWrong(tools_test::loaded_level& level)
+        // What is wrong with the picture the controlled unit's camera takes now; `in_sight`
+        // also asks for the toy drawn.
+        std::string WhyWrong(tools_test::loaded_level& level, bool in_sight = false)
         {
             const std::vector<tools_test::controlled_unit> units = tools_test::ControlledUnits(*level.world);
             if (units.size() != 1) return "not one unit in control";
             const tools_test::controlled_unit& unit = units.front();
             const std::string hidden = tools_test::WhyHidden(*level.world, unit, 0.0f);
-            const std::string inside =
-                tools_test::WhyInOwnModel(unit.view->Eye, *unit.place, level.Get<scale>(unit.index), level.Get<mesh>(unit.index));
-            if (inside.empty()) return hidden;
-            return (hidden.empty() ? tools_test::Describe(unit) : hidden) + inside;
+            std::string own = tools_test::WhyInOwnModel(unit.view->Eye, *unit.place, level.Get<scale>(unit.index), level.Get<mesh>(unit.index));
+            if (in_sight && !level.Get<mesh>(unit.index).Active) own += " the toy is not drawn, the eye against it;";
+            if (own.empty()) return hidden;
+            return (hidden.empty() ? tools_test::Describe(unit) : hidden) + own;
         }
 
         void Report(const std::string& why, const std::string& when)
@@ -177,7 +198,7 @@ namespace level_camera_routes
                 const std::string when = "step " + std::to_string(s) + ", frame " + std::to_string(i);
                 level.world->system_manager.OnUpdate.Fire();
                 ++frames_checked;
-                if (const std::string why = WhyWrong(level); !why.empty()) Report(why, when);
+                if (const std::string why = WhyWrong(level, walk.in_sight); !why.empty()) Report(why, when);
                 // The input update comes after the physics step and before the cameras are
                 // placed, as in the game.
                 switch (now.held)
@@ -195,13 +216,15 @@ namespace level_camera_routes
                         if (const std::string why = WhyWrong(level); !why.empty()) Report(why, when + ", on the switch");
                     }
                     break;
+                case key::tilt_low: level.Get<camera>(unit).Theta = level.Get<camera>(unit).MaxTheta; break;
+                case key::tilt_high: level.Get<camera>(unit).Theta = level.Get<camera>(unit).MinTheta; break;
                 case key::none: break;
                 }
                 for (const tools_test::controlled_unit& controlled : tools_test::ControlledUnits(*level.world))
                     level.Get<camera>(controlled.index).Azimuth += now.turn;
             }
         }
-        EXPECT_EQ(wrong_frames, 0) << "frames with the unit hidden or the eye in its model, of " << frames_checked;
+        EXPECT_EQ(wrong_frames, 0) << "frames with the unit hidden, out of sight or the eye in its model, of " << frames_checked;
     }
 
     INSTANTIATE_TEST_SUITE_P(Places, level_camera_route, ::testing::Combine(::testing::ValuesIn(routes), ::testing::Values(60, 8, 3)),

@@ -66,32 +66,38 @@ namespace
         ExpectUnitInView("five seconds later, the camera eased to its distance");
     }
 
-    // The unit backs up to the wall behind its start: the camera comes in and stays in front
-    // of the wall instead of looking out of it or from behind it.
-    TEST_P(level_first_view, TheCameraStaysInFrontOfAWallRightBehindTheUnit)
+    // The unit backs up to the wall behind its start: the camera rises over the wall and looks
+    // down on the unit, which stays drawn, instead of coming into it, looking out of the wall
+    // or looking from behind it.
+    TEST_P(level_first_view, TheCameraRisesOverAWallRightBehindTheUnit)
     {
         RunFrames(1);
         const std::vector<controlled_unit> units = Controlled();
         ASSERT_EQ(units.size(), 1u);
         const controlled_unit unit = units.front();
-        f32 wall_face = 0.0f;
+        f32 wall_face = 0.0f, wall_top = 0.0f;
         for (const solid_box& wall : SolidBoxes(unit.index))
-            if (wall.label == "South Wall") wall_face = wall.min.z;
+            if (wall.label == "South Wall")
+            {
+                wall_face = wall.min.z;
+                wall_top = wall.max.y;
+            }
         ASSERT_GT(wall_face, unit.place->Position.z) << "the wall behind the start";
 
         auto& place = const_cast<transform&>(*unit.place);
         place.Position.z = wall_face - unit.box->MaxPoint.z - 0.05f;
         RunFrames(90);
         const glm::vec3 eye = G(unit.view->Eye);
-        EXPECT_LT(eye.z, wall_face) << "the eye is in front of the wall";
+        EXPECT_TRUE(eye.z < wall_face || eye.y > wall_top) << "the eye at (" << eye.x << ", " << eye.y << ", " << eye.z << ") is behind the wall";
         for (const solid_box& wall : SolidBoxes(unit.index))
         {
             const glm::vec3 outside = glm::max(glm::max(wall.min - eye, eye - wall.max), glm::vec3(0.0f));
             EXPECT_GT(glm::length(outside), 0.0f) << "the eye at (" << eye.x << ", " << eye.y << ", " << eye.z << ") is inside " << wall.label;
         }
-        // Backed up to the wall the unit fills the picture: the camera keeps it in sight but
-        // cannot also keep it whole above the dialogue box.
+        // Backed up to the wall the unit fills much of the picture: the camera keeps it in sight
+        // and drawn but cannot also keep it whole above the dialogue box.
         EXPECT_EQ(tools_test::WhyHidden(*world, unit, 0.0f), "");
+        EXPECT_TRUE(Get<mesh>(unit.index).Active) << "the unit is drawn";
     }
 
     INSTANTIATE_TEST_SUITE_P(Levels, level_first_view, ::testing::Values("LevelOne", "LevelTwo", "LevelThree"),
