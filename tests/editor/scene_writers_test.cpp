@@ -29,6 +29,15 @@ namespace
         return files;
     }
 
+    // The names of the files whose bytes differ between the two (a message short enough to read).
+    std::string Differing(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
+    {
+        std::string differing;
+        for (const auto& [file, bytes] : before)
+            if (after.at(file) != bytes) differing += " " + file;
+        return differing;
+    }
+
     bool ConsoleSays(const imgui_system& ed, const std::string& first, const std::string& second)
     {
         for (const auto& message : ed.Console().terminal->Messages())
@@ -85,7 +94,7 @@ namespace
 
         ed.pending = editor::exit_action;
         ed.AnswerConfirmation(editor::confirm_choice::no);
-        EXPECT_EQ(LevelFiles(mine), saved_by_other);
+        EXPECT_EQ(Differing(saved_by_other, LevelFiles(mine)), "");
         EXPECT_TRUE(ed.save_scene_request) << "a name is asked for";
         EXPECT_TRUE(mine.world.running) << "the exit is dropped";
         EXPECT_TRUE(ConsoleSays(ed, "LevelTwo.json was not saved", "written over by another writer"));
@@ -153,7 +162,7 @@ namespace
             const auto changed = LevelFiles(t.mine);
 
             c.save(ed);
-            EXPECT_EQ(LevelFiles(t.mine), changed) << c.what;
+            EXPECT_EQ(Differing(changed, LevelFiles(t.mine)), "") << c.what;
             EXPECT_TRUE(ed.save_scene_request) << c.what;
             EXPECT_TRUE(ConsoleSays(ed, "LevelTwo.json was not saved", c.said)) << c.what;
             EXPECT_TRUE(ed.current_scene_path.empty()) << c.what;
@@ -216,8 +225,8 @@ namespace
         EXPECT_FALSE(ed.SaveCurrentScene(true));
         EXPECT_TRUE(ed.save_scene_request);
         EXPECT_TRUE(ConsoleSays(ed, "Editor.json was not saved", "the scene the editor runs in"));
-        EXPECT_EQ(ReadText(w.Path("Editor.json")), own);
-        EXPECT_EQ(ReadText(w.Path("Editor_EntityInfo.json")), own_table);
+        EXPECT_TRUE(ReadText(w.Path("Editor.json")) == own);
+        EXPECT_TRUE(ReadText(w.Path("Editor_EntityInfo.json")) == own_table);
         EXPECT_EQ(ReadText(w.Path("Editor.texture")), "{}");
     }
 }
