@@ -705,7 +705,8 @@ namespace
             {"LevelTwo.json~", true, "rename it to end in .json"},
             {"LevelTwo.json.json", true, "rename it to end in .json"},
             {"LevelTwo.json.bak", false, "saved only under a name that ends in .json"},
-            {"LevelTwo.texture", false, "the name is taken by the texture list of the scene LevelTwo.json"},
+            // The name gains ".json"; the file where its folder would go is named for what it is.
+            {"LevelTwo.texture", false, "LevelTwo.texture is a file where the scene's folder would go (it is the texture list of the scene LevelTwo.json)"},
             {"LevelTwo_EntityInfo", false, "the name is taken by the entity table of the scene LevelTwo.json"},
         };
         ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
@@ -809,13 +810,27 @@ namespace
         RestoreLevel("LevelTwo");
     }
 
-    // Why a save failed shows in the console, not only in the terminal: here the scene's own
-    // folder, removed outside the editor since its Save As.
+    // Why a save failed or was refused shows in the console, not only in the terminal: here the
+    // scene's own folder, removed outside the editor since its Save As. This editor wrote those
+    // files, so it writes nothing where they were removed and asks for a name; an editor that
+    // never read them tries, and the file layer's reason shows.
     TEST_F(save_as_session, AFailedSaveSaysWhyInTheConsole)
     {
         ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
         ASSERT_TRUE(SaveSceneAs("ChainB"));
         fs::remove_all(tree->Scene("ChainB"));
+        FileMenu(save_item);
+        const std::vector<std::string> refused = ConsoleSaid(*ed, "ChainB.json was not saved");
+        ASSERT_FALSE(refused.empty());
+        EXPECT_NE(refused.back().find("ChainB/ChainB_EntityInfo.json was removed"), std::string::npos) << refused.back();
+        EXPECT_FALSE(fs::exists(tree->Scene("ChainB")));
+        ASSERT_TRUE(Shown(imgui_system::save_scene_label)) << "a name is asked for";
+        ASSERT_TRUE(CancelSaveSceneAs());
+
+        ed->remembered_files.clear();
+        ASSERT_TRUE(SaveSceneAs("ChainB"));
+        fs::remove_all(tree->Scene("ChainB"));
+        ed->remembered_files.clear();
         FileMenu(save_item);
         const std::vector<std::string> said = ConsoleSaid(*ed, "ChainB_EntityInfo.json");
         ASSERT_FALSE(said.empty());
