@@ -123,11 +123,9 @@ namespace corvane::editor
         return points;
     }
 
-    bool GainsExtension(const std::string& path, const std::string& name, const std::string& extension)
+    bool GainsExtension(const std::string& name, const std::string& extension)
     {
-        if (extension.empty() || name.find(extension) != std::string::npos) return false;
-        struct stat typed{};
-        return ::stat(path.c_str(), &typed) != 0 || S_ISDIR(typed.st_mode);
+        return !extension.empty() && name.find(extension) == std::string::npos;
     }
 
     file_dialog::file_dialog() { filter.Build(); }
@@ -422,7 +420,7 @@ namespace corvane::editor
     void file_dialog::RequestValidation(const std::string& name)
     {
         std::string chosen = name;
-        if (mode == save_mode && GainsExtension(current_path + name, name, m_default_extension)) chosen += m_default_extension;
+        if (mode == save_mode && GainsExtension(name, m_default_extension)) chosen += m_default_extension;
         selected_file_name = chosen;
         validate_requested = true;
     }

@@ -14,10 +14,10 @@ namespace corvane::editor
     // "/" first and each once; pseudo file systems are left out.
     std::vector<std::string> ParseMountPoints(const std::string& mounts_text);
 
-    // Whether a save under the typed `name` (at `path`) gains the default `extension`: when the
-    // name lacks it, unless a file of the name as typed is there (a level's texture list, say),
-    // which is then judged as what it is rather than hidden behind a new name.
-    bool GainsExtension(const std::string& path, const std::string& name, const std::string& extension);
+    // Whether a save under the typed `name` gains the default `extension`: whenever the name
+    // holds it nowhere ("Props" is saved as "Props.prefab" even beside a file "Props"). The name
+    // it makes is then judged as any other.
+    bool GainsExtension(const std::string& name, const std::string& extension);
 
     // The editor's modal file browser over the local file system. "Computer" lists the mount
     // points; entries whose names begin with "." are hidden unless asked for; anything that is

@@ -85,6 +85,12 @@ void imgui_system::OnSystemCreated()
 
     console = editor::CreateLogger();
     editor::SetLoggersQuiet(!IsEditorScene());
+    for (const corvane::scene::instance& scene : coordinator.scene_manager.scenes)
+        if (scene.name == corvane::scene::editor_scene)
+        {
+            own_scene = scene;
+            break;
+        }
 
     if (window)
     {

@@ -1,5 +1,6 @@
 #pragma once
 #include "assets/texture_list.h"
+#include "ecs/scene_manager.h"
 #include "ecs/system.h"
 #include "editor/editor_layout.h"
 #include "editor/editor_panel.h"
@@ -13,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -107,6 +109,11 @@ struct imgui_system : corvane::system::instance
     bool SaveSceneFiles(const std::string& scene_file, const std::string& entity_info_file, const std::string& texture_list_file = {},
                         std::span<const corvane::editor::texture_entry> kept = {});
     void ResetEditorWorld();
+    // Notes what `files` hold now (or that they are absent): what this editor last read or wrote there.
+    void RememberFiles(std::span<const std::string> files);
+    // Those of `files` that another writer changed or removed (or made, where there was none)
+    // since this editor last read or wrote them; files it never read or wrote are not judged.
+    std::vector<std::string> ChangedSinceRemembered(std::span<const std::string> files) const;
     // What the editor holds of the world's rows: the selection and the texture lists' marks.
     void ForgetEditorSelection();
     // The world no longer is the scene whose files were known: Save asks for a name, and says
@@ -202,6 +209,12 @@ struct imgui_system : corvane::system::instance
     // not what the file holds by then: a list removed or cut short outside the editor would
     // otherwise lose the pictures the scene swaps in at run time.
     std::vector<corvane::editor::texture_entry> current_texture_list;
+    // The scene the editor runs in, as the scene list named its files when the editor started
+    // (the current scene's record points at whatever is open since): no save writes over them.
+    corvane::scene::instance own_scene;
+    // Each scene file this editor opened or saved (by its resolved path), as it last read or
+    // wrote it; no print for a file that was not there.
+    std::map<std::string, std::optional<corvane::serial::content_print>> remembered_files;
     // The scene the Asset Browser offers to open, once the question is answered.
     std::string browsed_scene_path;
     std::string browsed_scene_name;
@@ -277,6 +290,15 @@ private:
     bool StartPlay();
     // Asks for a name to save under, saying why the scene's own files are not written.
     void AskForSaveName();
+    // True (said in the console, and a name asked for) when a save of `file_name` would write
+    // over a file of the editor's own scene, or over files another writer changed since this
+    // editor read or wrote them; the scene's files are then forgotten when they are among them.
+    bool RefusesToWriteOver(const std::string& file_name, std::span<const std::string> written);
+    // Why a save of `file_name` may not write `written` for the reasons above, or empty.
+    std::string WriteOverRefusal(const std::string& file_name, std::span<const std::string> written) const;
+    // Stops play for a save of `file_name`, so that the scene as edited is saved; false (logged)
+    // when the world is then not that scene.
+    bool StopPlayForSave(const std::string& file_name);
 
     static constexpr int watched_keys[] = {256, 300, 70, 46, 44};
     bool m_keys_now[std::size(watched_keys)]{};

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <span>
 #include <system_error>
 #include <utility>
@@ -31,11 +32,16 @@ namespace
     bool HasSeparator(const std::string& file_name) { return file_name.find('/') != std::string::npos; }
 
     // "a, b and c".
+    // Names come from files and folders: each is escaped and cut short, and a long list names
+    // its first few and counts the rest, so one message stays one short line.
     std::string Listed(const std::vector<std::string>& files)
     {
+        constexpr std::size_t named_at_most = 10;
+        const std::size_t named = std::min(files.size(), named_at_most);
         std::string text;
-        for (std::size_t i = 0; i < files.size(); ++i)
-            text += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + files[i];
+        for (std::size_t i = 0; i < named; ++i)
+            text += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + corvane::platform::Printable(files[i]);
+        if (named < files.size()) text += fmt::format(" and {} more", files.size() - named);
         return text;
     }
 
@@ -53,7 +59,8 @@ namespace
         const std::string list = editor::ShownPath(companions.texture_list, folder);
         if (saved)
             editor::Log().warn("{}: its entity table and texture list were saved as {} and {}, the files its loads read; {} of its name {} left as {}",
-                               name, table, list, Listed(unread), one ? "is" : "are", one ? "it was" : "they were");
+                               corvane::platform::Printable(name), corvane::platform::Printable(table), corvane::platform::Printable(list),
+                               Listed(unread), one ? "is" : "are", one ? "it was" : "they were");
         else
             editor::Log().warn("{}: its entity table and texture list were read from {} and {}; {} of its name {} not read",
                                corvane::platform::Printable(name), corvane::platform::Printable(table), corvane::platform::Printable(list),
@@ -76,6 +83,14 @@ namespace
         editor::Log().critical("{} was not saved: its folder {} could not be made ({})", corvane::platform::Printable(file_name), folder.string(),
                                failure ? failure.message() : "not a folder");
         return false;
+    }
+
+    // One spelling of a file for every path that leads to it.
+    std::string RememberedKey(const std::string& path)
+    {
+        std::error_code failure;
+        const fs::path resolved = fs::weakly_canonical(path, failure);
+        return failure ? fs::absolute(path, failure).lexically_normal().string() : resolved.string();
     }
 
     // Folders made for a save that then failed go again (only while empty).
@@ -128,7 +143,14 @@ void imgui_system::ShowSceneDialogs()
     if (save_scene_request && may_open) ImGui::OpenPopup(save_scene_label);
     // The dialog shows a refusal in its own popup; the console keeps it once the popup is gone.
     dialog.save_refusal = [this](const std::string& path) {
-        const std::string refusal = prefab_save ? editor::PrefabSaveRefusal(path) : editor::SceneSaveRefusal(path, coordinator.scene_manager.scenes);
+        const std::span<const corvane::scene::instance> listed = coordinator.scene_manager.scenes;
+        std::string refusal = prefab_save ? editor::PrefabSaveRefusal(path) : editor::SceneSaveRefusal(path, listed, own_scene);
+        if (refusal.empty() && !prefab_save)
+        {
+            const editor::scene_companions companions = editor::SceneCompanions(path, listed);
+            const std::string written[] = {path, companions.entity_info, companions.texture_list};
+            refusal = WriteOverRefusal(fs::path(path).filename().string(), written);
+        }
         if (!refusal.empty()) editor::Log().error("{}", refusal);
         return refusal;
     };
@@ -173,7 +195,7 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
         // its first ".json" ("LevelTwo" for a backup "LevelTwo.json.bak").
         editor::Log().error("{} was not opened: a scene opens only from a file whose name ends in .json, with no other .json in it; "
                             "rename it to end in .json",
-                            file_name);
+                            corvane::platform::Printable(file_name));
         return false;
     }
     const editor::scene_companions companions = editor::SceneCompanions(path, coordinator.scene_manager.scenes);
@@ -210,12 +232,12 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
     if (!has_texture_list)
         editor::Log().warn("{} has no texture list of its own ({}): the pictures its scripts swap in at run time are not known, and a save "
                            "lists only what its meshes show",
-                           file_name, editor::ShownPath(texture_list, fs::path(path).parent_path()));
+                           corvane::platform::Printable(file_name), corvane::platform::Printable(editor::ShownPath(texture_list, fs::path(path).parent_path())));
     if (outcome != corvane::scene::load_outcome::loaded)
     {
         // The world is no longer the scene that was open, nor all of this one: a save must ask
         // for a name rather than write either's files.
-        ForgetCurrentScene(fmt::format("{} did not load completely, and saving what did over it would lose the rest", file_name));
+        ForgetCurrentScene(fmt::format("{} did not load completely, and saving what did over it would lose the rest", corvane::platform::Printable(file_name)));
         editor::Log().error("{} did not load completely from {} and {}",
                             corvane::platform::Printable(file_name), corvane::platform::Printable(path), corvane::platform::Printable(entity_info));
         return false;
@@ -224,6 +246,10 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
     current_scene_name = file_name;
     current_entity_info_path = entity_info;
     current_texture_list_path = texture_list;
+    {
+        const std::string read[] = {path, entity_info, texture_list};
+        RememberFiles(read);
+    }
     // The editor scene loads no texture list of its own; the level shows what its list names.
     if (assets && has_texture_list) corvane::LoadSceneTextureList(texture_list);
     SayWhichFilesCount(path, companions, false);
@@ -245,7 +271,7 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
     if (prefab_save)
     {
         const editor::engine_log_in_console reasons_shown(*console);
-        if (editor::GainsExtension(path, file_name, prefab_extension))
+        if (editor::GainsExtension(file_name, prefab_extension))
         {
             file_name += prefab_extension;
             path += prefab_extension;
@@ -278,13 +304,13 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
         return true;
     }
 
-    if (editor::GainsExtension(path, file_name, scene_extension))
+    if (editor::GainsExtension(file_name, scene_extension))
     {
         file_name += scene_extension;
         path += scene_extension;
     }
     const std::span<const corvane::scene::instance> listed = coordinator.scene_manager.scenes;
-    if (const std::string refusal = editor::SceneSaveRefusal(path, listed); !refusal.empty())
+    if (const std::string refusal = editor::SceneSaveRefusal(path, listed, own_scene); !refusal.empty())
     {
         editor::Log().critical("{}", refusal);
         return false;
@@ -294,6 +320,12 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
     const editor::scene_companions companions = editor::SceneCompanions(path, listed);
     const std::string& entity_info = companions.entity_info;
     const std::string& texture_list = companions.texture_list;
+    {
+        const std::string written[] = {path, entity_info, texture_list};
+        if (RefusesToWriteOver(file_name, written)) return false;
+    }
+    // The list is judged against the scene as edited, not against what play made of it.
+    if (!StopPlayForSave(file_name)) return false;
     // The game loads that scene with the list being replaced: what it names beyond the scene
     // saved (a level's hover pictures, the textures its scripts swap in) stays in it.
     const std::vector<editor::texture_entry> kept = EntriesOnlyIn(texture_list);
@@ -336,6 +368,9 @@ bool imgui_system::SaveCurrentScene(bool with_texture_list)
     }
     // Copies: a stop of play that does not bring the scene back forgets its files.
     const std::string scene_file = current_scene_path, name = current_scene_name;
+    std::vector<std::string> written{scene_file, current_entity_info_path};
+    if (with_texture_list) written.push_back(current_texture_list_path);
+    if (RefusesToWriteOver(name, written)) return false;
     if (!SaveSceneFiles(scene_file, current_entity_info_path, with_texture_list ? current_texture_list_path : std::string{}))
     {
         if (current_scene_path.empty())
@@ -354,28 +389,113 @@ void imgui_system::AskForSaveName()
     save_scene_request = true;
 }
 
-bool imgui_system::SaveSceneFiles(const std::string& scene_file, const std::string& entity_info_file, const std::string& texture_list_file,
-                                  std::span<const editor::texture_entry> kept)
+std::string imgui_system::WriteOverRefusal(const std::string& file_name, std::span<const std::string> written) const
+{
+    const fs::path folder = written.empty() ? fs::path() : fs::path(written.front()).parent_path();
+    if (const std::string own = editor::OwnSceneFileAmong(written, own_scene); !own.empty())
+        return fmt::format("{} was not saved: {} is a file of the scene the editor runs in (\"{}\"), which every start of the editor opens",
+                           file_name, editor::ShownPath(own, folder), own_scene.name);
+    std::vector<std::string> written_over, removed;
+    for (const std::string& file : ChangedSinceRemembered(written))
+    {
+        std::error_code failure;
+        (fs::exists(file, failure) ? written_over : removed).push_back(editor::ShownPath(file, folder));
+    }
+    if (written_over.empty() && removed.empty()) return {};
+    std::string changes;
+    if (!written_over.empty()) changes = fmt::format("{} {} written over", Listed(written_over), written_over.size() == 1 ? "was" : "were");
+    if (!removed.empty())
+        changes += fmt::format("{}{} {} removed", changes.empty() ? "" : " and ", Listed(removed), removed.size() == 1 ? "was" : "were");
+    return fmt::format("{} was not saved: {} by another writer since this editor opened or saved it (another editor?), and saving would "
+                       "lose that work",
+                       corvane::platform::Printable(file_name), changes);
+}
+
+bool imgui_system::RefusesToWriteOver(const std::string& file_name, std::span<const std::string> written)
+{
+    const std::string refusal = WriteOverRefusal(file_name, written);
+    if (refusal.empty()) return false;
+    editor::Log().error("{}; Save As asks for a name", refusal);
+    const bool current = std::any_of(written.begin(), written.end(), [this](const std::string& file) {
+        const std::string key = RememberedKey(file);
+        for (const std::string* own : {&current_scene_path, &current_entity_info_path, &current_texture_list_path})
+            if (!own->empty() && RememberedKey(*own) == key) return true;
+        return false;
+    });
+    if (current) ForgetCurrentScene(fmt::format("{} was not saved over its files", corvane::platform::Printable(file_name)));
+    save_scene_request = true;
+    return true;
+}
+
+bool imgui_system::StopPlayForSave(const std::string& file_name)
 {
     // While playing, the world holds what the game made of the scene (units moved, scripts'
     // changes): the level's files take the scene as edited, so play stops first.
-    if (!edit_mode_requested)
+    if (edit_mode_requested) return true;
+    if (!StopPlay())
     {
-        if (!StopPlay())
-        {
-            editor::Log().error("{} was not saved: play stopped, but the world is not the scene as edited",
-                                corvane::platform::Printable(fs::path(scene_file).filename().string()));
-            return false;
-        }
-        editor::Log().info("Play stopped so that the scene is saved as edited");
+        editor::Log().error("{} was not saved: play stopped, but the world is not the scene as edited", corvane::platform::Printable(file_name));
+        return false;
     }
+    editor::Log().info("Play stopped so that the scene is saved as edited");
+    return true;
+}
+
+void imgui_system::RememberFiles(std::span<const std::string> files)
+{
+    for (const std::string& file : files)
+    {
+        if (file.empty()) continue;
+        const std::string key = RememberedKey(file);
+        corvane::serial::content_print print;
+        std::error_code failure;
+        // A file past what a scene's reader takes was not read as a whole: nothing to judge by,
+        // and no reason to read it.
+        const std::uintmax_t size = fs::file_size(file, failure);
+        if (!failure && size > corvane::serial::json_reader::max_file_size)
+            remembered_files.erase(key);
+        else if (corvane::serial::ReadPrint(file, print))
+            remembered_files[key] = print;
+        else if (!fs::exists(file, failure) && !failure)
+            remembered_files[key] = std::nullopt;
+        else
+            remembered_files.erase(key); // there, but not readable as a whole: nothing to judge by
+    }
+}
+
+std::vector<std::string> imgui_system::ChangedSinceRemembered(std::span<const std::string> files) const
+{
+    std::vector<std::string> changed;
+    for (const std::string& file : files)
+    {
+        if (file.empty()) continue;
+        const auto found = remembered_files.find(RememberedKey(file));
+        if (found == remembered_files.end()) continue;
+        std::error_code failure;
+        const bool same = found->second ? corvane::serial::HoldsPrint(file, *found->second) : !fs::exists(file, failure) && !failure;
+        if (!same) changed.push_back(file);
+    }
+    return changed;
+}
+
+bool imgui_system::SaveSceneFiles(const std::string& scene_file, const std::string& entity_info_file, const std::string& texture_list_file,
+                                  std::span<const editor::texture_entry> kept)
+{
+    if (!StopPlayForSave(fs::path(scene_file).filename().string())) return false;
     // Why a file was not written is logged where the file is written: the console shows it too.
     const editor::engine_log_in_console reasons_shown(*console);
-    if (texture_list_file.empty()) return coordinator.SaveScene(scene_file, entity_info_file);
+    const std::string written[] = {scene_file, entity_info_file, texture_list_file};
+    if (texture_list_file.empty())
+    {
+        if (!coordinator.SaveScene(scene_file, entity_info_file)) return false;
+        RememberFiles(written);
+        return true;
+    }
     std::vector<editor::texture_entry> entries = SceneTextureList();
     entries.insert(entries.end(), kept.begin(), kept.end());
     const corvane::scene::companion_file texture_list{texture_list_file, corvane::assets::WriteTextureList(entries)};
     if (!coordinator.SaveScene(scene_file, entity_info_file, {&texture_list, 1})) return false;
+    RememberFiles(written);
     current_texture_list = std::move(entries);
     return true;
 }
@@ -392,6 +512,9 @@ void imgui_system::ForgetCurrentScene(std::string why)
 void imgui_system::ShowConfirmPopup()
 {
     const bool may_open = m_panels_drawn;
+    // Asked to quit while playing (the window's close button, say), the question is about the
+    // scene as edited: play stops first, as Stop would.
+    if (confirm_request && pending == editor::exit_action && !edit_mode_requested) StopPlay();
     if (confirm_request && may_open)
     {
         ImGui::OpenPopup(confirm_popup);
@@ -603,7 +726,7 @@ bool imgui_system::StopPlay()
     editor::Log().error("{} was not restored as it was before Play: {}. The world {}, not the scene as edited, so Save asks for a name",
                         corvane::platform::Printable(scene),
                         fault, emptied ? "holds what loaded" : "stays as played");
-    ForgetCurrentScene(fmt::format("{} was not restored after Play", scene));
+    ForgetCurrentScene(fmt::format("{} was not restored after Play", corvane::platform::Printable(scene)));
     return false;
 }
 

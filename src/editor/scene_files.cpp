@@ -309,7 +309,15 @@ namespace corvane::editor
         return companions;
     }
 
-    std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed)
+    std::string OwnSceneFileAmong(std::span<const std::string> written, const scene::instance& own)
+    {
+        for (const std::string& file : written)
+            for (const std::string* own_file : {&own.scene_file, &own.entity_info_file, &own.texture_list_file})
+                if (SameFile(file, *own_file)) return file;
+        return {};
+    }
+
+    std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed, const scene::instance& own)
     {
         const fs::path target(path);
         const std::string name = target.filename().string();
@@ -329,6 +337,10 @@ namespace corvane::editor
 
         const scene_companions companions = SceneCompanions(path, listed);
         const fs::path scene_folder = folder / SceneBaseName(name);
+        // Every later start of the editor would open the scene saved as its own.
+        const std::string written[] = {path, companions.entity_info, companions.texture_list};
+        if (const std::string own_file = OwnSceneFileAmong(written, own); !own_file.empty())
+            return fmt::format("Cannot save as {}: {} is a file of the scene the editor runs in (\"{}\")", name, shown(own_file), own.name);
         {
             const fs::path written[] = {target, companions.entity_info, companions.texture_list};
             if (std::string refusal = NameTooLong(target, written); !refusal.empty()) return refusal;
@@ -350,7 +362,12 @@ namespace corvane::editor
             const fs::path companion = OfKind(companions, kind);
             const fs::path companion_folder = FolderOf(companion);
             if (fs::exists(companion_folder, failure) && !fs::is_directory(companion_folder, failure))
-                return fmt::format("Cannot save as {}: {} is a file where the scene's folder would go", name, shown(companion_folder));
+            {
+                // Typed as "LevelTwo.texture", the name gained ".json": the file is named by what it is.
+                const std::string owner = CompanionOwner(companion_folder, listed);
+                return fmt::format("Cannot save as {}: {} is a file where the scene's folder would go{}", name, shown(companion_folder),
+                                   owner.empty() ? std::string{} : " (it is " + owner + ")");
+            }
             if (fs::exists(companion, failure) && !fs::is_regular_file(companion, failure))
                 return fmt::format("Cannot save as {}: its {} {} is not a file", name, KindName(kind), shown(companion));
             if (target_reads && Exists(companion)) continue;

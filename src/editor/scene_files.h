@@ -46,7 +46,13 @@ namespace corvane::editor
     // file already there must be a scene (another scene's entity table or texture list is named
     // as such); the entity table and texture list the save writes must not be files another
     // scene reads as its own, nor go into a folder of other files.
-    std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed = {});
+    // Nor may the save write any file of the scene the editor runs in (`own`, as the scene list
+    // named it when the editor started).
+    std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed = {}, const scene::instance& own = {});
+
+    // The first of `written` that is a file of the scene `own` (its scene file, entity table or
+    // texture list), or empty.
+    std::string OwnSceneFileAmong(std::span<const std::string> written, const scene::instance& own);
 
     // Why prefabs may not be saved as `path`, or empty when they may: a file already there
     // must be a prefab file, and the name must fit the file system.

@@ -133,6 +133,8 @@ namespace editor_test
             }
             ed->pending = corvane::editor::no_action;
             ed->confirm_request = ed->open_scene_request = ed->save_scene_request = false;
+            // Nor anything read before: another test's files are not this test's other writer.
+            ed->remembered_files.clear();
             Frames(2);
         }
 
@@ -258,6 +260,8 @@ namespace editor_test
             const fs::path committed = fs::path(CORVANE_SOURCE_DIR) / "resources" / "scenes";
             for (const std::string file : {level + ".json", level + "_EntityInfo.json", level + ".texture"})
                 fs::copy_file(committed / file, tree->Scene(file), fs::copy_options::overwrite_existing);
+            // Put back by the test, not by another writer the editor should beware of.
+            if (ed) ed->remembered_files.clear();
         }
 
         // Types into the filter of the Asset Browser's file list, so the files wanted are in view.

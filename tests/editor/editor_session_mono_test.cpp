@@ -293,33 +293,52 @@ namespace
         RestoreLevel("LevelOne");
     }
 
-    // While the level plays, the game holds the pointer at the window's middle: the close
-    // button's question frees it, so its buttons can be clicked, and Cancel hands it back to the
-    // game. Holding Escape meanwhile stops play but keeps the question, and Yes still ends.
-    TEST_F(editor_session, TheCloseButtonWhilePlayingAsksWithTheReleasedPointerAndYesEnds)
+    // A close while the level plays ends as a close in edit mode does: play stops (the level
+    // back as edited, the pointer free), then the question. Cancel goes on editing; Yes ends.
+    TEST_F(editor_session, TheCloseButtonWhilePlayingStopsPlayThenAsks)
     {
         ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
         GLFWwindow* window = game->windows->window;
-        ed->pending = editor::play_action;
-        Frames(3);
+        const corvane::Vector3f start = Named<transform>("Moving Platform")->Position;
+        auto play = [&] {
+            ed->pending = editor::play_action;
+            game->world->frame_clock.fixed_step = 1.0f / 30.0f;
+            Frames(30);
+            game->world->frame_clock.fixed_step.reset();
+        };
+        play();
         ASSERT_FALSE(ed->edit_mode_requested);
         ASSERT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_DISABLED) << "the game holds the pointer while it plays";
 
         CloseTheWindow();
         ASSERT_TRUE(Asking());
+        EXPECT_TRUE(ed->edit_mode_requested) << "play stops before the question";
+        const corvane::Vector3f back = Named<transform>("Moving Platform")->Position;
+        EXPECT_TRUE(back.x == start.x && back.y == start.y && back.z == start.z) << "the level is back as edited";
         EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_NORMAL) << "the pointer is free while the question shows";
         ASSERT_TRUE(Answer("Cancel"));
         Frames(1);
         EXPECT_FALSE(Asking());
-        EXPECT_FALSE(ed->edit_mode_requested) << "Cancel plays on";
-        EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_DISABLED) << "and gives the pointer back to the game";
+        EXPECT_TRUE(ed->edit_mode_requested) << "Cancel goes on editing";
+        EXPECT_TRUE(game->world->running);
 
-        CloseTheWindow();
+        // Another question while playing (New Scene's) is asked as play goes on: holding Escape
+        // then stops play but keeps the question and its action.
+        play();
+        ASSERT_FALSE(ed->edit_mode_requested);
+        FileMenu(new_scene_item);
         ASSERT_TRUE(Asking());
-        EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
+        EXPECT_FALSE(ed->edit_mode_requested);
         HoldEscape();
         EXPECT_TRUE(ed->edit_mode_requested) << "Escape held stops play";
         ASSERT_TRUE(Asking()) << "the question is still there";
+        EXPECT_EQ(ed->pending, editor::new_scene_action);
+        ASSERT_TRUE(Answer("Cancel"));
+
+        play();
+        ASSERT_FALSE(ed->edit_mode_requested);
+        CloseTheWindow();
+        ASSERT_TRUE(Asking());
         EXPECT_EQ(ed->pending, editor::exit_action);
         ASSERT_TRUE(Answer("Yes"));
         EXPECT_FALSE(game->world->running) << "Yes ends the program";
@@ -686,7 +705,8 @@ namespace
             {"LevelTwo.json~", true, "rename it to end in .json"},
             {"LevelTwo.json.json", true, "rename it to end in .json"},
             {"LevelTwo.json.bak", false, "saved only under a name that ends in .json"},
-            {"LevelTwo.texture", false, "the name is taken by the texture list of the scene LevelTwo.json"},
+            // The name gains ".json"; the file where its folder would go is named for what it is.
+            {"LevelTwo.texture", false, "LevelTwo.texture is a file where the scene's folder would go (it is the texture list of the scene LevelTwo.json)"},
             {"LevelTwo_EntityInfo", false, "the name is taken by the entity table of the scene LevelTwo.json"},
         };
         ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
@@ -790,13 +810,27 @@ namespace
         RestoreLevel("LevelTwo");
     }
 
-    // Why a save failed shows in the console, not only in the terminal: here the scene's own
-    // folder, removed outside the editor since its Save As.
+    // Why a save failed or was refused shows in the console, not only in the terminal: here the
+    // scene's own folder, removed outside the editor since its Save As. This editor wrote those
+    // files, so it writes nothing where they were removed and asks for a name; an editor that
+    // never read them tries, and the file layer's reason shows.
     TEST_F(save_as_session, AFailedSaveSaysWhyInTheConsole)
     {
         ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
         ASSERT_TRUE(SaveSceneAs("ChainB"));
         fs::remove_all(tree->Scene("ChainB"));
+        FileMenu(save_item);
+        const std::vector<std::string> refused = ConsoleSaid(*ed, "ChainB.json was not saved");
+        ASSERT_FALSE(refused.empty());
+        EXPECT_NE(refused.back().find("ChainB/ChainB_EntityInfo.json was removed"), std::string::npos) << refused.back();
+        EXPECT_FALSE(fs::exists(tree->Scene("ChainB")));
+        ASSERT_TRUE(Shown(imgui_system::save_scene_label)) << "a name is asked for";
+        ASSERT_TRUE(CancelSaveSceneAs());
+
+        ed->remembered_files.clear();
+        ASSERT_TRUE(SaveSceneAs("ChainB"));
+        fs::remove_all(tree->Scene("ChainB"));
+        ed->remembered_files.clear();
         FileMenu(save_item);
         const std::vector<std::string> said = ConsoleSaid(*ed, "ChainB_EntityInfo.json");
         ASSERT_FALSE(said.empty());

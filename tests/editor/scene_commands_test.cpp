@@ -123,6 +123,14 @@ namespace
         ASSERT_TRUE(ed.SaveAs(w.Path("x.prefab.old"), "x.prefab.old"));
         EXPECT_TRUE(w.Exists("x.prefab.old"));
 
+        // A file of the name as typed is no reason to refuse: the name gains its ending, and
+        // that file is left alone.
+        WriteText(w.Path("Kit"), "a designer's notes");
+        ed.prefab_save = true;
+        ASSERT_TRUE(ed.SaveAs(w.Path("Kit"), "Kit"));
+        EXPECT_TRUE(w.Exists("Kit.prefab"));
+        EXPECT_EQ(ReadText(w.Path("Kit")), "a designer's notes");
+
         ed.prefab_save = ed.selected_prefab_only = true;
         EXPECT_FALSE(ed.SaveAs(w.Path("none"), "none")) << "nothing is selected";
         EXPECT_FALSE(ed.selected_prefab_only);
@@ -190,7 +198,7 @@ namespace
         {
             const char* what;
             void (*change)(editor_world&);
-            bool saved_in_place; // by the confirmation's No, before the save over another scene
+            bool saved_in_place; // the confirmation's No tried first, before the save over another scene
         };
         const outside_case cases[] = {
             {"the list removed", [](editor_world& w) { fs::remove(w.Path("Own.texture")); }, true},
@@ -217,8 +225,13 @@ namespace
             c.change(w);
             if (c.saved_in_place)
             {
+                // Changed since it was opened: No writes nothing over it and asks for a name.
+                const bool there = w.Exists("Own.texture");
+                const std::string outside = there ? ReadText(w.Path("Own.texture")) : "";
                 ed.AnswerConfirmation(editor::confirm_choice::no);
-                EXPECT_EQ(ReadText(w.Path("Own.texture")), hover_and_wood_list) << c.what;
+                EXPECT_EQ(w.Exists("Own.texture"), there) << c.what;
+                if (there) EXPECT_EQ(ReadText(w.Path("Own.texture")), outside) << c.what;
+                EXPECT_TRUE(ed.save_scene_request) << c.what;
             }
             ASSERT_TRUE(ed.SaveAs(w.Path("Other"), "Other")) << c.what;
             EXPECT_EQ(ReadText(w.Path("Other.texture")), hover_and_wood_list) << c.what;
@@ -238,6 +251,33 @@ namespace
         EXPECT_EQ(ReadText(w.Path("Other.texture")), hover_after_wood_list);
         ASSERT_TRUE(ed.SaveCurrentScene(true));
         EXPECT_EQ(ReadText(w.Path("Other.texture")), hover_after_wood_list) << "later saves keep them too";
+    }
+
+    // Save As while playing judges the list it replaces against the scene as edited, not what
+    // play made of it: a mesh edited to "Wood" that a script switched to "Hover" while playing
+    // keeps "Wood" once (the scene's own) and "Hover" from the list replaced, and says so.
+    TEST_F(scene_commands, SaveAsWhilePlayingKeepsWhatTheSceneAsEditedLacks)
+    {
+        ed.own_textures = {{"Wood", "../../resources/textures/Wood.dds", 1, 0}, {"Hover", "../../resources/textures/Hover.dds", 1, 0}};
+        w.Named("sign", "Wood");
+        ASSERT_TRUE(w.world.SaveScene(w.Path("Other.json"), w.Path("Other_EntityInfo.json")));
+        WriteText(w.Path("Other.texture"), "{\n    \"Wood\": \"../../resources/textures/Other/Wood.dds 0\",\n    \"Hover\": "
+                                           "\"../../resources/textures/Hover.dds 1\"\n}");
+        ed.pending = editor::play_action;
+        ed.PlayStop();
+        ASSERT_FALSE(ed.edit_mode_requested);
+        bool switched = false;
+        for (u32 g = 0; g < corvane::entity::max_entities && !switched; ++g)
+            if (const name* label = w.Find<name>(g); label && label->Name == "sign") w.Find<mesh>(g)->Texture = "Hover", switched = true;
+        ASSERT_TRUE(switched);
+
+        ASSERT_TRUE(ed.SaveAs(w.Path("Other"), "Other"));
+        EXPECT_TRUE(ed.edit_mode_requested);
+        EXPECT_EQ(ReadText(w.Path("Other.texture")), hover_after_wood_list);
+        bool said = false;
+        for (const auto& message : ed.Console().terminal->Messages())
+            said |= message.text.find("keeps 1 entry of the list it replaced that the scene saved does not name: Hover") != std::string::npos;
+        EXPECT_TRUE(said);
     }
 
     TEST_F(scene_commands, SaveAsWritesTheSceneItsTableAndItsTextureListAsOneSave)
