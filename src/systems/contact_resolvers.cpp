@@ -179,6 +179,60 @@ namespace
         to.force.Force = {from.m * from.a.x, from.m * from.a.y, from.m * from.a.z};
     }
 
+    // The two side faces share the best score, the top face scoring less.
+    bool MeetsVerticalEdge(const Vector3f& score) noexcept { return score.x == score.z && score.x > score.y; }
+
+    // Pushes the pair apart along one axis, lets the upper body of a vertical contact rest,
+    // and exchanges their motion along the axis.
+    void Separate(const body& a, const body& b, measure& p, measure& q, const pair_values& values, int axis) noexcept
+    {
+        const f32 side = At(values.side, axis);
+        const f32 penetration = At(values.penetration, axis);
+        const f32 relative = At(values.relative, axis);
+        const bool rising_a = p.v.y > 0.0f;
+        const bool rising_b = q.v.y > 0.0f;
+        // A body standing still against something beside it is not pushed sideways along x.
+        const bool may_push = axis != x_axis || values.relative.x > 0.0f;
+        if (p.Dynamic() && q.Dynamic())
+        {
+            // Each body backs out by its own share of the closing speed.
+            if (relative > 0.0f && penetration > 0.0f)
+            {
+                Move(a, axis, side * (std::fabs(At(p.v, axis)) / relative * penetration + slack));
+                Move(b, axis, -side * (std::fabs(At(q.v, axis)) / relative * penetration + slack));
+            }
+        }
+        else if (p.Dynamic())
+        {
+            if (may_push) Move(a, axis, side * (penetration + slack));
+            Stop(p, axis, side);
+        }
+        else if (q.Dynamic())
+        {
+            if (may_push) Move(b, axis, -side * (penetration + slack));
+            Stop(q, axis, -side);
+        }
+
+        // The upper body of a vertical contact rests, unless it is on its way up: gravity pauses
+        // for it until the next step, which is how the physics step notices a landing, and a unit
+        // that has just jumped has not landed.
+        if (axis == y_axis)
+        {
+            if (values.origin_dy > 0.0f)
+            {
+                if (p.Dynamic() && !rising_a) a.force.GravityActive = false;
+            }
+            else if (q.Dynamic() && !rising_b)
+            {
+                b.force.GravityActive = false;
+            }
+        }
+
+        Exchange(p, q, side, values.restitution, axis);
+        WriteBack(a, p);
+        WriteBack(b, q);
+    }
+
     enum class ramp_direction { none, north, south, east, west };
 
     // Exactly one flag makes a ramp; none or several make an ordinary box.
@@ -206,7 +260,19 @@ bool collision_system::ResolveBoxCollision(body a, body b)
     measure q = Measure(b);
     const pair_values values = Compare(p, q, a, b, false);
     const int axis = ContactAxis(values.score);
-    if (axis < 0) return true;
+    if (axis < 0)
+    {
+        // A body meeting a vertical edge of another head-on, as one walked exactly diagonally
+        // into a corner, overlaps both side faces alike. Left alone it would go on into the box
+        // until the top face scored highest, and then be lifted onto the top or thrown down
+        // through the floor it stood on: both side faces stop it.
+        if (MeetsVerticalEdge(values.score))
+        {
+            Separate(a, b, p, q, values, x_axis);
+            Separate(a, b, p, q, values, z_axis);
+        }
+        return true;
+    }
 
     // A body stands on another only with its middle over the other's top. One whose middle
     // has passed the edge, with nothing else under its middle, slips off over it, pushed out
@@ -232,51 +298,7 @@ bool collision_system::ResolveBoxCollision(body a, body b)
         }
     }
 
-    const f32 side = At(values.side, axis);
-    const f32 penetration = At(values.penetration, axis);
-    const f32 relative = At(values.relative, axis);
-    const bool rising_a = p.v.y > 0.0f;
-    const bool rising_b = q.v.y > 0.0f;
-    // A body standing still against something beside it is not pushed sideways along x.
-    const bool may_push = axis != x_axis || values.relative.x > 0.0f;
-    if (p.Dynamic() && q.Dynamic())
-    {
-        // Each body backs out by its own share of the closing speed.
-        if (relative > 0.0f && penetration > 0.0f)
-        {
-            Move(a, axis, side * (std::fabs(At(p.v, axis)) / relative * penetration + slack));
-            Move(b, axis, -side * (std::fabs(At(q.v, axis)) / relative * penetration + slack));
-        }
-    }
-    else if (p.Dynamic())
-    {
-        if (may_push) Move(a, axis, side * (penetration + slack));
-        Stop(p, axis, side);
-    }
-    else if (q.Dynamic())
-    {
-        if (may_push) Move(b, axis, -side * (penetration + slack));
-        Stop(q, axis, -side);
-    }
-
-    // The upper body of a vertical contact rests, unless it is on its way up: gravity pauses
-    // for it until the next step, which is how the physics step notices a landing, and a unit
-    // that has just jumped has not landed.
-    if (axis == y_axis)
-    {
-        if (values.origin_dy > 0.0f)
-        {
-            if (p.Dynamic() && !rising_a) a.force.GravityActive = false;
-        }
-        else if (q.Dynamic() && !rising_b)
-        {
-            b.force.GravityActive = false;
-        }
-    }
-
-    Exchange(p, q, side, values.restitution, axis);
-    WriteBack(a, p);
-    WriteBack(b, q);
+    Separate(a, b, p, q, values, axis);
     return true;
 }
 

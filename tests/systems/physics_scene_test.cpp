@@ -11,6 +11,7 @@
 #include "components/animation.h"
 #include "components/rendering.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -368,6 +369,45 @@ namespace
                 if (c.on_crate)
                     EXPECT_NEAR(scene.Get<transform>(crate).Position.y, crate_before, 0.01f) << c.name << ", frame " << phase << ": the crate went along";
             }
+        }
+    }
+
+    // A unit walked exactly diagonally into a corner of a ledge that stands on the floor meets
+    // both side faces of the ledge alike. It stops against them on the floor, in frames of any
+    // length: it neither slips into the ledge, nor is lifted onto its top, nor is thrown down
+    // through the floor.
+    TEST(PhysicsSceneWalk, UnitWalkedDiagonallyIntoACornerOfALedgeStopsOnTheFloor)
+    {
+        // The ledge is 4 wide and 2 high, its corner nearest the unit at x = 1, z = -1.
+        constexpr f32 corner_x = 1.0f, corner_z = -1.0f;
+        constexpr f32 standing_y = 1.0f;
+        for (const int frames_a_second : {60, 30, 8, 3})
+        {
+            scene_world scene;
+            scene.Floor(V(0, -0.5f, 0), V(20, 0.5f, 20));
+            scene.Floor(V(3, 1, -3), V(2, 1, 2));
+            const u32 unit = scene.Body<player_controller>(V(corner_x - 2.5f, standing_y, corner_z + 2.5f), 4.0f, V(0.5f, 1, 0.5f));
+            scene.Get<rigidforce>(unit).DynamicFriction = 10.0f;
+            scene.Load();
+            const f32 frame_length = 1.0f / static_cast<f32>(frames_a_second);
+            scene.world.frame_clock.dt = frame_length;
+            // The walking force of the game, as much toward +x as toward -z.
+            const f32 push = 100.0f * frame_length * std::sqrt(0.5f);
+            f32 lowest = standing_y, highest = standing_y;
+            for (int i = 0; i < 3 * frames_a_second; ++i)
+            {
+                scene.Run(1);
+                rigidforce& force = scene.Get<rigidforce>(unit);
+                force.Moment.x += push;
+                force.Moment.z -= push;
+                lowest = std::min(lowest, scene.Get<transform>(unit).Position.y);
+                highest = std::max(highest, scene.Get<transform>(unit).Position.y);
+            }
+            const Vector3f at = scene.Get<transform>(unit).Position;
+            EXPECT_GT(lowest, standing_y - 0.05f) << frames_a_second << " frames a second: never sinks into the floor";
+            EXPECT_LT(highest, standing_y + 0.05f) << frames_a_second << " frames a second: never lifted onto the ledge";
+            EXPECT_NEAR(at.x, corner_x - 0.5f, 0.05f) << frames_a_second << " frames a second: stopped against the west face";
+            EXPECT_NEAR(at.z, corner_z + 0.5f, 0.05f) << frames_a_second << " frames a second: stopped against the south face";
         }
     }
 
