@@ -23,6 +23,16 @@ namespace platform_test
     // For a body whose time is not in question (a large parse under the sanitizers is slow).
     constexpr unsigned no_time_limit = 0;
 
+    // What the address sanitizer's allocator adds to a load's peak (red zones, freed blocks held
+    // back in quarantine), to be allowed beside a bound in kilobytes; nothing in other builds.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long sanitizer_slack_kib = 32L << 10;
+#elif defined(__has_feature)
+    constexpr long sanitizer_slack_kib = __has_feature(address_sanitizer) ? 32L << 10 : 0;
+#else
+    constexpr long sanitizer_slack_kib = 0;
+#endif
+
     // Runs `body` in a forked child whose exit code is what `body` returns; an alarm ends it
     // after `seconds_allowed` (never with `no_time_limit`). The child has the test program's
     // memory but none of its other threads, so `body` must not need them (no GL context on a
