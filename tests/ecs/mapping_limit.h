@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/sanitized_build.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <vector>
@@ -10,14 +12,7 @@ namespace corvane::test
     // The address sanitizer's runtime maps memory of its own at moments no test controls (thread
     // storage, shadow pages), so a process run out of mappings fails inside the sanitizer before
     // the storage is reached. The Release run keeps these tests.
-    // gcc names the address sanitizer by a macro; clang answers __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr bool sanitizer_maps_memory = true;
-#elif defined(__has_feature)
-    constexpr bool sanitizer_maps_memory = __has_feature(address_sanitizer);
-#else
-    constexpr bool sanitizer_maps_memory = false;
-#endif
+    constexpr bool sanitizer_maps_memory = sanitized_build;
 
     // The memory mappings this process holds now: one line each in /proc/self/maps.
     inline std::size_t MappingsInUse()

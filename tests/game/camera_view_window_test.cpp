@@ -55,8 +55,9 @@ namespace
             return tools_test::WhyHidden(*game->world, units.front(), 0.0f);
         }
 
-        // Frames drawn with the key held (none for 0); every settled frame is checked: the whole
-        // unit in view, or only not hidden when `whole` is clear.
+        // Frames with the key held (none for 0); every settled frame is checked: the whole unit
+        // in view, or only not hidden when `whole` is clear. The checks ask the camera, not the
+        // picture, so the frames run undrawn.
         void Hold(KeySym key, int frames, const std::string& what, bool whole = true)
         {
             if (key) x11::Key(game->XDisplay(), game->XWindow(), key, true);
@@ -64,7 +65,7 @@ namespace
             for (int i = 0; i < frames; ++i)
             {
                 const orbit before = Orbit();
-                game->Frame();
+                game->FrameUndrawn();
                 if (!PlayerCameraActive() || !(Orbit() == before)) continue;
                 const std::string why = whole ? WhyNotInView() : WhyHidden();
                 if (!why.empty() && ++failures <= 3) ADD_FAILURE() << what << ", frame " << i << ": " << why;
@@ -94,6 +95,7 @@ namespace
         Hold(XK_a, 120, "walking along the wall into the corner", false);
         Hold(0, 45, "standing in the corner", false);
         EXPECT_EQ(WhyHidden(), "") << "the last frame";
+        game->Frame();
         EXPECT_GT(game->Screenshot("camera_view_" + level + ".png"), 40.0f);
     }
 

@@ -61,6 +61,9 @@ namespace
         for (const auto& listed : game->world->scene_manager.scenes)
             if (listed.name != scene::editor_scene) names.push_back(listed.name);
         ASSERT_GE(names.size(), 14u);
+        // The small window whichever test ran before: the software renderer draws the full
+        // screen several times slower.
+        game->SmallWindow(480, 270);
 
         for (const std::string& scene : names)
         {

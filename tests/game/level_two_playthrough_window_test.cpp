@@ -143,7 +143,8 @@ namespace
         ASSERT_TRUE(Controlled("Push Unit"));
 
         // The wagon passes the opening every three seconds: set off at every sixth of a second
-        // of that, and keep the attempts in which the unit left the table onto the wagon.
+        // of that, and keep the attempts in which the unit left the table onto the wagon. Only
+        // places are asked, so each walk draws its first frame alone.
         constexpr int wagon_pass = 90, step = 5, walk = 120;
         int stepped_on = 0;
         for (int wait = 0; wait < wagon_pass; wait += step)
@@ -168,7 +169,7 @@ namespace
                 crossed |= OnTable("Push Unit", -11.0f, -19.5f);
                 if (frame++ % 5 == 0) trail += Where("Push Unit") + ", " + Where("Train Platform 2") + "\n";
                 return false;
-            });
+            }, walk + 1);
             ASSERT_TRUE(onto_wagon.has_value()) << "set off " << wait << " frames later, it never came to the gap: " << Where("Push Unit");
             if (!*onto_wagon) continue;
             ++stepped_on;

@@ -1,5 +1,6 @@
 #include "log_capture.h"
 #include "platform/child_process.h"
+#include "platform/sanitized_build.h"
 #include "scene_world.h"
 
 #include "components/engine_config.h"
@@ -123,6 +124,10 @@ namespace
 
     TEST_P(HostileFileOfEachKind, IsRefusedByNameInLittleMemory)
     {
+        // Under the sanitizers each of these files takes seconds to write and read, and the peak
+        // measured is mostly the sanitizer's own; there a huge list's refusal is left to the scene
+        // budget tests.
+        if (corvane::test::sanitized_build) GTEST_SKIP() << "files at the size limit are read in the Release run";
         const file_kind& kind = std::get<0>(GetParam());
         const shape& form = std::get<1>(GetParam());
         temp_folder folder;
