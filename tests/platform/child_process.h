@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/sanitized_build.h"
+
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -25,13 +27,7 @@ namespace platform_test
 
     // What the address sanitizer's allocator adds to a load's peak (red zones, freed blocks held
     // back in quarantine), to be allowed beside a bound in kilobytes; nothing in other builds.
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr long sanitizer_slack_kib = 32L << 10;
-#elif defined(__has_feature)
-    constexpr long sanitizer_slack_kib = __has_feature(address_sanitizer) ? 32L << 10 : 0;
-#else
-    constexpr long sanitizer_slack_kib = 0;
-#endif
+    constexpr long sanitizer_slack_kib = corvane::test::sanitized_build ? 32L << 10 : 0;
 
     // Runs `body` in a forked child whose exit code is what `body` returns; an alarm ends it
     // after `seconds_allowed` (never with `no_time_limit`). The child has the test program's
