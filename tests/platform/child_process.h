@@ -25,9 +25,10 @@ namespace platform_test
     // For a body whose time is not in question (a large parse under the sanitizers is slow).
     constexpr unsigned no_time_limit = 0;
 
-    // What the address sanitizer's allocator adds to a load's peak (red zones, freed blocks held
-    // back in quarantine), to be allowed beside a bound in kilobytes; nothing in other builds.
-    constexpr long sanitizer_slack_kib = corvane::test::sanitized_build ? 32L << 10 : 0;
+    // The address sanitizer's allocator holds freed blocks back (its quarantine, a quarter of a
+    // gigabyte) and pads every block, so a peak it measures says little of what a load takes:
+    // memory bounds are checked in the other builds.
+    constexpr bool peaks_are_measured = !corvane::test::sanitized_build;
 
     // Runs `body` in a forked child whose exit code is what `body` returns; an alarm ends it
     // after `seconds_allowed` (never with `no_time_limit`). The child has the test program's

@@ -134,7 +134,8 @@ namespace
             return data->samples.size() * sizeof(std::int16_t) == max_decoded_sound_bytes ? 0 : 3;
         });
         EXPECT_EQ(outcome.exit_code, 0) << "1: not decoded, 2: said to be whole, 3: not as much as a sound may take";
-        EXPECT_LT(outcome.growth_kib, static_cast<long>(max_decoded_sound_bytes >> 10) + (8L << 10) + platform_test::sanitizer_slack_kib) << "kilobytes the decode took at its peak";
+        if (platform_test::peaks_are_measured)
+            EXPECT_LT(outcome.growth_kib, static_cast<long>(max_decoded_sound_bytes >> 10) + (8L << 10)) << "kilobytes the decode took at its peak";
     }
 
     // A quit asked for before or during a decode is answered after the block of samples at

@@ -187,6 +187,7 @@ namespace
             return log.Text().size() < 4096 ? 0 : 3;
         }, platform_test::no_time_limit);
         EXPECT_EQ(outcome.exit_code, 0) << "1: listed, 2: not refused by name, 3: the log quotes the path at length";
-        EXPECT_LT(outcome.growth_kib, (200L << 10) + platform_test::sanitizer_slack_kib) << "kilobytes the list took at its peak, three times its size";
+        if (platform_test::peaks_are_measured)
+            EXPECT_LT(outcome.growth_kib, 200L << 10) << "kilobytes the list took at its peak, three times its size";
     }
 }
