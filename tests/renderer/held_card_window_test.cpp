@@ -6,6 +6,7 @@
 
 #include "assets/asset_manager.h"
 #include "assets/gl_test_context.h"
+#include "renderer/renderer_fixture.h"
 #include "components/interface.h"
 #include "components/player.h"
 #include "components/rendering.h"
@@ -89,25 +90,8 @@ namespace
         }
     }
 
-    struct held_card_window : assets_test::gl_test
+    struct held_card_window : renderer_test::renderer_fixture
     {
-        void SetUp() override
-        {
-            gl_test::SetUp();
-            assets = std::make_unique<asset_manager>();
-            drawing = std::make_unique<renderer>(*assets);
-        }
-        void TearDown() override
-        {
-            if (drawing) drawing->Release();
-            drawing.reset();
-            assets.reset();
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            gl_test::TearDown();
-        }
-
-        std::unique_ptr<asset_manager> assets;
-        std::unique_ptr<renderer> drawing;
     };
 
     // How far a drawn picture is from the texture laid over the same square, the texture's

@@ -3,6 +3,7 @@
 
 #include "assets/asset_manager.h"
 #include "assets/gl_test_context.h"
+#include "renderer/renderer_fixture.h"
 #include "components/animation.h"
 #include "ecs/coordinator.h"
 #include "renderer/tile_marks.h"
@@ -122,25 +123,8 @@ namespace
         return glm::scale(glm::translate(glm::mat4(1.0f), position), size);
     }
 
-    struct renderer_window : assets_test::gl_test
+    struct renderer_window : renderer_test::renderer_fixture
     {
-        void SetUp() override
-        {
-            gl_test::SetUp();
-            assets = std::make_unique<asset_manager>();
-            drawing = std::make_unique<renderer>(*assets);
-        }
-        void TearDown() override
-        {
-            if (drawing) drawing->Release();
-            drawing.reset();
-            assets.reset();
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            gl_test::TearDown();
-        }
-
-        std::unique_ptr<asset_manager> assets;
-        std::unique_ptr<renderer> drawing;
     };
 
     struct program_uniforms
