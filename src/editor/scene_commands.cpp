@@ -394,7 +394,8 @@ std::string imgui_system::WriteOverRefusal(const std::string& file_name, std::sp
     const fs::path folder = written.empty() ? fs::path() : fs::path(written.front()).parent_path();
     if (const std::string own = editor::OwnSceneFileAmong(written, own_scene); !own.empty())
         return fmt::format("{} was not saved: {} is a file of the scene the editor runs in (\"{}\"), which every start of the editor opens",
-                           file_name, editor::ShownPath(own, folder), own_scene.name);
+                           corvane::platform::Printable(file_name), corvane::platform::Printable(editor::ShownPath(own, folder)),
+                           corvane::platform::Printable(own_scene.name));
     std::vector<std::string> written_over, removed;
     for (const std::string& file : ChangedSinceRemembered(written))
     {

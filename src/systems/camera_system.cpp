@@ -60,11 +60,17 @@ void camera_system::OrbitEntity(camera& view, const corvane::Vector3f& position)
     OrbitView(view, {position.x + o.x, position.y + o.y, position.z + o.z});
 }
 
-void camera_system::OrbitView(camera& view, const corvane::Vector3f& target) noexcept
+corvane::Vector3f camera_system::OrbitDirection(const camera& view) noexcept
 {
     const f32 th = view.Theta * degrees_to_radians;
     const f32 az = view.Azimuth * degrees_to_radians;
-    const glm::vec3 around(std::sin(az) * std::sin(th), std::cos(th), std::cos(az) * std::sin(th));
+    return {std::sin(az) * std::sin(th), std::cos(th), std::cos(az) * std::sin(th)};
+}
+
+void camera_system::OrbitView(camera& view, const corvane::Vector3f& target) noexcept
+{
+    const f32 az = view.Azimuth * degrees_to_radians;
+    const glm::vec3 around = ToGlm(OrbitDirection(view));
     const glm::vec3 centre = ToGlm(target);
     const glm::vec3 eye = centre + view.Radius * around;
 

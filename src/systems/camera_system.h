@@ -37,6 +37,8 @@ struct camera_system : corvane::system::instance
     // Aims the camera at `target` from its orbit. A camera on its target (radius 0) or
     // straight above or below it still gets unit vectors and a finite view.
     static void OrbitView(camera& view, const corvane::Vector3f& target) noexcept;
+    // The unit vector from the orbit's target toward its eye, from "Theta" and "Azimuth".
+    static corvane::Vector3f OrbitDirection(const camera& view) noexcept;
     // Orbits the entity at `position`: the target is that position plus the camera's offset.
     static void OrbitEntity(camera& view, const corvane::Vector3f& position) noexcept;
 

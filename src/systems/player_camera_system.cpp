@@ -137,11 +137,9 @@ bool player_camera_system::SightClear(u32 self, const corvane::Vector3f& from, c
 
 f32 player_camera_system::OrbitLineHit(u32 self, const camera& view) const
 {
-    const f32 th = view.Theta * camera_system::degrees_to_radians;
-    const f32 az = view.Azimuth * camera_system::degrees_to_radians;
+    const corvane::Vector3f around = camera_system::OrbitDirection(view);
     const f32 reach = view.MaxRadius;
-    return NearestHitAlong(self, view.Target,
-                           {reach * std::sin(az) * std::sin(th), reach * std::cos(th), reach * std::cos(az) * std::sin(th)});
+    return NearestHitAlong(self, view.Target, {reach * around.x, reach * around.y, reach * around.z});
 }
 
 bool player_camera_system::StepOutMeetsScenery(u32 self, const transform& place, const camera& view) const
