@@ -138,6 +138,15 @@ namespace
              [](imgui_system& ed) { ed.SaveCurrentScene(); }, "written over"},
             {"its texture list removed; No", false, [](editors_on_one_folder& t) { fs::remove(t.mine.Path("LevelTwo/LevelTwo.texture")); },
              [](imgui_system& ed) { ed.AnswerConfirmation(editor::confirm_choice::no); }, "LevelTwo.texture was removed"},
+            {"a name in its scene file changed, the size kept; Save", false,
+             [](editors_on_one_folder& t) {
+                 std::string text = ReadText(t.mine.Path("LevelTwo.json"));
+                 const std::size_t at = text.find("\"Crate\"");
+                 ASSERT_NE(at, std::string::npos);
+                 text.replace(at, 7, "\"Craft\"");
+                 WriteText(t.mine.Path("LevelTwo.json"), text);
+             },
+             [](imgui_system& ed) { ed.SaveCurrentScene(); }, "LevelTwo.json was written over"},
             {"its scene file removed; Save", false, [](editors_on_one_folder& t) { fs::remove(t.mine.Path("LevelTwo.json")); },
              [](imgui_system& ed) { ed.SaveCurrentScene(); }, "LevelTwo.json was removed"},
             {"saved in place by the other editor; Save As onto it (Yes to replace)", false,
