@@ -7,6 +7,8 @@
 #include "editor/file_dialog.h"
 #include "editor/imgui_click_latch.h"
 #include "editor/imgui_key_latch.h"
+#include "editor/play_snapshot.h"
+#include "platform/private_folder.h"
 #include "renderer/free_camera.h"
 #include "serialization/content_print.h"
 
@@ -95,8 +97,9 @@ struct imgui_system : corvane::system::instance
     void CarryOutPrefabActions();
     void PlayStop();
     // Stops play now, leaving the pending action (a question waiting for its answer, an action
-    // waiting for its save) as it was: the scene as Play saved it, when the play files still
-    // hold that. False (logged, and the scene's files forgotten) when the world is anything else.
+    // waiting for its save) as it was: the scene as Play saved it, from the play files while
+    // they hold it, else from this editor's own copy. False (logged, and the scene's files
+    // forgotten) when the world is anything else.
     bool StopPlay();
     bool LoadFile(const std::string& path, const std::string& file_name);
     bool SaveAs(const std::string& path, const std::string& file_name);
@@ -136,6 +139,9 @@ struct imgui_system : corvane::system::instance
     // The play snapshot, under the resources root.
     std::string TempScenePath() const;
     std::string TempEntityInfoPath() const;
+    // This editor's own copy of them, in `play_folder`.
+    std::string OwnScenePath() const;
+    std::string OwnEntityInfoPath() const;
 
     void TogglePanel(u64 guid);
     template <typename T>
@@ -191,12 +197,12 @@ struct imgui_system : corvane::system::instance
     std::vector<std::string> component_names;
 
     // What Play wrote to the play files, so that Stop restores its own snapshot and no other.
-    struct play_snapshot
-    {
-        corvane::serial::content_print scene;
-        corvane::serial::content_print entity_info;
-    };
-    std::optional<play_snapshot> played;
+    std::optional<corvane::editor::play_snapshot> played;
+    // This editor's own copy of the play files, which no other process writes: play runs from
+    // it (a restart of the level while playing reloads it), and Stop restores from it when the
+    // play files no longer hold what Play wrote. The world's scene record may point at it, so it
+    // stays until the next Play or the editor's end.
+    std::optional<corvane::platform::private_folder> play_folder;
 
     // The scene's files as it was last opened or saved; changed only when that succeeded.
     std::string current_scene_path;
@@ -288,6 +294,9 @@ private:
     void FreePointerWhileAsking(bool asking);
     // Play's snapshot, saved and loaded; false (logged) when play cannot start.
     bool StartPlay();
+    // Makes sure this editor's own copy holds Play's snapshot, writing it again when anything
+    // changed it; why it cannot, or empty.
+    std::string KeepOwnCopy(const corvane::editor::play_snapshot& snapshot);
     // Asks for a name to save under, saying why the scene's own files are not written.
     void AskForSaveName();
     // True (said in the console, and a name asked for) when a save of `file_name` would write

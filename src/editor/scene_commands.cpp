@@ -26,6 +26,7 @@ namespace
     constexpr const char* scene_extension = ".json";
     constexpr const char* prefab_extension = ".prefab";
     constexpr const char* confirm_popup = "\uF071 Confirm?";
+    constexpr const char* play_folder_prefix = "corvane_play_";
 
     using editor::SceneBaseName;
 
@@ -118,6 +119,8 @@ std::string imgui_system::MakeScenePath(const std::string& folder, const std::st
 
 std::string imgui_system::TempScenePath() const { return (resources_root / "temp/TempScene.json").string(); }
 std::string imgui_system::TempEntityInfoPath() const { return (resources_root / "temp/TempEntityInfo.json").string(); }
+std::string imgui_system::OwnScenePath() const { return play_folder ? (play_folder->Path() / "TempScene.json").string() : std::string{}; }
+std::string imgui_system::OwnEntityInfoPath() const { return play_folder ? (play_folder->Path() / "TempEntityInfo.json").string() : std::string{}; }
 
 void imgui_system::ShowSceneDialogs()
 {
@@ -661,23 +664,47 @@ void imgui_system::PlayStop()
 bool imgui_system::StartPlay()
 {
     const editor::engine_log_in_console reasons_shown(*console);
-    // The snapshot must stand before the world is emptied, or play would lose the scene.
+    // The snapshot must stand before the world is emptied, or play would lose the scene. It is
+    // saved to this editor's own copy, and its bytes kept, before the play files get them:
+    // another editor's Play may write those at any moment, between this one's save and load too.
     std::error_code failure;
+    if (!play_folder || !fs::is_directory(play_folder->Path(), failure)) play_folder = corvane::platform::private_folder::Make(play_folder_prefix);
+    if (!play_folder)
+    {
+        editor::Log().critical("Cannot play: no folder of its own for the scene's snapshot could be made in the system's temporary folder");
+        return false;
+    }
+    std::optional<editor::play_snapshot> snapshot = editor::SaveSnapshot(coordinator, OwnScenePath(), OwnEntityInfoPath());
+    if (!snapshot)
+    {
+        editor::Log().critical("Cannot play: the scene could not be saved to {}", OwnScenePath());
+        return false;
+    }
     fs::create_directories(fs::path(TempScenePath()).parent_path(), failure);
-    play_snapshot wrote;
-    if (failure || !coordinator.SaveScene(TempScenePath(), TempEntityInfoPath()) || !corvane::serial::ReadPrint(TempScenePath(), wrote.scene) ||
-        !corvane::serial::ReadPrint(TempEntityInfoPath(), wrote.entity_info))
+    if (failure || !snapshot->WriteTo(TempScenePath(), TempEntityInfoPath()))
     {
         editor::Log().critical("Cannot play: the scene could not be saved to {}{}", TempScenePath(),
                                failure ? " (" + failure.message() + ")" : std::string{});
         return false;
     }
-    played = wrote;
+    played = std::move(snapshot);
     edit_mode_requested = false;
     ResetEditorWorld();
-    if (coordinator.scene_manager.LoadSceneFiles(TempScenePath(), TempEntityInfoPath()) != corvane::scene::load_outcome::loaded)
-        editor::Log().error("The scene did not load completely from {}", TempScenePath());
+    // A restart of the level while playing reloads the files loaded here: this editor's scene.
+    if (coordinator.scene_manager.LoadSceneFiles(OwnScenePath(), OwnEntityInfoPath()) != corvane::scene::load_outcome::loaded)
+        editor::Log().error("The scene did not load completely from {}", OwnScenePath());
     return true;
+}
+
+std::string imgui_system::KeepOwnCopy(const editor::play_snapshot& snapshot)
+{
+    if (play_folder && snapshot.HeldBy(OwnScenePath(), OwnEntityInfoPath())) return {};
+    // Something removed or changed it (a cleaner of the system's temporary folder): a new folder
+    // takes the bytes.
+    play_folder = corvane::platform::private_folder::Make(play_folder_prefix);
+    if (!play_folder) return "no folder of its own could be made for its copy in the system's temporary folder";
+    if (!snapshot.WriteTo(OwnScenePath(), OwnEntityInfoPath())) return fmt::format("its own copy could not be written to {}", OwnScenePath());
+    return {};
 }
 
 bool imgui_system::StopPlay()
@@ -685,12 +712,18 @@ bool imgui_system::StopPlay()
     const editor::engine_log_in_console reasons_shown(*console);
     // Editing again from this load on, so the restored scene is loaded as the file has it.
     edit_mode_requested = true;
-    const std::optional<play_snapshot> snapshot = std::exchange(played, std::nullopt);
+    const std::optional<editor::play_snapshot> snapshot = std::exchange(played, std::nullopt);
     // The play files are anyone's: another editor's Play writes the same two, and a file may go.
-    // Only the snapshot this editor wrote is its scene.
-    auto still_own = [&] {
-        return snapshot && corvane::serial::HoldsPrint(TempScenePath(), snapshot->scene) &&
-               corvane::serial::HoldsPrint(TempEntityInfoPath(), snapshot->entity_info);
+    // They give the scene back only while they hold what this editor wrote; else its own copy does.
+    auto play_files_change = [&]() -> std::string {
+        if (snapshot->HeldBy(TempScenePath(), TempEntityInfoPath())) return {};
+        std::error_code failure;
+        const bool removed = !fs::exists(TempScenePath(), failure) || !fs::exists(TempEntityInfoPath(), failure);
+        return removed ? "removed" : "written over";
+    };
+    auto load = [this](const std::string& scene_file, const std::string& entity_info_file) {
+        ResetEditorWorld();
+        return coordinator.scene_manager.LoadSceneFiles(scene_file, entity_info_file) == corvane::scene::load_outcome::loaded;
     };
     std::string fault;
     bool emptied = false;
@@ -698,21 +731,34 @@ bool imgui_system::StopPlay()
     {
         fault = "play had left no snapshot of it";
     }
-    else if (!still_own())
-    {
-        std::error_code failure;
-        const bool removed = !fs::exists(TempScenePath(), failure) || !fs::exists(TempEntityInfoPath(), failure);
-        fault = fmt::format("the play files in {} were {} since Play{}", fs::path(TempScenePath()).parent_path().string(),
-                            removed ? "removed" : "written over", removed ? "" : " (another editor playing?)");
-    }
     else
     {
-        ResetEditorWorld();
-        emptied = true;
-        if (coordinator.scene_manager.LoadSceneFiles(TempScenePath(), TempEntityInfoPath()) != corvane::scene::load_outcome::loaded)
-            fault = fmt::format("it did not load completely from {}", TempScenePath());
-        else if (!still_own())
-            fault = fmt::format("the play files in {} were written over while it loaded", fs::path(TempScenePath()).parent_path().string());
+        std::string change = play_files_change();
+        if (change.empty())
+        {
+            emptied = true;
+            const bool complete = load(TempScenePath(), TempEntityInfoPath());
+            change = play_files_change();
+            if (!change.empty())
+                change += " while Stop loaded them";
+            else if (!complete)
+                fault = fmt::format("it did not load completely from {}", TempScenePath());
+        }
+        else
+        {
+            change += " since Play";
+        }
+        if (!change.empty()) fault = KeepOwnCopy(*snapshot);
+        if (!change.empty() && fault.empty())
+        {
+            emptied = true;
+            if (!load(OwnScenePath(), OwnEntityInfoPath()))
+                fault = fmt::format("it did not load completely from {}", OwnScenePath());
+            else
+                editor::Log().warn("The play files in {} were {} by another writer (another editor playing?): the scene was restored as "
+                                   "edited from this editor's own copy",
+                                   fs::path(TempScenePath()).parent_path().string(), change);
+        }
     }
     if (sound_system* sounds = coordinator.GetSystem<sound_system>())
     {

@@ -737,10 +737,24 @@ namespace
     }
 
     // Play's files are anyone's: another editor's Play writes the same two, and they can be
-    // removed. Stop then shows no other level and says why, and Save asks for a name instead of
-    // writing the world over the level.
-    TEST_F(save_as_session, StopWithPlayFilesThatAreNotItsOwnLeavesTheLevelAlone)
+    // removed. Stop then shows no other level and no played state but the level as edited,
+    // from the editor's own copy, and says so; Save writes byte for byte what Save without the
+    // Play writes.
+    TEST_F(save_as_session, StopWithPlayFilesThatAreNotItsOwnGivesBackTheLevelAsEdited)
     {
+        auto open_and_delete = [&]() {
+            if (!OpenThroughTheAssetBrowser("LevelOne.json")) return false;
+            const u32 deleted = IndexOf(*game->world, "Crate 1");
+            if (deleted == corvane::entity::max_entities) return false;
+            editor::DeleteEntity(*game->world, deleted);
+            return true;
+        };
+        ASSERT_TRUE(open_and_delete());
+        FileMenu(save_item);
+        Frames(2);
+        const auto without_play = ScenesFolder(*tree);
+        RestoreLevel("LevelOne");
+
         struct outside_case
         {
             const char* what;
@@ -753,33 +767,37 @@ namespace
                  fs::copy_file(t.Scene("LevelTwo.json"), t.resources / "temp" / "TempScene.json", fs::copy_options::overwrite_existing);
                  fs::copy_file(t.Scene("LevelTwo_EntityInfo.json"), t.resources / "temp" / "TempEntityInfo.json", fs::copy_options::overwrite_existing);
              },
-             "written over"},
-            {"the play files removed", [](const scratch_resources& t) { fs::remove_all(t.resources / "temp"); }, "removed"},
+             "written over since Play"},
+            {"the play files removed", [](const scratch_resources& t) { fs::remove_all(t.resources / "temp"); }, "removed since Play"},
         };
         for (const outside_case& c : cases)
         {
-            ASSERT_TRUE(OpenThroughTheAssetBrowser("LevelOne.json"));
-            const auto before = ScenesFolder(*tree);
+            ASSERT_TRUE(open_and_delete()) << c.what;
+            const corvane::Vector3f start = Named<transform>("Moving Platform")->Position;
             ed->pending = editor::play_action;
-            Frames(3);
+            game->world->frame_clock.fixed_step = 1.0f / 30.0f;
+            Frames(60);
+            game->world->frame_clock.fixed_step.reset();
             ASSERT_FALSE(ed->edit_mode_requested) << c.what;
+            const corvane::Vector3f played = Named<transform>("Moving Platform")->Position;
+            ASSERT_GT(std::abs(played.x - start.x) + std::abs(played.y - start.y) + std::abs(played.z - start.z), 0.1f) << c.what << ": the level did not play";
 
             c.change(*tree);
             HoldEscape();
             ASSERT_TRUE(ed->edit_mode_requested) << c.what << ": Escape stops play";
-            const std::vector<std::string> said = ConsoleSaid(*ed, "LevelOne.json was not restored as it was before Play");
+            const std::vector<std::string> said = ConsoleSaid(*ed, "restored as edited from this editor's own copy");
             ASSERT_FALSE(said.empty()) << c.what;
             EXPECT_NE(said.back().find(c.said), std::string::npos) << c.what << ": " << said.back();
-            EXPECT_NE(Named<name>("Ramp Rail West"), nullptr) << c.what << ": the world stays LevelOne as played";
             EXPECT_EQ(Named<name>("Train Platform 1"), nullptr) << c.what << ": LevelTwo is not shown";
+            EXPECT_EQ(Named<name>("Crate 1"), nullptr) << c.what << ": the deletion stands";
+            const corvane::Vector3f back = Named<transform>("Moving Platform")->Position;
+            EXPECT_TRUE(back.x == start.x && back.y == start.y && back.z == start.z) << c.what << ": the platform is back";
 
-            const std::size_t asked_before = ConsoleSaid(*ed, "Save asks for a name rather than write over its files").size();
             FileMenu(save_item);
             Frames(2);
-            EXPECT_TRUE(Shown(imgui_system::save_scene_label)) << c.what;
-            EXPECT_EQ(ConsoleSaid(*ed, "Save asks for a name rather than write over its files").size(), asked_before + 1) << c.what;
-            ASSERT_TRUE(CancelSaveSceneAs());
-            EXPECT_EQ(Changes(before, ScenesFolder(*tree)), "") << c.what;
+            EXPECT_FALSE(Shown(imgui_system::save_scene_label)) << c.what;
+            EXPECT_EQ(Changes(without_play, ScenesFolder(*tree)), "") << c.what;
+            RestoreLevel("LevelOne");
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "ecs/coordinator.h"
 #include "editor/editor_logger.h"
+#include "editor/entity_edits.h"
 #include "editor/terminal/terminal.h"
 #include "platform/child_process.h"
 #include "platform/quit_request.h"
@@ -493,10 +494,11 @@ namespace
         EXPECT_TRUE(w.world.paused);
     }
 
-    // The play files are anyone's: another editor's Play writes the same two, and they can be
-    // removed. Stop then loads nothing of them, says why, and the level's files are forgotten, so
-    // that Save asks for a name rather than write over them.
-    TEST(EditorPlay, StopRestoresOnlyTheSnapshotItsPlaySaved)
+    // The play files are anyone's: another editor's Play writes the same two (of the same sizes,
+    // even), and they can be removed. Stop then gives back the scene as edited from the editor's
+    // own copy and says so; the scene keeps its files, and Save writes what it would have
+    // written had there been no Play.
+    TEST(EditorPlay, StopGivesBackTheSceneAsEditedWhateverBecameOfThePlayFiles)
     {
         struct outside_case
         {
@@ -505,43 +507,74 @@ namespace
             const char* said;
         };
         const outside_case cases[] = {
-            {"both removed", [](editor_test::editor_world& w) { fs::remove_all(w.Path("temp")); }, "removed"},
-            {"the table removed", [](editor_test::editor_world& w) { fs::remove(w.Path("temp/TempEntityInfo.json")); }, "removed"},
+            {"both removed", [](editor_test::editor_world& w) { fs::remove_all(w.Path("temp")); }, "removed since Play"},
+            {"the table removed", [](editor_test::editor_world& w) { fs::remove(w.Path("temp/TempEntityInfo.json")); }, "removed since Play"},
             {"another scene's played",
              [](editor_test::editor_world& w) {
                  serial_test::scene_world other;
                  other.Create(other.Archetype({name::typedef_v.guid}, "Other"));
                  ASSERT_TRUE(other.world.SaveScene(w.Path("temp/TempScene.json"), w.Path("temp/TempEntityInfo.json")));
              },
-             "written over"},
+             "written over since Play"},
+            {"a name changed, the sizes kept",
+             [](editor_test::editor_world& w) {
+                 std::string text = ReadText(w.Path("temp/TempScene.json"));
+                 const std::size_t at = text.find("\"mine\"");
+                 ASSERT_NE(at, std::string::npos);
+                 text.replace(at, 6, "\"mime\"");
+                 WriteText(w.Path("temp/TempScene.json"), text);
+             },
+             "written over since Play"},
         };
         for (const outside_case& c : cases)
         {
             editor_world w;
             imgui_system& ed = *w.editor;
             w.Named("mine");
+            const u32 gone = w.Named("gone");
             ASSERT_TRUE(ed.SaveAs(w.Path("Mine"), "Mine"));
-            const std::string saved = ReadText(w.Path("Mine.json"));
+            editor::DeleteEntity(w.world, gone);
+            // What Save writes of the scene as edited.
+            ASSERT_TRUE(w.world.SaveScene(w.Path("edited.json"), w.Path("edited_info.json")));
             ed.pending = editor::play_action;
             ed.PlayStop();
             ASSERT_FALSE(ed.edit_mode_requested) << c.what;
             w.Named("made while playing");
+            w.Find<name>(0)->Name = "changed while playing";
 
             c.change(w);
             ed.pending = editor::stop_action;
             ed.PlayStop();
             EXPECT_TRUE(ed.edit_mode_requested) << c.what;
-            EXPECT_EQ(w.LiveCount(), 2u) << c.what << ": the world stays as played";
-            EXPECT_TRUE(ed.current_scene_path.empty()) << c.what;
             bool said = false;
             for (const auto& message : ed.Console().terminal->Messages())
-                said |= message.text.find("Mine.json was not restored") != std::string::npos && message.text.find(c.said) != std::string::npos;
+                said |= message.text.find("restored as edited from this editor's own copy") != std::string::npos && message.text.find(c.said) != std::string::npos;
             EXPECT_TRUE(said) << c.what;
 
-            EXPECT_FALSE(ed.SaveCurrentScene()) << c.what;
-            EXPECT_TRUE(ed.save_scene_request) << c.what;
-            EXPECT_EQ(ReadText(w.Path("Mine.json")), saved) << c.what;
+            EXPECT_EQ(ed.current_scene_path, w.Path("Mine.json")) << c.what;
+            ASSERT_TRUE(ed.SaveCurrentScene()) << c.what;
+            EXPECT_EQ(ReadText(w.Path("Mine.json")), ReadText(w.Path("edited.json"))) << c.what;
+            EXPECT_EQ(ReadText(w.Path("Mine/Mine_EntityInfo.json")), ReadText(w.Path("edited_info.json"))) << c.what;
         }
+    }
+
+    // Without a snapshot of its Play, Stop has nothing to give back: the world stays as played,
+    // and Save asks for a name rather than write it over the scene's files.
+    TEST_F(scene_commands, StopWithoutASnapshotLeavesTheScenesFilesAlone)
+    {
+        w.Named("mine");
+        ASSERT_TRUE(ed.SaveAs(w.Path("Mine"), "Mine"));
+        const std::string saved = ReadText(w.Path("Mine.json"));
+        ed.edit_mode_requested = false;
+        w.Named("made while playing");
+        ed.pending = editor::stop_action;
+        ed.PlayStop();
+        EXPECT_TRUE(ed.edit_mode_requested);
+        EXPECT_EQ(w.LiveCount(), 2u) << "the world stays as played";
+        EXPECT_TRUE(ed.current_scene_path.empty());
+        EXPECT_FALSE(ed.SaveCurrentScene());
+        EXPECT_TRUE(ed.save_scene_request);
+        EXPECT_EQ(ReadText(w.Path("Mine.json")), saved);
     }
 
     TEST_F(scene_commands, PlayIsAbortedWhenTheSnapshotCannotBeSaved)

@@ -183,6 +183,72 @@ namespace
         }
     }
 
+    // Another editor's Play writes the play files this one's Play wrote, or they go: this one's
+    // restart while playing still plays its own scene, and its Stop gives back the scene as
+    // edited, so that Save writes byte for byte what Save without the Play writes. The other
+    // editor's Stop gives back its own scene.
+    TEST_F(two_editors, AnotherEditorsPlayLosesNoEditOfThisOne)
+    {
+        std::map<std::string, std::string> without_play;
+        {
+            editors_on_one_folder t;
+            editor::DeleteEntity(t.mine.world, IndexOf(t.mine, "Sign"));
+            ASSERT_TRUE(t.ed.SaveCurrentScene());
+            without_play = LevelFiles(t.mine);
+        }
+        struct outside_case
+        {
+            const char* what;
+            void (*change)(editors_on_one_folder&);
+            const char* said;
+        };
+        const outside_case cases[] = {
+            {"the other editor plays LevelTwo with an entity of its own",
+             [](editors_on_one_folder& t) {
+                 t.other.editor->resources_root = t.mine.folder.path;
+                 ASSERT_TRUE(t.other.editor->LoadFile(t.mine.Path("LevelTwo.json"), "LevelTwo.json"));
+                 t.other.Named("Theirs", "Wood");
+                 t.other.editor->pending = editor::play_action;
+                 t.other.editor->PlayStop();
+                 ASSERT_FALSE(t.other.editor->edit_mode_requested);
+             },
+             "written over since Play"},
+            {"the play files removed", [](editors_on_one_folder& t) { fs::remove_all(t.mine.Path("temp")); }, "removed since Play"},
+        };
+        for (const outside_case& c : cases)
+        {
+            editors_on_one_folder t;
+            editor::DeleteEntity(t.mine.world, IndexOf(t.mine, "Sign"));
+            t.ed.pending = editor::play_action;
+            t.ed.PlayStop();
+            ASSERT_FALSE(t.ed.edit_mode_requested) << c.what;
+            c.change(t);
+
+            t.mine.world.scene_manager.ChangeScene({});
+            EXPECT_NE(IndexOf(t.mine, "Mine"), corvane::entity::max_entities) << c.what << ": a restart plays this editor's scene";
+            EXPECT_EQ(IndexOf(t.mine, "Theirs"), corvane::entity::max_entities) << c.what;
+            t.mine.Named("Made while playing");
+            const u32 crate = IndexOf(t.mine, "Crate");
+            ASSERT_NE(crate, corvane::entity::max_entities) << c.what;
+            t.mine.Find<name>(crate)->Name = "Crate, changed while playing";
+
+            t.ed.pending = editor::stop_action;
+            t.ed.PlayStop();
+            ASSERT_TRUE(t.ed.edit_mode_requested) << c.what;
+            EXPECT_TRUE(ConsoleSays(t.ed, "restored as edited from this editor's own copy", c.said)) << c.what;
+            EXPECT_EQ(t.ed.current_scene_path, t.mine.Path("LevelTwo.json")) << c.what;
+            ASSERT_TRUE(t.ed.SaveCurrentScene()) << c.what;
+            EXPECT_EQ(Differing(without_play, LevelFiles(t.mine)), "") << c.what;
+
+            if (t.other.editor->edit_mode_requested) continue;
+            t.other.editor->pending = editor::stop_action;
+            t.other.editor->PlayStop();
+            EXPECT_NE(IndexOf(t.other, "Theirs"), corvane::entity::max_entities) << c.what;
+            EXPECT_NE(IndexOf(t.other, "Sign"), corvane::entity::max_entities) << c.what;
+            EXPECT_EQ(IndexOf(t.other, "Mine"), corvane::entity::max_entities) << c.what;
+        }
+    }
+
     // What this editor wrote itself, or files only the other layout holds, stop nothing: a plain
     // Save writes the scene and its table even when the texture list (which it leaves alone) was
     // edited by hand, and a scene this editor never opened is replaced when the user says so.
