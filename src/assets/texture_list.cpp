@@ -2,6 +2,7 @@
 
 #include "platform/folder_path.h"
 #include "platform/json_text.h"
+#include "platform/regular_file.h"
 #include "serialization/logger.h"
 
 #include <rapidjson/document.h>
@@ -9,6 +10,8 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <charconv>
+
+#include <fmt/format.h>
 
 namespace corvane::assets
 {
@@ -52,19 +55,20 @@ namespace corvane::assets
         }
     }
 
-    std::vector<texture_entry> ParseTextureList(std::string_view text, std::string_view file_name)
+    texture_list_text ReadTextureListText(std::string_view text, std::string_view file_name)
     {
-        std::vector<texture_entry> entries;
+        texture_list_text read;
+        std::vector<texture_entry>& entries = read.entries;
         rapidjson::Document document;
         if (const std::string fault = platform::ParseJsonText(document, text); !fault.empty())
         {
-            serial::Logger().warn("Texture list \"{}\" does not parse ({}): it lists nothing", serial::Printable(file_name), fault);
-            return entries;
+            read.fault = "it does not parse (" + fault + ")";
+            return read;
         }
         if (!document.IsObject())
         {
-            serial::Logger().warn("Texture list \"{}\" is no JSON object: it lists nothing", serial::Printable(file_name));
-            return entries;
+            read.fault = "it is no JSON object";
+            return read;
         }
         serial::warning_budget warnings("texture list \"" + serial::Printable(file_name) + "\"");
         // By index: rapidjson's member iterators compare ambiguously under C++20.
@@ -93,13 +97,50 @@ namespace corvane::assets
                     continue;
                 }
             }
+            ++read.left_out;
             serial::Warn("Texture list \"{}\": \"{}\" is refused: its {} is {} bytes long, more than the {} a name or path may be",
                          serial::Printable(file_name), serial::Printable(name), name_too_long ? "name" : "path",
                          name_too_long ? name.size() : entry.path.empty() ? value.size() : entry.path.size(), platform::max_path_bytes);
         }
         if (not_text)
             serial::Logger().warn("Texture list \"{}\": {} members are not texts and are skipped", serial::Printable(file_name), not_text);
-        return entries;
+        read.left_out += not_text;
+        return read;
+    }
+
+    std::vector<texture_entry> ParseTextureList(std::string_view text, std::string_view file_name)
+    {
+        texture_list_text read = ReadTextureListText(text, file_name);
+        if (!read.fault.empty()) serial::Logger().warn("Texture list \"{}\" lists nothing: {}", serial::Printable(file_name), read.fault);
+        return std::move(read.entries);
+    }
+
+    texture_list_file ReadTextureListFile(const std::string& path, std::size_t max_bytes, std::size_t max_entries)
+    {
+        texture_list_file list;
+        platform::regular_file file(path);
+        if (file.IsOpen() && file.Size() > max_bytes)
+        {
+            list.opened = true;
+            list.fault = fmt::format("it is {} bytes long, more than the {} a list may be", file.Size(), max_bytes);
+            return list;
+        }
+        list.text.resize(file.Size());
+        if (!file.IsOpen() || !file.ReadExactly(list.text.data(), list.text.size()))
+        {
+            list.fault = file.Error();
+            list.text.clear();
+            return list;
+        }
+        list.opened = true;
+        list.read = ReadTextureListText(list.text, path);
+        if (!list.read.fault.empty()) list.fault = list.read.fault;
+        else if (list.read.entries.size() > max_entries)
+        {
+            list.fault = fmt::format("it names {} textures, more than the {} a list may name", list.read.entries.size(), max_entries);
+            list.read.entries.clear();
+        }
+        return list;
     }
 
     std::string WriteTextureList(const std::vector<texture_entry>& entries)

@@ -4,11 +4,10 @@
 #include "assets/graphics_context.h"
 #include "platform/folder_path.h"
 #include "platform/quit_request.h"
-#include "platform/regular_file.h"
 #include "serialization/logger.h"
-#include "serialization/safe_file.h"
 
 #include <algorithm>
+#include <set>
 
 namespace corvane
 {
@@ -78,28 +77,29 @@ namespace corvane
 
     void texture_manager::LoadTextureList(const std::string& path, bool editor)
     {
-        const std::string shown_path = serial::Printable(path);
-        platform::regular_file file(path);
-        if (file.IsOpen() && file.Size() > max_list_bytes)
+        assets::texture_list_file list = assets::ReadTextureListFile(path, max_list_bytes, max_list_entries);
+        if (!list.opened)
         {
-            serial::Logger().error("Texture list \"{}\" is refused: it is {} bytes long, more than the {} a list may be; no texture is loaded from it",
-                                   shown_path, file.Size(), max_list_bytes);
+            serial::Logger().warn("Texture list \"{}\" cannot be read ({}): no texture is loaded from it", serial::Printable(path), list.fault);
             return;
         }
-        std::string text(file.Size(), '\0');
-        if (!file.IsOpen() || !file.ReadExactly(text.data(), text.size()))
+        if (!list.fault.empty())
         {
-            serial::Logger().warn("Texture list \"{}\" cannot be read ({}): no texture is loaded from it", shown_path, file.Error());
+            serial::Logger().error("Texture list \"{}\" is refused: {}; no texture is loaded from it", serial::Printable(path), list.fault);
             return;
         }
-        std::vector<texture_entry> entries = assets::ParseTextureList(text, path);
-        if (entries.size() > max_list_entries)
-        {
-            serial::Logger().error("Texture list \"{}\" is refused: it names {} textures, more than the {} a list may name; no texture is loaded from it",
-                                   shown_path, entries.size(), max_list_entries);
-            return;
-        }
+        TakeEntries(list.read.entries, editor, path, false);
+    }
 
+    bool texture_manager::TakeEntries(std::vector<texture_entry>& entries, bool editor, const std::string& path, bool skip_listed)
+    {
+        std::set<std::pair<std::string, std::string>> listed;
+        if (skip_listed)
+        {
+            for (const texture_entry& entry : editor_list) listed.emplace(entry.name, entry.path);
+            for (const texture_entry& entry : refused_catalogue) listed.emplace(entry.name, entry.path);
+        }
+        const std::string shown_path = serial::Printable(path);
         serial::warning_budget warnings("texture list \"" + shown_path + "\"");
         const std::string folder = resources_folder.string();
         std::vector<texture_entry>& target = editor ? editor_list : scene_list;
@@ -108,9 +108,10 @@ namespace corvane
             if (platform::QuitRequested())
             {
                 SayLoadStopped("Texture list \"" + path + "\"", i, entries.size());
-                return;
+                return false;
             }
             texture_entry& entry = entries[i];
+            if (listed.contains({entry.name, entry.path})) continue;
             // The lists a level brings may name any path: only files of the game's own folder
             // are opened.
             if (!platform::IsPathUnderFolder(entry.path, folder))
@@ -124,9 +125,10 @@ namespace corvane
             asset_manager.LoadTexture(entry.name, entry.path, {.sRGB = entry.srgb != 0});
             target.push_back(std::move(entry));
         }
+        return true;
     }
 
-    void texture_manager::LoadAllTextures()
+    std::string texture_manager::LoadAllTextures()
     {
         const auto files = FindTextureFiles(textures_folder);
         serial::warning_budget warnings("the textures folder \"" + serial::Printable(textures_folder.string()) + "\"");
@@ -135,11 +137,11 @@ namespace corvane
             if (platform::QuitRequested())
             {
                 SayLoadStopped("The textures folder \"" + textures_folder.string() + "\"", i, files.size());
-                return;
+                return {};
             }
             LoadTexture(files[i].first, files[i].second);
         }
-        SaveTextureList();
+        return SaveTextureList();
     }
 
     void texture_manager::LoadTexture(const std::string& name, const std::string& path)
@@ -154,16 +156,6 @@ namespace corvane
         }
         asset_manager.LoadTexture(key, path, {.sRGB = true});
         editor_list.push_back({key, path, 1, 0});
-    }
-
-    void texture_manager::SaveTextureList()
-    {
-        if (editor_list.empty()) return;
-        std::vector<texture_entry> written = editor_list;
-        written.insert(written.end(), refused_catalogue.begin(), refused_catalogue.end());
-        serial::safe_file file(catalogue_path.string());
-        file.Write(assets::WriteTextureList(written));
-        if (!file.Commit()) serial::Logger().error("Texture catalogue \"{}\" could not be written", serial::Printable(catalogue_path.string()));
     }
 
     bool texture_manager::HasEntry(const std::string& name, const std::string& path) const

@@ -239,7 +239,7 @@ void AssetBrowser::RegisterPendingTextures()
     // dropped it reads why in the console.
     const editor::engine_log_in_console reasons_shown(owner->Console());
     for (const editor::texture_entry& texture : manager.pending_list) manager.LoadTexture(texture.name, texture.path);
-    manager.SaveTextureList();
+    if (const std::string said = manager.SaveTextureList(); !said.empty()) editor::Log().warn("{}", said);
     // Registered once: loading them again every frame would only read the same files anew.
     manager.pending_list.clear();
 }

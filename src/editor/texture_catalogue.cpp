@@ -56,13 +56,11 @@ void imgui_system::LoadTextureCatalogue()
 {
     corvane::texture_manager& manager = corvane::texture_manager::GetInstance();
     textures = &manager.editor_list;
-    const std::string catalogue = manager.catalogue_path.string();
-    // The first start has no catalogue yet: the folder scan below writes it.
-    std::error_code error;
     const std::size_t refused_before = manager.refused_catalogue.size();
-    if (std::filesystem::exists(catalogue, error)) manager.LoadTextureList(catalogue, true);
+    // The first start has no catalogue yet: the folder scan below writes it.
+    if (const std::string said = manager.LoadCatalogue(); !said.empty()) editor::Log().warn("{}", said);
     SayRefusedCatalogueEntries(manager, refused_before);
-    manager.LoadAllTextures();
+    if (const std::string said = manager.LoadAllTextures(); !said.empty()) editor::Log().warn("{}", said);
     editor::Log().trace("{} textures in the catalogue", textures->size());
 }
 

@@ -497,4 +497,22 @@ namespace
         manager->LoadAllTextures();
         EXPECT_EQ(Names(manager->editor_list), (std::vector<std::string>{"t0", "t1", "t2", "t3", "t4"}));
     }
+
+    // A catalogue whose load a quit request cut short is not written over: the editor list
+    // lacks the entries it did not reach.
+    TEST_F(textures_fixture, ACatalogueLoadCutShortIsNotWrittenOver)
+    {
+        std::string text = "{";
+        for (int i = 0; i < 5; ++i) text += std::string(i ? ", " : "") + "\"T" + std::to_string(i) + "\": \"" + Texture("Walls/t" + std::to_string(i) + ".dds") + " 1\"";
+        const std::string catalogue = List("textureload.texture", text + "}");
+
+        platform::SetWindowCloseCheck([this] { return assets->textures.size() >= 2; });
+        serial_test::log_capture log;
+        manager->LoadCatalogue();
+        manager->SaveTextureList();
+        platform::SetWindowCloseCheck({});
+        manager->SaveTextureList();
+        EXPECT_EQ(Names(manager->editor_list), (std::vector<std::string>{"T0", "T1"}));
+        EXPECT_EQ(serial_test::ReadText(catalogue), text + "}");
+    }
 }

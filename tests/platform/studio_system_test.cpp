@@ -343,6 +343,44 @@ namespace
         EXPECT_TRUE(make("Third").IsValid()) << "unloading gives the budget back";
     }
 
+    // A placed sound is mixed down to one channel before it is counted, so its file may decode
+    // to twice what is left of the budget; once mixed down it must fit in what is left. Half a
+    // second at 22050 Hz is 22050 bytes in mono, twice that in stereo, and the budget leaves
+    // that much, a frame less, or a little over half of it after a first sound of 44100 bytes.
+    TEST(StudioSounds, APlacedSoundMixedDownMustFitWhatIsLeftOfTheBudget)
+    {
+        constexpr std::size_t first_bytes = 44100;
+        constexpr std::size_t placed_bytes = 22050;
+        struct budget_case
+        {
+            const char* name;
+            int channels;
+            std::size_t left;
+            bool plays;
+        };
+        const budget_case cases[] = {
+            {"mono that just fits", 1, placed_bytes, true},
+            {"mono a frame past what is left", 1, placed_bytes - 2, false},
+            {"mono just under twice what is left", 1, placed_bytes / 2 + 1, false},
+            {"stereo whose mix just fits", 2, placed_bytes, true},
+            {"stereo whose mix is a frame past what is left", 2, placed_bytes - 2, false},
+        };
+        for (const budget_case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            audio_test::tone_bank bank({{.name = "First"}, {.name = "Placed", .seconds = 0.5, .is_3d = true, .channels = c.channels}});
+            studio_system studio(std::make_unique<silent_backend>(silent_backend::clock_kind::manual), first_bytes + c.left);
+            ASSERT_TRUE(studio.LoadBankFile(bank.path));
+            const auto make = [&](const std::string& name) { return studio.GetEvent(EventPath(name))->CreateInstance(); };
+
+            serial_test::log_capture log;
+            ASSERT_TRUE(make("First").IsValid());
+            EXPECT_EQ(make("Placed").IsValid(), c.plays);
+            EXPECT_EQ(studio.DecodedSoundBytes(), first_bytes + (c.plays ? placed_bytes : 0));
+            EXPECT_EQ(log.Text().find("\"event:/Test/Placed\" stays silent") != std::string::npos, !c.plays) << log.Text();
+        }
+    }
+
     // Music of five minutes plays its first four and a half, with a warning naming the file.
     TEST(StudioSounds, ASoundLongerThanOneMayBeIsCutWithAWarning)
     {

@@ -19,8 +19,9 @@ namespace corvane::audio
             void operator()(SNDFILE* file) const noexcept { sf_close(file); }
         };
 
-        // Decoded a block at a time; the first blocks' room is set aside at once, since most
-        // files are as long as they say (half a minute of stereo at 48 kHz).
+        // Decoded a block at a time (under a second and a half at 48 kHz): a quit request is
+        // looked for between two blocks, and the room set aside for the samples is touched only
+        // as far as the file really fills it.
         constexpr sf_count_t block_frames = 65536;
 
         // Bytes one sample takes in the file, for the formats whose data chunk is plain samples;
