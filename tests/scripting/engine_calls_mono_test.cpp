@@ -2,6 +2,7 @@
 
 #include "platform/audio/silent_backend.h"
 #include "platform/audio_test_bank.h"
+#include "platform/log_lines.h"
 #include "renderer/free_camera.h"
 #include "scripting/engine_calls.h"
 #include "systems/sound_system.h"
@@ -350,6 +351,14 @@ namespace
         MONO_PLAYER::TogglePlayers();
         EXPECT_NE(log.Text().find("lid reached"), std::string::npos) << log.Text();
         EXPECT_TRUE(world.running);
+    }
+
+    // A script logs what entities and files gave it: the line it makes is one line all the same.
+    TEST_F(engine_calls_test, DebugLogWritesAForgingMessageOnOneBoundedLine)
+    {
+        platform_test::log_lines log(mono::Logger());
+        MONO_DEBUG::Log(ToManaged(platform_test::ForgingMessage()));
+        platform_test::ExpectOneBoundedLine(log.Lines());
     }
 
     TEST_F(engine_calls_test, WithoutAWorldEveryCallAnswersNothing)
