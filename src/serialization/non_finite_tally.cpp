@@ -49,7 +49,7 @@ namespace corvane::serial
     {
         current_tally = m_outer;
         if (m_count == 0) return;
-        Logger().warn("\"{}\": {} values are NaN or infinite, the first {}; what they place or size may not be seen", m_file, GroupedCount(m_count),
+        Logger().warn("\"{}\": {} values are NaN or infinite, the first {}; what they place or size may not be seen", Printable(m_file), GroupedCount(m_count),
                       m_first);
     }
 
@@ -72,7 +72,7 @@ namespace corvane::serial
             return;
         }
         const std::optional<std::string> field = FirstNonFinite(*tally->m_json, "");
-        tally->m_first = "in entity " + std::to_string(tally->m_entity) + ", component \"" + std::string(tally->m_component) + "\"";
-        if (field && !field->empty()) tally->m_first += ", field \"" + *field + "\"";
+        tally->m_first = "in entity " + std::to_string(tally->m_entity) + ", component \"" + Printable(tally->m_component) + "\"";
+        if (field && !field->empty()) tally->m_first += ", field \"" + Printable(*field) + "\"";
     }
 }
