@@ -9,7 +9,7 @@
 #include "serialization/json_members.h"
 #include "serialization/json_reader.h"
 #include "serialization/logger.h"
-#include "serialization/non_finite_tally.h"
+#include "serialization/reading_place.h"
 
 #include <fmt/format.h>
 
@@ -197,7 +197,7 @@ namespace corvane::serial
                 const u64 bit = u64{1} << column;
                 if (read_columns & bit) ResetElement(pool.InfoAt(column), element);
                 read_columns |= bit;
-                SetNonFinitePlace(global_index, name, &member.value);
+                const reading_place here(global_index, name, member.value);
                 slot.reader->Read(element, member.value);
             }
         }

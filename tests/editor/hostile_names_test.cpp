@@ -117,6 +117,7 @@ namespace
         const char* what;
         reader read;
         std::vector<const char*> says = {}; // in its messages about a name a JSON file can hold
+        bool path_limited = false;          // refuses a name longer than a path may be, in the one wording
     };
 
     const name_reader name_readers[] = {
@@ -128,7 +129,9 @@ namespace
              serial_test::scene_world world;
              world.world.scene_manager.scenes = scene::ReadSceneList(folder.File("StateList.json"));
              world.world.scene_manager.ChangeScene("S");
-         }},
+         },
+         {},
+         true},
         {"scene name",
          [](const std::string& name, const auto& folder) {
              const std::string path = "\"../../resources/scenes/none.json\"";
@@ -136,11 +139,15 @@ namespace
              serial_test::scene_world world;
              world.world.scene_manager.scenes = scene::ReadSceneList(folder.File("StateList.json"));
              world.world.scene_manager.ChangeScene(name);
-         }},
+         },
+         {},
+         true},
         {"texture list",
          [](const std::string& name, const auto& folder) {
              assets::ParseTextureList("{" + Json(name) + ":" + Json("../../resources/textures/" + name) + "}", folder.File(name));
-         }},
+         },
+         {},
+         true},
         {"mesh texture",
          [](const std::string& name, const auto&) {
              rapidjson::Document document;
@@ -148,14 +155,18 @@ namespace
              mesh read;
              if (document.IsObject()) serial::ReadObject(read, document);
              EXPECT_LE(read.Texture.size(), platform::max_path_bytes);
-         }},
+         },
+         {},
+         true},
         {"model file", [](const std::string& name, const auto& folder) { assets::ParseModelFile(folder.File(name)); }},
         {"sound bank entry",
          [](const std::string& name, const auto&) {
              const std::string event = "{\"Path\":" + Json("event:/" + name) + ",\"File\":" + Json(name) + "}";
              const std::string outside = "{\"Path\":" + Json("event:/other") + ",\"File\":" + Json("../" + name) + "}";
              audio::ReadBankManifest("{\"Events\":[" + event + "," + event + "," + outside + "]}", "Master.bank");
-         }},
+         },
+         {},
+         true},
         {"sound bank file", [](const std::string& name, const auto& folder) { audio::ReadBankManifestFile(folder.File(name)); }},
         {"sound file", [](const std::string& name, const auto& folder) { audio::DecodeSoundFile(folder.File(name)); }},
         {"archetype and member keys",
@@ -213,6 +224,9 @@ namespace
             if (editor_log) spdlog::register_logger(editor_log);
 
             if (name.size() > platform::max_path_bytes) EXPECT_FALSE(text.empty()) << "a name longer than a path is refused by name";
+            if (reader.path_limited && name.size() > platform::max_path_bytes)
+                EXPECT_NE(text.find(" bytes long, more than the " + std::to_string(platform::max_path_bytes) + " a name or path may be"), std::string::npos)
+                    << text.substr(0, 3000);
             if (GetParam().utf8)
                 for (const char* said : reader.says) EXPECT_NE(text.find(said), std::string::npos) << said << " in\n" << text.substr(0, 3000);
             std::istringstream lines(text);
