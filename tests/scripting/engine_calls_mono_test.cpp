@@ -361,6 +361,28 @@ namespace
         platform_test::ExpectOneBoundedLine(log.Lines());
     }
 
+    // What a script writes to the console reaches the log instead, a line of the log for each
+    // line written, bounded and escaped as Debug.Log's are.
+    TEST_F(engine_calls_test, ConsoleOutputOfScriptsIsLoggedLineByLine)
+    {
+        for (const char* stream : {"Out", "Error"})
+        {
+            SCOPED_TRACE(stream);
+            platform_test::log_lines log(mono::Logger());
+            const std::string written = "first line\r\n" + platform_test::ForgingMessage();
+            WriteLineToConsole(stream, written);
+            const std::vector<std::string> lines = log.Lines();
+            ASSERT_EQ(lines.size(), 3u) << written.substr(0, 100);
+            EXPECT_EQ(lines[0], "info: [Script] first line");
+            EXPECT_EQ(lines[1], "info: [Script] opened \"level");
+            for (const std::string& line : lines)
+            {
+                EXPECT_TRUE(platform_test::IsReadableLine(line)) << line.substr(0, 200);
+                EXPECT_LE(line.size(), platform::max_log_message_bytes + 64);
+            }
+        }
+    }
+
     TEST_F(engine_calls_test, WithoutAWorldEveryCallAnswersNothing)
     {
         mono::SetScriptWorld(nullptr);
