@@ -75,7 +75,6 @@ namespace
     // and so are the names of the folders it lies in.
     void RecoverSaveOf(const std::string& name, const serial_test::temp_folder& folder, bool forward, const char* refused)
     {
-        namespace fs = std::filesystem;
         static std::string refused_ending;
         refused_ending = refused;
         struct restore_ops
