@@ -85,6 +85,12 @@ namespace corvane::platform
         if (text.size() > max_bytes) return false;
         for (std::size_t at = 0; at < text.size();)
         {
+            // Most messages are plain ASCII: a byte at a time without a look at what follows.
+            if (const auto c = static_cast<unsigned char>(text[at]); c >= 0x20 && c < 0x7F)
+            {
+                ++at;
+                continue;
+            }
             const std::size_t length = PrintableSequence(text.substr(at));
             if (length == 0) return false;
             at += length;
