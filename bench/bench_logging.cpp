@@ -1,3 +1,5 @@
+#include "platform/printable_logger.h"
+
 #include <spdlog/sinks/stderr_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -8,7 +10,7 @@ namespace
 {
     struct log_to_stderr
     {
-        log_to_stderr() { spdlog::set_default_logger(spdlog::stderr_color_mt("bench")); }
+        log_to_stderr() { corvane::platform::SetDefaultLogger(spdlog::stderr_color_mt("bench")); }
     };
 
     __attribute__((init_priority(101))) const log_to_stderr redirect;

@@ -45,15 +45,16 @@ namespace corvane
             for (const auto& [slot, key, path] : slots)
             {
                 if (path->empty()) continue;
-                if (key->size() > platform::max_path_bytes || path->size() > platform::max_path_bytes)
-                    serial::Warn("Model file \"{}\": the {} texture of mesh {} is refused: its name or path is longer than the {} bytes a path may be",
-                                 serial::Printable(model_path), slot, mesh, platform::max_path_bytes);
+                const std::string too_long = platform::FitsPathLimit(key->size()) ? platform::PathLimitFault("its file", path->size())
+                                                                                   : platform::PathLimitFault("its name", key->size());
+                if (!too_long.empty())
+                    serial::Warn("Model file \"{}\": the {} texture of mesh {} is refused: {}", serial::Printable(model_path), slot, mesh, too_long);
                 else if (!platform::IsPathUnderFolder(*path, folder))
                     serial::Warn("Model file \"{}\": the {} texture \"{}\" of mesh {} is refused: its file \"{}\" is not a path inside \"{}\"",
                                  serial::Printable(model_path), slot, serial::Printable(*key), mesh, serial::Printable(*path), serial::Printable(folder));
                 else
                     continue;
-                if (key->size() > platform::max_path_bytes) key->clear();
+                if (!platform::FitsPathLimit(key->size())) key->clear();
                 path->clear();
             }
         }

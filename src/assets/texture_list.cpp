@@ -86,21 +86,20 @@ namespace corvane::assets
             const std::string_view value{member.value.GetString(), member.value.GetStringLength()};
             // A texture name is a key, and its path a file: neither may be longer than a path.
             // The value holds the flag after the path, and maybe blanks.
-            const bool name_too_long = name.size() > platform::max_path_bytes;
-            texture_entry entry;
-            if (!name_too_long && value.size() <= platform::max_path_bytes + max_flag_bytes)
+            std::string too_long = platform::PathLimitFault("its name", name.size());
+            if (too_long.empty() && value.size() > platform::max_path_bytes + max_flag_bytes) too_long = platform::PathLimitFault("its path", value.size());
+            if (too_long.empty())
             {
-                entry = ReadEntry(std::string(name), value, file_name);
-                if (entry.path.size() <= platform::max_path_bytes)
+                texture_entry entry = ReadEntry(std::string(name), value, file_name);
+                too_long = platform::PathLimitFault("its path", entry.path.size());
+                if (too_long.empty())
                 {
                     entries.push_back(std::move(entry));
                     continue;
                 }
             }
             ++read.left_out;
-            serial::Warn("Texture list \"{}\": \"{}\" is refused: its {} is {} bytes long, more than the {} a name or path may be",
-                         serial::Printable(file_name), serial::Printable(name), name_too_long ? "name" : "path",
-                         name_too_long ? name.size() : entry.path.empty() ? value.size() : entry.path.size(), platform::max_path_bytes);
+            serial::Warn("Texture list \"{}\": \"{}\" is refused: {}", serial::Printable(file_name), serial::Printable(name), too_long);
         }
         if (not_text)
             serial::Logger().warn("Texture list \"{}\": {} members are not texts and are skipped", serial::Printable(file_name), not_text);

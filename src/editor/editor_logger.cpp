@@ -3,6 +3,7 @@
 #include "editor/terminal/terminal.h"
 #include "editor/terminal_commands.h"
 
+#include "platform/printable_logger.h"
 #include "serialization/logger.h"
 
 #include <spdlog/sinks/base_sink.h>
@@ -70,7 +71,7 @@ namespace corvane::editor
         {
             // A second editor in the same process (tests) replaces the first one's loggers.
             spdlog::drop(name);
-            auto logger = std::make_shared<spdlog::logger>(name, sinks.begin(), sinks.end());
+            auto logger = platform::MakeLogger(name, sinks);
             logger->set_level(spdlog::level::trace);
             logger->flush_on(spdlog::level::trace);
             spdlog::register_logger(logger);

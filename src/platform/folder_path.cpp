@@ -1,5 +1,7 @@
 #include "platform/folder_path.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace corvane::platform
@@ -25,5 +27,11 @@ namespace corvane::platform
         while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
         if (folder.empty() || path.size() <= folder.size() || !path.starts_with(folder) || path[folder.size()] != '/') return false;
         return IsPathInsideFolder(path.substr(folder.size() + 1));
+    }
+
+    std::string PathLimitFault(std::string_view what, std::size_t bytes)
+    {
+        if (FitsPathLimit(bytes)) return {};
+        return fmt::format("{} is {} bytes long, more than the {} a name or path may be", what, bytes, max_path_bytes);
     }
 }

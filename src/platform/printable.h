@@ -9,8 +9,17 @@ namespace corvane::platform
     constexpr std::size_t max_printable_bytes = 256;
 
     // A name or text taken from a file or the file system, as one line of readable text for a
-    // message: control characters and bytes that are not UTF-8 are written as escapes ("\n",
-    // "\x1b"), so a crafted name can neither forge log lines nor drive the terminal that shows
-    // the log; past max_printable_bytes it is cut, so a huge name makes no huge line.
+    // message: control characters (C0, DEL, C1), the line and paragraph separators U+2028 and
+    // U+2029, and bytes that are not UTF-8 are written as escapes ("\n", "\x1b", "\u2028"), so a
+    // crafted name can neither forge log lines nor drive the terminal that shows the log; past
+    // max_printable_bytes it is cut, so a huge name makes no huge line.
     std::string Printable(std::string_view text);
+
+    // The same escaping for a whole message, cut once its escaped text reaches `max_bytes`.
+    // Text that is already printable and no longer comes back unchanged, so a name quoted through
+    // Printable is never escaped twice.
+    std::string PrintableLine(std::string_view text, std::size_t max_bytes);
+
+    // True when PrintableLine would give `text` back unchanged: no allocation on the common path.
+    bool IsPrintableLine(std::string_view text, std::size_t max_bytes) noexcept;
 }

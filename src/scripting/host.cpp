@@ -184,6 +184,7 @@ namespace corvane::mono
 
         // Before any managed code runs, so no method is compiled against a missing call.
         RegisterInternalCalls();
+        CaptureScriptConsole();
 
         m_application_class = mono_class_from_name(m_image, script_namespace, "MainApplication");
         if (!m_application_class)
@@ -201,6 +202,11 @@ namespace corvane::mono
         // Kept for the application's own use; the engine never calls it.
         m_main = FindVirtualMethod(m_application_class, m_application, ".MainApplication:Main()");
         Logger().info("C# runtime started with \"{}\"", m_settings.startup_assembly);
+    }
+
+    void host::CaptureScriptConsole() const
+    {
+        InvokeStatic(*this, ".ConsoleLog:Capture()", mono_class_from_name(m_image, script_namespace, "ConsoleLog"));
     }
 
     MonoClass* host::FindClass(const std::string& name) const
@@ -317,6 +323,7 @@ namespace corvane::mono
         m_assembly = assembly;
         m_image = image;
         ++m_reload_count;
+        CaptureScriptConsole();
         for (reload_listener* listener : std::vector(m_listeners)) listener->OnScriptsReloaded(previous_image);
         if (retiring)
         {

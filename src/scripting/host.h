@@ -92,6 +92,8 @@ namespace corvane::mono
         bool Reload();
         // Loads the reload assembly into `domain`, which is current; null fields on failure.
         bool LoadReloadAssembly(MonoAssembly*& assembly, MonoImage*& image);
+        // Sends what the live domain's scripts write to the console to the log instead.
+        void CaptureScriptConsole() const;
 
         MonoDomain* m_slot_a = nullptr;
         MonoDomain* m_slot_b = nullptr;

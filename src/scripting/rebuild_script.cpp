@@ -2,9 +2,11 @@
 
 #include "scripting/script_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +30,20 @@ namespace corvane::mono
                     break;
             }
             return output;
+        }
+
+        // Line by line: every line of the log is one line of text, and the compiler's messages
+        // stay readable as it wrote them.
+        void LogOutput(spdlog::level::level_enum level, std::string_view output)
+        {
+            while (!output.empty())
+            {
+                const std::size_t end = std::min(output.find('\n'), output.size());
+                std::string_view line = output.substr(0, end);
+                if (line.ends_with('\r')) line.remove_suffix(1);
+                Logger().log(level, "Script rebuild output: {}", line);
+                output.remove_prefix(std::min(end + 1, output.size()));
+            }
         }
 
         int WaitFor(pid_t child)
@@ -81,8 +97,7 @@ namespace corvane::mono
         const int status = WaitFor(child);
 
         const bool succeeded = status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (!output.empty())
-            Logger().log(succeeded ? spdlog::level::info : spdlog::level::err, "Script rebuild output:\n{}", output);
+        LogOutput(succeeded ? spdlog::level::info : spdlog::level::err, output);
         if (!succeeded)
         {
             if (status >= 0 && WIFEXITED(status))

@@ -9,7 +9,7 @@
 #include "serialization/json_members.h"
 #include "serialization/json_reader.h"
 #include "serialization/logger.h"
-#include "serialization/non_finite_tally.h"
+#include "serialization/reading_place.h"
 
 #include <fmt/format.h>
 
@@ -44,7 +44,7 @@ namespace corvane::serial
             for (const rapidjson::Value& element : member.value.GetArray())
             {
                 const rapidjson::SizeType here = position++;
-                auto fault = [&](std::string_view what) { return fmt::format("{} \"{}\" element {} {}", where(), entry.key, here, what); };
+                auto fault = [&](std::string_view what) { return fmt::format("{} \"{}\" element {} {}", where(), Printable(entry.key), here, what); };
                 if (!element.IsObject()) return fault("is not an object");
                 if (!entry.guids)
                 {
@@ -63,7 +63,7 @@ namespace corvane::serial
 
                 archetype_section::entity_object entity{&element, std::nullopt};
                 for (const auto& component : element.GetObject())
-                    if (!component.value.IsObject()) return fault(fmt::format("member \"{}\" is not an object", KeyOf(component.name)));
+                    if (!component.value.IsObject()) return fault(fmt::format("member \"{}\" is not an object", Printable(KeyOf(component.name))));
                 if (const rapidjson::Value* own = FindMember(element, keys::entity))
                 {
                     if (const rapidjson::Value* index = FindMember(*own, keys::global_index))
@@ -76,9 +76,9 @@ namespace corvane::serial
             }
 
             if (!entry.guids && skipped != 0)
-                Warn("Archetype \"{}\": no element names its components with \"{}\"; its {} elements are skipped", entry.key, keys::guid, skipped);
+                Warn("Archetype \"{}\": no element names its components with \"{}\"; its {} elements are skipped", Printable(entry.key), keys::guid, skipped);
             else if (skipped != 0)
-                Warn("Archetype \"{}\": {} elements before its \"{}\" list are skipped", entry.key, skipped, keys::guid);
+                Warn("Archetype \"{}\": {} elements before its \"{}\" list are skipped", Printable(entry.key), skipped, keys::guid);
             if (!entry.guids) return {};
             out.entity_count += static_cast<u32>(entry.entities.size());
             out.archetypes.push_back(std::move(entry));
@@ -108,7 +108,7 @@ namespace corvane::serial
                 const component::info* type = registry.FindInfo(guid.GetUint64());
                 if (!type)
                 {
-                    if (infos) Warn("Archetype \"{}\": component guid {:#x} names no registered type; its column is left out", key, guid.GetUint64());
+                    if (infos) Warn("Archetype \"{}\": component guid {:#x} names no registered type; its column is left out", Printable(key), guid.GetUint64());
                     continue;
                 }
                 signature.SetBit(type->uid);
@@ -127,7 +127,7 @@ namespace corvane::serial
             archetype::manager& archetypes = world.archetype_manager;
             if (archetype::instance* found = archetypes.FindArchetype(signature)) return found;
             archetype::instance* created = archetypes.CreateArchetype(infos, signature, std::string{key});
-            if (!created) Error("Archetype \"{}\" not loaded: the world cannot hold it", key);
+            if (!created) Error("Archetype \"{}\" not loaded: the world cannot hold it", Printable(key));
             return created;
         }
 
@@ -181,13 +181,13 @@ namespace corvane::serial
                 const member_columns::slot& slot = columns.Resolve(position++, name, pool);
                 if (!slot.type)
                 {
-                    if (!name.empty()) Warn("Archetype \"{}\": member \"{}\" names no component type; skipped", key, name);
+                    if (!name.empty()) Warn("Archetype \"{}\": member \"{}\" names no component type; skipped", Printable(key), Printable(name));
                     continue;
                 }
                 if (slot.type->guid == component::entity::typedef_v.guid) continue;
                 if (slot.column < 0)
                 {
-                    Warn("Archetype \"{}\": member \"{}\" is skipped: the archetype's \"{}\" list does not name it", key, name, keys::guid);
+                    Warn("Archetype \"{}\": member \"{}\" is skipped: the archetype's \"{}\" list does not name it", Printable(key), Printable(name), keys::guid);
                     continue;
                 }
                 if (!slot.reader) continue; // a tag: nothing to read
@@ -197,7 +197,7 @@ namespace corvane::serial
                 const u64 bit = u64{1} << column;
                 if (read_columns & bit) ResetElement(pool.InfoAt(column), element);
                 read_columns |= bit;
-                SetNonFinitePlace(global_index, name, &member.value);
+                const reading_place here(global_index, name, member.value);
                 slot.reader->Read(element, member.value);
             }
         }
@@ -217,17 +217,17 @@ namespace corvane::serial
             {
                 if (!index)
                 {
-                    Error("Archetype \"{}\": an entity without \"{}\" \"{}\" is skipped", key, keys::entity, keys::global_index);
+                    Error("Archetype \"{}\": an entity without \"{}\" \"{}\" is skipped", Printable(key), keys::entity, keys::global_index);
                     return false;
                 }
                 if (*index >= entity::max_live_entities)
                 {
-                    Error("Archetype \"{}\": entity {} is skipped: indices end at {}", key, *index, entity::max_live_entities - 1);
+                    Error("Archetype \"{}\": entity {} is skipped: indices end at {}", Printable(key), *index, entity::max_live_entities - 1);
                     return false;
                 }
                 if (used.test(*index))
                 {
-                    Error("Archetype \"{}\": entity {} is skipped: another entity has that index", key, *index);
+                    Error("Archetype \"{}\": entity {} is skipped: another entity has that index", Printable(key), *index);
                     return false;
                 }
                 used.set(*index);
@@ -245,9 +245,9 @@ namespace corvane::serial
             if (row == vm::invalid_row)
             {
                 if (pool.RowCount() >= vm::max_rows)
-                    Error("Archetype \"{}\": entity {} is skipped: the pool holds {} rows already", key, index, vm::max_rows);
+                    Error("Archetype \"{}\": entity {} is skipped: the pool holds {} rows already", Printable(key), index, vm::max_rows);
                 else
-                    Error("Archetype \"{}\": entity {} is skipped: no memory for its row", key, index);
+                    Error("Archetype \"{}\": entity {} is skipped: no memory for its row", Printable(key), index);
                 return std::nullopt;
             }
             entity::info& record = world.archetype_manager.Entities()[index];
@@ -364,7 +364,7 @@ namespace corvane::serial
             archetype::instance* archetype = ArchetypeOf(world, *entry.guids, entry.key);
             if (!archetype)
             {
-                if (!entry.entities.empty()) Error("Archetype \"{}\": its {} entities are skipped", entry.key, entry.entities.size());
+                if (!entry.entities.empty()) Error("Archetype \"{}\": its {} entities are skipped", Printable(entry.key), entry.entities.size());
                 continue;
             }
             listed.push_back(archetype);

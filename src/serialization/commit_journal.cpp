@@ -273,7 +273,7 @@ namespace corvane::serial
                 if (FileOps().Rename(entry.temp.c_str(), entry.target.c_str()) != 0)
                 {
                     const int error = errno;
-                    Logger().error("Cannot finish saving \"{}\": rename failed: {}", entry.target, std::strerror(error));
+                    Logger().error("Cannot finish saving \"{}\": rename failed: {}", Printable(entry.target), std::strerror(error));
                     return false;
                 }
             }
@@ -301,7 +301,7 @@ namespace corvane::serial
                 else if (Exists(entry.backup) && FileOps().Rename(entry.backup.c_str(), entry.target.c_str()) != 0)
                 {
                     const int error = errno;
-                    Logger().critical("Cannot restore \"{}\" from \"{}\": {}", entry.target, entry.backup, std::strerror(error));
+                    Logger().critical("Cannot restore \"{}\" from \"{}\": {}", Printable(entry.target), Printable(entry.backup), std::strerror(error));
                     restored = false;
                 }
             }
@@ -363,7 +363,7 @@ namespace corvane::serial
             journal commit = *found;
             if (commit.forward && RollForward(commit))
             {
-                Logger().warn("Finished an interrupted save of \"{}\"", commit.entries.front().target);
+                Logger().warn("Finished an interrupted save of \"{}\"", Printable(commit.entries.front().target));
                 Retire(commit, journal_path);
                 return;
             }
@@ -386,7 +386,7 @@ namespace corvane::serial
             }
             if (RollBack(commit))
             {
-                Logger().warn("Undid an interrupted save of \"{}\"", commit.entries.front().target);
+                Logger().warn("Undid an interrupted save of \"{}\"", Printable(commit.entries.front().target));
                 Retire(commit, journal_path);
             }
         }
@@ -489,7 +489,7 @@ namespace corvane::serial
                     if (!kept)
                     {
                         const int error = errno;
-                        Logger().error("Cannot save \"{}\": cannot keep its old contents while the files are replaced: {}", file->target_path,
+                        Logger().error("Cannot save \"{}\": cannot keep its old contents while the files are replaced: {}", Printable(file->target_path),
                                        std::strerror(error));
                         return Abandon();
                     }
@@ -521,11 +521,11 @@ namespace corvane::serial
                 }
                 const int error = errno;
                 Logger().error("Cannot save \"{}\": rename failed: {}; the files saved with it are put back as they were",
-                               m_files[i]->target_path, std::strerror(error));
+                               Printable(m_files[i]->target_path), std::strerror(error));
                 m_commit.forward = false;
                 if (!ContentFault(m_commit).empty() || !WriteSynced(m_journal_path, Encode(m_commit, FolderOf(m_journal_path))) || !RollBack(m_commit))
                 {
-                    Logger().critical("Cannot put \"{}\" back as it was; the next load or save finishes the job", first);
+                    Logger().critical("Cannot put \"{}\" back as it was; the next load or save finishes the job", Printable(first));
                     Forget();
                     return false;
                 }
@@ -566,7 +566,7 @@ namespace corvane::serial
         // Recovery refuses a journal of more files than this.
         if (files.size() > max_journal_entries)
         {
-            Logger().error("Cannot save \"{}\": {} files cannot be replaced together, at most {}", files.front()->target_path, files.size(),
+            Logger().error("Cannot save \"{}\": {} files cannot be replaced together, at most {}", Printable(files.front()->target_path), files.size(),
                            max_journal_entries);
             for (safe_file* file : files) file->Discard();
             return false;
@@ -576,7 +576,7 @@ namespace corvane::serial
         for (safe_file* file : files)
             if (written && file->written.size > max_recorded_file_bytes)
             {
-                Logger().error("Cannot save \"{}\": {} bytes, more than the {} a load reads; no file was replaced", file->target_path,
+                Logger().error("Cannot save \"{}\": {} bytes, more than the {} a load reads; no file was replaced", Printable(file->target_path),
                                GroupedCount(file->written.size), GroupedCount(max_recorded_file_bytes));
                 written = false;
             }

@@ -27,7 +27,7 @@ namespace corvane::serial
     // be is refused, so a crafted file cannot make every copy of a component carry megabytes.
     inline bool DecodeJson(const rapidjson::Value& json, std::string& out)
     {
-        if (!json.IsString() || json.GetStringLength() > platform::max_path_bytes) return false;
+        if (!json.IsString() || !platform::FitsPathLimit(json.GetStringLength())) return false;
         out.assign(json.GetString(), json.GetStringLength());
         return true;
     }

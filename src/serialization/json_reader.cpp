@@ -6,6 +6,7 @@
 #include "serialization/floating_point.h"
 #include "serialization/logger.h"
 #include "serialization/reader_plan.h"
+#include "serialization/reading_place.h"
 #include "serialization/text_stream.h"
 #include "serialization/value_codec.h"
 #include "serialization/variant_unwrap.h"
@@ -46,17 +47,28 @@ namespace corvane::serial
             return "an unknown value";
         }
 
+        // The file, and the entity and component within it, a value lies in, for a message
+        // about it: "\"Level1.json\", entity 7, component \"Name\": "; empty where neither is known.
+        std::string WhereRead()
+        {
+            std::string where(WarningSubject());
+            if (const std::string place = ShownPlace(); !place.empty()) where += (where.empty() ? "" : ", ") + place;
+            return where.empty() ? where : where + ": ";
+        }
+
         void ReportMismatch(std::string_view what, const rttr::type& type, const rapidjson::Value& json)
         {
             if (!TakeWarning()) return;
-            if (json.IsString() && json.GetStringLength() > platform::max_path_bytes)
+            if (json.IsString())
             {
-                Logger().warn("JSON member \"{}\" not read: its text is {} bytes long, more than the {} a name or path may be", what,
-                              json.GetStringLength(), platform::max_path_bytes);
-                return;
+                if (const std::string fault = platform::PathLimitFault("its text", json.GetStringLength()); !fault.empty())
+                {
+                    Logger().warn("{}JSON member \"{}\" not read: {}", WhereRead(), what, fault);
+                    return;
+                }
             }
             const auto type_name = type.get_name();
-            Logger().warn("JSON member \"{}\" not read: {} does not fit {}", what, KindName(json),
+            Logger().warn("{}JSON member \"{}\" not read: {} does not fit {}", WhereRead(), what, KindName(json),
                 std::string_view{type_name.data(), type_name.size()});
         }
 
@@ -399,7 +411,7 @@ namespace corvane::serial
         case rapidjson::kFalseType:
         case rapidjson::kTrueType: return value.GetBool();
         case rapidjson::kStringType:
-            if (value.GetStringLength() > platform::max_path_bytes) return {};
+            if (!platform::FitsPathLimit(value.GetStringLength())) return {};
             return std::string{value.GetString(), value.GetStringLength()};
         case rapidjson::kNumberType:
             if (value.IsInt()) return value.GetInt();

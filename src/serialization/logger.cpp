@@ -30,6 +30,12 @@ namespace corvane::serial
             Logger().error("… and {} more errors about {}", GroupedCount(m_errors - m_shown), m_subject);
     }
 
+    std::string_view WarningSubject() noexcept
+    {
+        const warning_budget* budget = current_budget;
+        return budget ? std::string_view(budget->m_subject) : std::string_view{};
+    }
+
     bool TakeWarning()
     {
         warning_budget* budget = current_budget;

@@ -33,6 +33,7 @@ namespace corvane::serial
     private:
         friend bool TakeWarning();
         friend bool TakeError();
+        friend std::string_view WarningSubject() noexcept;
 
         std::string m_subject;
         std::size_t m_shown;
@@ -40,6 +41,10 @@ namespace corvane::serial
         std::size_t m_errors = 0;
         warning_budget* m_outer;
     };
+
+    // What the budget in force counts warnings about, as its messages name it ("\"Level1.json\"",
+    // "model file \"Crate.nui\""); empty when there is none.
+    std::string_view WarningSubject() noexcept;
 
     // True when the next warning may be logged; counts it against the budget in force.
     bool TakeWarning();

@@ -1,6 +1,7 @@
 #include "serialization/non_finite_tally.h"
 
 #include "serialization/logger.h"
+#include "serialization/reading_place.h"
 
 #include <optional>
 
@@ -49,30 +50,22 @@ namespace corvane::serial
     {
         current_tally = m_outer;
         if (m_count == 0) return;
-        Logger().warn("\"{}\": {} values are NaN or infinite, the first {}; what they place or size may not be seen", m_file, GroupedCount(m_count),
+        Logger().warn("\"{}\": {} values are NaN or infinite, the first {}; what they place or size may not be seen", Printable(m_file), GroupedCount(m_count),
                       m_first);
-    }
-
-    void SetNonFinitePlace(u32 entity, std::string_view component, const rapidjson::Value* json)
-    {
-        non_finite_tally* tally = current_tally;
-        if (!tally) return;
-        tally->m_entity = entity;
-        tally->m_component = component;
-        tally->m_json = json;
     }
 
     void NoteNonFinite()
     {
         non_finite_tally* tally = current_tally;
         if (!tally || tally->m_count++ > 0) return;
-        if (!tally->m_json)
+        const reading_place* place = reading_place::Current();
+        if (!place)
         {
             tally->m_first = "outside any entity";
             return;
         }
-        const std::optional<std::string> field = FirstNonFinite(*tally->m_json, "");
-        tally->m_first = "in entity " + std::to_string(tally->m_entity) + ", component \"" + std::string(tally->m_component) + "\"";
-        if (field && !field->empty()) tally->m_first += ", field \"" + *field + "\"";
+        const std::optional<std::string> field = FirstNonFinite(place->json, "");
+        tally->m_first = "in " + ShownPlace();
+        if (field && !field->empty()) tally->m_first += ", field \"" + Printable(*field) + "\"";
     }
 }

@@ -1,10 +1,5 @@
 #pragma once
-#include "ecs/types.h"
-
-#include <rapidjson/document.h>
-
 #include <string>
-#include <string_view>
 
 namespace corvane::serial
 {
@@ -24,20 +19,14 @@ namespace corvane::serial
 
     private:
         friend void NoteNonFinite();
-        friend void SetNonFinitePlace(u32 entity, std::string_view component, const rapidjson::Value* json);
 
         std::string m_file;
         std::size_t m_count = 0;
-        // What is being read now, and where the first value was met.
-        u32 m_entity = 0;
-        std::string_view m_component;
-        const rapidjson::Value* m_json = nullptr;
+        // Where the first value was met.
         std::string m_first;
         non_finite_tally* m_outer;
     };
 
-    // The entity and component whose JSON is read next, for the tally in force.
-    void SetNonFinitePlace(u32 entity, std::string_view component, const rapidjson::Value* json);
-    // One value read as NaN or an infinity.
+    // One value read as NaN or an infinity, at the reading place in force.
     void NoteNonFinite();
 }

@@ -99,20 +99,20 @@ namespace corvane::serial
             // The program is ending: nobody would see the world emptied.
             if (scene.AskedToQuit()) return false;
             const rapidjson::Value* entities = scene.IsLoaded() ? scene.FindSection(keys::entities) : nullptr;
-            if (scene.IsLoaded() && !entities) Logger().error("Cannot read \"{}\": it has no \"{}\"", scene_file, keys::entities);
+            if (scene.IsLoaded() && !entities) Logger().error("Cannot read \"{}\": it has no \"{}\"", Printable(scene_file), keys::entities);
             const bool readable = entities && load.ReadEntities(*entities);
             // A scene the world could not hold is refused before the world changes at all; one
             // that cannot be read empties it all the same, and the world is left empty.
             if (const std::string fault = readable ? load.WhyEntitiesDoNotFit() : std::string{}; !fault.empty())
             {
-                Logger().error("Scene \"{}\" refused: {}; the world keeps what it holds", scene_file, fault);
+                Logger().error("Scene \"{}\" refused: {}; the world keeps what it holds", Printable(scene_file), fault);
                 return false;
             }
             if (clear_world) clear_world();
             world.scene_manager.lost_on_load = {};
             if (!readable)
             {
-                if (entities) Logger().error("Scene \"{}\" not loaded", scene_file);
+                if (entities) Logger().error("Scene \"{}\" not loaded", Printable(scene_file));
                 return false;
             }
             load.LoadEntities();
@@ -125,11 +125,11 @@ namespace corvane::serial
         if (const rapidjson::Value* table = entity_info.FindSection(keys::all_entity_info))
             load.LoadEntityInfo(*table);
         else if (entity_info.IsLoaded())
-            Logger().error("Cannot read \"{}\": it has no \"{}\"", entity_info_file, keys::all_entity_info);
+            Logger().error("Cannot read \"{}\": it has no \"{}\"", Printable(entity_info_file), keys::all_entity_info);
         if (!load.TableAdopted())
         {
             Logger().error("The entity table of \"{}\" was rebuilt from its rows: \"{}\" gave no table that matches them",
-                scene_file, entity_info_file);
+                Printable(scene_file), Printable(entity_info_file));
             return false;
         }
         return true;

@@ -30,15 +30,13 @@ namespace corvane::scene
             static constexpr const char* what[members_per_scene] = {"scene file", "entity-info file", "texture list"};
             if (serial::KeyOf(name).find('\0') != std::string_view::npos)
                 return "its name holds a NUL character";
-            if (serial::KeyOf(name).size() > platform::max_path_bytes)
-                return fmt::format("its name is {} bytes long, more than the {} a name may be", serial::KeyOf(name).size(), platform::max_path_bytes);
+            if (std::string fault = platform::PathLimitFault("its name", serial::KeyOf(name).size()); !fault.empty()) return fault;
             for (std::size_t i = 0; i < members_per_scene; ++i)
             {
                 const std::string_view path = paths[i];
                 // The text after a NUL would be cut off silently: another file would open.
                 if (path.find('\0') != std::string_view::npos) return fmt::format("its {} holds a NUL character", what[i]);
-                if (path.size() > platform::max_path_bytes)
-                    return fmt::format("its {} is {} bytes long, more than the {} a path may be", what[i], path.size(), platform::max_path_bytes);
+                if (std::string fault = platform::PathLimitFault(fmt::format("its {}", what[i]), path.size()); !fault.empty()) return fault;
                 if (!path.empty() && !platform::IsPathUnderFolder(path, resources_folder))
                     return fmt::format("its {} \"{}\" is not a path inside \"{}\"", what[i], serial::Printable(path), serial::Printable(resources_folder));
             }

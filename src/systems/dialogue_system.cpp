@@ -8,6 +8,7 @@
 #include "components/rendering.h"
 #include "components/spatial.h"
 #include "ecs/coordinator.h"
+#include "platform/printable.h"
 #include "systems/component_query.h"
 #include "systems/entity_lookup.h"
 #include "systems/row_walk.h"
@@ -278,7 +279,7 @@ void dialogue_system::StartCamera(const std::string& camera_name)
     {
         // Turning the players' cameras off for a camera that never comes would leave the
         // player without a view.
-        spdlog::warn("Dialogue camera \"{}\" not found: the line plays without it", camera_name);
+        spdlog::warn("Dialogue camera \"{}\" not found: the line plays without it", corvane::platform::Printable(camera_name));
         return;
     }
 

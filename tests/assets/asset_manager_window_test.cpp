@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include <sys/inotify.h>
@@ -253,6 +254,29 @@ namespace
         char seen[4096];
         EXPECT_EQ(::read(events, seen, sizeof seen), -1) << "the folder outside was opened";
         ::close(events);
+    }
+
+    // A name or path no file can have is refused where the model is read, in the words every
+    // reader gives such a name.
+    TEST_F(model_fixture, TexturesNamedLongerThanAPathAreRefused)
+    {
+        const asset_manager::material_textures inside = Textures("Body");
+        const std::string long_key(PATH_MAX, 'k');
+        const std::string long_path = folder.path.string() + "/" + std::string(PATH_MAX, 'p');
+        test_model model = SampleModel();
+        for (test_mesh& mesh : model.meshes)
+            mesh.textures = {inside.ambient_key, inside.ambient_path, long_key, inside.diffuse_path, "BodyNormal", long_path, inside.specular_key, inside.specular_path};
+
+        serial_test::log_capture log;
+        assets->LoadModel("Toy", Write("Toy.nui", BuildNui(model)));
+        EXPECT_EQ(assets->models.at("Toy").meshes.size(), 2u);
+        EXPECT_TRUE(assets->textures.contains("BodyAmbient"));
+        EXPECT_FALSE(assets->textures.contains("BodyNormal"));
+        const std::string limit = " a name or path may be";
+        for (const std::string refused :
+             {"diffuse texture of mesh 0 is refused: its name is " + std::to_string(PATH_MAX) + " bytes long, more than the " + std::to_string(PATH_MAX - 1) + limit,
+              "normal texture of mesh 1 is refused: its file is " + std::to_string(long_path.size()) + " bytes long, more than the " + std::to_string(PATH_MAX - 1) + limit})
+            EXPECT_NE(log.Text().find(refused), std::string::npos) << refused << "\n" << log.Text().substr(0, 3000);
     }
 
     TEST_F(model_fixture, SecondLoadUnderANameLeavesTheFirstModel)

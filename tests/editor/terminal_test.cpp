@@ -1,10 +1,8 @@
-#include "editor/editor_logger.h"
 #include "editor/terminal/command_set.h"
 #include "editor/terminal/terminal.h"
 #include "editor/terminal_commands.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/spdlog.h>
 
 #include <string>
 #include <vector>
@@ -107,41 +105,5 @@ namespace
         ASSERT_EQ(terminal.Messages().size(), term::terminal::max_messages);
         EXPECT_EQ(terminal.Messages().front().text, "3");
         EXPECT_EQ(terminal.Messages().back().text, std::to_string(term::terminal::max_messages + 2));
-    }
-
-    TEST(EditorLoggers, BothLoggersWriteToTheConsoleWithColourRanges)
-    {
-        auto console = corvane::editor::CreateLogger();
-        auto editor = spdlog::get("Editor");
-        auto editor_log = spdlog::get("EditorLog");
-        ASSERT_TRUE(editor);
-        ASSERT_TRUE(editor_log);
-        EXPECT_EQ(editor->level(), spdlog::level::trace);
-        EXPECT_EQ(console->terminal->MinLogLevel(), term::severity::info);
-        EXPECT_EQ(console->terminal->completion, term::completion_position::disable);
-        EXPECT_TRUE(console->terminal->theme[term::theme_item::log_info].set);
-        EXPECT_FALSE(console->terminal->theme[term::theme_item::log_debug].set);
-
-        editor->trace("Level1.json Saved at: here");
-        editor->warn("careful");
-        const auto& messages = console->terminal->Messages();
-        ASSERT_EQ(messages.size(), 2u);
-        EXPECT_EQ(messages[0].level, term::severity::trace);
-        EXPECT_EQ(messages[1].level, term::severity::warn);
-        const std::string& line = messages[1].text;
-        EXPECT_TRUE(line.ends_with("] Editor (warning) - careful")) << line;
-        EXPECT_EQ(line.front(), '[');
-        EXPECT_EQ(messages[1].colour_begin, 0u);
-        EXPECT_EQ(messages[1].colour_end, line.size());
-        // Trace lines reach the message list but the panel shows info and above.
-        ASSERT_EQ(console->terminal->VisibleMessages().size(), 1u);
-    }
-
-    TEST(EditorLoggers, MessagesAfterTheTerminalIsGoneAreDropped)
-    {
-        auto console = corvane::editor::CreateLogger();
-        console->terminal.reset();
-        spdlog::get("Editor")->info("still safe");
-        SUCCEED();
     }
 }

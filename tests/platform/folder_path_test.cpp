@@ -47,4 +47,12 @@ namespace
         EXPECT_TRUE(IsPathUnderFolder("/tmp/res/a.dds", "/tmp/res/")) << "a trailing separator on the folder";
         EXPECT_FALSE(IsPathUnderFolder("/a.dds", "")) << "no folder contains everything";
     }
+
+    TEST(FolderPath, TheLongestPathFitsAndOneByteMoreIsRefusedInOneWording)
+    {
+        EXPECT_TRUE(FitsPathLimit(PATH_MAX - 1));
+        EXPECT_FALSE(FitsPathLimit(PATH_MAX));
+        EXPECT_EQ(PathLimitFault("its name", PATH_MAX - 1), "");
+        EXPECT_EQ(PathLimitFault("its name", 70000), "its name is 70000 bytes long, more than the " + std::to_string(PATH_MAX - 1) + " a name or path may be");
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/audio/silent_backend.h"
 #include "platform/audio_test_bank.h"
+#include "platform/log_lines.h"
 #include "renderer/free_camera.h"
 #include "scripting/engine_calls.h"
 #include "systems/sound_system.h"
@@ -350,6 +351,36 @@ namespace
         MONO_PLAYER::TogglePlayers();
         EXPECT_NE(log.Text().find("lid reached"), std::string::npos) << log.Text();
         EXPECT_TRUE(world.running);
+    }
+
+    // A script logs what entities and files gave it: the line it makes is one line all the same.
+    TEST_F(engine_calls_test, DebugLogWritesAForgingMessageOnOneBoundedLine)
+    {
+        platform_test::log_lines log(mono::Logger());
+        MONO_DEBUG::Log(ToManaged(platform_test::ForgingMessage()));
+        platform_test::ExpectOneBoundedLine(log.Lines());
+    }
+
+    // What a script writes to the console reaches the log instead, a line of the log for each
+    // line written, bounded and escaped as Debug.Log's are.
+    TEST_F(engine_calls_test, ConsoleOutputOfScriptsIsLoggedLineByLine)
+    {
+        for (const char* stream : {"Out", "Error"})
+        {
+            SCOPED_TRACE(stream);
+            platform_test::log_lines log(mono::Logger());
+            const std::string written = "first line\r\n" + platform_test::ForgingMessage();
+            WriteLineToConsole(stream, written);
+            const std::vector<std::string> lines = log.Lines();
+            ASSERT_EQ(lines.size(), 3u) << written.substr(0, 100);
+            EXPECT_EQ(lines[0], "info: [Script] first line");
+            EXPECT_EQ(lines[1], "info: [Script] opened \"level");
+            for (const std::string& line : lines)
+            {
+                EXPECT_TRUE(platform_test::IsReadableLine(line)) << line.substr(0, 200);
+                EXPECT_LE(line.size(), platform::max_log_message_bytes + 64);
+            }
+        }
     }
 
     TEST_F(engine_calls_test, WithoutAWorldEveryCallAnswersNothing)

@@ -1,5 +1,6 @@
 #include "mono_fixture.h"
 
+#include "platform/log_lines.h"
 #include "serialization/log_capture.h"
 #include "serialization/temp_folder.h"
 
@@ -160,6 +161,16 @@ namespace
         EXPECT_EQ(mono_object_get_domain(binding.Instance), runtime->SlotB());
         EXPECT_EQ(Trace(entity), "Start;");
         EXPECT_NE(log.Text().find("\"UncarriedScript\" of entity " + std::to_string(entity) + " could not be carried over"), std::string::npos) << log.Text();
+    }
+
+    // Every script domain sends its scripts' console output to the log, not only the first.
+    TEST_F(hot_reload_test, ConsoleOutputInTheNewDomainIsLogged)
+    {
+        RebuildFine();
+        ASSERT_TRUE(runtime->HotReload());
+        platform_test::log_lines log(mono::Logger());
+        WriteLineToConsole("Out", "after the reload");
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"info: [Script] after the reload"});
     }
 
     TEST_F(hot_reload_test, AnInstanceSharedByTwoEntitiesStaysShared)

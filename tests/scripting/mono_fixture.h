@@ -2,10 +2,15 @@
 #include "components/component_list.h"
 #include "ecs/coordinator.h"
 #include "scripting/host.h"
+#include "scripting/managed_string.h"
 #include "scripting/script_log.h"
 #include "scripting/scripting_system.h"
 
 #include <gtest/gtest.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/object.h>
 
 #include <memory>
 #include <string>
@@ -91,4 +96,24 @@ namespace scripting_test
         coordinator::instance& world = *world_storage;
         scripting_system* scripts = nullptr;
     };
+
+    // Writes one line to the console's "Out" or "Error" stream in the current domain, as a
+    // script's Console.WriteLine does.
+    inline void WriteLineToConsole(const std::string& stream, const std::string& text)
+    {
+        MonoClass* console = mono_class_from_name(mono_get_corlib(), "System", "Console");
+        ASSERT_NE(console, nullptr);
+        MonoMethod* getter = mono_class_get_method_from_name(console, ("get_" + stream).c_str(), 0);
+        ASSERT_NE(getter, nullptr) << stream;
+        MonoObject* thrown = nullptr;
+        MonoObject* writer = mono_runtime_invoke(getter, nullptr, nullptr, &thrown);
+        ASSERT_NE(writer, nullptr);
+        MonoMethodDesc* description = mono_method_desc_new("System.IO.TextWriter:WriteLine(string)", true);
+        MonoMethod* declared = mono_method_desc_search_in_class(description, mono_class_from_name(mono_get_corlib(), "System.IO", "TextWriter"));
+        mono_method_desc_free(description);
+        ASSERT_NE(declared, nullptr);
+        void* arguments[] = {mono::ToManaged(text)};
+        mono_runtime_invoke(mono_object_get_virtual_method(writer, declared), writer, arguments, &thrown);
+        EXPECT_EQ(thrown, nullptr);
+    }
 }

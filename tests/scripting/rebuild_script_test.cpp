@@ -39,6 +39,7 @@ namespace
         {"echo 'error CS0103: missing' >&2; exit 2", false, "error CS0103: missing"},
         {"exit 7", false, "exited with status 7"},
         {"kill -TERM $$", false, "ended by signal 15"},
+        {"printf 'first\\nsecond\\r\\n'; exit 0", true, "Script rebuild output: first\ninfo: Script rebuild output: second\n"},
     };
 
     TEST_F(rebuild_script_test, TheExitStatusDecidesAndTheOutputIsLogged)

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/printable_logger.h"
+
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -9,7 +11,8 @@
 namespace serial_test
 {
     // Collects what the serializers log while it lives, so a test can tell a clean read from one
-    // that refused something.
+    // that refused something. It stands in for spdlog's default logger as the engine's own does,
+    // escaping every message.
     class log_capture
     {
     public:
@@ -18,7 +21,7 @@ namespace serial_test
         {
             auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(text);
             sink->set_pattern("%l: %v");
-            spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink));
+            corvane::platform::SetDefaultLogger(corvane::platform::MakeLogger("capture", {sink}));
         }
         ~log_capture() { spdlog::set_default_logger(previous); }
 

@@ -467,7 +467,10 @@ namespace
         }, true, base_live, "names no registered type"},
         {"PropertyOfWrongType", [](const std::string& scene, const std::string&) {
             EditJson(scene, [](rapidjson::Document& d) { Props(d)[1]["Name"]["Name"].SetInt(5); });
-        }, true, base_live, "not read"},
+        }, true, base_live, "scene.json\", entity 0, component \"Name\": JSON member \"Name\" not read: a number does not fit"},
+        {"TextLongerThanAPath", [](const std::string& scene, const std::string&) {
+            EditJson(scene, [](rapidjson::Document& d) { Props(d)[2]["Name"]["Name"].SetString(std::string(4096, 'a').c_str(), 4096, d.GetAllocator()); });
+        }, true, base_live, "scene.json\", entity 1, component \"Name\": JSON member \"Name\" not read: its text is 4096 bytes long, more than the 4095 a name or path may be"},
         // Loaded as they are, but told once for the file: where the first is and how many.
         {"NonFiniteValues", [](const std::string& scene, const std::string&) {
             EditJson(scene, [](rapidjson::Document& d) {

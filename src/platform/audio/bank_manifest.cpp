@@ -63,11 +63,7 @@ namespace corvane::audio
                 return false;
             }
             const std::string_view text = TextOf(member->value);
-            if (text.size() > platform::max_path_bytes)
-            {
-                problem = fmt::format("\"{}\" is {} bytes long, more than the {} a name or path may be", key, text.size(), platform::max_path_bytes);
-                return false;
-            }
+            if (problem = platform::PathLimitFault(fmt::format("\"{}\"", key), text.size()); !problem.empty()) return false;
             if (text.find('\0') != std::string_view::npos)
             {
                 problem = fmt::format("\"{}\" holds a null character", key);

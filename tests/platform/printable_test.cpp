@@ -1,4 +1,4 @@
-#include "serialization/logger.h"
+#include "platform/printable.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 
 namespace
 {
-    using corvane::serial::Printable;
+    using corvane::platform::Printable;
+    using corvane::platform::PrintableLine;
 
     struct printable_case
     {
@@ -19,6 +20,7 @@ namespace
         {"PlainTextAsItIs", "Level1-A/Splash.json", "Level1-A/Splash.json"},
         {"LettersBeyondAsciiAsTheyAre", "Z\xc3\xbcrich \xe2\x80\xa6 \xf0\x9f\x8e\xae", "Z\xc3\xbcrich \xe2\x80\xa6 \xf0\x9f\x8e\xae"},
         {"LineBreaksEscaped", "a\nerror: b\r\tc", "a\\nerror: b\\r\\tc"},
+        {"LineAndParagraphSeparatorsEscaped", "a\u2028b\u2029c\u2027", "a\\u2028b\\u2029c\u2027"},
         {"TerminalControlsEscaped", std::string("\x1b[2J\x07\x7f") + '\0', "\\x1b[2J\\x07\\x7f\\x00"},
         {"C1ControlsEscaped", "\xc2\x9b" "2J", "\\xc2\\x9b2J"},
         {"BytesThatAreNotUtf8Escaped", "\xff\xc3(\xe2\x82", "\\xff\\xc3(\\xe2\\x82"},
@@ -38,5 +40,25 @@ namespace
     TEST_P(PrintableText, ShowsEveryByteOnOneLineOfText)
     {
         EXPECT_EQ(Printable(GetParam().raw), GetParam().shown);
+    }
+
+    // A message quotes names through Printable and its logger escapes the whole message again:
+    // the second escaping must leave the first alone.
+    TEST_P(PrintableText, AWholeLineLeavesAnEscapedNameAsItIs)
+    {
+        const std::string shown = Printable(GetParam().raw);
+        EXPECT_EQ(PrintableLine(shown, 4096), shown);
+        if (GetParam().raw.size() <= corvane::platform::max_printable_bytes)
+            EXPECT_EQ(PrintableLine(GetParam().raw, 4096), GetParam().shown) << "a line is escaped as a name is";
+    }
+
+    TEST(PrintableLine, ALongLineIsCutWhereItsEscapedTextReachesTheBound)
+    {
+        EXPECT_EQ(PrintableLine(std::string(5000, 'a'), 4096), std::string(4096, 'a') + "\xe2\x80\xa6 (5000 bytes in all)");
+        EXPECT_EQ(PrintableLine(std::string(4096, 'a'), 4096), std::string(4096, 'a'));
+        // Escapes count at their escaped length, so a line of control bytes is no longer.
+        std::string escapes;
+        for (int i = 0; i < 1024; ++i) escapes += "\\x1b";
+        EXPECT_EQ(PrintableLine(std::string(5000, '\x1b'), 4096), escapes + "\xe2\x80\xa6 (5000 bytes in all)");
     }
 }

@@ -1,0 +1,83 @@
+#include "platform/printable_logger.h"
+
+#include "platform/log_lines.h"
+#include "platform/printable.h"
+
+#include <gtest/gtest.h>
+#include <spdlog/spdlog.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace
+{
+    namespace platform = corvane::platform;
+    using platform_test::log_lines;
+
+    TEST(EngineLogger, IsPrintableBeforeAnyTestRuns)
+    {
+        ASSERT_TRUE(spdlog::default_logger());
+        EXPECT_TRUE(platform::IsPrintableLogger(*spdlog::default_logger())) << "spdlog::info and the rest write through it";
+    }
+
+    TEST(EngineLogger, AForgingMessageComesOutAsOneBoundedLine)
+    {
+        log_lines log(*spdlog::default_logger());
+        spdlog::critical("{}", platform_test::ForgingMessage());
+        platform_test::ExpectOneBoundedLine(log.Lines());
+    }
+
+    TEST(EngineLogger, ACleanOrAlreadyEscapedMessageReachesTheSinksAsItIs)
+    {
+        const std::string messages[] = {
+            "Scene \"Level1\" loaded in 3 ms",
+            "Z\xc3\xbcrich \xe2\x80\xa6 \xf0\x9f\x8e\xae",
+            "Cannot read \"" + platform::Printable("a\nb\x1b" + std::string(70000, 'c')) + "\"",
+            std::string(platform::max_log_message_bytes, 'a'),
+        };
+        for (const std::string& message : messages)
+        {
+            log_lines log(*spdlog::default_logger());
+            spdlog::warn("{}", message);
+            EXPECT_EQ(log.Lines(), std::vector<std::string>{"warning: " + message});
+        }
+    }
+
+    struct logger_case
+    {
+        const char* how;
+        std::function<std::shared_ptr<spdlog::logger>()> make;
+
+        friend void PrintTo(const logger_case& made, std::ostream* out) { *out << made.how; }
+    };
+
+    const logger_case logger_cases[] = {
+        {"MadeByTheFactory", [] { return platform::MakeLogger("made", {}); }},
+        {"Cloned", [] { return platform::MakeLogger("made", {})->clone("copy"); }},
+        {"PlainOneSetAsDefault",
+         [] {
+             const std::shared_ptr<spdlog::logger> before = spdlog::default_logger();
+             platform::SetDefaultLogger(std::make_shared<spdlog::logger>("plain"));
+             std::shared_ptr<spdlog::logger> made = spdlog::default_logger();
+             spdlog::set_default_logger(before);
+             return made;
+         }},
+    };
+
+    class EveryWayToMakeALogger : public ::testing::TestWithParam<logger_case>
+    {
+    };
+
+    INSTANTIATE_TEST_SUITE_P(Loggers, EveryWayToMakeALogger, ::testing::ValuesIn(logger_cases), [](const auto& info) { return std::string(info.param.how); });
+
+    TEST_P(EveryWayToMakeALogger, GivesOneThatEscapes)
+    {
+        const std::shared_ptr<spdlog::logger> logger = GetParam().make();
+        ASSERT_TRUE(logger);
+        EXPECT_TRUE(platform::IsPrintableLogger(*logger));
+        log_lines log(*logger);
+        logger->error(platform_test::ForgingMessage());
+        platform_test::ExpectOneBoundedLine(log.Lines());
+    }
+}
