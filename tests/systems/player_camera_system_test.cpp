@@ -314,7 +314,7 @@ namespace
         }
 
         // A wide wall `height` high whose near face is `distance` behind the unit.
-        void WallBehind(f32 distance, f32 height) { Box(V(0, floor + height * 0.5f, distance + 0.2f), V(20, height * 0.5f, 0.2f)); }
+        u32 WallBehind(f32 distance, f32 height) { return Box(V(0, floor + height * 0.5f, distance + 0.2f), V(20, height * 0.5f, 0.2f)); }
 
         // The polar angle, in degrees, of the eye about the orbit's target.
         f32 EyeTheta()
@@ -457,8 +457,7 @@ namespace
         const stored_orbit_case& c = GetParam();
         constexpr unsigned seconds_allowed = 20; // the frames take milliseconds
         const u32 ground = Box(V(0, floor - 0.5f, 0), V(20, 0.5f, 20));
-        WallBehind(0.55f, 2.0f);
-        const u32 wall = ground + 1;
+        const u32 wall = WallBehind(0.55f, 2.0f);
         camera& view = View();
         view.Theta = c.theta;
         view.Azimuth = c.azimuth;
