@@ -20,6 +20,8 @@ namespace
 
     // Below this length a direction is taken as none at all.
     constexpr f32 tiny = 1e-6f;
+
+    f32 OrbitAngle(f32 degrees, f32 otherwise) noexcept { return std::isfinite(degrees) ? std::fmod(degrees, 360.0f) : otherwise; }
 }
 
 void camera_system::OnSystemCreated()
@@ -60,19 +62,27 @@ void camera_system::OrbitEntity(camera& view, const corvane::Vector3f& position)
     OrbitView(view, {position.x + o.x, position.y + o.y, position.z + o.z});
 }
 
+camera_system::orbit camera_system::OrbitOf(const camera& view) noexcept
+{
+    static const camera fresh;
+    return {OrbitAngle(view.Theta, fresh.Theta), OrbitAngle(view.Azimuth, fresh.Azimuth), std::isfinite(view.Radius) ? view.Radius : fresh.Radius};
+}
+
 corvane::Vector3f camera_system::OrbitDirection(const camera& view) noexcept
 {
-    const f32 th = view.Theta * degrees_to_radians;
-    const f32 az = view.Azimuth * degrees_to_radians;
+    const orbit read = OrbitOf(view);
+    const f32 th = read.theta * degrees_to_radians;
+    const f32 az = read.azimuth * degrees_to_radians;
     return {std::sin(az) * std::sin(th), std::cos(th), std::cos(az) * std::sin(th)};
 }
 
 void camera_system::OrbitView(camera& view, const corvane::Vector3f& target) noexcept
 {
-    const f32 az = view.Azimuth * degrees_to_radians;
+    const orbit read = OrbitOf(view);
+    const f32 az = read.azimuth * degrees_to_radians;
     const glm::vec3 around = ToGlm(OrbitDirection(view));
     const glm::vec3 centre = ToGlm(target);
-    const glm::vec3 eye = centre + view.Radius * around;
+    const glm::vec3 eye = centre + read.radius * around;
 
     // On the target there is no line of sight: look the way the orbit would look from any
     // positive radius.

@@ -34,8 +34,22 @@ struct camera_system : corvane::system::instance
     // cursor's movement this frame.
     void OnInput(const u64& code, const bool& released);
 
+    // The angles and radius an orbit places the eye with. A scene file or the inspector may
+    // store any number: one that is none (not a number, or infinite) reads as a new camera's,
+    // and an angle is taken modulo 360 degrees before it is turned into radians, since the
+    // radians of a huge angle in floats keep nothing of its degrees. Stored values are left
+    // as they are.
+    struct orbit
+    {
+        f32 theta;   // degrees, within (-360, 360)
+        f32 azimuth; // degrees, within (-360, 360)
+        f32 radius;
+    };
+    static orbit OrbitOf(const camera& view) noexcept;
+
     // Aims the camera at `target` from its orbit. A camera on its target (radius 0) or
-    // straight above or below it still gets unit vectors and a finite view.
+    // straight above or below it still gets unit vectors and a finite view, and its eye is a
+    // point whatever it stores.
     static void OrbitView(camera& view, const corvane::Vector3f& target) noexcept;
     // The unit vector from the orbit's target toward its eye, from "Theta" and "Azimuth".
     static corvane::Vector3f OrbitDirection(const camera& view) noexcept;

@@ -67,7 +67,9 @@ bool player_camera_system::FollowPlayersLine(u32 self, const transform& place, c
 {
     const std::optional<f32> hit = NearestHit(self, place.Position, view);
     if (!hit) return false;
-    const f32 before = view.Radius;
+    // The orbit placed the eye at the radius it read: for a stored radius that is no number,
+    // not the stored one.
+    const f32 before = camera_system::OrbitOf(view).radius;
     EaseRadius(view, *hit, step);
     // The eye was placed this frame with the old radius: left there, this frame's picture
     // would be taken from inside or behind the scenery the rays just met. An eye easing out
@@ -90,10 +92,20 @@ bool player_camera_system::FollowPlayersLine(u32 self, const transform& place, c
 
 std::optional<f32> player_camera_system::RisenTheta(u32 self, const transform& place, const camera& view, const boundingbox& box) const
 {
+    // The search tilts up from the line the eye is on, whatever the player's stored angle: the
+    // polar angle the orbit reads, from the vertical on the azimuth's side or, for an angle
+    // read as negative or past 180 degrees, on the other side. Folded so it lies within 180
+    // degrees, where `rise_tries` steps reach the highest line from anywhere.
+    const f32 read = camera_system::OrbitOf(view).theta;
+    const f32 folded = read > 180.0f ? read - 360.0f : read < -180.0f ? read + 360.0f : read;
+    const f32 side = folded < 0.0f ? -1.0f : 1.0f;
+    f32 polar = std::abs(folded);
     // The last line tried looks down from straight above the unit, or near enough that the
     // orbit still tells which way is ahead.
-    for (f32 theta = std::max(view.Theta - rise_step, highest_theta);; theta = std::max(theta - rise_step, highest_theta))
+    for (int tried = 0; tried < rise_tries; ++tried)
     {
+        polar = std::max(polar - rise_step, highest_theta);
+        const f32 theta = side * polar;
         camera risen = view;
         risen.Theta = theta;
         risen.Radius = GoalRadius(risen, OrbitLineHit(self, risen));
@@ -105,7 +117,7 @@ std::optional<f32> player_camera_system::RisenTheta(u32 self, const transform& p
                                      place.Position.z + place.Offset.z};
         if (!EyeAgainstUnit(risen.Eye, place, box) && SightClear(self, place.Position, risen.Eye) && SightClear(self, feet, risen.Eye))
             return theta;
-        if (theta <= highest_theta) break;
+        if (polar <= highest_theta) break;
     }
     return std::nullopt;
 }
@@ -165,10 +177,12 @@ std::optional<f32> player_camera_system::NearestHit(u32 self, const corvane::Vec
     const f32 dx = view.Eye.x - position.x;
     const f32 dy = view.Eye.y - position.y;
     const f32 dz = view.Eye.z - position.z;
-    const f32 length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    // In doubles: the squares of the distance to an eye a huge stored radius placed would
+    // overflow floats, and leave it there for good.
+    const double length = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy + static_cast<double>(dz) * dz);
     // An eye on the character gives no direction to look along.
-    if (!(length > 0.0f) || !std::isfinite(length)) return std::nullopt;
-    const f32 scale = view.MaxRadius / length;
+    if (!(length > 0.0) || !std::isfinite(length)) return std::nullopt;
+    const f32 scale = static_cast<f32>(view.MaxRadius / length);
     return NearestHitAlong(self, position, {dx * scale, dy * scale, dz * scale});
 }
 
@@ -216,9 +230,10 @@ void player_camera_system::EaseRadius(camera& view, f32 hit, f32 step) noexcept
     // step. It comes in however little the goal lies inside it: where "Min Radius" holds the
     // goal, with a unit backed flush against a wall, the wall's face lies within a hair of the
     // goal, and an eye resting up to the settle distance beyond it stands in the wall. The goal
-    // lies within the limits, so the radius does too.
-    if (view.Radius < goal && goal - view.Radius > settle_distance)
-        view.Radius = std::min(view.Radius + step, goal);
-    else if (view.Radius > goal)
+    // lies within the limits, so the radius does too. A stored radius that is no number (the
+    // orbit reads it as a new camera's) comes to the goal at once.
+    if (!std::isfinite(view.Radius) || view.Radius > goal)
         view.Radius = goal;
+    else if (goal - view.Radius > settle_distance)
+        view.Radius = std::min(view.Radius + step, goal);
 }

@@ -51,6 +51,9 @@ struct player_camera_system : corvane::system::instance
     // (degrees from straight up): from there it sees a unit backed into a wall however high.
     static constexpr f32 rise_step = 5.0f;
     static constexpr f32 highest_theta = 2.0f;
+    // The most lines a search tries: as many steps as lie between straight below and the
+    // highest line.
+    static constexpr int rise_tries = static_cast<int>((180.0f - highest_theta) / rise_step) + 1;
     // A risen camera sees the unit's middle and this point above the bottom of its box.
     static constexpr f32 feet_height = 0.1f;
 
@@ -98,8 +101,9 @@ private:
     // no line to look along.
     bool FollowPlayersLine(u32 self, const transform& place, camera& view, f32 step) const;
 
-    // The first polar angle up from the player's, in steps of `rise_step` to `highest_theta`,
-    // whose line leaves the eye room clear of the unit's box; none where no line does.
+    // The first polar angle up from the one the orbit reads from the player's, in steps of
+    // `rise_step` to `highest_theta`, whose line leaves the eye room clear of the unit's box;
+    // none where no line does.
     std::optional<f32> RisenTheta(u32 self, const transform& place, const camera& view, const boundingbox& box) const;
 
     // The camera looks down along the line at `theta`: the radius eases along it and the eye

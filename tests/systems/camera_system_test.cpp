@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -97,6 +98,59 @@ namespace
             EXPECT_TRUE(AllFinite(view)) << c.what;
             EXPECT_NEAR(glm::length(G(view.Front)), 1.0f, tolerance) << c.what;
             EXPECT_NEAR(glm::length(G(view.Right)), 1.0f, tolerance) << c.what;
+        }
+    }
+
+    // A scene file or the inspector may store any number. One that is none reads as a new
+    // camera's; a huge angle as the angle its degrees name, modulo a turn. The eye is placed
+    // as for the camera read, and what is stored is kept.
+    TEST(camera_orbit, AStoredOrbitThatIsNoNumberOrHugeReadsAsTheOneItNames)
+    {
+        constexpr f32 nan = std::numeric_limits<f32>::quiet_NaN();
+        constexpr f32 inf = std::numeric_limits<f32>::infinity();
+        const struct
+        {
+            const char* what;
+            f32 theta, azimuth, radius;
+            f32 read_theta, read_azimuth, read_radius;
+        } cases[] = {
+            {"in range", 65, 20, 4, 65, 20, 4},
+            {"a negative angle", -65, -20, 4, -65, -20, 4},
+            {"two turns and 65", 785, 380, 4, 65, 20, 4},
+            {"past 2^27 degrees", 134220304.0f, 0, 4, 64, 0, 4},
+            {"huge and negative", -134220304.0f, 0, 4, -64, 0, 4},
+            {"a theta that is no number", nan, 20, 4, 90, 20, 4},
+            {"an infinite theta", inf, 20, 4, 90, 20, 4},
+            {"a negative infinite theta", -inf, 20, 4, 90, 20, 4},
+            {"an azimuth that is no number", 65, nan, 4, 65, 0, 4},
+            {"an infinite azimuth", 65, -inf, 4, 65, 0, 4},
+            {"a radius that is no number", 65, 20, nan, 65, 20, 1},
+            {"an infinite radius", 65, 20, inf, 65, 20, 1},
+        };
+        const Vector3f target{1, 2, 3};
+        for (const auto& c : cases)
+        {
+            camera stored;
+            stored.Theta = c.theta;
+            stored.Azimuth = c.azimuth;
+            stored.Radius = c.radius;
+            const camera_system::orbit read = camera_system::OrbitOf(stored);
+            EXPECT_FLOAT_EQ(read.theta, c.read_theta) << c.what;
+            EXPECT_FLOAT_EQ(read.azimuth, c.read_azimuth) << c.what;
+            EXPECT_FLOAT_EQ(read.radius, c.read_radius) << c.what;
+
+            camera named;
+            named.Theta = c.read_theta;
+            named.Azimuth = c.read_azimuth;
+            named.Radius = c.read_radius;
+            camera_system::OrbitView(stored, target);
+            camera_system::OrbitView(named, target);
+            EXPECT_TRUE(AllFinite(stored)) << c.what;
+            ExpectNear(stored.Eye, named.Eye, c.what);
+            ExpectNear(stored.Front, named.Front, c.what);
+            EXPECT_EQ(std::isnan(stored.Theta), std::isnan(c.theta)) << c.what;
+            if (!std::isnan(c.theta)) EXPECT_EQ(stored.Theta, c.theta) << c.what << ": the stored angle is kept";
+            if (!std::isnan(c.radius)) EXPECT_EQ(stored.Radius, c.radius) << c.what << ": the stored radius is kept";
         }
     }
 

@@ -1,5 +1,6 @@
 #include "components/rendering.h"
 #include "physics_world.h"
+#include "platform/child_process.h"
 #include "systems/camera_system.h"
 #include "systems/player_camera_system.h"
 
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <ostream>
 #include <span>
 
 namespace
@@ -18,6 +22,8 @@ namespace
     constexpr f32 max_radius = 10.0f;
     constexpr f32 min_radius = 2.0f;
     constexpr f32 clearance = player_camera_system::wall_clearance;
+    constexpr f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    constexpr f32 inf = std::numeric_limits<f32>::infinity();
 
     // A player at the origin whose camera the camera system has put 10 along +z, looking back
     // at it: the rays run toward +z.
@@ -209,6 +215,9 @@ namespace
             {"grows onto the maximum and no further", 9.95f, 30.0f, 10.0f},
             {"comes in onto the minimum and no further", 8.0f, -clearance, 2.0f},
             {"the goal is held at the minimum", 3.0f, 0.5f, 2.0f},
+            {"a radius that is no number comes to the goal at once", nan, 5.0f, 5.0f},
+            {"so does an infinite one", inf, 5.0f, 5.0f},
+            {"and a negative infinite one", -inf, 5.0f, 5.0f},
         };
         for (const auto& c : cases)
         {
@@ -281,22 +290,20 @@ namespace
                                                hiding_case{"aiming, not yet hidden", 0.55f, true, true, true, true, true}),
                              [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-    // The unit backed against a wall with open sky above: where the player's line leaves no
-    // room to see the unit the camera rises over the wall, looking down on the unit from the
-    // first line up that has room, with the player's "Theta" kept; walked away from the wall it
-    // comes back down to the player's line. A wall with room in front keeps the player's line.
-    struct rise_case
+    // The camera system's orbit, then this system, as in a game frame, around a unit standing
+    // on a floor (its box reaches 1 below its middle) with the camera target above its middle.
+    struct player_camera_game_fixture : player_camera_fixture
     {
-        const char* what;
-        f32 wall;   // the near face of a wall behind the unit
-        f32 height; // the wall's top above the floor the unit stands on
-        bool rises;
-    };
+        static constexpr f32 floor = -1.0f;
 
-    class player_camera_rise : public player_camera_fixture, public ::testing::WithParamInterface<rise_case>
-    {
-    protected:
-        // The camera system's orbit, then this system, as in a game frame.
+        player_camera_game_fixture()
+        {
+            camera& view = View();
+            view.MinRadius = 0.5f;
+            view.ZoomRate = 4.0f;
+            view.CameraOffset = V(0, 0.4f, 0);
+        }
+
         void GameFrames(int count)
         {
             for (int i = 0; i < count; ++i)
@@ -305,6 +312,9 @@ namespace
                 system->OnUpdate();
             }
         }
+
+        // A wide wall `height` high whose near face is `distance` behind the unit.
+        u32 WallBehind(f32 distance, f32 height) { return Box(V(0, floor + height * 0.5f, distance + 0.2f), V(20, height * 0.5f, 0.2f)); }
 
         // The polar angle, in degrees, of the eye about the orbit's target.
         f32 EyeTheta()
@@ -325,17 +335,29 @@ namespace
         }
     };
 
+    // The unit backed against a wall with open sky above: where the player's line leaves no
+    // room to see the unit the camera rises over the wall, looking down on the unit from the
+    // first line up that has room, with the player's "Theta" kept; walked away from the wall it
+    // comes back down to the player's line. A wall with room in front keeps the player's line.
+    struct rise_case
+    {
+        const char* what;
+        f32 wall;   // the near face of a wall behind the unit
+        f32 height; // the wall's top above the floor the unit stands on
+        bool rises;
+    };
+
+    class player_camera_rise : public player_camera_game_fixture, public ::testing::WithParamInterface<rise_case>
+    {
+    };
+
     TEST_P(player_camera_rise, BackedAgainstAWallTheCameraRisesOverItAndComesBackDown)
     {
         const rise_case& c = GetParam();
         constexpr f32 players_theta = 65.0f;
-        const f32 floor = -1.0f; // the unit's box reaches 1 below its middle
         camera& view = View();
         view.Theta = players_theta;
-        view.MinRadius = 0.5f;
-        view.ZoomRate = 4.0f;
-        view.CameraOffset = V(0, 0.4f, 0);
-        Box(V(0, floor + c.height * 0.5f, c.wall + 0.2f), V(20, c.height * 0.5f, 0.2f));
+        WallBehind(c.wall, c.height);
 
         GameFrames(30);
         EXPECT_FLOAT_EQ(view.Theta, players_theta) << "the player's angle is kept";
@@ -363,5 +385,129 @@ namespace
                                                rise_case{"a wall 1.2 behind, twice as high as the unit", 1.2f, 4.0f, true},
                                                rise_case{"a wall with no top in reach, 0.55 behind", 0.55f, 40.0f, true},
                                                rise_case{"a wall 4 behind leaves room on the player's line", 4.0f, 6.0f, false}),
+                             [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+    bool Finite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+    // Whether `point` lies within the entity's box.
+    bool Within(const Vector3f& point, const transform& place, const boundingbox& box)
+    {
+        const Vector3f o{place.Position.x + place.Offset.x, place.Position.y + place.Offset.y, place.Position.z + place.Offset.z};
+        return point.x > o.x + box.MinPoint.x && point.x < o.x + box.MaxPoint.x && point.y > o.y + box.MinPoint.y && point.y < o.y + box.MaxPoint.y &&
+               point.z > o.z + box.MinPoint.z && point.z < o.z + box.MaxPoint.z;
+    }
+
+    // Where the orbit's line from its target, above the unit's middle, meets a slab over the
+    // unit before the rays from the middle do (a low ceiling, or the floor of a level the unit
+    // has fallen through, its head still in it), the eye stops short of where its own line
+    // meets the slab: it stands below the slab, in every frame, and sees the unit's middle.
+    struct slab_case
+    {
+        const char* what;
+        f32 underside; // the slab's underside above the unit's middle
+    };
+
+    void PrintTo(const slab_case& c, std::ostream* out) { *out << c.what; }
+
+    class player_camera_slab : public player_camera_game_fixture, public ::testing::WithParamInterface<slab_case>
+    {
+    };
+
+    TEST_P(player_camera_slab, TheEyeStaysBelowASlabItsLineMeetsFirst)
+    {
+        const slab_case& c = GetParam();
+        View().Theta = 65.0f;
+        const u32 slab = Box(V(0, c.underside + 0.5f, 0), V(20, 0.5f, 20));
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            GameFrames(1);
+            const Vector3f eye = View().Eye;
+            ASSERT_FALSE(Within(eye, Get<transform>(slab), Get<boundingbox>(slab))) << c.what << ", frame " << frame << ": the eye at y " << eye.y << ", z " << eye.z << " is in the slab";
+            ASSERT_TRUE(SightClear()) << c.what << ", frame " << frame;
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Slabs, player_camera_slab,
+                             ::testing::Values(slab_case{"a ceiling on the unit's head", 1.0f}, slab_case{"a floor the unit has fallen through", 0.7f}),
+                             [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+    // A stored orbit no player's turn gives (a scene file or the inspector may hold any
+    // number): the unit stands on a floor, backed against a wall as high as itself. The frames
+    // end, the eye is a number outside the wall and the floor, clear of the unit and seeing it,
+    // and looks at the target; the stored angles are kept and the radius comes within its
+    // limits.
+    struct stored_orbit_case
+    {
+        const char* what;
+        f32 theta;
+        f32 azimuth;
+        f32 radius;
+    };
+
+    void PrintTo(const stored_orbit_case& c, std::ostream* out) { *out << c.what; }
+
+    class player_camera_stored_orbit : public player_camera_game_fixture, public ::testing::WithParamInterface<stored_orbit_case>
+    {
+    };
+
+    bool SameBits(f32 a, f32 b) { return std::memcmp(&a, &b, sizeof a) == 0; } // a NaN is unequal to itself
+
+    TEST_P(player_camera_stored_orbit, EveryFrameEndsWithTheUnitInSight)
+    {
+        const stored_orbit_case& c = GetParam();
+        constexpr unsigned seconds_allowed = 20; // the frames take milliseconds
+        const u32 ground = Box(V(0, floor - 0.5f, 0), V(20, 0.5f, 20));
+        const u32 wall = WallBehind(0.55f, 2.0f);
+        camera& view = View();
+        view.Theta = c.theta;
+        view.Azimuth = c.azimuth;
+        view.Radius = c.radius;
+
+        // A search that never ended would hold the test program for good: the frames run first
+        // in a child that an alarm ends.
+        const platform_test::child_outcome outcome = platform_test::RunInChild(
+            [&] {
+                GameFrames(30);
+                return 0;
+            },
+            seconds_allowed);
+        ASSERT_EQ(outcome.signal, 0) << c.what << ": the frames had not ended after " << seconds_allowed << " seconds";
+        ASSERT_EQ(outcome.exit_code, 0) << c.what;
+
+        GameFrames(30);
+        ASSERT_TRUE(Finite(view.Eye)) << c.what;
+        EXPECT_FALSE(Within(view.Eye, Get<transform>(wall), Get<boundingbox>(wall))) << c.what << ": the eye at y " << view.Eye.y << ", z " << view.Eye.z;
+        EXPECT_FALSE(Within(view.Eye, Get<transform>(ground), Get<boundingbox>(ground))) << c.what << ": the eye at y " << view.Eye.y;
+        EXPECT_FALSE(player_camera_system::EyeAgainstUnit(view.Eye, Get<transform>(player), Get<boundingbox>(player))) << c.what;
+        EXPECT_TRUE(Get<mesh>(player).Active) << c.what << ": the unit is drawn";
+        EXPECT_TRUE(SightClear()) << c.what << ": the eye sees the unit's middle";
+        const glm::vec3 to_target = glm::normalize(glm::vec3(view.Target.x - view.Eye.x, view.Target.y - view.Eye.y, view.Target.z - view.Eye.z));
+        EXPECT_GT(glm::dot(to_target, glm::vec3(view.Front.x, view.Front.y, view.Front.z)), 0.9999f) << c.what << ": the eye looks at the target";
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row) EXPECT_TRUE(std::isfinite(view.View[col][row])) << c.what;
+        EXPECT_TRUE(SameBits(view.Theta, c.theta)) << c.what << ": the stored Theta is kept";
+        EXPECT_TRUE(SameBits(view.Azimuth, c.azimuth)) << c.what << ": the stored Azimuth is kept";
+        EXPECT_GE(view.Radius, view.MinRadius) << c.what;
+        EXPECT_LE(view.Radius, view.MaxRadius) << c.what;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Stored, player_camera_stored_orbit,
+                             ::testing::Values(stored_orbit_case{"in range, for contrast", 65.0f, 0.0f, 8.0f},
+                                               stored_orbit_case{"two turns past that", 785.0f, 0.0f, 8.0f},
+                                               stored_orbit_case{"past 2^27, where a step of 5 is lost (64 degrees)", 134220304.0f, 0.0f, 8.0f},
+                                               stored_orbit_case{"huge (120 degrees)", 1e30f, 0.0f, 8.0f},
+                                               stored_orbit_case{"the largest float (straight above)", std::numeric_limits<f32>::max(), 0.0f, 8.0f},
+                                               stored_orbit_case{"negative: across the vertical, away from the wall", -65.0f, 0.0f, 8.0f},
+                                               stored_orbit_case{"negative, a turn short of 65", -295.0f, 0.0f, 8.0f},
+                                               stored_orbit_case{"huge and negative", -134220304.0f, 0.0f, 8.0f},
+                                               stored_orbit_case{"no number", nan, 0.0f, 8.0f},
+                                               stored_orbit_case{"infinite", inf, 0.0f, 8.0f},
+                                               stored_orbit_case{"infinite and negative", -inf, 0.0f, 8.0f},
+                                               stored_orbit_case{"an azimuth that is no number", 65.0f, nan, 8.0f},
+                                               stored_orbit_case{"a huge azimuth", 65.0f, 1e30f, 8.0f},
+                                               stored_orbit_case{"a radius that is no number", 65.0f, 0.0f, nan},
+                                               stored_orbit_case{"an infinite radius", 65.0f, 0.0f, inf},
+                                               stored_orbit_case{"an infinite negative radius", 65.0f, 0.0f, -inf},
+                                               stored_orbit_case{"a huge radius", 65.0f, 0.0f, 1e30f}),
                              [](const auto& info) { return "Case" + std::to_string(info.index); });
 }
