@@ -1,4 +1,5 @@
 #include "editor_session.h"
+#include "console_said.h"
 
 #include "assets/dds_builder.h"
 
@@ -14,7 +15,6 @@
 #include "ecs/coordinator.h"
 #include "editor/editor_logger.h"
 #include "editor/entity_edits.h"
-#include "editor/terminal/terminal.h"
 #include "scripting/host.h"
 #include "serialization/scene_world.h"
 
@@ -109,15 +109,6 @@ namespace
         std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink;
         std::vector<std::shared_ptr<spdlog::logger>> loggers;
     };
-
-    // The console's messages that hold `text`.
-    std::vector<std::string> ConsoleSaid(const imgui_system& ed, const std::string& text)
-    {
-        std::vector<std::string> found;
-        for (const auto& message : ed.Console().terminal->Messages())
-            if (message.text.find(text) != std::string::npos) found.push_back(message.text);
-        return found;
-    }
 
     // The global index of the first entity of that name; max_entities when there is none.
     u32 IndexOf(const corvane::coordinator::instance& world, const std::string& wanted)

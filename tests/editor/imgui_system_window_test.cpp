@@ -1,3 +1,4 @@
+#include "console_said.h"
 #include "editor_window.h"
 
 #include "editor/editor_logger.h"
@@ -341,8 +342,7 @@ namespace
         corvane::editor::Log().info("Hello from the test");
         Frames(1);
         ASSERT_NE(Window("Console"), nullptr);
-        const auto& messages = ed->Console().terminal->Messages();
-        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const auto& m) { return m.text.ends_with("Hello from the test"); }));
+        EXPECT_FALSE(ConsoleSaid(*ed, "Hello from the test").empty());
 
         ed->Console().terminal->Execute("exit");
         Frames(2);

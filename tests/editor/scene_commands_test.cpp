@@ -1,3 +1,4 @@
+#include "console_said.h"
 #include "editor_world.h"
 
 #include "ecs/coordinator.h"
@@ -26,6 +27,7 @@ namespace
 {
     namespace editor = corvane::editor;
     namespace fs = std::filesystem;
+    using editor_test::ConsoleSaid;
     using editor_test::editor_world;
     using serial_test::ReadText;
     using serial_test::WriteText;
@@ -274,10 +276,7 @@ namespace
         ASSERT_TRUE(ed.SaveAs(w.Path("Other"), "Other"));
         EXPECT_TRUE(ed.edit_mode_requested);
         EXPECT_EQ(ReadText(w.Path("Other.texture")), hover_after_wood_list);
-        bool said = false;
-        for (const auto& message : ed.Console().terminal->Messages())
-            said |= message.text.find("keeps 1 entry of the list it replaced that the scene saved does not name: Hover") != std::string::npos;
-        EXPECT_TRUE(said);
+        EXPECT_FALSE(ConsoleSaid(ed, "keeps 1 entry of the list it replaced that the scene saved does not name: Hover").empty());
     }
 
     TEST_F(scene_commands, SaveAsWritesTheSceneItsTableAndItsTextureListAsOneSave)
@@ -437,8 +436,7 @@ namespace
         EXPECT_FALSE(opened);
         EXPECT_EQ(w.LiveCount(), 1u);
         EXPECT_NE(log.Text().find("asked to quit"), std::string::npos) << log.Text();
-        for (const auto& message : ed.Console().terminal->Messages())
-            EXPECT_EQ(message.text.find("is not a scene file"), std::string::npos) << message.text;
+        EXPECT_EQ(ConsoleSaid(ed, "is not a scene file"), std::vector<std::string>{});
     }
 
     TEST_F(scene_commands, PrefabLoadsAreRefusedForOtherFilesAndWhilePlaying)
