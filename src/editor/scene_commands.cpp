@@ -85,14 +85,6 @@ namespace
         return false;
     }
 
-    // One spelling of a file for every path that leads to it.
-    std::string RememberedKey(const std::string& path)
-    {
-        std::error_code failure;
-        const fs::path resolved = fs::weakly_canonical(path, failure);
-        return failure ? fs::absolute(path, failure).lexically_normal().string() : resolved.string();
-    }
-
     // Folders made for a save that then failed go again (only while empty).
     void RemoveFolders(const std::vector<fs::path>& made)
     {
@@ -418,9 +410,9 @@ bool imgui_system::RefusesToWriteOver(const std::string& file_name, std::span<co
     if (refusal.empty()) return false;
     editor::Log().error("{}; Save As asks for a name", refusal);
     const bool current = std::any_of(written.begin(), written.end(), [this](const std::string& file) {
-        const std::string key = RememberedKey(file);
+        const fs::path key = editor::ResolvedPath(file);
         for (const std::string* own : {&current_scene_path, &current_entity_info_path, &current_texture_list_path})
-            if (!own->empty() && RememberedKey(*own) == key) return true;
+            if (!own->empty() && editor::ResolvedPath(*own) == key) return true;
         return false;
     });
     if (current) ForgetCurrentScene(fmt::format("{} was not saved over its files", corvane::platform::Printable(file_name)));
@@ -447,7 +439,7 @@ void imgui_system::RememberFiles(std::span<const std::string> files)
     for (const std::string& file : files)
     {
         if (file.empty()) continue;
-        const std::string key = RememberedKey(file);
+        const std::string key = editor::ResolvedPath(file).string();
         corvane::serial::content_print print;
         std::error_code failure;
         // A file past what a scene's reader takes was not read as a whole: nothing to judge by,
@@ -470,7 +462,7 @@ std::vector<std::string> imgui_system::ChangedSinceRemembered(std::span<const st
     for (const std::string& file : files)
     {
         if (file.empty()) continue;
-        const auto found = remembered_files.find(RememberedKey(file));
+        const auto found = remembered_files.find(editor::ResolvedPath(file).string());
         if (found == remembered_files.end()) continue;
         std::error_code failure;
         const bool same = found->second ? corvane::serial::HoldsPrint(file, *found->second) : !fs::exists(file, failure) && !failure;

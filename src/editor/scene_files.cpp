@@ -119,16 +119,7 @@ namespace corvane::editor
 
         fs::path FolderOf(const fs::path& file) { return file.parent_path().empty() ? fs::path(".") : file.parent_path(); }
 
-        // The path with every link and ".." step resolved as far as it exists, so that two
-        // spellings of one file compare equal.
-        fs::path Resolved(const std::string& path)
-        {
-            std::error_code failure;
-            fs::path resolved = fs::weakly_canonical(path, failure);
-            return failure ? fs::absolute(path, failure).lexically_normal() : resolved;
-        }
-
-        bool SameFile(const std::string& a, const std::string& b) { return !a.empty() && !b.empty() && Resolved(a) == Resolved(b); }
+        bool SameFile(const std::string& a, const std::string& b) { return !a.empty() && !b.empty() && ResolvedPath(a) == ResolvedPath(b); }
 
         std::string Shortened(const std::string& name)
         {
@@ -267,6 +258,13 @@ namespace corvane::editor
         const fs::path inside = fs::absolute(file, failure).lexically_normal().lexically_relative(fs::absolute(folder, failure).lexically_normal());
         if (failure || inside.empty() || *inside.begin() == "..") return file.lexically_normal().string();
         return inside.string();
+    }
+
+    fs::path ResolvedPath(const std::string& path)
+    {
+        std::error_code failure;
+        fs::path resolved = fs::weakly_canonical(path, failure);
+        return failure ? fs::absolute(path, failure).lexically_normal() : resolved;
     }
 
     std::string SceneBaseName(const std::string& file_name)

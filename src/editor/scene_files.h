@@ -14,6 +14,10 @@ namespace corvane::editor
     // `file` as a message shows it: from `folder` when it lies there, else as it was given.
     std::string ShownPath(const std::filesystem::path& file, const std::filesystem::path& folder);
 
+    // The path with every link and ".." step resolved as far as it exists, so that two
+    // spellings of one file compare equal.
+    std::filesystem::path ResolvedPath(const std::string& path);
+
     // The name up to its first ".json" (all of it when there is none).
     std::string SceneBaseName(const std::string& file_name);
 
