@@ -136,7 +136,7 @@ void imgui_system::ShowSceneDialogs()
     // The dialog shows a refusal in its own popup; the console keeps it once the popup is gone.
     dialog.save_refusal = [this](const std::string& path) {
         const std::span<const corvane::scene::instance> listed = coordinator.scene_manager.scenes;
-        std::string refusal = prefab_save ? editor::PrefabSaveRefusal(path) : editor::SceneSaveRefusal(path, listed, own_scene);
+        std::string refusal = prefab_save ? editor::PrefabSaveRefusal(path) : editor::SceneSaveRefusal(path, listed);
         if (refusal.empty() && !prefab_save)
         {
             const editor::scene_companions companions = editor::SceneCompanions(path, listed);
@@ -302,7 +302,7 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
         path += scene_extension;
     }
     const std::span<const corvane::scene::instance> listed = coordinator.scene_manager.scenes;
-    if (const std::string refusal = editor::SceneSaveRefusal(path, listed, own_scene); !refusal.empty())
+    if (const std::string refusal = editor::SceneSaveRefusal(path, listed); !refusal.empty())
     {
         editor::Log().critical("{}", refusal);
         return false;

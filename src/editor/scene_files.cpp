@@ -315,7 +315,7 @@ namespace corvane::editor
         return {};
     }
 
-    std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed, const scene::instance& own)
+    std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed)
     {
         const fs::path target(path);
         const std::string name = target.filename().string();
@@ -335,10 +335,6 @@ namespace corvane::editor
 
         const scene_companions companions = SceneCompanions(path, listed);
         const fs::path scene_folder = folder / SceneBaseName(name);
-        // Every later start of the editor would open the scene saved as its own.
-        const std::string written[] = {path, companions.entity_info, companions.texture_list};
-        if (const std::string own_file = OwnSceneFileAmong(written, own); !own_file.empty())
-            return fmt::format("Cannot save as {}: {} is a file of the scene the editor runs in (\"{}\")", name, shown(own_file), own.name);
         {
             const fs::path written[] = {target, companions.entity_info, companions.texture_list};
             if (std::string refusal = NameTooLong(target, written); !refusal.empty()) return refusal;

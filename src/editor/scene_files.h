@@ -49,10 +49,9 @@ namespace corvane::editor
     // or empty when it may: the name must be a scene file's name and fit the file system; a
     // file already there must be a scene (another scene's entity table or texture list is named
     // as such); the entity table and texture list the save writes must not be files another
-    // scene reads as its own, nor go into a folder of other files.
-    // Nor may the save write any file of the scene the editor runs in (`own`, as the scene list
-    // named it when the editor started).
-    std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed = {}, const scene::instance& own = {});
+    // scene reads as its own, nor go into a folder of other files. (Whether they are the editor's
+    // own scene's, every save asks as it is about to write: see OwnSceneFileAmong.)
+    std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed = {});
 
     // The first of `written` that is a file of the scene `own` (its scene file, entity table or
     // texture list), or empty.

@@ -207,20 +207,34 @@ namespace
         ASSERT_TRUE(w.world.SaveScene(w.Path("Editor.json"), w.Path("Editor_EntityInfo.json")));
         WriteText(w.Path("Editor.texture"), "{}");
         const std::string own = ReadText(w.Path("Editor.json")), own_table = ReadText(w.Path("Editor_EntityInfo.json"));
+        // One refusal, said one way, whether Save As names it (with or without ".json") or a
+        // Save of the scene opened from it would write it.
+        const std::string refused = "Editor.json was not saved: Editor.json is a file of the scene the editor runs in (\"Editor\")";
         for (const char* typed : {"Editor", "Editor.json"})
         {
+            const std::size_t said_before = ConsoleSaid(ed, refused).size();
             EXPECT_FALSE(ed.SaveAs(w.Path(typed), typed)) << typed;
-            EXPECT_FALSE(ConsoleSaid(ed, "Cannot save as Editor.json", "the scene the editor runs in").empty()) << typed;
+            EXPECT_EQ(ConsoleSaid(ed, refused).size(), said_before + 1) << typed;
         }
 
         // Opened as a scene, it is still not saved over.
         ASSERT_TRUE(ed.LoadFile(w.Path("Editor.json"), "Editor.json"));
         w.Named("added");
+        const std::size_t said_before = ConsoleSaid(ed, refused).size();
         EXPECT_FALSE(ed.SaveCurrentScene(true));
         EXPECT_TRUE(ed.save_scene_request);
-        EXPECT_FALSE(ConsoleSaid(ed, "Editor.json was not saved", "the scene the editor runs in").empty());
+        EXPECT_EQ(ConsoleSaid(ed, refused).size(), said_before + 1);
         EXPECT_TRUE(ReadText(w.Path("Editor.json")) == own);
         EXPECT_TRUE(ReadText(w.Path("Editor_EntityInfo.json")) == own_table);
         EXPECT_EQ(ReadText(w.Path("Editor.texture")), "{}");
+
+        // The scene list names its files, and a name is typed: both are quoted escaped, so
+        // neither can forge a line of the console.
+        const std::string odd = "Edi\ntor\x1b";
+        ed.own_scene = {"Editor", w.Path(odd + ".json"), w.Path(odd + "_EntityInfo.json"), w.Path(odd + ".texture")};
+        EXPECT_FALSE(ed.SaveAs(w.Path(odd), odd));
+        EXPECT_FALSE(w.Exists(odd + ".json"));
+        EXPECT_EQ(ConsoleSaid(ed, "Edi\\ntor\\x1b.json was not saved: Edi\\ntor\\x1b.json is a file of the scene the editor runs in").size(), 1u);
+        EXPECT_EQ(ConsoleSaid(ed, odd).size(), 0u);
     }
 }
