@@ -23,13 +23,18 @@ namespace
     namespace editor = corvane::editor;
     namespace fs = std::filesystem;
 
-    constexpr const char* scene_extension = ".json";
-    constexpr const char* prefab_extension = ".prefab";
     constexpr const char* confirm_popup = "\uF071 Confirm?";
 
     using editor::SceneBaseName;
 
     bool HasSeparator(const std::string& file_name) { return file_name.find('/') != std::string::npos; }
+
+    // The file name a save typed as `typed` writes: the Save Scene As dialog checks, and offers
+    // to replace, the file of this name, and SaveAs writes it.
+    std::string SavedName(const std::string& typed, bool prefabs)
+    {
+        return editor::SavedFileName(typed, prefabs ? editor::prefab_extension : editor::scene_extension);
+    }
 
     // "a, b and c".
     // Names come from files and folders: each is escaped and cut short, and a long list names
@@ -134,6 +139,7 @@ void imgui_system::ShowSceneDialogs()
 
     if (save_scene_request && may_open) ImGui::OpenPopup(save_scene_label);
     // The dialog shows a refusal in its own popup; the console keeps it once the popup is gone.
+    dialog.saved_name = [this](const std::string& typed) { return SavedName(typed, prefab_save); };
     dialog.save_refusal = [this](const std::string& path) {
         const std::span<const corvane::scene::instance> listed = coordinator.scene_manager.scenes;
         std::string refusal = prefab_save ? editor::PrefabSaveRefusal(path) : editor::SceneSaveRefusal(path, listed);
@@ -146,8 +152,7 @@ void imgui_system::ShowSceneDialogs()
         if (!refusal.empty()) editor::Log().error("{}", refusal);
         return refusal;
     };
-    const bool saved = dialog.ShowFileDialog(save_scene_label, editor::file_dialog::save_mode, ImVec2(700.0f, 310.0f), "*.*",
-                                             prefab_save ? prefab_extension : scene_extension);
+    const bool saved = dialog.ShowFileDialog(save_scene_label, editor::file_dialog::save_mode, ImVec2(700.0f, 310.0f), "*.*");
     if (!saved && may_open) save_scene_request = false;
     const std::string save_path = dialog.selected_path;
     const std::string save_name = dialog.selected_file_name;
@@ -161,7 +166,7 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
     {
         // Whatever the answer, this load is over: the next file opened is a scene again.
         prefab_load = false;
-        if (path.find(prefab_extension) == std::string::npos)
+        if (path.find(editor::prefab_extension) == std::string::npos)
         {
             editor::Log().critical("Trying to load a Non Prefab File");
             return false;
@@ -257,17 +262,13 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
         prefab_save = selected_prefab_only = false;
         return false;
     }
-    std::string path = chosen_path;
-    std::string file_name = chosen_name;
+    // What the name gains, the path gains too.
+    const std::string file_name = SavedName(chosen_name, prefab_save);
+    const std::string path = chosen_path + file_name.substr(chosen_name.size());
 
     if (prefab_save)
     {
         const editor::engine_log_in_console reasons_shown(*console);
-        if (editor::GainsExtension(file_name, prefab_extension))
-        {
-            file_name += prefab_extension;
-            path += prefab_extension;
-        }
         if (const std::string refusal = editor::PrefabSaveRefusal(path); !refusal.empty())
         {
             editor::Log().critical("{}", refusal);
@@ -296,11 +297,6 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
         return true;
     }
 
-    if (editor::GainsExtension(file_name, scene_extension))
-    {
-        file_name += scene_extension;
-        path += scene_extension;
-    }
     const std::span<const corvane::scene::instance> listed = coordinator.scene_manager.scenes;
     if (const std::string refusal = editor::SceneSaveRefusal(path, listed); !refusal.empty())
     {

@@ -34,7 +34,6 @@ namespace corvane::editor
         constexpr std::size_t side_name_room = 32;
         // Names longer than this are cut short where a message shows them.
         constexpr std::size_t shown_name_length = 40;
-        constexpr const char* scene_file_ending = ".json";
 
         bool HasSection(const std::string& path, const char* key, bool must_be_list)
         {
@@ -269,11 +268,17 @@ namespace corvane::editor
 
     std::string SceneBaseName(const std::string& file_name)
     {
-        const auto at = file_name.find(scene_file_ending);
+        const auto at = file_name.find(scene_extension);
         return at == std::string::npos ? file_name : file_name.substr(0, at);
     }
 
-    bool IsSceneFileName(const std::string& file_name) { return SceneBaseName(file_name) + scene_file_ending == file_name; }
+    bool IsSceneFileName(const std::string& file_name) { return SceneBaseName(file_name).append(scene_extension) == file_name; }
+
+    std::string SavedFileName(const std::string& typed, std::string_view extension)
+    {
+        if (extension.empty() || typed.find(extension) != std::string::npos) return typed;
+        return std::string(typed).append(extension);
+    }
 
     bool IsSceneFile(const std::string& path) { return HasSection(path, keys::entities, true); }
 

@@ -695,7 +695,8 @@ namespace
             {"LevelTwo.json.bak", true, "rename it to end in .json"},
             {"LevelTwo.json~", true, "rename it to end in .json"},
             {"LevelTwo.json.json", true, "rename it to end in .json"},
-            {"LevelTwo.json.bak", false, "saved only under a name that ends in .json"},
+            // It holds ".json", so it gains nothing: the name refused is the one typed.
+            {"LevelTwo.json.bak", false, "Cannot save as LevelTwo.json.bak: a scene is saved only under a name that ends in .json"},
             // The name gains ".json"; the file where its folder would go is named for what it is.
             {"LevelTwo.texture", false, "LevelTwo.texture is a file where the scene's folder would go (it is the texture list of the scene LevelTwo.json)"},
             {"LevelTwo_EntityInfo", false, "the name is taken by the entity table of the scene LevelTwo.json"},

@@ -52,33 +52,43 @@ namespace
             EXPECT_EQ(imgui_system::MakeScenePath(folder, name, kind), expected) << name << " " << kind;
     }
 
+    // A name that holds ".json" nowhere gains it, a dot of its own notwithstanding.
     TEST_F(scene_commands, SaveAsAppendsTheExtensionAndMakesTheSceneFolder)
     {
         w.Named("Crate", "Wood");
-        ASSERT_TRUE(ed.SaveAs(w.Path("Level2"), "Level2"));
-        EXPECT_TRUE(w.Exists("Level2.json"));
-        EXPECT_TRUE(w.Exists("Level2/Level2_EntityInfo.json"));
-        EXPECT_TRUE(w.Exists("Level2/Level2.texture"));
-        EXPECT_EQ(ed.current_scene_path, w.Path("Level2.json"));
-        EXPECT_EQ(ed.current_entity_info_path, w.Path("Level2/Level2_EntityInfo.json"));
-        EXPECT_EQ(ed.current_texture_list_path, w.Path("Level2/Level2.texture"));
+        for (const std::string typed : {"Level2", "Level.3"})
+        {
+            ASSERT_TRUE(ed.SaveAs(w.Path(typed), typed)) << typed;
+            EXPECT_TRUE(w.Exists(typed + ".json")) << typed;
+            EXPECT_TRUE(w.Exists(typed + "/" + typed + "_EntityInfo.json")) << typed;
+            EXPECT_TRUE(w.Exists(typed + "/" + typed + ".texture")) << typed;
+            EXPECT_EQ(ed.current_scene_name, typed + ".json");
+            EXPECT_EQ(ed.current_scene_path, w.Path(typed + ".json"));
+            EXPECT_EQ(ed.current_entity_info_path, w.Path(typed + "/" + typed + "_EntityInfo.json"));
+            EXPECT_EQ(ed.current_texture_list_path, w.Path(typed + "/" + typed + ".texture"));
+        }
     }
 
     // The entity table and texture list of a scene are named after what comes before its first
-    // ".json": a backup "a.json.bak" would read and write a.json's.
+    // ".json": a backup "a.json.bak" would read and write a.json's. Such a name gains nothing
+    // (it holds ".json"), and is refused as it was typed.
     TEST_F(scene_commands, OnlyANameEndingInTheExtensionOpensOrIsSavedAsAScene)
     {
         w.Named("a");
         ASSERT_TRUE(ed.SaveAs(w.Path("a"), "a"));
         const std::string saved = ReadText(w.Path("a/a_EntityInfo.json"));
         w.Named("b");
-        for (const char* name : {"a.json.bak", "a.json~", "a.json.json"})
+        for (const std::string name : {"a.json.bak", "a.json~", "a.json.json"})
         {
             WriteText(w.Path(name), ReadText(w.Path("a.json")));
             EXPECT_FALSE(ed.LoadFile(w.Path(name), name)) << name;
             EXPECT_EQ(w.LiveCount(), 2u) << name;
             EXPECT_EQ(ed.current_scene_path, w.Path("a.json")) << name;
+            const std::string refused = "Cannot save as " + name + ": a scene is saved only under a name that ends in .json";
+            const std::size_t said_before = ConsoleSaid(ed, refused).size();
             EXPECT_FALSE(ed.SaveAs(w.Path(name), name)) << name;
+            EXPECT_EQ(ConsoleSaid(ed, refused).size(), said_before + 1) << name;
+            EXPECT_FALSE(w.Exists(name + ".json")) << name;
             EXPECT_EQ(ReadText(w.Path("a/a_EntityInfo.json")), saved) << name;
             EXPECT_EQ(ed.current_scene_path, w.Path("a.json")) << name;
         }
