@@ -123,11 +123,6 @@ namespace corvane::editor
         return points;
     }
 
-    bool GainsExtension(const std::string& name, const std::string& extension)
-    {
-        return !extension.empty() && name.find(extension) == std::string::npos;
-    }
-
     file_dialog::file_dialog() { filter.Build(); }
 
     bool file_dialog::CompareNoCase(const std::string& a, const std::string& b)
@@ -419,9 +414,7 @@ namespace corvane::editor
 
     void file_dialog::RequestValidation(const std::string& name)
     {
-        std::string chosen = name;
-        if (mode == save_mode && GainsExtension(name, m_default_extension)) chosen += m_default_extension;
-        selected_file_name = chosen;
+        selected_file_name = mode == save_mode && saved_name ? saved_name(name) : name;
         validate_requested = true;
     }
 
@@ -435,11 +428,9 @@ namespace corvane::editor
         show_completion = !candidates.empty();
     }
 
-    bool file_dialog::ShowFileDialog(const std::string& label, i32 dialog_mode, ImVec2 size, const std::string& types,
-                                     const std::string& default_extension)
+    bool file_dialog::ShowFileDialog(const std::string& label, i32 dialog_mode, ImVec2 size, const std::string& types)
     {
         mode = dialog_mode;
-        m_default_extension = default_extension;
         display_size = ImGui::GetIO().DisplaySize;
         ImGui::SetNextWindowSizeConstraints(min_size, display_size);
         ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));

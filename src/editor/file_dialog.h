@@ -14,11 +14,6 @@ namespace corvane::editor
     // "/" first and each once; pseudo file systems are left out.
     std::vector<std::string> ParseMountPoints(const std::string& mounts_text);
 
-    // Whether a save under the typed `name` gains the default `extension`: whenever the name
-    // holds it nowhere ("Props" is saved as "Props.prefab" even beside a file "Props"). The name
-    // it makes is then judged as any other.
-    bool GainsExtension(const std::string& name, const std::string& extension);
-
     // The editor's modal file browser over the local file system. "Computer" lists the mount
     // points; entries whose names begin with "." are hidden unless asked for; anything that is
     // neither a folder nor a regular file is never listed. The caller opens the ImGui popup
@@ -37,10 +32,7 @@ namespace corvane::editor
 
         file_dialog();
 
-        // In save mode a typed name gains `default_extension` (see GainsExtension) before it is
-        // checked, so an existing file of the final name is never replaced without asking.
-        bool ShowFileDialog(const std::string& label, i32 mode, ImVec2 size, const std::string& valid_types,
-                            const std::string& default_extension = {});
+        bool ShowFileDialog(const std::string& label, i32 mode, ImVec2 size, const std::string& valid_types);
 
         bool OnNavigate(std::size_t token_index);
         bool OnDirClick(std::size_t filtered_folder_index);
@@ -52,6 +44,11 @@ namespace corvane::editor
         void ParsePathTokens(const std::string& path);
         void CloseDialog();
         static bool CompareNoCase(const std::string& a, const std::string& b);
+
+        // Asked in save mode for the name a typed name is saved under (the one its owner's save
+        // writes, say with the extension it gains), before anything else is asked of it: so an
+        // existing file of that name is never replaced without asking. Unset, the name is kept.
+        std::function<std::string(const std::string& typed)> saved_name;
 
         // Asked in save mode before a chosen file is taken or replacing it is offered: why the
         // file may not be written (shown, and the dialog stays open), or empty when it may.
@@ -113,7 +110,5 @@ namespace corvane::editor
         bool RefuseEmptyName();
         void RebuildCandidates();
         void SetInputText(const std::string& text);
-
-        std::string m_default_extension;
     };
 }

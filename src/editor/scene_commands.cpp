@@ -23,14 +23,19 @@ namespace
     namespace editor = corvane::editor;
     namespace fs = std::filesystem;
 
-    constexpr const char* scene_extension = ".json";
-    constexpr const char* prefab_extension = ".prefab";
     constexpr const char* confirm_popup = "\uF071 Confirm?";
     constexpr const char* play_folder_prefix = "corvane_play_";
 
     using editor::SceneBaseName;
 
     bool HasSeparator(const std::string& file_name) { return file_name.find('/') != std::string::npos; }
+
+    // The file name a save typed as `typed` writes: the Save Scene As dialog checks, and offers
+    // to replace, the file of this name, and SaveAs writes it.
+    std::string SavedName(const std::string& typed, bool prefabs)
+    {
+        return editor::SavedFileName(typed, prefabs ? editor::prefab_extension : editor::scene_extension);
+    }
 
     // "a, b and c".
     // Names come from files and folders: each is escaped and cut short, and a long list names
@@ -86,14 +91,6 @@ namespace
         return false;
     }
 
-    // One spelling of a file for every path that leads to it.
-    std::string RememberedKey(const std::string& path)
-    {
-        std::error_code failure;
-        const fs::path resolved = fs::weakly_canonical(path, failure);
-        return failure ? fs::absolute(path, failure).lexically_normal().string() : resolved.string();
-    }
-
     // Folders made for a save that then failed go again (only while empty).
     void RemoveFolders(const std::vector<fs::path>& made)
     {
@@ -145,9 +142,10 @@ void imgui_system::ShowSceneDialogs()
 
     if (save_scene_request && may_open) ImGui::OpenPopup(save_scene_label);
     // The dialog shows a refusal in its own popup; the console keeps it once the popup is gone.
+    dialog.saved_name = [this](const std::string& typed) { return SavedName(typed, prefab_save); };
     dialog.save_refusal = [this](const std::string& path) {
         const std::span<const corvane::scene::instance> listed = coordinator.scene_manager.scenes;
-        std::string refusal = prefab_save ? editor::PrefabSaveRefusal(path) : editor::SceneSaveRefusal(path, listed, own_scene);
+        std::string refusal = prefab_save ? editor::PrefabSaveRefusal(path) : editor::SceneSaveRefusal(path, listed);
         if (refusal.empty() && !prefab_save)
         {
             const editor::scene_companions companions = editor::SceneCompanions(path, listed);
@@ -157,8 +155,7 @@ void imgui_system::ShowSceneDialogs()
         if (!refusal.empty()) editor::Log().error("{}", refusal);
         return refusal;
     };
-    const bool saved = dialog.ShowFileDialog(save_scene_label, editor::file_dialog::save_mode, ImVec2(700.0f, 310.0f), "*.*",
-                                             prefab_save ? prefab_extension : scene_extension);
+    const bool saved = dialog.ShowFileDialog(save_scene_label, editor::file_dialog::save_mode, ImVec2(700.0f, 310.0f), "*.*");
     if (!saved && may_open) save_scene_request = false;
     const std::string save_path = dialog.selected_path;
     const std::string save_name = dialog.selected_file_name;
@@ -172,7 +169,7 @@ bool imgui_system::LoadFile(const std::string& path, const std::string& file_nam
     {
         // Whatever the answer, this load is over: the next file opened is a scene again.
         prefab_load = false;
-        if (path.find(prefab_extension) == std::string::npos)
+        if (path.find(editor::prefab_extension) == std::string::npos)
         {
             editor::Log().critical("Trying to load a Non Prefab File");
             return false;
@@ -268,17 +265,13 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
         prefab_save = selected_prefab_only = false;
         return false;
     }
-    std::string path = chosen_path;
-    std::string file_name = chosen_name;
+    // What the name gains, the path gains too.
+    const std::string file_name = SavedName(chosen_name, prefab_save);
+    const std::string path = chosen_path + file_name.substr(chosen_name.size());
 
     if (prefab_save)
     {
         const editor::engine_log_in_console reasons_shown(*console);
-        if (editor::GainsExtension(file_name, prefab_extension))
-        {
-            file_name += prefab_extension;
-            path += prefab_extension;
-        }
         if (const std::string refusal = editor::PrefabSaveRefusal(path); !refusal.empty())
         {
             editor::Log().critical("{}", refusal);
@@ -307,13 +300,8 @@ bool imgui_system::SaveAs(const std::string& chosen_path, const std::string& cho
         return true;
     }
 
-    if (editor::GainsExtension(file_name, scene_extension))
-    {
-        file_name += scene_extension;
-        path += scene_extension;
-    }
     const std::span<const corvane::scene::instance> listed = coordinator.scene_manager.scenes;
-    if (const std::string refusal = editor::SceneSaveRefusal(path, listed, own_scene); !refusal.empty())
+    if (const std::string refusal = editor::SceneSaveRefusal(path, listed); !refusal.empty())
     {
         editor::Log().critical("{}", refusal);
         return false;
@@ -421,9 +409,9 @@ bool imgui_system::RefusesToWriteOver(const std::string& file_name, std::span<co
     if (refusal.empty()) return false;
     editor::Log().error("{}; Save As asks for a name", refusal);
     const bool current = std::any_of(written.begin(), written.end(), [this](const std::string& file) {
-        const std::string key = RememberedKey(file);
+        const fs::path key = editor::ResolvedPath(file);
         for (const std::string* own : {&current_scene_path, &current_entity_info_path, &current_texture_list_path})
-            if (!own->empty() && RememberedKey(*own) == key) return true;
+            if (!own->empty() && editor::ResolvedPath(*own) == key) return true;
         return false;
     });
     if (current) ForgetCurrentScene(fmt::format("{} was not saved over its files", corvane::platform::Printable(file_name)));
@@ -450,7 +438,7 @@ void imgui_system::RememberFiles(std::span<const std::string> files)
     for (const std::string& file : files)
     {
         if (file.empty()) continue;
-        const std::string key = RememberedKey(file);
+        const std::string key = editor::ResolvedPath(file).string();
         corvane::serial::content_print print;
         std::error_code failure;
         // A file past what a scene's reader takes was not read as a whole: nothing to judge by,
@@ -473,7 +461,7 @@ std::vector<std::string> imgui_system::ChangedSinceRemembered(std::span<const st
     for (const std::string& file : files)
     {
         if (file.empty()) continue;
-        const auto found = remembered_files.find(RememberedKey(file));
+        const auto found = remembered_files.find(editor::ResolvedPath(file).string());
         if (found == remembered_files.end()) continue;
         std::error_code failure;
         const bool same = found->second ? corvane::serial::HoldsPrint(file, *found->second) : !fs::exists(file, failure) && !failure;

@@ -34,7 +34,6 @@ namespace corvane::editor
         constexpr std::size_t side_name_room = 32;
         // Names longer than this are cut short where a message shows them.
         constexpr std::size_t shown_name_length = 40;
-        constexpr const char* scene_file_ending = ".json";
 
         bool HasSection(const std::string& path, const char* key, bool must_be_list)
         {
@@ -119,16 +118,7 @@ namespace corvane::editor
 
         fs::path FolderOf(const fs::path& file) { return file.parent_path().empty() ? fs::path(".") : file.parent_path(); }
 
-        // The path with every link and ".." step resolved as far as it exists, so that two
-        // spellings of one file compare equal.
-        fs::path Resolved(const std::string& path)
-        {
-            std::error_code failure;
-            fs::path resolved = fs::weakly_canonical(path, failure);
-            return failure ? fs::absolute(path, failure).lexically_normal() : resolved;
-        }
-
-        bool SameFile(const std::string& a, const std::string& b) { return !a.empty() && !b.empty() && Resolved(a) == Resolved(b); }
+        bool SameFile(const std::string& a, const std::string& b) { return !a.empty() && !b.empty() && ResolvedPath(a) == ResolvedPath(b); }
 
         std::string Shortened(const std::string& name)
         {
@@ -269,13 +259,26 @@ namespace corvane::editor
         return inside.string();
     }
 
+    fs::path ResolvedPath(const std::string& path)
+    {
+        std::error_code failure;
+        fs::path resolved = fs::weakly_canonical(path, failure);
+        return failure ? fs::absolute(path, failure).lexically_normal() : resolved;
+    }
+
     std::string SceneBaseName(const std::string& file_name)
     {
-        const auto at = file_name.find(scene_file_ending);
+        const auto at = file_name.find(scene_extension);
         return at == std::string::npos ? file_name : file_name.substr(0, at);
     }
 
-    bool IsSceneFileName(const std::string& file_name) { return SceneBaseName(file_name) + scene_file_ending == file_name; }
+    bool IsSceneFileName(const std::string& file_name) { return SceneBaseName(file_name).append(scene_extension) == file_name; }
+
+    std::string SavedFileName(const std::string& typed, std::string_view extension)
+    {
+        if (extension.empty() || typed.find(extension) != std::string::npos) return typed;
+        return std::string(typed).append(extension);
+    }
 
     bool IsSceneFile(const std::string& path) { return HasSection(path, keys::entities, true); }
 
@@ -317,7 +320,7 @@ namespace corvane::editor
         return {};
     }
 
-    std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed, const scene::instance& own)
+    std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed)
     {
         const fs::path target(path);
         const std::string name = target.filename().string();
@@ -337,10 +340,6 @@ namespace corvane::editor
 
         const scene_companions companions = SceneCompanions(path, listed);
         const fs::path scene_folder = folder / SceneBaseName(name);
-        // Every later start of the editor would open the scene saved as its own.
-        const std::string written[] = {path, companions.entity_info, companions.texture_list};
-        if (const std::string own_file = OwnSceneFileAmong(written, own); !own_file.empty())
-            return fmt::format("Cannot save as {}: {} is a file of the scene the editor runs in (\"{}\")", name, shown(own_file), own.name);
         {
             const fs::path written[] = {target, companions.entity_info, companions.texture_list};
             if (std::string refusal = NameTooLong(target, written); !refusal.empty()) return refusal;

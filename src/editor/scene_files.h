@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Where a scene keeps its files, and which files a save may write over. A scene N.json that the
@@ -14,6 +15,13 @@ namespace corvane::editor
     // `file` as a message shows it: from `folder` when it lies there, else as it was given.
     std::string ShownPath(const std::filesystem::path& file, const std::filesystem::path& folder);
 
+    inline constexpr std::string_view scene_extension = ".json";
+    inline constexpr std::string_view prefab_extension = ".prefab";
+
+    // The path with every link and ".." step resolved as far as it exists, so that two
+    // spellings of one file compare equal.
+    std::filesystem::path ResolvedPath(const std::string& path);
+
     // The name up to its first ".json" (all of it when there is none).
     std::string SceneBaseName(const std::string& file_name);
 
@@ -21,6 +29,12 @@ namespace corvane::editor
     // and holds it nowhere else. Its entity table and texture list are named after what comes
     // before the first ".json", so "LevelTwo.json.bak" would read and write LevelTwo's.
     bool IsSceneFileName(const std::string& file_name);
+
+    // The file name a save typed as `typed` writes (`extension` is scene_extension or
+    // prefab_extension): `typed` followed by `extension` when it holds the extension nowhere,
+    // whatever file of the name as typed is there; else `typed` as it stands, judged as it is
+    // ("LevelTwo.json.bak" is then no scene's name, and stays that in what is said of it).
+    std::string SavedFileName(const std::string& typed, std::string_view extension);
 
     // A JSON file whose top level holds the scene's "Entities" list.
     bool IsSceneFile(const std::string& path);
@@ -41,14 +55,13 @@ namespace corvane::editor
     // found beside the other; a new scene, or one with neither, keeps them in its own folder.
     scene_companions SceneCompanions(const std::string& path, std::span<const scene::instance> listed);
 
-    // Why a scene may not be saved as `path` (its file name with the extension already added),
-    // or empty when it may: the name must be a scene file's name and fit the file system; a
-    // file already there must be a scene (another scene's entity table or texture list is named
-    // as such); the entity table and texture list the save writes must not be files another
-    // scene reads as its own, nor go into a folder of other files.
-    // Nor may the save write any file of the scene the editor runs in (`own`, as the scene list
-    // named it when the editor started).
-    std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed = {}, const scene::instance& own = {});
+    // Why a scene may not be saved as `path` (named by SavedFileName), or empty when it may: the
+    // name must be a scene file's name and fit the file system; a file already there must be a
+    // scene (another scene's entity table or texture list is named as such); the entity table
+    // and texture list the save writes must not be files another scene reads as its own, nor go
+    // into a folder of other files. (Whether they are the editor's own scene's, every save asks
+    // as it is about to write: see OwnSceneFileAmong.)
+    std::string SceneSaveRefusal(const std::string& path, std::span<const scene::instance> listed = {});
 
     // The first of `written` that is a file of the scene `own` (its scene file, entity table or
     // texture list), or empty.

@@ -1,4 +1,5 @@
 #include "editor_session.h"
+#include "console_said.h"
 
 #include "assets/dds_builder.h"
 
@@ -14,7 +15,6 @@
 #include "ecs/coordinator.h"
 #include "editor/editor_logger.h"
 #include "editor/entity_edits.h"
-#include "editor/terminal/terminal.h"
 #include "scripting/host.h"
 #include "serialization/scene_world.h"
 
@@ -109,15 +109,6 @@ namespace
         std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink;
         std::vector<std::shared_ptr<spdlog::logger>> loggers;
     };
-
-    // The console's messages that hold `text`.
-    std::vector<std::string> ConsoleSaid(const imgui_system& ed, const std::string& text)
-    {
-        std::vector<std::string> found;
-        for (const auto& message : ed.Console().terminal->Messages())
-            if (message.text.find(text) != std::string::npos) found.push_back(message.text);
-        return found;
-    }
 
     // The global index of the first entity of that name; max_entities when there is none.
     u32 IndexOf(const corvane::coordinator::instance& world, const std::string& wanted)
@@ -704,7 +695,8 @@ namespace
             {"LevelTwo.json.bak", true, "rename it to end in .json"},
             {"LevelTwo.json~", true, "rename it to end in .json"},
             {"LevelTwo.json.json", true, "rename it to end in .json"},
-            {"LevelTwo.json.bak", false, "saved only under a name that ends in .json"},
+            // It holds ".json", so it gains nothing: the name refused is the one typed.
+            {"LevelTwo.json.bak", false, "Cannot save as LevelTwo.json.bak: a scene is saved only under a name that ends in .json"},
             // The name gains ".json"; the file where its folder would go is named for what it is.
             {"LevelTwo.texture", false, "LevelTwo.texture is a file where the scene's folder would go (it is the texture list of the scene LevelTwo.json)"},
             {"LevelTwo_EntityInfo", false, "the name is taken by the entity table of the scene LevelTwo.json"},

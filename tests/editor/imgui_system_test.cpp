@@ -1,8 +1,8 @@
+#include "console_said.h"
 #include "editor_world.h"
 
 #include "editor/editor_logger.h"
 #include "editor/panels.h"
-#include "editor/terminal/terminal.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
@@ -88,10 +88,7 @@ namespace
 
     TEST(EditorState, ItsLoggersSpeakOnlyWhileTheEditorSceneRuns)
     {
-        const auto said = [](const imgui_system& ed, const std::string& text) {
-            const auto& messages = ed.Console().terminal->Messages();
-            return std::any_of(messages.begin(), messages.end(), [&](const auto& m) { return m.text.ends_with(text); });
-        };
+        const auto said = [](const imgui_system& ed, const std::string& text) { return !editor_test::ConsoleSaid(ed, text).empty(); };
         {
             editor_world game(nullptr, "Splash");
             EXPECT_FALSE(said(*game.editor, "Editor Loaded")) << "a game run carries the editor but hears nothing of it";

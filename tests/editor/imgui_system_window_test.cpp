@@ -1,3 +1,4 @@
+#include "console_said.h"
 #include "editor_window.h"
 
 #include "editor/editor_logger.h"
@@ -108,6 +109,27 @@ namespace
         EXPECT_EQ(serial_test::ReadText(w->Path("Existing.json")), old_scene);
     }
 
+    // Prefabs typed without ".prefab" gain it in the dialog as they do in the save, not the
+    // scene's ".json": the file the dialog checks is the one written.
+    TEST_F(editor_window, PrefabsSavedThroughTheDialogGainTheirOwnExtension)
+    {
+        ASSERT_TRUE(w->world.CreateBlankPrefab().has_value());
+        ed->dialog.current_path = w->folder.path.string() + "/";
+        ed->pending = editor::save_all_prefabs_action;
+        Frames(4);
+        Click([this] { return ImVec2(ed->dialog.input_position.x + 20.0f, ed->dialog.input_position.y - ImGui::GetFrameHeight() / 2.0f); });
+        script.push_back([](ImGuiIO& io) { io.AddInputCharactersUTF8("Props"); });
+        script.push_back([](ImGuiIO&) {});
+        script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_ENTER] = true; });
+        Play();
+        Frames(2);
+        EXPECT_TRUE(w->Exists("Props.prefab"));
+        EXPECT_FALSE(w->Exists("Props.json.prefab"));
+        EXPECT_FALSE(w->Exists("Props.json"));
+        EXPECT_FALSE(ed->prefab_save);
+        EXPECT_FALSE(Window(imgui_system::save_scene_label)->WasActive);
+    }
+
     // Only a scene may be replaced: a name that reaches a file of another kind is refused in
     // the dialog, which says which file and stays open, and nothing is written.
     TEST_F(editor_window, TheSaveDialogRefusesAFileThatIsNoSceneAndOffersNoReplace)
@@ -190,7 +212,10 @@ namespace
                              ::testing::Values(refused_name_case{"EmptyWithEnter", "", false, "Invalid File Name!", "Type a name"},
                                                refused_name_case{"EmptyWithTheSaveButton", "", true, "Invalid File Name!", "Type a name"},
                                                refused_name_case{"AFolderOfOtherFiles", "textures", false, "Cannot Save Here!", "textures is a folder"},
-                                               refused_name_case{"TooLong", std::string(255, 'x'), false, "Cannot Save Here!", "too long"}),
+                                               refused_name_case{"TooLong", std::string(255, 'x'), false, "Cannot Save Here!", "too long"},
+                                               // It holds ".json", so it gains nothing, and it is no scene's name.
+                                               refused_name_case{"JsonBeforeTheEnd", "Backup.json.bak", false, "Cannot Save Here!",
+                                                                 "Cannot save as Backup.json.bak: a scene is saved only under a name that ends in .json"}),
                              [](const auto& info) { return std::string(info.param.name); });
 
     // The window manager's close message in the editor scene asks as File > Exit does, also
@@ -341,8 +366,7 @@ namespace
         corvane::editor::Log().info("Hello from the test");
         Frames(1);
         ASSERT_NE(Window("Console"), nullptr);
-        const auto& messages = ed->Console().terminal->Messages();
-        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const auto& m) { return m.text.ends_with("Hello from the test"); }));
+        EXPECT_FALSE(ConsoleSaid(*ed, "Hello from the test").empty());
 
         ed->Console().terminal->Execute("exit");
         Frames(2);

@@ -1,3 +1,4 @@
+#include "console_said.h"
 #include "editor_world.h"
 
 #include "ecs/coordinator.h"
@@ -27,6 +28,7 @@ namespace
 {
     namespace editor = corvane::editor;
     namespace fs = std::filesystem;
+    using editor_test::ConsoleSaid;
     using editor_test::editor_world;
     using serial_test::ReadText;
     using serial_test::WriteText;
@@ -51,33 +53,43 @@ namespace
             EXPECT_EQ(imgui_system::MakeScenePath(folder, name, kind), expected) << name << " " << kind;
     }
 
+    // A name that holds ".json" nowhere gains it, a dot of its own notwithstanding.
     TEST_F(scene_commands, SaveAsAppendsTheExtensionAndMakesTheSceneFolder)
     {
         w.Named("Crate", "Wood");
-        ASSERT_TRUE(ed.SaveAs(w.Path("Level2"), "Level2"));
-        EXPECT_TRUE(w.Exists("Level2.json"));
-        EXPECT_TRUE(w.Exists("Level2/Level2_EntityInfo.json"));
-        EXPECT_TRUE(w.Exists("Level2/Level2.texture"));
-        EXPECT_EQ(ed.current_scene_path, w.Path("Level2.json"));
-        EXPECT_EQ(ed.current_entity_info_path, w.Path("Level2/Level2_EntityInfo.json"));
-        EXPECT_EQ(ed.current_texture_list_path, w.Path("Level2/Level2.texture"));
+        for (const std::string typed : {"Level2", "Level.3"})
+        {
+            ASSERT_TRUE(ed.SaveAs(w.Path(typed), typed)) << typed;
+            EXPECT_TRUE(w.Exists(typed + ".json")) << typed;
+            EXPECT_TRUE(w.Exists(typed + "/" + typed + "_EntityInfo.json")) << typed;
+            EXPECT_TRUE(w.Exists(typed + "/" + typed + ".texture")) << typed;
+            EXPECT_EQ(ed.current_scene_name, typed + ".json");
+            EXPECT_EQ(ed.current_scene_path, w.Path(typed + ".json"));
+            EXPECT_EQ(ed.current_entity_info_path, w.Path(typed + "/" + typed + "_EntityInfo.json"));
+            EXPECT_EQ(ed.current_texture_list_path, w.Path(typed + "/" + typed + ".texture"));
+        }
     }
 
     // The entity table and texture list of a scene are named after what comes before its first
-    // ".json": a backup "a.json.bak" would read and write a.json's.
+    // ".json": a backup "a.json.bak" would read and write a.json's. Such a name gains nothing
+    // (it holds ".json"), and is refused as it was typed.
     TEST_F(scene_commands, OnlyANameEndingInTheExtensionOpensOrIsSavedAsAScene)
     {
         w.Named("a");
         ASSERT_TRUE(ed.SaveAs(w.Path("a"), "a"));
         const std::string saved = ReadText(w.Path("a/a_EntityInfo.json"));
         w.Named("b");
-        for (const char* name : {"a.json.bak", "a.json~", "a.json.json"})
+        for (const std::string name : {"a.json.bak", "a.json~", "a.json.json"})
         {
             WriteText(w.Path(name), ReadText(w.Path("a.json")));
             EXPECT_FALSE(ed.LoadFile(w.Path(name), name)) << name;
             EXPECT_EQ(w.LiveCount(), 2u) << name;
             EXPECT_EQ(ed.current_scene_path, w.Path("a.json")) << name;
+            const std::string refused = "Cannot save as " + name + ": a scene is saved only under a name that ends in .json";
+            const std::size_t said_before = ConsoleSaid(ed, refused).size();
             EXPECT_FALSE(ed.SaveAs(w.Path(name), name)) << name;
+            EXPECT_EQ(ConsoleSaid(ed, refused).size(), said_before + 1) << name;
+            EXPECT_FALSE(w.Exists(name + ".json")) << name;
             EXPECT_EQ(ReadText(w.Path("a/a_EntityInfo.json")), saved) << name;
             EXPECT_EQ(ed.current_scene_path, w.Path("a.json")) << name;
         }
@@ -275,10 +287,7 @@ namespace
         ASSERT_TRUE(ed.SaveAs(w.Path("Other"), "Other"));
         EXPECT_TRUE(ed.edit_mode_requested);
         EXPECT_EQ(ReadText(w.Path("Other.texture")), hover_after_wood_list);
-        bool said = false;
-        for (const auto& message : ed.Console().terminal->Messages())
-            said |= message.text.find("keeps 1 entry of the list it replaced that the scene saved does not name: Hover") != std::string::npos;
-        EXPECT_TRUE(said);
+        EXPECT_FALSE(ConsoleSaid(ed, "keeps 1 entry of the list it replaced that the scene saved does not name: Hover").empty());
     }
 
     TEST_F(scene_commands, SaveAsWritesTheSceneItsTableAndItsTextureListAsOneSave)
@@ -438,8 +447,7 @@ namespace
         EXPECT_FALSE(opened);
         EXPECT_EQ(w.LiveCount(), 1u);
         EXPECT_NE(log.Text().find("asked to quit"), std::string::npos) << log.Text();
-        for (const auto& message : ed.Console().terminal->Messages())
-            EXPECT_EQ(message.text.find("is not a scene file"), std::string::npos) << message.text;
+        EXPECT_EQ(ConsoleSaid(ed, "is not a scene file"), std::vector<std::string>{});
     }
 
     TEST_F(scene_commands, PrefabLoadsAreRefusedForOtherFilesAndWhilePlaying)

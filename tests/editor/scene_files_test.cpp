@@ -114,7 +114,7 @@ namespace
             EXPECT_TRUE(Snapshot(w.folder.path) == before) << typed << " changed the folder: nothing is made for a refused name";
             EXPECT_EQ(ed.current_scene_path, w.Path("Own.json")) << typed;
 
-            const std::string path = w.Path(typed) + (editor::GainsExtension(name, ".json") ? ".json" : "");
+            const std::string path = (fs::path(w.Path(typed)).parent_path() / editor::SavedFileName(name, editor::scene_extension)).string();
             const std::string refusal = editor::SceneSaveRefusal(path);
             EXPECT_NE(refusal.find(named), std::string::npos) << typed << ": " << refusal;
         }

@@ -1,8 +1,8 @@
+#include "console_said.h"
 #include "editor_world.h"
 
 #include "ecs/coordinator.h"
 #include "editor/entity_edits.h"
-#include "editor/terminal/terminal.h"
 #include "serialization/file_ops.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@ namespace
 {
     namespace editor = corvane::editor;
     namespace fs = std::filesystem;
+    using editor_test::ConsoleSaid;
     using editor_test::editor_world;
     using serial_test::ReadText;
     using serial_test::WriteText;
@@ -36,13 +37,6 @@ namespace
         for (const auto& [file, bytes] : before)
             if (after.at(file) != bytes) differing += " " + file;
         return differing;
-    }
-
-    bool ConsoleSays(const imgui_system& ed, const std::string& first, const std::string& second)
-    {
-        for (const auto& message : ed.Console().terminal->Messages())
-            if (message.text.find(first) != std::string::npos && message.text.find(second) != std::string::npos) return true;
-        return false;
     }
 
     u32 IndexOf(editor_world& w, const std::string& wanted)
@@ -97,7 +91,7 @@ namespace
         EXPECT_EQ(Differing(saved_by_other, LevelFiles(mine)), "");
         EXPECT_TRUE(ed.save_scene_request) << "a name is asked for";
         EXPECT_TRUE(mine.world.running) << "the exit is dropped";
-        EXPECT_TRUE(ConsoleSays(ed, "LevelTwo.json was not saved", "written over by another writer"));
+        EXPECT_FALSE(ConsoleSaid(ed, "LevelTwo.json was not saved", "written over by another writer").empty());
 
         other.Named("Block_Yellow", "Green");
         ASSERT_TRUE(other.editor->SaveCurrentScene());
@@ -173,7 +167,7 @@ namespace
             c.save(ed);
             EXPECT_EQ(Differing(changed, LevelFiles(t.mine)), "") << c.what;
             EXPECT_TRUE(ed.save_scene_request) << c.what;
-            EXPECT_TRUE(ConsoleSays(ed, "LevelTwo.json was not saved", c.said)) << c.what;
+            EXPECT_FALSE(ConsoleSaid(ed, "LevelTwo.json was not saved", c.said).empty()) << c.what;
             EXPECT_TRUE(ed.current_scene_path.empty()) << c.what;
             EXPECT_NE(IndexOf(t.mine, "Mine"), corvane::entity::max_entities) << c.what;
 
@@ -288,20 +282,34 @@ namespace
         ASSERT_TRUE(w.world.SaveScene(w.Path("Editor.json"), w.Path("Editor_EntityInfo.json")));
         WriteText(w.Path("Editor.texture"), "{}");
         const std::string own = ReadText(w.Path("Editor.json")), own_table = ReadText(w.Path("Editor_EntityInfo.json"));
+        // One refusal, said one way, whether Save As names it (with or without ".json") or a
+        // Save of the scene opened from it would write it.
+        const std::string refused = "Editor.json was not saved: Editor.json is a file of the scene the editor runs in (\"Editor\")";
         for (const char* typed : {"Editor", "Editor.json"})
         {
+            const std::size_t said_before = ConsoleSaid(ed, refused).size();
             EXPECT_FALSE(ed.SaveAs(w.Path(typed), typed)) << typed;
-            EXPECT_TRUE(ConsoleSays(ed, "Cannot save as Editor.json", "the scene the editor runs in")) << typed;
+            EXPECT_EQ(ConsoleSaid(ed, refused).size(), said_before + 1) << typed;
         }
 
         // Opened as a scene, it is still not saved over.
         ASSERT_TRUE(ed.LoadFile(w.Path("Editor.json"), "Editor.json"));
         w.Named("added");
+        const std::size_t said_before = ConsoleSaid(ed, refused).size();
         EXPECT_FALSE(ed.SaveCurrentScene(true));
         EXPECT_TRUE(ed.save_scene_request);
-        EXPECT_TRUE(ConsoleSays(ed, "Editor.json was not saved", "the scene the editor runs in"));
+        EXPECT_EQ(ConsoleSaid(ed, refused).size(), said_before + 1);
         EXPECT_TRUE(ReadText(w.Path("Editor.json")) == own);
         EXPECT_TRUE(ReadText(w.Path("Editor_EntityInfo.json")) == own_table);
         EXPECT_EQ(ReadText(w.Path("Editor.texture")), "{}");
+
+        // The scene list names its files, and a name is typed: both are quoted escaped, so
+        // neither can forge a line of the console.
+        const std::string odd = "Edi\ntor\x1b";
+        ed.own_scene = {"Editor", w.Path(odd + ".json"), w.Path(odd + "_EntityInfo.json"), w.Path(odd + ".texture")};
+        EXPECT_FALSE(ed.SaveAs(w.Path(odd), odd));
+        EXPECT_FALSE(w.Exists(odd + ".json"));
+        EXPECT_EQ(ConsoleSaid(ed, "Edi\\ntor\\x1b.json was not saved: Edi\\ntor\\x1b.json is a file of the scene the editor runs in").size(), 1u);
+        EXPECT_EQ(ConsoleSaid(ed, odd).size(), 0u);
     }
 }

@@ -1,3 +1,4 @@
+#include "console_said.h"
 #include "editor_window.h"
 
 #include "assets/asset_manager.h"
@@ -5,7 +6,6 @@
 #include "assets/texture_list.h"
 #include "assets/texture_manager.h"
 #include "editor/panels.h"
-#include "editor/terminal/terminal.h"
 #include "serialization/file_ops.h"
 #include "serialization/temp_folder.h"
 
@@ -87,13 +87,7 @@ namespace
         }
 
         // The console's lines that speak of the catalogue.
-        std::vector<std::string> CatalogueMessages() const
-        {
-            std::vector<std::string> said;
-            for (const auto& message : ed->Console().terminal->Messages())
-                if (message.text.find(corvane::texture_manager::catalogue_file) != std::string::npos) said.push_back(message.text);
-            return said;
-        }
+        std::vector<std::string> CatalogueMessages() const { return ConsoleSaid(*ed, corvane::texture_manager::catalogue_file); }
 
         // The editor starting again on the same folder: what it held of the catalogue is gone.
         void StartAgain()
