@@ -554,10 +554,7 @@ namespace
             ed.pending = editor::stop_action;
             ed.PlayStop();
             EXPECT_TRUE(ed.edit_mode_requested) << c.what;
-            bool said = false;
-            for (const auto& message : ed.Console().terminal->Messages())
-                said |= message.text.find("restored as edited from this editor's own copy") != std::string::npos && message.text.find(c.said) != std::string::npos;
-            EXPECT_TRUE(said) << c.what;
+            EXPECT_FALSE(ConsoleSaid(ed, "restored as edited from this editor's own copy", c.said).empty()) << c.what;
 
             EXPECT_EQ(ed.current_scene_path, w.Path("Mine.json")) << c.what;
             ASSERT_TRUE(ed.SaveCurrentScene()) << c.what;

@@ -229,7 +229,7 @@ namespace
             t.ed.pending = editor::stop_action;
             t.ed.PlayStop();
             ASSERT_TRUE(t.ed.edit_mode_requested) << c.what;
-            EXPECT_TRUE(ConsoleSays(t.ed, "restored as edited from this editor's own copy", c.said)) << c.what;
+            EXPECT_FALSE(ConsoleSaid(t.ed, "restored as edited from this editor's own copy", c.said).empty()) << c.what;
             EXPECT_EQ(t.ed.current_scene_path, t.mine.Path("LevelTwo.json")) << c.what;
             ASSERT_TRUE(t.ed.SaveCurrentScene()) << c.what;
             EXPECT_EQ(Differing(without_play, LevelFiles(t.mine)), "") << c.what;
