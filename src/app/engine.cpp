@@ -28,8 +28,6 @@ namespace corvane
         }
     }
 
-    void RequestQuitFromSignal() noexcept { platform::RequestQuit(); }
-
     void Initialize(coordinator::instance& world)
     {
         world.component_manager.RegisterComponents();

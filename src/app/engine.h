@@ -16,7 +16,4 @@ namespace corvane
 
     // OnTerminate once, then every entity goes while the systems still exist.
     void Shutdown(coordinator::instance& world);
-
-    // Clears the running flag from a signal handler's request at the next frame.
-    void RequestQuitFromSignal() noexcept;
 }

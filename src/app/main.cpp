@@ -1,25 +1,19 @@
 #include "app/engine.h"
 #include "ecs/coordinator.h"
+#include "platform/quit_signals.h"
 
 #include <spdlog/spdlog.h>
 
-#include <csignal>
 #include <exception>
 
 namespace
 {
-    void OnQuitSignal(int) { corvane::RequestQuitFromSignal(); }
-
     // The world is built, and reads the scene list, while static objects are made, before main:
     // a quit signal must find its handler from the very start, or it ends the program unannounced
     // in the middle of that read. This object is made before every other static object.
     struct quit_signal_handlers
     {
-        quit_signal_handlers()
-        {
-            std::signal(SIGINT, OnQuitSignal);
-            std::signal(SIGTERM, OnQuitSignal);
-        }
+        quit_signal_handlers() { corvane::platform::InstallQuitSignalHandlers(); }
     };
     [[maybe_unused]] __attribute__((init_priority(101))) const quit_signal_handlers handlers;
 }

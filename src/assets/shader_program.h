@@ -12,8 +12,10 @@ namespace corvane
         fragment = 1,
     };
 
-    // A shader file longer than this fails to open, unread: the game's shaders are a few kilobytes.
-    constexpr std::size_t max_shader_bytes = std::size_t{1} << 20;
+    // A shader file longer than this fails to open, unread. The game's largest is under 6 KiB,
+    // and a compiler's time grows far faster than a source's length: a software renderer spent
+    // minutes on a megabyte of chained arithmetic, all in one call start-up waits on.
+    constexpr std::size_t max_shader_bytes = std::size_t{64} << 10;
 
     // A linked and validated GL program from a vertex and a fragment shader file. Throws
     // std::runtime_error: "Create shader handle failed" when GL makes no object, "Shader file

@@ -3,10 +3,10 @@
 
 namespace corvane::platform
 {
-    // Whether the program has been asked to end: by SIGINT or SIGTERM, or through the window's
-    // close button. The main loop asks once a frame; a load that reads many files asks between
-    // them, so a request made in the middle of a long load is answered at once rather than when
-    // the load ends.
+    // Whether the program has been asked to end: by SIGINT or SIGTERM (their handlers are in
+    // quit_signals.h), or through the window's close button. The main loop asks once a frame; a
+    // load that reads many files asks between them, so a request made in the middle of a long
+    // load is answered at once rather than when the load ends.
 
     // Safe in a signal handler.
     void RequestQuit() noexcept;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace
@@ -123,6 +124,40 @@ void main() { oColour = texture(uFlat, vec2(0.5)) + texture(uCube, vec3(1.0)); }
             EXPECT_NE(message.find(f.named), std::string::npos) << f.what << ": the message names the file: " << message;
             if (!f.opens) continue;
             EXPECT_GT(message.size(), std::string(f.message).size() + f.named.size() + 4) << f.what << ": the log follows the prefix";
+        }
+    }
+
+    // The fragment shader padded with comment lines to exactly `bytes`.
+    std::string PaddedFragment(std::size_t bytes)
+    {
+        std::string source = fragment_source;
+        const std::string line = "// " + std::string(60, 'x') + "\n";
+        while (source.size() + line.size() <= bytes) source += line;
+        if (source.size() < bytes) source += "//" + std::string(bytes - source.size() - 3, 'x') + "\n";
+        return source;
+    }
+
+    TEST_F(shader_files, SourceAtTheSizeLimitBuildsAndOneBytePastIsRefusedByName)
+    {
+        struct size_case
+        {
+            std::size_t bytes;
+            bool builds;
+        };
+        // 64 KiB: eleven times the game's largest shader, far short of what keeps a compiler busy.
+        const size_case cases[] = {{65536, true}, {65537, false}};
+        for (const size_case& c : cases)
+        {
+            const std::string padded = folder.File("padded" + std::to_string(c.bytes) + ".frag");
+            serial_test::WriteText(padded, PaddedFragment(c.bytes));
+            ASSERT_EQ(std::filesystem::file_size(padded), c.bytes);
+            const std::string message = FailureOf(vertex, padded);
+            if (c.builds)
+            {
+                EXPECT_EQ(message, "no failure") << c.bytes;
+                continue;
+            }
+            EXPECT_EQ(message, "Shader file failed to open: \"" + padded + "\": it is " + std::to_string(c.bytes) + " bytes long, more than the 65536 allowed");
         }
     }
 

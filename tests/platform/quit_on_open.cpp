@@ -1,9 +1,12 @@
 // Preloaded into the program by the start-up quit tests: the first time the program opens a
 // file whose path ends with $CORVANE_QUIT_ON_OPEN, it sends itself SIGTERM and then opens the
-// file, so the quit request arrives while the step that reads that file is under way.
+// file, so the quit request arrives while the step that reads that file is under way. With
+// $CORVANE_HANG_ON_OPEN set, that open never returns instead, as a library call that takes
+// longer than any quit may wait.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdarg>
@@ -22,7 +25,10 @@ namespace
         const std::size_t length = std::strlen(path);
         const std::size_t wanted_length = std::strlen(wanted);
         if (length < wanted_length || std::strcmp(path + length - wanted_length, wanted) != 0) return;
-        if (!raised.exchange(true)) ::raise(SIGTERM);
+        if (raised.exchange(true)) return;
+        ::raise(SIGTERM);
+        if (std::getenv("CORVANE_HANG_ON_OPEN"))
+            for (;;) ::pause();
     }
 
     template <typename F>

@@ -1,6 +1,10 @@
 #include "subprocess.h"
 
+#include "platform/quit_signals.h"
+
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -68,5 +72,31 @@ namespace
                       {not_made, scene_left, "was rebuilt from its rows"}},
         // The first frame starts the menu music, which decodes the whole file.
         start_up_step{"first_frame", "music/Menu.ogg", {}, {not_made, scene_left, "loading stopped"}}),
+        [](const auto& info) { return std::string(info.param.label); });
+
+    class QuitDuringAStuckCall : public ::testing::TestWithParam<start_up_step> {};
+
+    // A step held in a call that never returns: the quit is not answered between steps, and the
+    // program ends at its deadline with the status that says so.
+    TEST_P(QuitDuringAStuckCall, EndsAtTheDeadlineWithTheForcedStatus)
+    {
+        const auto& c = GetParam();
+        const auto folder = platform_test::ProgramFolder();
+        platform_test::subprocess program(folder / "corvane", folder, {},
+                                          {"LD_PRELOAD=" + (folder / "corvane_quit_on_open.so").string(), std::string("CORVANE_QUIT_ON_OPEN=") + c.file,
+                                           "CORVANE_HANG_ON_OPEN=1"});
+
+        EXPECT_EQ(program.Wait(60s), corvane::platform::ForcedQuitStatus(SIGTERM)) << program.Output();
+        const std::string output = program.Output();
+        EXPECT_NE(output.find("Quit signal not answered within"), std::string::npos) << output;
+        EXPECT_EQ(output.find("hutting down"), std::string::npos) << output;
+        for (const std::string& line : c.said) EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Table, QuitDuringAStuckCall, ::testing::Values(
+        // Before main: the watchdog is there as soon as the handlers are.
+        start_up_step{"scene_list", "stateloading/StateList.json", {}, {}},
+        start_up_step{"shaders", "shaders/GPass.frag", {"C# runtime started"}, {}},
+        start_up_step{"first_frame", "music/Menu.ogg", {"models the engine knows"}, {}}),
         [](const auto& info) { return std::string(info.param.label); });
 }
