@@ -22,6 +22,13 @@ namespace
     constexpr f32 tiny = 1e-6f;
 
     f32 OrbitAngle(f32 degrees, f32 otherwise) noexcept { return std::isfinite(degrees) ? std::fmod(degrees, 360.0f) : otherwise; }
+
+    glm::vec3 DirectionOf(const camera_system::orbit& read) noexcept
+    {
+        const f32 th = read.theta * camera_system::degrees_to_radians;
+        const f32 az = read.azimuth * camera_system::degrees_to_radians;
+        return {std::sin(az) * std::sin(th), std::cos(th), std::cos(az) * std::sin(th)};
+    }
 }
 
 void camera_system::OnSystemCreated()
@@ -70,17 +77,14 @@ camera_system::orbit camera_system::OrbitOf(const camera& view) noexcept
 
 corvane::Vector3f camera_system::OrbitDirection(const camera& view) noexcept
 {
-    const orbit read = OrbitOf(view);
-    const f32 th = read.theta * degrees_to_radians;
-    const f32 az = read.azimuth * degrees_to_radians;
-    return {std::sin(az) * std::sin(th), std::cos(th), std::cos(az) * std::sin(th)};
+    return FromGlm(DirectionOf(OrbitOf(view)));
 }
 
 void camera_system::OrbitView(camera& view, const corvane::Vector3f& target) noexcept
 {
     const orbit read = OrbitOf(view);
     const f32 az = read.azimuth * degrees_to_radians;
-    const glm::vec3 around = ToGlm(OrbitDirection(view));
+    const glm::vec3 around = DirectionOf(read);
     const glm::vec3 centre = ToGlm(target);
     const glm::vec3 eye = centre + read.radius * around;
 

@@ -36,6 +36,15 @@ namespace
         return true;
     }
 
+    camera Orbiting(f32 theta, f32 azimuth, f32 radius)
+    {
+        camera view;
+        view.Theta = theta;
+        view.Azimuth = azimuth;
+        view.Radius = radius;
+        return view;
+    }
+
     struct orbit_case
     {
         const char* what;
@@ -58,10 +67,7 @@ namespace
         const Vector3f target{1, 2, 3};
         for (const orbit_case& c : cases)
         {
-            camera view;
-            view.Theta = c.theta;
-            view.Azimuth = c.azimuth;
-            view.Radius = c.radius;
+            camera view = Orbiting(c.theta, c.azimuth, c.radius);
             camera_system::OrbitView(view, target);
             ExpectNear(view.Target, target, c.what);
             ExpectNear(view.Eye, V(target.x + c.eye_from_target.x, target.y + c.eye_from_target.y, target.z + c.eye_from_target.z), c.what);
@@ -130,19 +136,13 @@ namespace
         const Vector3f target{1, 2, 3};
         for (const auto& c : cases)
         {
-            camera stored;
-            stored.Theta = c.theta;
-            stored.Azimuth = c.azimuth;
-            stored.Radius = c.radius;
+            camera stored = Orbiting(c.theta, c.azimuth, c.radius);
             const camera_system::orbit read = camera_system::OrbitOf(stored);
             EXPECT_FLOAT_EQ(read.theta, c.read_theta) << c.what;
             EXPECT_FLOAT_EQ(read.azimuth, c.read_azimuth) << c.what;
             EXPECT_FLOAT_EQ(read.radius, c.read_radius) << c.what;
 
-            camera named;
-            named.Theta = c.read_theta;
-            named.Azimuth = c.read_azimuth;
-            named.Radius = c.read_radius;
+            camera named = Orbiting(c.read_theta, c.read_azimuth, c.read_radius);
             camera_system::OrbitView(stored, target);
             camera_system::OrbitView(named, target);
             EXPECT_TRUE(AllFinite(stored)) << c.what;
