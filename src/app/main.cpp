@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <csignal>
 #include <exception>
 
 namespace
@@ -11,11 +12,19 @@ namespace
     // The world is built, and reads the scene list, while static objects are made, before main:
     // a quit signal must find its handler from the very start, or it ends the program unannounced
     // in the middle of that read. This object is made before every other static object.
-    struct quit_signal_handlers
+    //
+    // A log line written to a closed standard output (a pipe into a viewer that has quit) is
+    // dropped: SIGPIPE would end the game, and the editor with its unsaved edits, at the first
+    // line logged.
+    struct signal_dispositions
     {
-        quit_signal_handlers() { corvane::platform::InstallQuitSignalHandlers(); }
+        signal_dispositions()
+        {
+            std::signal(SIGPIPE, SIG_IGN);
+            corvane::platform::InstallQuitSignalHandlers();
+        }
     };
-    [[maybe_unused]] __attribute__((init_priority(101))) const quit_signal_handlers handlers;
+    [[maybe_unused]] __attribute__((init_priority(101))) const signal_dispositions dispositions;
 }
 
 int main()

@@ -327,6 +327,9 @@ void window_system::ResizeFramebuffers()
 
 void window_system::OnFocus(bool focused)
 {
+    if (focused == has_focus) return;
+    has_focus = focused;
+
     const std::string scene = coordinator.scene_manager.CurrentName();
     bool in_level = false;
     for (const auto level : level_scenes) in_level = in_level || scene == level;

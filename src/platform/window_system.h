@@ -61,6 +61,9 @@ struct window_system : corvane::system::instance
     // Set when a menu lost focus while the game was already paused, so regaining focus
     // leaves the game paused.
     bool paused_before_focus_loss = false;
+    // The focus as last reported. The window system may report one change twice (a second
+    // "lost" once the pause has released the cursor), and only a change may pause or resume.
+    bool has_focus = true;
     // Maximised by the window manager, which then keeps the size: a size asked for restores it.
     bool maximized = false;
 

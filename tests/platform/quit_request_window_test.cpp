@@ -99,4 +99,16 @@ namespace
         start_up_step{"shaders", "shaders/GPass.frag", {"C# runtime started"}, {}},
         start_up_step{"first_frame", "music/Menu.ogg", {"models the engine knows"}, {}}),
         [](const auto& info) { return std::string(info.param.label); });
+
+    // Start-up logs long before the C# runtime (which ignores SIGPIPE itself) is up: with nobody
+    // reading its standard output the game still reaches its first frame and quits as asked.
+    TEST(ClosedStandardOutput, NeverEndsTheGame)
+    {
+        const auto folder = platform_test::ProgramFolder();
+        platform_test::subprocess program(folder / "corvane", folder, {},
+                                          {"LD_PRELOAD=" + (folder / "corvane_quit_on_open.so").string(), "CORVANE_QUIT_ON_OPEN=music/Menu.ogg"},
+                                          true);
+
+        EXPECT_EQ(program.Wait(60s), 0) << "ended by a signal (-1) or failed; standard error:\n" << program.Output();
+    }
 }

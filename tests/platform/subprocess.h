@@ -19,16 +19,27 @@ namespace platform_test
     class subprocess
     {
     public:
-        // `set_variables` are "NAME=value" texts.
+        // `set_variables` are "NAME=value" texts. With `output_closed`, the program's standard
+        // output is a pipe nobody reads, closed before it starts (a log viewer that has quit);
+        // only its standard error is gathered.
         subprocess(const std::filesystem::path& program, const std::filesystem::path& working_directory,
-                   const std::vector<std::string>& unset_variables = {}, const std::vector<std::string>& set_variables = {})
+                   const std::vector<std::string>& unset_variables = {}, const std::vector<std::string>& set_variables = {},
+                   bool output_closed = false)
         {
             int pipe_ends[2];
             if (::pipe(pipe_ends) != 0) return;
             m_pid = ::fork();
             if (m_pid == 0)
             {
-                ::dup2(pipe_ends[1], STDOUT_FILENO);
+                int closed_ends[2];
+                if (output_closed && ::pipe(closed_ends) == 0)
+                {
+                    ::close(closed_ends[0]);
+                    ::dup2(closed_ends[1], STDOUT_FILENO);
+                    ::close(closed_ends[1]);
+                }
+                else
+                    ::dup2(pipe_ends[1], STDOUT_FILENO);
                 ::dup2(pipe_ends[1], STDERR_FILENO);
                 ::close(pipe_ends[0]);
                 ::close(pipe_ends[1]);

@@ -582,7 +582,15 @@ namespace
         focus_case{"menu_loses_focus", "MainMenu", false, {false}, true, false, {true}, GLFW_CURSOR_NORMAL},
         focus_case{"menu_regains_focus", "MainMenu", false, {false, true}, false, false, {true, false}, GLFW_CURSOR_DISABLED},
         focus_case{"paused_menu_stays_paused", "MainMenu", true, {false, true}, true, false, {}, GLFW_CURSOR_NORMAL},
-        focus_case{"third_level", "LevelThree", false, {false}, false, true, {}, GLFW_CURSOR_NORMAL}),
+        focus_case{"third_level", "LevelThree", false, {false}, false, true, {}, GLFW_CURSOR_NORMAL},
+        // One focus change reported twice is one change: what the first loss paused, the gain resumes.
+        focus_case{"menu_loses_focus_twice", "MainMenu", false, {false, false, true}, false, false, {true, false}, GLFW_CURSOR_DISABLED},
+        focus_case{"editor_play_loses_focus_twice", "Editor", false, {false, false, true}, false, false, {true, false}, GLFW_CURSOR_DISABLED},
+        focus_case{"paused_menu_loses_focus_twice", "MainMenu", true, {false, false, true}, true, false, {}, GLFW_CURSOR_NORMAL},
+        focus_case{"menu_gains_focus_twice", "MainMenu", false, {false, true, true}, false, false, {true, false}, GLFW_CURSOR_DISABLED},
+        focus_case{"gain_while_focused_changes_nothing", "MainMenu", false, {true}, false, false, {}, GLFW_CURSOR_NORMAL},
+        focus_case{"level_loses_focus_twice", "LevelTwo", false, {false, false, true}, false, true, {}, GLFW_CURSOR_NORMAL},
+        focus_case{"menu_loses_focus_again", "MainMenu", false, {false, true, false, true}, false, false, {true, false, true, false}, GLFW_CURSOR_DISABLED}),
         [](const auto& info) { return std::string(info.param.label); });
 
     struct fullscreen_key_case
