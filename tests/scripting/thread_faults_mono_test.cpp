@@ -31,7 +31,9 @@ namespace
     std::string ProbeOutput(const std::string& part, std::optional<int>& exit_code)
     {
         platform_test::subprocess probe(platform_test::ProgramFolder() / "corvane_thread_fault_probe", platform_test::ProgramFolder(), {},
-                                        {"CORVANE_PROBE_PART=" + part, std::string("CORVANE_PROBE_MESSAGE=") + forging_message});
+                                        {"CORVANE_PROBE_PART=" + part, std::string("CORVANE_PROBE_MESSAGE=") + forging_message,
+                                         // a program the runtime ends leaves no crash report in the folder
+                                         "MONO_CRASH_NOFILE=1"});
         exit_code = probe.Wait(60s);
         return probe.Output();
     }
