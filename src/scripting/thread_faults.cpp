@@ -65,8 +65,7 @@ namespace corvane::mono
                    IsCorlibInstance(exception, "System", "AppDomainUnloadedException");
         }
 
-        // Runs on the failing thread while the exception leaves the method, before the runtime
-        // itself hears of it.
+        // Runs on the failing thread as the exception leaves the method.
         void OnExceptionLeave(MonoProfiler*, MonoMethod* method, MonoObject* exception)
         {
             if (!exception || EndsTheThread(exception)) return;
@@ -78,8 +77,9 @@ namespace corvane::mono
     void KeepThreadFaultsFromEndingTheProgram()
     {
         mono_config_parse_memory(legacy_policy);
-        // Under that policy the runtime reports an exception leaving a pool item to no one, so
-        // the engine watches for it where it leaves managed code.
+        // Under that policy an exception leaving a pool item is reported to no one, so the engine
+        // watches where the code of every thread and every pool item begins, and logs both kinds
+        // alike.
         MonoProfilerHandle watch = mono_profiler_create(&fault_watch);
         mono_profiler_set_call_instrumentation_filter_callback(watch, &Watched);
         mono_profiler_set_method_exception_leave_callback(watch, &OnExceptionLeave);
