@@ -4,7 +4,9 @@
 #include "scripting/internal_calls.h"
 #include "scripting/invoke.h"
 #include "scripting/rebuild_script.h"
+#include "scripting/runtime_output.h"
 #include "scripting/script_log.h"
+#include "scripting/thread_faults.h"
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
@@ -163,12 +165,14 @@ namespace corvane::mono
         // initialisation) abort the process as soon as they meet a contended lock. The engine
         // calls in from native code all the time, so the runtime suspends threads by signals.
         ::setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+        KeepThreadFaultsFromEndingTheProgram();
         m_slot_a = mono_jit_init(root_domain_name);
         if (!m_slot_a)
         {
             Logger().error("C# runtime failed to start; the game runs without scripts");
             return;
         }
+        RouteRuntimeOutput();
         m_assembly = mono_domain_assembly_open(m_slot_a, m_settings.startup_assembly.c_str());
         if (!m_assembly)
         {
@@ -185,6 +189,7 @@ namespace corvane::mono
         // Before any managed code runs, so no method is compiled against a missing call.
         RegisterInternalCalls();
         CaptureScriptConsole();
+        ListenForThreadFaults();
 
         m_application_class = mono_class_from_name(m_image, script_namespace, "MainApplication");
         if (!m_application_class)
@@ -207,6 +212,22 @@ namespace corvane::mono
     void host::CaptureScriptConsole() const
     {
         InvokeStatic(*this, ".ConsoleLog:Capture()", mono_class_from_name(m_image, script_namespace, "ConsoleLog"));
+    }
+
+    void host::ListenForThreadFaults() const
+    {
+        InvokeStatic(*this, ".ThreadFaults:Listen()", mono_class_from_name(m_image, script_namespace, "ThreadFaults"));
+    }
+
+    void host::StopRootListening(MonoImage* root_image) const
+    {
+        // Called in the root domain itself: the calls of InvokeStatic run in the live one.
+        MonoClass* faults = mono_class_from_name(root_image, script_namespace, "ThreadFaults");
+        MonoMethod* stop = faults ? mono_class_get_method_from_name(faults, "StopListening", 0) : nullptr;
+        if (!stop || !MakeCurrent(m_slot_a)) return;
+        MonoObject* thrown = nullptr;
+        mono_runtime_invoke(stop, nullptr, nullptr, &thrown);
+        MakeCurrent(LiveDomain());
     }
 
     MonoClass* host::FindClass(const std::string& name) const
@@ -324,6 +345,9 @@ namespace corvane::mono
         m_image = image;
         ++m_reload_count;
         CaptureScriptConsole();
+        ListenForThreadFaults();
+        // A retired reload domain is unloaded, its listener with it; the root domain stays.
+        if (!retiring) StopRootListening(previous_image);
         for (reload_listener* listener : std::vector(m_listeners)) listener->OnScriptsReloaded(previous_image);
         if (retiring)
         {

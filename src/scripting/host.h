@@ -94,6 +94,12 @@ namespace corvane::mono
         bool LoadReloadAssembly(MonoAssembly*& assembly, MonoImage*& image);
         // Sends what the live domain's scripts write to the console to the log instead.
         void CaptureScriptConsole() const;
+        // Has the live domain take the runtime's reports of exceptions that end a script's
+        // thread, which the engine logs itself. Only the live domain may listen (see
+        // csharp/Engine/ThreadFaults.cs): once a reload has made another domain live, the root
+        // domain, whose script image is `root_image`, stops.
+        void ListenForThreadFaults() const;
+        void StopRootListening(MonoImage* root_image) const;
 
         MonoDomain* m_slot_a = nullptr;
         MonoDomain* m_slot_b = nullptr;

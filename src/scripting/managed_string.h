@@ -5,8 +5,8 @@
 
 namespace corvane::mono
 {
-    // The UTF-8 text of a string from a script; a null string (or one that cannot be
-    // converted) reads as empty. The runtime's copy is freed before returning.
+    // The UTF-8 text of a string from a script, every character of it: embedded zeros are kept,
+    // and a lone surrogate (half of a pair) reads as U+FFFD. A null string reads as empty.
     std::string FromManaged(MonoString* text);
 
     // A new string of the current domain holding `text`, embedded zeros included.

@@ -361,6 +361,33 @@ namespace
         platform_test::ExpectOneBoundedLine(log.Lines());
     }
 
+    // Every character of a message is kept: half of a surrogate pair reads as U+FFFD (the
+    // runtime's own conversion gives nothing for such a string) and a zero goes on to the rest.
+    TEST_F(engine_calls_test, DebugLogKeepsEveryCharacterOfTheMessage)
+    {
+        const struct
+        {
+            std::u16string message;
+            std::string logged;
+        } cases[] = {
+            {u"lid \xd83d reached", "info: [Script] lid \uFFFD reached"},
+            {u"lid \xde00 reached", "info: [Script] lid \uFFFD reached"},
+            {u"lid \xde00\xd83d reached", "info: [Script] lid \uFFFD\uFFFD reached"},
+            {u"lid reached \xd83d", "info: [Script] lid reached \uFFFD"},
+            {u"lid \xd83d\xde00 reached", "info: [Script] lid \U0001F600 reached"},
+            {u"lid \u00e4 \u2603 reached", "info: [Script] lid \u00e4 \u2603 reached"},
+            {std::u16string(u"lid\0reached", 11), "info: [Script] lid\\x00reached"},
+        };
+        for (const auto& logged : cases)
+        {
+            SCOPED_TRACE(logged.logged);
+            platform_test::log_lines log(mono::Logger());
+            MONO_DEBUG::Log(mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(logged.message.data()),
+                                                  static_cast<i32>(logged.message.size())));
+            EXPECT_EQ(log.Lines(), std::vector<std::string>{logged.logged});
+        }
+    }
+
     // What a script writes to the console reaches the log instead, a line of the log for each
     // line written, bounded and escaped as Debug.Log's are.
     TEST_F(engine_calls_test, ConsoleOutputOfScriptsIsLoggedLineByLine)

@@ -173,6 +173,31 @@ namespace
         EXPECT_EQ(log.Lines(), std::vector<std::string>{"info: [Script] after the reload"});
     }
 
+    // A script of the new domain whose own thread throws a type of its own (which the runtime
+    // cannot carry to the root domain) is logged once, as in the first domain, and goes on.
+    TEST_F(hot_reload_test, AnExceptionOnAThreadOfTheNewDomainIsLoggedOnce)
+    {
+        RebuildFine();
+        ASSERT_TRUE(runtime->HotReload());
+        for (const char* part : {"OwnThread", "PoolItem"})
+        {
+            SCOPED_TRACE(part);
+            platform_test::log_lines log(mono::Logger());
+            MonoMethod* method = mono_class_get_method_from_name(runtime->FindClass("ThreadFaultScripts"), part, 1);
+            ASSERT_NE(method, nullptr);
+            void* arguments[] = {mono::ToManaged("after the reload")};
+            MonoObject* thrown = nullptr;
+            MonoObject* carried_on = mono_runtime_invoke(method, nullptr, arguments, &thrown);
+            ASSERT_EQ(thrown, nullptr);
+            ASSERT_NE(carried_on, nullptr);
+            EXPECT_TRUE(*static_cast<bool*>(mono_object_unbox(carried_on)));
+            const std::vector<std::string> lines = log.Lines();
+            ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines[0]);
+            EXPECT_TRUE(lines[0].starts_with("error: Script thread")) << lines[0];
+            EXPECT_NE(lines[0].find(" threw CSScript.ThreadFault: after the reload"), std::string::npos) << lines[0];
+        }
+    }
+
     TEST_F(hot_reload_test, AnInstanceSharedByTwoEntitiesStaysShared)
     {
         const u32 a = Scripted({"SharedScript"});
