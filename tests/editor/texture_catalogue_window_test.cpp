@@ -309,7 +309,7 @@ namespace
             {"a typo that cannot be set aside",
              [&] {
                  WriteText(catalogue.string(), typo);
-                 corvane::serial::FileOps().Link = [](const char*, const char*) {
+                 corvane::serial::FileOps().RenameNoReplace = [](const char*, const char*) {
                      errno = EPERM;
                      return -1;
                  };
