@@ -3,6 +3,7 @@
 #include "assets/asset_manager.h"
 #include "assets/graphics_context.h"
 #include "platform/folder_path.h"
+#include "platform/json_text.h"
 #include "platform/quit_request.h"
 #include "serialization/logger.h"
 
@@ -146,6 +147,14 @@ namespace corvane
 
     void texture_manager::LoadTexture(const std::string& name, const std::string& path)
     {
+        // Listed, it would be written raw into the catalogue, which the next start then refuses.
+        if (!platform::FitsJsonText(name) || !platform::FitsJsonText(path))
+        {
+            serial::Warn("The texture file \"{}\" is neither loaded nor listed: its path is not valid UTF-8, which the texture catalogue "
+                         "cannot hold; rename it to use it",
+                         serial::Printable(path));
+            return;
+        }
         const std::string key = TextureKey(name);
         if (asset_manager.textures.contains(key))
         {

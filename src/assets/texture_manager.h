@@ -72,7 +72,8 @@ namespace corvane
         std::string LoadAllTextures();
         // Registers one file, as sRGB, under its name ("X_Mirrored" under "X"): loads it when the
         // key is new, loads it again when the catalogue has it from the same path, and leaves a
-        // key loaded from elsewhere alone.
+        // key loaded from elsewhere alone. A file whose name or path is not valid UTF-8 (which
+        // no JSON file can hold) is neither loaded nor listed, with a warning naming it.
         void LoadTexture(const std::string& name, const std::string& path);
         // Writes the editor list as the catalogue, then the refused catalogue entries as they
         // were read; an empty editor list leaves the file as it is. A catalogue that another

@@ -31,6 +31,25 @@ namespace corvane::platform
         return {};
     }
 
+    namespace
+    {
+        // Where the UTF-8 check would copy what it reads: nothing is kept.
+        struct discard
+        {
+            using Ch = char;
+            void Put(char) {}
+        };
+    }
+
+    bool FitsJsonText(std::string_view text)
+    {
+        rapidjson::MemoryStream bytes(text.data(), text.size());
+        discard out;
+        while (bytes.Tell() < text.size())
+            if (!rapidjson::UTF8<>::Validate(bytes, out)) return false;
+        return true;
+    }
+
     std::string ParseFault(const rapidjson::ParseResult& result, std::string_view text)
     {
         if (result.Offset() == 0 && text.starts_with("\xEF\xBB\xBF"))

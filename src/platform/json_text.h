@@ -85,6 +85,11 @@ namespace corvane::platform
     // reads. Empty when it parsed; otherwise why not, with the byte where the parser stopped.
     std::string ParseJsonText(rapidjson::Document& document, std::string_view text);
 
+    // Whether `text` can be written as a JSON string that ParseJsonText takes back: valid UTF-8.
+    // A name from the file system need not be; written raw it would make a file that this engine,
+    // and every other JSON tool, refuses.
+    bool FitsJsonText(std::string_view text);
+
     // Why `text` did not parse, with the byte where the parser stopped. A text that starts with a
     // UTF-8 byte-order mark is refused as such: the engine's files never have one, and its
     // writers would not keep it.

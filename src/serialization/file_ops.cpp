@@ -14,6 +14,7 @@ namespace corvane::serial
     {
         return {
             .Rename = [](const char* from, const char* to) { return std::rename(from, to); },
+            .RenameNoReplace = [](const char* from, const char* to) { return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE); },
             .Link = [](const char* existing, const char* new_name) { return ::link(existing, new_name); },
             .Unlink = [](const char* path) { return ::unlink(path); },
             .Fsync = [](int fd) { return ::fsync(fd); },

@@ -9,6 +9,9 @@ namespace corvane::serial
     struct file_ops
     {
         int (*Rename)(const char* from, const char* to);
+        // A rename that fails with EEXIST where `to` exists, rather than replace it; EINVAL (or
+        // ENOSYS) where the file system or kernel cannot rename so.
+        int (*RenameNoReplace)(const char* from, const char* to);
         int (*Link)(const char* existing, const char* new_name);
         int (*Unlink)(const char* path);
         int (*Fsync)(int fd);

@@ -1,6 +1,6 @@
 #include "serialization/json_writer.h"
 
-#include <rapidjson/memorystream.h>
+#include "platform/json_text.h"
 #include "serialization/floating_point.h"
 #include "serialization/logger.h"
 #include "serialization/value_codec.h"
@@ -18,27 +18,9 @@ namespace corvane::serial
     {
     }
 
-    namespace
-    {
-        struct discard
-        {
-            using Ch = char;
-            void Put(char) {}
-        };
-
-        bool IsValidUtf8(const char* text, rapidjson::SizeType length)
-        {
-            rapidjson::MemoryStream bytes(text, length);
-            discard out;
-            while (bytes.Tell() < length)
-                if (!rapidjson::UTF8<>::Validate(bytes, out)) return false;
-            return true;
-        }
-    }
-
     bool pretty_writer::Checked(const char* text, rapidjson::SizeType length)
     {
-        if (IsValidUtf8(text, length)) return true;
+        if (platform::FitsJsonText({text, length})) return true;
         if (m_file.IsGood()) Logger().error("Cannot save \"{}\": it would hold a text that is not valid UTF-8", m_file.TargetPath());
         m_file.Fail();
         return false;

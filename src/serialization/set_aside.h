@@ -20,9 +20,10 @@ namespace corvane::serial
     // How many names "<path><suffix>", "<path><suffix>.2", … are tried before giving up.
     constexpr int max_set_aside_names = 100;
 
-    // Moves the file `path` to the first of the names above that is free, never over a file
-    // that exists (a new name is linked to it before the old one goes). A name that already
-    // holds exactly its bytes takes its place instead, so starting again and again with one
-    // unreadable file leaves one copy of it.
+    // Moves the file `path` to the first of the names above that is free, in one step that never
+    // replaces a file (where the file system cannot rename so, a new name is linked to it before
+    // the old one goes). When an earlier name already holds exactly its bytes, that copy is the
+    // one kept and the moved file is removed, so starting again and again with one unreadable
+    // file leaves one copy of it. With every name taken, the file stays where it is.
     set_aside_result SetAside(const std::string& path, std::string_view suffix);
 }

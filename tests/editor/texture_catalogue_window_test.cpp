@@ -7,6 +7,7 @@
 #include "assets/texture_manager.h"
 #include "editor/panels.h"
 #include "serialization/file_ops.h"
+#include "serialization/log_capture.h"
 #include "serialization/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,64 @@ namespace
         EXPECT_FALSE(fs::exists(SetAsideName()));
     }
 
+    // A JSON file holds only UTF-8, and a file name need not be. A texture whose name (or whose
+    // folder's) is not is left out of the catalogue, found by the start's scan or dropped on the
+    // Asset Browser: every start reads back the catalogue the one before it wrote, sets nothing
+    // aside, and the log names the file once a start, escaped.
+    TEST_F(texture_catalogue_window, ATextureWhosePathIsNotUtf8IsLeftOutOfTheCatalogue)
+    {
+        struct odd_name
+        {
+            const char* label;
+            const char* relative;
+            const char* shown; // as the log shows it
+        };
+        const odd_name cases[] = {
+            {"its file", "Walls/Odd\xffName.dds", "Walls/Odd\\xffName.dds"},
+            {"its folder", "Odd\xff/Stone.dds", "Odd\\xff/Stone.dds"},
+        };
+        const std::string wood = Texture("Walls/Wood.dds");
+        const std::vector<std::tuple<std::string, std::string, int>> only_wood = {{"Wood", wood, 1}};
+        const auto catalogue_parses = [&] {
+            const corvane::assets::texture_list_text read = corvane::assets::ReadTextureListText(ReadText(catalogue.string()), catalogue.string());
+            EXPECT_EQ(read.fault, "");
+            EXPECT_EQ(read.left_out, 0u);
+        };
+        for (const odd_name& c : cases)
+        {
+            SCOPED_TRACE(c.label);
+            fs::remove(catalogue);
+            const std::string odd = Texture(c.relative);
+            for (int start = 1; start <= 2; ++start)
+            {
+                SCOPED_TRACE(start);
+                serial_test::log_capture log;
+                StartAgain();
+                catalogue_parses();
+                EXPECT_EQ(CatalogueEntries(), only_wood);
+                EXPECT_EQ(manager->editor_list.size(), 1u) << "neither loaded nor offered";
+                EXPECT_FALSE(fs::exists(SetAsideName()));
+                EXPECT_TRUE(CatalogueMessages().empty());
+                const std::string said = log.Text();
+                const std::string named = std::string(c.shown) + "\" is neither loaded nor listed: its path is not valid UTF-8";
+                ASSERT_NE(said.find(named), std::string::npos) << said;
+                EXPECT_EQ(said.find(named, said.find(named) + 1), std::string::npos) << "named once: " << said;
+            }
+
+            // Dropped on the Asset Browser, the file is refused the same way, and the designer
+            // reads why in the console.
+            ed->Console().terminal->ClearMessages();
+            Drop(fs::path(odd).stem().string(), odd);
+            if (HasFatalFailure()) return;
+            catalogue_parses();
+            EXPECT_EQ(CatalogueEntries(), only_wood);
+            EXPECT_EQ(ConsoleSaid(*ed, c.shown, "is neither loaded nor listed").size(), 1u);
+            StartAgain();
+            EXPECT_FALSE(fs::exists(SetAsideName()));
+            fs::remove(odd);
+        }
+    }
+
     // What the editor cannot open it cannot judge: a folder or a pipe in the catalogue's place,
     // or a catalogue it could not set aside, stays as it is, and neither the start nor a drop
     // writes over it; the console says so once.
@@ -250,7 +309,7 @@ namespace
             {"a typo that cannot be set aside",
              [&] {
                  WriteText(catalogue.string(), typo);
-                 corvane::serial::FileOps().Link = [](const char*, const char*) {
+                 corvane::serial::FileOps().RenameNoReplace = [](const char*, const char*) {
                      errno = EPERM;
                      return -1;
                  };

@@ -105,6 +105,39 @@ namespace
         EXPECT_EQ(corvane::platform::ParseJsonText(document, "{\"Text\": \"\xef\xbb\xbf\"}"), "") << "the same character inside a text is a letter";
     }
 
+    // What a writer asks of a name before it writes it is exactly what the reader takes back:
+    // a name that passes parses as a JSON string, and one that fails would make the file refused.
+    TEST(JsonText, WhatFitsAJsonTextIsWhatTheReaderTakesBack)
+    {
+        struct text_case
+        {
+            const char* label;
+            std::string text;
+            bool fits;
+        };
+        const text_case cases[] = {
+            {"empty", "", true},
+            {"plain", "Walls/Stone", true},
+            {"two-byte letters", "Gr\xc3\xbcn", true},
+            {"three-byte letters", "\xe2\x82\xac", true},
+            {"four-byte letters", "\xf0\x9f\x98\x80", true},
+            {"a byte no character starts with", "Odd\xffName", false},
+            {"a lone continuation byte", "a\x80" "b", false},
+            {"cut short at the end", "Gr\xc3", false},
+            {"three-byte letter cut short", "x\xe2\x82", false},
+            {"an overlong slash", "\xc0\xaf", false},
+            {"a surrogate half", "\xed\xa0\x80", false},
+            {"past the last code point", "\xf4\x90\x80\x80", false},
+        };
+        for (const text_case& c : cases)
+        {
+            SCOPED_TRACE(c.label);
+            EXPECT_EQ(corvane::platform::FitsJsonText(c.text), c.fits);
+            rapidjson::Document document;
+            EXPECT_EQ(corvane::platform::ParseJsonText(document, "\"" + c.text + "\"").empty(), c.fits);
+        }
+    }
+
     template <class T>
     class JsonReaderMembers : public ::testing::Test
     {
