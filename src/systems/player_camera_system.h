@@ -52,7 +52,8 @@ struct player_camera_system : corvane::system::instance
     static constexpr f32 rise_step = 5.0f;
     static constexpr f32 highest_theta = 2.0f;
     // The most lines a search tries: as many steps as lie between straight below and the
-    // highest line.
+    // highest line. A guard only: the search folds the angle it starts from to within 180
+    // degrees, so it reaches the highest line and ends there before this bound is met.
     static constexpr int rise_tries = static_cast<int>((180.0f - highest_theta) / rise_step) + 1;
     // A risen camera sees the unit's middle and this point above the bottom of its box.
     static constexpr f32 feet_height = 0.1f;

@@ -502,11 +502,23 @@ namespace
         EXPECT_TRUE(w.world.paused);
     }
 
+    // Replaces the first "mine" in a file with "mime": a change that keeps the file's size.
+    void MisspellMine(const std::string& file)
+    {
+        std::string text = ReadText(file);
+        const std::size_t at = text.find("\"mine\"");
+        ASSERT_NE(at, std::string::npos) << file;
+        text.replace(at, 6, "\"mime\"");
+        WriteText(file, text);
+    }
+
     // The play files are anyone's: another editor's Play writes the same two (of the same sizes,
     // even), and they can be removed. Stop then gives back the scene as edited from the editor's
     // own copy and says so; the scene keeps its files, and Save writes what it would have
-    // written had there been no Play.
-    TEST(EditorPlay, StopGivesBackTheSceneAsEditedWhateverBecameOfThePlayFiles)
+    // written had there been no Play. The own copy sits in the system's temporary folder, where
+    // a cleaner may remove or a stray writer change it meanwhile: Stop checks it against what
+    // Play wrote and writes that again before it trusts it.
+    TEST(EditorPlay, StopGivesBackTheSceneAsEditedWhateverBecameOfThePlayFilesAndItsOwnCopy)
     {
         struct outside_case
         {
@@ -514,7 +526,7 @@ namespace
             void (*change)(editor_test::editor_world&);
             const char* said;
         };
-        const outside_case cases[] = {
+        const outside_case play_file_cases[] = {
             {"both removed", [](editor_test::editor_world& w) { fs::remove_all(w.Path("temp")); }, "removed since Play"},
             {"the table removed", [](editor_test::editor_world& w) { fs::remove(w.Path("temp/TempEntityInfo.json")); }, "removed since Play"},
             {"another scene's played",
@@ -524,43 +536,50 @@ namespace
                  ASSERT_TRUE(other.world.SaveScene(w.Path("temp/TempScene.json"), w.Path("temp/TempEntityInfo.json")));
              },
              "written over since Play"},
-            {"a name changed, the sizes kept",
-             [](editor_test::editor_world& w) {
-                 std::string text = ReadText(w.Path("temp/TempScene.json"));
-                 const std::size_t at = text.find("\"mine\"");
-                 ASSERT_NE(at, std::string::npos);
-                 text.replace(at, 6, "\"mime\"");
-                 WriteText(w.Path("temp/TempScene.json"), text);
-             },
+            {"a name changed, the sizes kept", [](editor_test::editor_world& w) { MisspellMine(w.Path("temp/TempScene.json")); },
              "written over since Play"},
         };
-        for (const outside_case& c : cases)
+        struct own_copy_case
         {
-            editor_world w;
-            imgui_system& ed = *w.editor;
-            w.Named("mine");
-            const u32 gone = w.Named("gone");
-            ASSERT_TRUE(ed.SaveAs(w.Path("Mine"), "Mine"));
-            editor::DeleteEntity(w.world, gone);
-            // What Save writes of the scene as edited.
-            ASSERT_TRUE(w.world.SaveScene(w.Path("edited.json"), w.Path("edited_info.json")));
-            ed.pending = editor::play_action;
-            ed.PlayStop();
-            ASSERT_FALSE(ed.edit_mode_requested) << c.what;
-            w.Named("made while playing");
-            w.Find<name>(0)->Name = "changed while playing";
+            const char* what;
+            void (*change)(imgui_system&);
+        };
+        const own_copy_case own_copy_cases[] = {
+            {"own copy kept", [](imgui_system&) {}},
+            {"own folder removed", [](imgui_system& ed) { fs::remove_all(ed.play_folder->Path()); }},
+            {"own table removed", [](imgui_system& ed) { fs::remove(ed.OwnEntityInfoPath()); }},
+            {"own name changed, the sizes kept", [](imgui_system& ed) { MisspellMine(ed.OwnScenePath()); }},
+        };
+        for (const outside_case& play_files : play_file_cases)
+            for (const own_copy_case& own_copy : own_copy_cases)
+            {
+                const std::string what = std::string(play_files.what) + ", " + own_copy.what;
+                editor_world w;
+                imgui_system& ed = *w.editor;
+                w.Named("mine");
+                const u32 gone = w.Named("gone");
+                ASSERT_TRUE(ed.SaveAs(w.Path("Mine"), "Mine"));
+                editor::DeleteEntity(w.world, gone);
+                // What Save writes of the scene as edited.
+                ASSERT_TRUE(w.world.SaveScene(w.Path("edited.json"), w.Path("edited_info.json")));
+                ed.pending = editor::play_action;
+                ed.PlayStop();
+                ASSERT_FALSE(ed.edit_mode_requested) << what;
+                w.Named("made while playing");
+                w.Find<name>(0)->Name = "changed while playing";
 
-            c.change(w);
-            ed.pending = editor::stop_action;
-            ed.PlayStop();
-            EXPECT_TRUE(ed.edit_mode_requested) << c.what;
-            EXPECT_FALSE(ConsoleSaid(ed, "restored as edited from this editor's own copy", c.said).empty()) << c.what;
+                play_files.change(w);
+                own_copy.change(ed);
+                ed.pending = editor::stop_action;
+                ed.PlayStop();
+                EXPECT_TRUE(ed.edit_mode_requested) << what;
+                EXPECT_FALSE(ConsoleSaid(ed, "restored as edited from this editor's own copy", play_files.said).empty()) << what;
 
-            EXPECT_EQ(ed.current_scene_path, w.Path("Mine.json")) << c.what;
-            ASSERT_TRUE(ed.SaveCurrentScene()) << c.what;
-            EXPECT_EQ(ReadText(w.Path("Mine.json")), ReadText(w.Path("edited.json"))) << c.what;
-            EXPECT_EQ(ReadText(w.Path("Mine/Mine_EntityInfo.json")), ReadText(w.Path("edited_info.json"))) << c.what;
-        }
+                EXPECT_EQ(ed.current_scene_path, w.Path("Mine.json")) << what;
+                ASSERT_TRUE(ed.SaveCurrentScene()) << what;
+                EXPECT_EQ(ReadText(w.Path("Mine.json")), ReadText(w.Path("edited.json"))) << what;
+                EXPECT_EQ(ReadText(w.Path("Mine/Mine_EntityInfo.json")), ReadText(w.Path("edited_info.json"))) << what;
+            }
     }
 
     // Without a snapshot of its Play, Stop has nothing to give back: the world stays as played,

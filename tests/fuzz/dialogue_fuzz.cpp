@@ -8,10 +8,10 @@
 #include "components/rendering.h"
 #include "components/spatial.h"
 #include "ecs/coordinator.h"
+#include "platform/json_text.h"
 #include "systems/dialogue_system.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/memorystream.h>
 
 #include <memory>
 #include <string_view>
@@ -91,15 +91,15 @@ namespace corvane::fuzz
             }
         };
 
-        // How many members the input's top-level object has, or -1 when it is no object.
+        // How many members the input's top-level object has, or -1 when it is no object. Read
+        // through the engine's parse of a data file, as the dialogue reader reads it: a parse of
+        // its own would take what the reader rightly refuses (stray byte-order-mark bytes, a key
+        // that is not UTF-8, values nested too deep).
         long MemberCount(const std::uint8_t* data, std::size_t size)
         {
-            // Read from the bytes as they stand, as the dialogue reader does: the text parse
-            // would skip stray byte-order-mark bytes the reader rightly refuses.
             rapidjson::Document document;
-            rapidjson::MemoryStream bytes(reinterpret_cast<const char*>(data), size);
-            document.ParseStream(bytes);
-            if (document.HasParseError() || !document.IsObject()) return -1;
+            if (!platform::ParseJsonText(document, std::string_view(reinterpret_cast<const char*>(data), size)).empty()) return -1;
+            if (!document.IsObject()) return -1;
             return static_cast<long>(document.MemberCount());
         }
     }

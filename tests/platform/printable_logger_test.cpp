@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -41,6 +42,23 @@ namespace
             log_lines log(*spdlog::default_logger());
             spdlog::warn("{}", message);
             EXPECT_EQ(log.Lines(), std::vector<std::string>{"warning: " + message});
+        }
+    }
+
+    // Plain text takes the logger's fast path a byte at a time: one control byte in it, at
+    // either end of the printable ASCII range or just past it, still reaches the sinks escaped.
+    TEST(EngineLogger, OneControlByteInPlainTextIsEscaped)
+    {
+        const std::pair<std::string, std::string> messages[] = {
+            {"Scene \"Level\x7f" "1\" loaded", "Scene \"Level\\x7f1\" loaded"},
+            {"Scene \"Level\x1f" "1\" loaded", "Scene \"Level\\x1f1\" loaded"},
+            {"Scene \"Level\xc2\x9f" "1\" loaded", "Scene \"Level\\xc2\\x9f1\" loaded"},
+        };
+        for (const auto& [message, shown] : messages)
+        {
+            log_lines log(*spdlog::default_logger());
+            spdlog::warn("{}", message);
+            EXPECT_EQ(log.Lines(), std::vector<std::string>{"warning: " + shown});
         }
     }
 

@@ -6,6 +6,7 @@
 
 namespace
 {
+    using corvane::platform::IsPrintableLine;
     using corvane::platform::Printable;
     using corvane::platform::PrintableLine;
 
@@ -50,6 +51,37 @@ namespace
         EXPECT_EQ(PrintableLine(shown, 4096), shown);
         if (GetParam().raw.size() <= corvane::platform::max_printable_bytes)
             EXPECT_EQ(PrintableLine(GetParam().raw, 4096), GetParam().shown) << "a line is escaped as a name is";
+    }
+
+    // The logger passes a line the fast check calls printable to its sinks unescaped, so the
+    // check must draw the escaper's line at every byte: a byte alone, between plain letters (where
+    // the check looks at a byte at a time), and after a lead byte (the characters it decodes).
+    TEST(IsPrintableLine, AgreesWithTheEscaperAtEveryByte)
+    {
+        struct boundary_case
+        {
+            std::string text;
+            bool printable;
+        };
+        const boundary_case boundaries[] = {
+            {"a\x1f" "b", false},  {"a\x20" "b", true}, {"a\x7e" "b", true},          {"a\x7f" "b", false},
+            {"a\x80" "b", false},  {"\xc2\x9f", false}, {"\xc2\xa0", true},           {"\xe2\x80\xa7", true},
+            {"\xe2\x80\xa8", false}, {"\xff", false},  {std::string(1, '\0'), false},
+        };
+        for (const boundary_case& c : boundaries)
+            EXPECT_EQ(IsPrintableLine(c.text, 4096), c.printable) << Printable(c.text);
+
+        for (int first = 0; first < 256; ++first)
+        {
+            const std::string alone(1, static_cast<char>(first));
+            for (const std::string& text : {alone, "a" + alone + "b"})
+                EXPECT_EQ(IsPrintableLine(text, 4096), PrintableLine(text, 4096) == text) << Printable(text);
+            for (int second = 0; second < 256; ++second)
+            {
+                const std::string pair{static_cast<char>(first), static_cast<char>(second)};
+                ASSERT_EQ(IsPrintableLine(pair, 4096), PrintableLine(pair, 4096) == pair) << Printable(pair);
+            }
+        }
     }
 
     TEST(PrintableLine, ALongLineIsCutWhereItsEscapedTextReachesTheBound)

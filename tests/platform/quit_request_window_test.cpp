@@ -77,7 +77,7 @@ namespace
     class QuitDuringAStuckCall : public ::testing::TestWithParam<start_up_step> {};
 
     // A step held in a call that never returns: the quit is not answered between steps, and the
-    // program ends at its deadline with the status that says so.
+    // program ends at the shipped deadline with the status that says so.
     TEST_P(QuitDuringAStuckCall, EndsAtTheDeadlineWithTheForcedStatus)
     {
         const auto& c = GetParam();
@@ -88,7 +88,9 @@ namespace
 
         EXPECT_EQ(program.Wait(60s), corvane::platform::ForcedQuitStatus(SIGTERM)) << program.Output();
         const std::string output = program.Output();
-        EXPECT_NE(output.find("Quit signal not answered within"), std::string::npos) << output;
+        // The game arms the deadline it ships, which the watchdog keeps to (the probe's tests).
+        const std::string last_words = "Quit signal not answered within " + std::to_string(corvane::platform::quit_deadline.count()) + " ms";
+        EXPECT_NE(output.find(last_words), std::string::npos) << output;
         EXPECT_EQ(output.find("hutting down"), std::string::npos) << output;
         for (const std::string& line : c.said) EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     }

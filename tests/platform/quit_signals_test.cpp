@@ -56,15 +56,23 @@ namespace
         EXPECT_LT(corvane::platform::quit_deadline, 2s);
     }
 
-    // A call that never returns and never looks at the request: the watchdog ends the process.
-    TEST(QuitSignals, CallStuckPastTheDeadlineIsEndedWithTheForcedStatus)
+    // A call that never returns and never looks at the request: the watchdog ends the process,
+    // at the deadline it was given. The end cannot come before it (the watchdog sleeps until
+    // then from the signal, which the test sends first), and a watchdog that waited anything but
+    // its setting (a fixed 30 s, say) would not end the process within a bound a hundred times
+    // the setting, which a loaded machine's scheduling never comes near.
+    TEST(QuitSignals, CallStuckPastTheDeadlineIsEndedAtItWithTheForcedStatus)
     {
+        constexpr std::chrono::milliseconds deadline = 100ms;
+        constexpr std::chrono::milliseconds well_past = 100 * deadline;
         for (const int signal_number : {SIGTERM, SIGINT})
         {
-            signal_probe stuck("stuck", 100ms);
+            signal_probe stuck("stuck", deadline);
             ASSERT_TRUE(stuck.Said("ready")) << stuck.program.Output();
+            const auto signalled = std::chrono::steady_clock::now();
             stuck.Signal(signal_number);
-            EXPECT_EQ(stuck.program.Wait(never), ForcedQuitStatus(signal_number)) << signal_number << ": " << stuck.program.Output();
+            EXPECT_EQ(stuck.program.Wait(well_past), ForcedQuitStatus(signal_number)) << signal_number << ": " << stuck.program.Output();
+            EXPECT_GE(std::chrono::steady_clock::now() - signalled, deadline) << signal_number;
             EXPECT_NE(stuck.program.Output().find(std::string(last_words) + " 100 ms"), std::string::npos) << stuck.program.Output();
         }
     }
