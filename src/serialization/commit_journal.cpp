@@ -345,7 +345,7 @@ namespace corvane::serial
         constexpr std::size_t max_named_files = 12;
 
         // "Finished an interrupted save of "…", and removed the 6 files left: "…", …", or empty
-        // when nothing was done. Removed files are named from the folder of `own`.
+        // when nothing was done. Removed files are named from the folder of `own`, in order.
         std::string ReportLine(const recovery_report& report, const std::string& own)
         {
             std::string line;
@@ -354,11 +354,13 @@ namespace corvane::serial
                     line += (line.empty() ? "" : "; ") + std::string(verb) + " an interrupted save of \"" + Printable(target) + "\"";
             if (report.removed.empty()) return line;
 
-            const std::size_t count = report.removed.size();
+            std::vector<std::string> removed;
+            for (const std::string& path : report.removed) removed.push_back(Relative(path, FolderOf(own)));
+            std::sort(removed.begin(), removed.end());
+            const std::size_t count = removed.size();
             const std::string files = count == 1 ? std::string("file") : std::to_string(count) + " files";
             std::string names;
-            for (std::size_t i = 0; i < count && i < max_named_files; ++i)
-                names += (i == 0 ? "\"" : ", \"") + Printable(Relative(report.removed[i], FolderOf(own))) + "\"";
+            for (std::size_t i = 0; i < count && i < max_named_files; ++i) names += (i == 0 ? "\"" : ", \"") + Printable(removed[i]) + "\"";
             if (count > max_named_files) names += " and " + std::to_string(count - max_named_files) + " more";
             if (!line.empty()) return line + ", and removed the " + files + " left: " + names;
             const std::size_t saves = report.processes.size();
