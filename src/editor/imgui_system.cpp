@@ -145,6 +145,7 @@ void imgui_system::OnSystemCreated()
     RegisterPanels();
     // Textures are GL objects: the catalogue is only filled where the renderer's assets exist.
     if (assets && IsEditorScene()) LoadTextureCatalogue();
+    if (IsEditorScene()) RemoveAbandonedPlayFolders();
     editor::Log().info("Editor Loaded");
 }
 

@@ -294,6 +294,8 @@ private:
     void FreePointerWhileAsking(bool asking);
     // Play's snapshot, saved and loaded; false (logged) when play cannot start.
     bool StartPlay();
+    // Removes the play folders that editors which ended without removing them left (the editor's start).
+    void RemoveAbandonedPlayFolders();
     // Makes sure this editor's own copy holds Play's snapshot, writing it again when anything
     // changed it; why it cannot, or empty.
     std::string KeepOwnCopy(const corvane::editor::play_snapshot& snapshot);

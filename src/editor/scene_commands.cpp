@@ -684,6 +684,15 @@ bool imgui_system::StartPlay()
     return true;
 }
 
+void imgui_system::RemoveAbandonedPlayFolders()
+{
+    const std::vector<fs::path> removed = corvane::platform::private_folder::RemoveAbandoned(play_folder_prefix);
+    if (removed.empty()) return;
+    editor::Log().info("Removed {} that editors no longer running left in \"{}\"",
+                       removed.size() == 1 ? std::string("a play folder") : std::to_string(removed.size()) + " play folders",
+                       corvane::platform::Printable(removed.front().parent_path().string()));
+}
+
 std::string imgui_system::KeepOwnCopy(const editor::play_snapshot& snapshot)
 {
     if (play_folder && snapshot.HeldBy(OwnScenePath(), OwnEntityInfoPath())) return {};

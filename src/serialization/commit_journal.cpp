@@ -309,15 +309,63 @@ namespace corvane::serial
             return restored;
         }
 
+        // What one recovery did, said in one line once it is over.
+        struct recovery_report
+        {
+            std::vector<std::string> finished; // the first target of each save carried forward
+            std::vector<std::string> undone;   // and of each one carried back
+            std::vector<std::string> removed;  // every file it removed
+            std::set<long> processes;          // whose files it removed
+
+            void Removed(const std::string& path, long pid)
+            {
+                removed.push_back(path);
+                processes.insert(pid);
+            }
+        };
+
+        // Removes `path`, noting it in `report` when there is one.
+        void RemoveNoted(const std::string& path, long pid, recovery_report* report)
+        {
+            if (FileOps().Unlink(path.c_str()) == 0 && report) report->Removed(path, pid);
+        }
+
         // The last step of a commit, finished or undone: markers, then the journal, then the
         // backups, which nothing needs once the journal is gone.
-        void Retire(const journal& commit, const std::string& journal_path)
+        void Retire(const journal& commit, const std::string& journal_path, long pid = 0, recovery_report* report = nullptr)
         {
-            for (const std::string& marker : commit.markers) FileOps().Unlink(marker.c_str());
-            FileOps().Unlink(journal_path.c_str());
+            for (const std::string& marker : commit.markers) RemoveNoted(marker, pid, report);
+            RemoveNoted(journal_path, pid, report);
             SyncFolderOf(journal_path);
             for (const journal_entry& entry : commit.entries)
-                if (!entry.backup.empty()) FileOps().Unlink(entry.backup.c_str());
+                if (!entry.backup.empty()) RemoveNoted(entry.backup, pid, report);
+        }
+
+        // The most names of removed files the report's line quotes; the rest are counted.
+        constexpr std::size_t max_named_files = 12;
+
+        // "Finished an interrupted save of "…", and removed the 6 files left: "…", …", or empty
+        // when nothing was done. Removed files are named from the folder of `own`, in order.
+        std::string ReportLine(const recovery_report& report, const std::string& own)
+        {
+            std::string line;
+            for (const auto& [verb, targets] : {std::pair{"Finished", &report.finished}, std::pair{"Undid", &report.undone}})
+                for (const std::string& target : *targets)
+                    line += (line.empty() ? "" : "; ") + std::string(verb) + " an interrupted save of \"" + Printable(target) + "\"";
+            if (report.removed.empty()) return line;
+
+            std::vector<std::string> removed;
+            for (const std::string& path : report.removed) removed.push_back(Relative(path, FolderOf(own)));
+            std::sort(removed.begin(), removed.end());
+            const std::size_t count = removed.size();
+            const std::string files = count == 1 ? std::string("file") : std::to_string(count) + " files";
+            std::string names;
+            for (std::size_t i = 0; i < count && i < max_named_files; ++i) names += (i == 0 ? "\"" : ", \"") + Printable(removed[i]) + "\"";
+            if (count > max_named_files) names += " and " + std::to_string(count - max_named_files) + " more";
+            if (!line.empty()) return line + ", and removed the " + files + " left: " + names;
+            const std::size_t saves = report.processes.size();
+            const std::string whose = saves == 1 ? std::string("an interrupted save") : std::to_string(saves) + " interrupted saves";
+            return "Removed the " + files + " that " + whose + " of \"" + Printable(own) + "\" left: " + names;
         }
 
         // Every load of the scene meets the journal again: it is said once a run, unless the file
@@ -343,7 +391,7 @@ namespace corvane::serial
         // journal (resolved) of process `pid` lies beside `own_target`; found through a marker,
         // it must list that marker. A journal that names anything but its save's files is
         // refused whole.
-        void Resume(const std::string& journal_path, const std::string& own_target, long pid, const save_set& files,
+        void Resume(const std::string& journal_path, const std::string& own_target, long pid, const save_set& files, recovery_report& report,
                     const std::string& through_marker = {})
         {
             std::string text;
@@ -363,8 +411,8 @@ namespace corvane::serial
             journal commit = *found;
             if (commit.forward && RollForward(commit))
             {
-                Logger().warn("Finished an interrupted save of \"{}\"", Printable(commit.entries.front().target));
-                Retire(commit, journal_path);
+                report.finished.push_back(commit.entries.front().target);
+                Retire(commit, journal_path, pid, &report);
                 return;
             }
             if (commit.forward)
@@ -386,8 +434,8 @@ namespace corvane::serial
             }
             if (RollBack(commit))
             {
-                Logger().warn("Undid an interrupted save of \"{}\"", Printable(commit.entries.front().target));
-                Retire(commit, journal_path);
+                report.undone.push_back(commit.entries.front().target);
+                Retire(commit, journal_path, pid, &report);
             }
         }
 
@@ -403,26 +451,43 @@ namespace corvane::serial
     void RecoverInterruptedSaves(const std::string& target, std::span<const std::string> saved_with)
     {
         const std::string own = ResolvedPath(target);
-        const fs::path folder = fs::path(own).parent_path();
-        const std::string target_name = fs::path(own).filename().string();
-        std::error_code error;
-        fs::directory_iterator listing(folder, error);
-        if (error) return;
+        // Every file of the save is looked at, whichever one a load or save begins with: a
+        // killed save leaves its files beside each of them.
+        std::vector<std::string> set_files{own};
+        for (const std::string& file : saved_with)
+            if (const std::string resolved = ResolvedPath(file); std::find(set_files.begin(), set_files.end(), resolved) == set_files.end())
+                set_files.push_back(resolved);
 
-        const long self = static_cast<long>(::getpid());
-        std::vector<std::pair<std::string, side_name>> found;
-        for (const fs::directory_entry& entry : listing)
+        struct side_file_found
         {
-            const std::string name = entry.path().filename().string();
-            if (const std::optional<side_name> side = ParseSideName(name, target_name))
-                if (side->pid == self || !IsRunning(side->pid)) found.emplace_back((folder / name).string(), *side);
+            std::string path;
+            std::string owner; // the file of the set it lies beside
+            side_name side;
+        };
+        const long self = static_cast<long>(::getpid());
+        std::vector<side_file_found> found;
+        for (const std::string& owner : set_files)
+        {
+            const fs::path folder = fs::path(owner).parent_path();
+            const std::string owner_name = fs::path(owner).filename().string();
+            std::error_code error;
+            fs::directory_iterator listing(folder, error);
+            if (error) continue;
+            for (const fs::directory_entry& entry : listing)
+            {
+                const std::string name = entry.path().filename().string();
+                if (const std::optional<side_name> side = ParseSideName(name, owner_name))
+                    if (side->pid == self || !IsRunning(side->pid)) found.push_back({(folder / name).string(), owner, *side});
+            }
         }
         if (found.empty()) return;
 
         const save_set files(target, saved_with);
-        for (const auto& [file, side] : found)
+        recovery_report report;
+        for (const auto& [file, owner, side] : found)
         {
-            if (side.suffix != side_file::journal) continue;
+            // Gone with a journal carried on before.
+            if (side.suffix != side_file::journal || !Exists(file)) continue;
             // A marker beside a later target names the journal beside the first one.
             std::string text;
             if (const std::string unreadable = ReadJournalFile(file, text); !unreadable.empty())
@@ -435,32 +500,34 @@ namespace corvane::serial
             std::string primary;
             if (GetLine(rest, line) && line == "marker" && GetPath(rest, primary))
             {
-                const std::string journal_path = ResolvedPath(folder / primary);
-                const auto owner = files.OwnerOf(journal_path);
-                if (!owner || owner->first == own || owner->second.suffix != side_file::journal || owner->second.pid != side.pid)
+                const std::string journal_path = ResolvedPath(fs::path(owner).parent_path() / primary);
+                const auto journal_owner = files.OwnerOf(journal_path);
+                if (!journal_owner || journal_owner->first == owner || journal_owner->second.suffix != side_file::journal ||
+                    journal_owner->second.pid != side.pid)
                 {
-                    Refuse(file, "it names \"" + primary + "\", which is not the journal of a file saved with \"" + own + "\"");
+                    Refuse(file, "it names \"" + primary + "\", which is not the journal of a file saved with \"" + owner + "\"");
                     continue;
                 }
-                if (Exists(journal_path)) Resume(journal_path, owner->first, side.pid, files, file);
+                if (Exists(journal_path)) Resume(journal_path, journal_owner->first, side.pid, files, report, file);
                 // Kept while its journal is, so the files it guards are not swept.
-                if (!Exists(journal_path)) FileOps().Unlink(file.c_str());
+                if (!Exists(journal_path)) RemoveNoted(file, side.pid, &report);
                 continue;
             }
-            Resume(file, own, side.pid, files);
+            Resume(file, owner, side.pid, files, report);
         }
 
         // What is left of dead processes is stale: temporary files of saves that never reached
         // their journal, and backups and journal drafts of finished ones. A process whose journal
-        // could not be carried to its end (or was refused) keeps everything.
+        // could not be carried to its end (or was refused) keeps everything beside every file.
         std::set<long> unfinished;
-        for (const auto& [file, side] : found)
+        for (const auto& [file, owner, side] : found)
             if (side.suffix == side_file::journal && Exists(file)) unfinished.insert(side.pid);
-        for (const auto& [file, side] : found)
+        for (const auto& [file, owner, side] : found)
         {
             if (side.pid == self || unfinished.contains(side.pid) || !Exists(file)) continue;
-            FileOps().Unlink(file.c_str());
+            RemoveNoted(file, side.pid, &report);
         }
+        if (const std::string said = ReportLine(report, own); !said.empty()) Logger().warn("{}", said);
     }
 
     // One commit of several complete temporary files over their targets.

@@ -14,8 +14,9 @@ namespace corvane::serial
     // once every byte, the flush and the close succeeded: a failed save never destroys the file
     // that was there before. It is also a buffered output stream for RapidJSON's writers.
     //
-    // Before it writes, it finishes or undoes any save of the same target that a killed process
-    // left half done, and removes the temporary files such saves left behind. A target the user
+    // Before it writes, it finishes or undoes any save of the same target (and of the files
+    // saved with it) that a killed process left half done, and removes the files such saves left
+    // behind (see RecoverInterruptedSaves). A target the user
     // may not write (a write-protected file) is refused: renaming over it would replace it all
     // the same. The new file keeps the old one's permissions. A file saved together with others
     // is given their paths: a journal beside it may only name those files.
@@ -87,9 +88,11 @@ namespace corvane::serial
         std::string PathFor(const std::string& target, std::string_view suffix);
     }
 
-    // Finishes (or, where it cannot, undoes) every save of `target` that a killed process left
-    // half done, then removes the files that such saves left beside it. Saves of processes still
-    // running are left alone. Loads and saves call it before they touch the target.
+    // Finishes (or, where it cannot, undoes) every save of `target` and the files saved with it
+    // (`saved_with`) that a killed process left half done, then removes the files that such
+    // saves left beside any of them, and says in one line what it finished, undid and removed.
+    // Files of processes still running are left alone. Loads and saves call it before they touch
+    // the target.
     //
     // A save's journal may name only `target` and the files saved with it (`saved_with`), and
     // only the side files this engine writes for them, in their own folders, and may replace or

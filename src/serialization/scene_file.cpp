@@ -87,10 +87,9 @@ namespace corvane::serial
     bool LoadScene(coordinator::instance& world, const std::string& scene_file, const std::string& entity_info_file,
                    const std::function<void()>& clear_world, const std::string& texture_list_file)
     {
-        // A save of these files that a killed process left half done is finished (or undone) first.
-        const std::vector<std::string> together = SavedTogether(scene_file, entity_info_file, texture_list_file);
-        RecoverInterruptedSaves(scene_file, together);
-        RecoverInterruptedSaves(entity_info_file, together);
+        // A save of these files that a killed process left half done is finished (or undone)
+        // first, and what it left beside any of the three is removed.
+        RecoverInterruptedSaves(scene_file, SavedTogether(scene_file, entity_info_file, texture_list_file));
 
         world_load load(world);
         {

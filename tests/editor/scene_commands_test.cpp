@@ -6,6 +6,7 @@
 #include "editor/entity_edits.h"
 #include "editor/terminal/terminal.h"
 #include "platform/child_process.h"
+#include "platform/system_temp_folder.h"
 #include "platform/quit_request.h"
 #include "serialization/file_ops.h"
 #include "serialization/log_capture.h"
@@ -21,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -580,6 +582,42 @@ namespace
                 EXPECT_EQ(ReadText(w.Path("Mine.json")), ReadText(w.Path("edited.json"))) << what;
                 EXPECT_EQ(ReadText(w.Path("Mine/Mine_EntityInfo.json")), ReadText(w.Path("edited_info.json"))) << what;
             }
+    }
+
+    // The play folders in the system's temporary folder.
+    std::vector<std::string> PlayFolders(const fs::path& temp)
+    {
+        std::vector<std::string> folders;
+        for (const auto& entry : fs::directory_iterator(temp))
+            if (entry.path().filename().string().starts_with("corvane_play_")) folders.push_back(entry.path().string());
+        return folders;
+    }
+
+    // An editor that ends during Play without its orderly shut-down (kill -9, the quit watchdog,
+    // a crash) leaves its play folder behind: the next editor's start removes it, and keeps the
+    // one an editor still running holds.
+    TEST(EditorPlay, AnEditorsStartRemovesThePlayFoldersOfEditorsThatWereKilled)
+    {
+        const platform_test::system_temp_folder temp;
+        const auto play = [] {
+            static std::unique_ptr<editor_world> w;
+            w = std::make_unique<editor_world>();
+            w->Named("played");
+            w->editor->pending = editor::play_action;
+            w->editor->PlayStop();
+            return w->editor->play_folder ? w->editor->play_folder->Path().string() : std::string{};
+        };
+        platform_test::waiting_process killed(play);
+        platform_test::waiting_process running(play);
+        ASSERT_TRUE(fs::exists(fs::path(killed.Said()) / "TempScene.json")) << killed.Said();
+        ASSERT_TRUE(fs::exists(fs::path(running.Said()) / "TempScene.json")) << running.Said();
+        killed.Kill();
+        {
+            editor_world next;
+            EXPECT_EQ(PlayFolders(temp.Path()), std::vector<std::string>{running.Said()});
+            EXPECT_EQ(ConsoleSaid(*next.editor, "Removed a play folder that editors no longer running left in").size(), 1u);
+        }
+        EXPECT_EQ(PlayFolders(temp.Path()), std::vector<std::string>{running.Said()});
     }
 
     // Without a snapshot of its Play, Stop has nothing to give back: the world stays as played,

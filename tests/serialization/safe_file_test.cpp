@@ -1,3 +1,4 @@
+#include "kill_at_file_call.h"
 #include "temp_folder.h"
 
 #include "serialization/file_ops.h"
@@ -265,8 +266,8 @@ namespace
         }
 
         // What the next load sees once it has finished or undone what a killed save left. Any
-        // one of the files is enough to find the save: a load may begin with any of them, and
-        // knows which files are saved with it.
+        // one of the files is enough to find the save and to clear what it left beside every
+        // file: a load may begin with any of them, and knows which files are saved with it.
         ::testing::AssertionResult AllOldOrAllNew(std::size_t recover_from = 0)
         {
             RecoverInterruptedSaves(targets[recover_from], targets);
@@ -281,8 +282,6 @@ namespace
                 sizes += " " + std::to_string(now.size());
             }
             if (!all_old && !all_new) return ::testing::AssertionFailure() << "old and new files mixed; sizes:" << sizes;
-            // Files a killed save left beside the others go with their own next load or save.
-            for (const std::string& target : targets) RecoverInterruptedSaves(target, targets);
             if (AllFiles() != Expected())
                 return ::testing::AssertionFailure() << "files left behind: " << ::testing::PrintToString(AllFiles());
             return ::testing::AssertionSuccess() << (all_new ? "new" : "old");
@@ -348,28 +347,6 @@ namespace
         ASSERT_TRUE(SaveNewGroup());
         for (std::size_t i = 0; i < targets.size(); ++i) EXPECT_EQ(ReadText(targets[i]), new_texts[i]);
         EXPECT_EQ(AllFiles(), Expected());
-    }
-
-    // Counts the file calls of a save and kills the process at the chosen one, so every step of
-    // the commit is a point of death in turn.
-    namespace kill_at
-    {
-        int calls_left = 0;
-
-        void Tick()
-        {
-            if (calls_left-- == 0) ::raise(SIGKILL);
-        }
-
-        file_ops Counting()
-        {
-            return {
-                .Rename = [](const char* from, const char* to) { Tick(); return SystemFileOps().Rename(from, to); },
-                .Link = [](const char* existing, const char* name) { Tick(); return SystemFileOps().Link(existing, name); },
-                .Unlink = [](const char* path) { Tick(); return SystemFileOps().Unlink(path); },
-                .Fsync = [](int fd) { Tick(); return SystemFileOps().Fsync(fd); },
-            };
-        }
     }
 
     // The next load may open any of the files first: recovery starts from each in turn.

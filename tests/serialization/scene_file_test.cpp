@@ -1,4 +1,5 @@
 #include "crafted_journal.h"
+#include "kill_at_file_call.h"
 #include "ecs/mapping_limit.h"
 #include "log_capture.h"
 #include "scene_world.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string_view>
 
 #include <sys/wait.h>
@@ -286,6 +288,118 @@ namespace
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path)) files.push_back(entry.path().filename().string());
         std::sort(files.begin(), files.end());
         EXPECT_EQ(files, (std::vector<std::string>{"scene", "scene.json", "scene.texture", "scene_EntityInfo.json"}));
+    }
+
+    std::size_t LinesWith(const std::string& text, std::string_view words)
+    {
+        std::size_t lines = 0;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines += line.find(words) != std::string::npos;
+        return lines;
+    }
+
+    // A level's scene, entity table and texture list side by side, as the shipped levels keep
+    // them, saved by a process killed at each file call of the save in turn. The next load
+    // leaves the three files all as they were or all as saved, and nothing of the save beside any
+    // of them, saying in one line what it did; a file another process is still writing stays.
+    TEST_F(SceneFile, ALoadClearsWhatASaveKilledAtAnyStepLeftBesideEachOfItsFiles)
+    {
+        const std::string scene = folder.File("LevelTwo.json");
+        const std::string info = folder.File("LevelTwo_EntityInfo.json");
+        const std::string list = folder.File("LevelTwo.texture");
+        const std::vector<std::string> three{scene, info, list};
+        // A save in progress in a process that runs: the test program's parent.
+        const std::string live = list + "." + std::to_string(::getppid()) + ".3.tmp";
+        WriteText(live, "another writer's list");
+
+        scene_world old_world;
+        old_world.Fill(old_world.Create(old_world.Archetype({archetype::name_guid}, "Old")));
+        const corvane::scene::companion_file old_list{list, "{\"Old\": \"old.dds 1\"}"};
+        scene_world new_world;
+        Populate(new_world);
+        const corvane::scene::companion_file new_list{list, "{\"New\": \"new.dds 1\"}"};
+        std::vector<std::string> old_bytes;
+        std::vector<std::string> new_bytes;
+        {
+            const temp_folder elsewhere;
+            const std::string paths[] = {elsewhere.File("LevelTwo.json"), elsewhere.File("LevelTwo_EntityInfo.json"), elsewhere.File("LevelTwo.texture")};
+            const corvane::scene::companion_file elsewhere_list{paths[2], new_list.text};
+            ASSERT_TRUE(new_world.world.SaveScene(paths[0], paths[1], {&elsewhere_list, 1}));
+            for (const std::string& path : paths) new_bytes.push_back(ReadText(path));
+        }
+        const std::vector<std::string> kept{"LevelTwo.json", "LevelTwo.texture", "LevelTwo.texture." + std::to_string(::getppid()) + ".3.tmp",
+                                            "LevelTwo_EntityInfo.json"};
+
+        bool finished = false;
+        int step = 0;
+        for (; !finished && step < 200; ++step)
+        {
+            ASSERT_TRUE(old_world.world.SaveScene(scene, info, {&old_list, 1}));
+            if (old_bytes.empty())
+                for (const std::string& path : three) old_bytes.push_back(ReadText(path));
+            const pid_t child = ::fork();
+            if (child == 0)
+            {
+                kill_at::calls_left = step;
+                serial::FileOps() = kill_at::Counting();
+                ::_exit(new_world.world.SaveScene(scene, info, {&new_list, 1}) ? 0 : 1);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            finished = WIFEXITED(status);
+            const bool left_something = folder.Entries() != kept;
+
+            log_capture log;
+            scene_world loaded;
+            ASSERT_TRUE(serial::LoadScene(loaded.world, scene, info, {}, list)) << "killed at file call " << step;
+            std::vector<std::string> now;
+            for (const std::string& path : three) now.push_back(ReadText(path));
+            EXPECT_TRUE(now == old_bytes || now == new_bytes) << "old and new files mixed, killed at file call " << step;
+            EXPECT_EQ(folder.Entries(), kept) << "killed at file call " << step;
+            EXPECT_EQ(LinesWith(log.Text(), "interrupted save"), left_something ? 1u : 0u) << "killed at file call " << step << ":\n" << log.Text();
+            EXPECT_EQ(LinesWith(log.Text(), "error"), 0u) << log.Text();
+        }
+        EXPECT_TRUE(finished) << "the save never ran to its end";
+        EXPECT_EQ(ReadText(live), "another writer's list");
+    }
+
+    // The leftovers of a save killed as its journal was being written (its temporary files,
+    // backups and markers, and the journal's draft): the load names each in its one line.
+    TEST_F(SceneFile, ALoadSaysWhichLeftoversItRemoved)
+    {
+        const std::string scene = folder.File("LevelTwo.json");
+        const std::string info = folder.File("LevelTwo_EntityInfo.json");
+        const std::string list = folder.File("LevelTwo.texture");
+        scene_world saved;
+        Populate(saved);
+        const corvane::scene::companion_file saved_list{list, "{\"Saved\": \"saved.dds 1\"}"};
+        ASSERT_TRUE(saved.world.SaveScene(scene, info, {&saved_list, 1}));
+        std::vector<std::string> before;
+        for (const std::string& path : {scene, info, list}) before.push_back(ReadText(path));
+
+        const std::string pid = std::to_string(DeadPid());
+        std::vector<std::string> leftovers;
+        for (const char* name : {"LevelTwo.json.{pid}.0.tmp", "LevelTwo_EntityInfo.json.{pid}.1.tmp", "LevelTwo.texture.{pid}.2.tmp",
+                                 "LevelTwo.json.{pid}.3.old", "LevelTwo_EntityInfo.json.{pid}.4.old", "LevelTwo.texture.{pid}.5.old",
+                                 "LevelTwo_EntityInfo.json.{pid}.7.commit", "LevelTwo.texture.{pid}.8.commit", "LevelTwo.json.{pid}.6.commit.tmp"})
+        {
+            leftovers.push_back(placeholders{pid, "", ""}(name));
+            const bool marker = leftovers.back().ends_with(".commit");
+            WriteText(folder.File(leftovers.back()), marker ? MarkerText("LevelTwo.json." + pid + ".6.commit") : "half a save");
+        }
+
+        log_capture log;
+        scene_world loaded;
+        ASSERT_TRUE(serial::LoadScene(loaded.world, scene, info, {}, list));
+        EXPECT_EQ(WorldDifference(saved.world, loaded.world), "");
+        EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"LevelTwo.json", "LevelTwo.texture", "LevelTwo_EntityInfo.json"}));
+        std::vector<std::string> after;
+        for (const std::string& path : {scene, info, list}) after.push_back(ReadText(path));
+        EXPECT_EQ(after, before);
+        const std::string text = log.Text();
+        EXPECT_EQ(LinesWith(text, ""), 1u) << text;
+        EXPECT_NE(text.find("warning: Removed the 9 files that an interrupted save of \"" + scene + "\" left: "), std::string::npos) << text;
+        for (const std::string& name : leftovers) EXPECT_NE(text.find("\"" + name + "\""), std::string::npos) << name << " in " << text;
     }
 
     // A journal beside a scene that names a file beyond the scene's own is refused by the load,
