@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,31 @@ namespace serial_test
         ::waitpid(child, &status, 0);
         return static_cast<long>(child);
     }
+
+    // A process that runs until dropped: a save of its own stands for one still in progress.
+    // (The test program's parent will not do: in a process namespace of its own it has no pid.)
+    class running_process
+    {
+    public:
+        running_process() : m_pid(::fork())
+        {
+            if (m_pid == 0)
+                for (;;) ::pause();
+        }
+        ~running_process()
+        {
+            if (m_pid <= 0) return;
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        running_process(const running_process&) = delete;
+        running_process& operator=(const running_process&) = delete;
+
+        long Pid() const noexcept { return static_cast<long>(m_pid); }
+
+    private:
+        pid_t m_pid;
+    };
 
     // "{pid}", "{other}" and "{outside}" in a crafted text stand for the saving process (ended),
     // another process (running, so nothing of it is swept) and the absolute path of the folder

@@ -19,6 +19,7 @@ namespace serial_test::kill_at
         using corvane::serial::SystemFileOps;
         return {
             .Rename = [](const char* from, const char* to) { Tick(); return SystemFileOps().Rename(from, to); },
+            .RenameNoReplace = [](const char* from, const char* to) { Tick(); return SystemFileOps().RenameNoReplace(from, to); },
             .Link = [](const char* existing, const char* name) { Tick(); return SystemFileOps().Link(existing, name); },
             .Unlink = [](const char* path) { Tick(); return SystemFileOps().Unlink(path); },
             .Fsync = [](int fd) { Tick(); return SystemFileOps().Fsync(fd); },

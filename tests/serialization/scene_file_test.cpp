@@ -308,8 +308,10 @@ namespace
         const std::string info = folder.File("LevelTwo_EntityInfo.json");
         const std::string list = folder.File("LevelTwo.texture");
         const std::vector<std::string> three{scene, info, list};
-        // A save in progress in a process that runs: the test program's parent.
-        const std::string live = list + "." + std::to_string(::getppid()) + ".3.tmp";
+        // A save in progress in a process that runs.
+        const running_process other_writer;
+        const std::string live_name = "LevelTwo.texture." + std::to_string(other_writer.Pid()) + ".3.tmp";
+        const std::string live = folder.File(live_name);
         WriteText(live, "another writer's list");
 
         scene_world old_world;
@@ -327,8 +329,7 @@ namespace
             ASSERT_TRUE(new_world.world.SaveScene(paths[0], paths[1], {&elsewhere_list, 1}));
             for (const std::string& path : paths) new_bytes.push_back(ReadText(path));
         }
-        const std::vector<std::string> kept{"LevelTwo.json", "LevelTwo.texture", "LevelTwo.texture." + std::to_string(::getppid()) + ".3.tmp",
-                                            "LevelTwo_EntityInfo.json"};
+        const std::vector<std::string> kept{"LevelTwo.json", "LevelTwo.texture", live_name, "LevelTwo_EntityInfo.json"};
 
         bool finished = false;
         int step = 0;
