@@ -2,6 +2,7 @@
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
+#include <rapidjson/encodings.h>
 
 namespace corvane::mono
 {
@@ -12,31 +13,13 @@ namespace corvane::mono
         bool IsHighSurrogate(char32_t unit) noexcept { return unit >= 0xd800 && unit <= 0xdbff; }
         bool IsLowSurrogate(char32_t unit) noexcept { return unit >= 0xdc00 && unit <= 0xdfff; }
 
-        void AppendUtf8(std::string& text, char32_t code_point)
+        // Where rapidjson's UTF-8 encoder puts the bytes of each character.
+        struct utf8_sink
         {
-            if (code_point < 0x80)
-            {
-                text += static_cast<char>(code_point);
-            }
-            else if (code_point < 0x800)
-            {
-                text += static_cast<char>(0xc0 | (code_point >> 6));
-                text += static_cast<char>(0x80 | (code_point & 0x3f));
-            }
-            else if (code_point < 0x10000)
-            {
-                text += static_cast<char>(0xe0 | (code_point >> 12));
-                text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3f));
-                text += static_cast<char>(0x80 | (code_point & 0x3f));
-            }
-            else
-            {
-                text += static_cast<char>(0xf0 | (code_point >> 18));
-                text += static_cast<char>(0x80 | ((code_point >> 12) & 0x3f));
-                text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3f));
-                text += static_cast<char>(0x80 | (code_point & 0x3f));
-            }
-        }
+            using Ch = char;
+            std::string& text;
+            void Put(char c) { text += c; }
+        };
     }
 
     // Converted here rather than by the runtime, which gives nothing for a string holding a lone
@@ -48,6 +31,7 @@ namespace corvane::mono
         const auto length = static_cast<std::size_t>(mono_string_length(text));
         std::string result;
         result.reserve(length);
+        utf8_sink sink{result};
         for (std::size_t at = 0; at < length; ++at)
         {
             char32_t unit = units[at];
@@ -55,7 +39,7 @@ namespace corvane::mono
                 unit = 0x10000 + ((unit - 0xd800) << 10) + (char32_t{units[++at]} - 0xdc00);
             else if (IsHighSurrogate(unit) || IsLowSurrogate(unit))
                 unit = replacement_character;
-            AppendUtf8(result, unit);
+            rapidjson::UTF8<>::Encode(sink, static_cast<unsigned>(unit));
         }
         return result;
     }
