@@ -1,6 +1,7 @@
 #include "app/engine.h"
 #include "ecs/coordinator.h"
 #include "platform/quit_signals.h"
+#include "platform/standard_streams.h"
 
 #include <spdlog/spdlog.h>
 
@@ -16,15 +17,18 @@ namespace
     // A log line written to a closed standard output (a pipe into a viewer that has quit) is
     // dropped: SIGPIPE would end the game, and the editor with its unsaved edits, at the first
     // line logged.
-    struct signal_dispositions
+    //
+    // Standard streams the program was started without are opened first, before any file is.
+    struct process_start
     {
-        signal_dispositions()
+        process_start()
         {
+            corvane::platform::OpenClosedStandardStreams();
             std::signal(SIGPIPE, SIG_IGN);
             corvane::platform::InstallQuitSignalHandlers();
         }
     };
-    [[maybe_unused]] __attribute__((init_priority(101))) const signal_dispositions dispositions;
+    [[maybe_unused]] __attribute__((init_priority(101))) const process_start start;
 }
 
 int main()

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,15 +106,84 @@ namespace
         start_up_step{"first_frame", "music/Menu.ogg", {"models the engine knows"}, {}}),
         [](const auto& info) { return std::string(info.param.label); });
 
-    // Start-up logs long before the C# runtime (which ignores SIGPIPE itself) is up: with nobody
-    // reading its standard output the game still reaches its first frame and quits as asked.
+    // A copy of the game's tree whose scene list starts with an entry the game refuses, so its
+    // first log line comes while the world is built, long before the C# runtime (which ignores
+    // SIGPIPE itself) starts; everything else is the shipped game's.
+    class refused_entry_tree
+    {
+    public:
+        refused_entry_tree()
+        {
+            namespace fs = std::filesystem;
+            std::string pattern = (fs::temp_directory_path() / "corvane_refused_entry_XXXXXX").string();
+            if (::mkdtemp(pattern.data())) root = pattern;
+            run = root / "build" / "bin";
+            const fs::path program_folder = platform_test::ProgramFolder();
+            const fs::path shipped = fs::canonical(program_folder / ".." / ".." / "resources");
+            fs::create_directories(run);
+            fs::create_directories(root / "resources" / "stateloading");
+            for (const fs::directory_entry& entry : fs::directory_iterator(shipped))
+                if (entry.path().filename() != "stateloading") fs::create_directory_symlink(entry.path(), root / "resources" / entry.path().filename());
+            fs::create_directory_symlink(program_folder / "Dependencies", run / "Dependencies");
+
+            std::ifstream in(shipped / "stateloading" / "StateList.json");
+            std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::size_t opening = list.find('{');
+            list.insert(opening + 1, R"("Outside": "/nowhere/a.json", "Outside": "/nowhere/a_EntityInfo.json", "Outside": "/nowhere/a.texture",)");
+            std::ofstream(root / "resources" / "stateloading" / "StateList.json") << list;
+        }
+        ~refused_entry_tree()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        }
+        refused_entry_tree(const refused_entry_tree&) = delete;
+        refused_entry_tree& operator=(const refused_entry_tree&) = delete;
+
+        std::filesystem::path root;
+        std::filesystem::path run;
+    };
+
+    // With nobody reading its standard output the game still gets past its first log line,
+    // reaches its first frame and quits as asked.
     TEST(ClosedStandardOutput, NeverEndsTheGame)
+    {
+        const auto folder = platform_test::ProgramFolder();
+        const refused_entry_tree tree;
+        platform_test::subprocess program(folder / "corvane", tree.run, {},
+                                          {"LD_PRELOAD=" + (folder / "corvane_quit_on_open.so").string(), "CORVANE_QUIT_ON_OPEN=music/Menu.ogg"},
+                                          platform_test::streams::output_unread);
+
+        EXPECT_EQ(program.Wait(60s), 0) << "ended by a signal (-1) or failed; standard error:\n" << program.Output();
+    }
+
+    // Where a standard stream is, or "" while the program has none by that number.
+    std::string StreamTarget(pid_t pid, int stream)
+    {
+        std::error_code none;
+        return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(stream), none).string();
+    }
+
+    // Started with standard input, output and error not open at all, the game opens /dev/null in
+    // their place, so neither the display connection nor the log takes their numbers; it reaches
+    // its first frame and quits as asked.
+    TEST(ClosedStandardStreams, AreOpenedOnDevNullAndTheGameRuns)
     {
         const auto folder = platform_test::ProgramFolder();
         platform_test::subprocess program(folder / "corvane", folder, {},
                                           {"LD_PRELOAD=" + (folder / "corvane_quit_on_open.so").string(), "CORVANE_QUIT_ON_OPEN=music/Menu.ogg"},
-                                          true);
+                                          platform_test::streams::none_open);
 
-        EXPECT_EQ(program.Wait(60s), 0) << "ended by a signal (-1) or failed; standard error:\n" << program.Output();
+        // Once the game runs (not the test's fork before it) and has a third stream.
+        const std::string proc = "/proc/" + std::to_string(program.Pid());
+        const auto running_the_game = [&] {
+            std::error_code none;
+            return std::filesystem::read_symlink(proc + "/exe", none) == folder / "corvane" && !StreamTarget(program.Pid(), STDERR_FILENO).empty();
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!running_the_game() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            EXPECT_EQ(StreamTarget(program.Pid(), stream), "/dev/null") << "descriptor " << stream;
+        EXPECT_EQ(program.Wait(60s), 0) << "still running after 60 s (none), or ended by a signal (-1)";
     }
 }

@@ -14,17 +14,26 @@
 
 namespace platform_test
 {
-    // A program started with its own working directory and environment changes, its standard
-    // output and error gathered into one text.
+    // What a started program's standard streams are.
+    enum class streams
+    {
+        // Output and error gathered into one text.
+        gathered,
+        // Output into a pipe nobody reads, closed before it starts (a log viewer that has quit);
+        // only the error stream is gathered.
+        output_unread,
+        // Input, output and error not open at all, as some launchers leave them; nothing gathered.
+        none_open,
+    };
+
+    // A program started with its own working directory and environment changes.
     class subprocess
     {
     public:
-        // `set_variables` are "NAME=value" texts. With `output_closed`, the program's standard
-        // output is a pipe nobody reads, closed before it starts (a log viewer that has quit);
-        // only its standard error is gathered.
+        // `set_variables` are "NAME=value" texts.
         subprocess(const std::filesystem::path& program, const std::filesystem::path& working_directory,
                    const std::vector<std::string>& unset_variables = {}, const std::vector<std::string>& set_variables = {},
-                   bool output_closed = false)
+                   streams standard = streams::gathered)
         {
             int pipe_ends[2];
             if (::pipe(pipe_ends) != 0) return;
@@ -32,7 +41,7 @@ namespace platform_test
             if (m_pid == 0)
             {
                 int closed_ends[2];
-                if (output_closed && ::pipe(closed_ends) == 0)
+                if (standard == streams::output_unread && ::pipe(closed_ends) == 0)
                 {
                     ::close(closed_ends[0]);
                     ::dup2(closed_ends[1], STDOUT_FILENO);
@@ -43,6 +52,8 @@ namespace platform_test
                 ::dup2(pipe_ends[1], STDERR_FILENO);
                 ::close(pipe_ends[0]);
                 ::close(pipe_ends[1]);
+                if (standard == streams::none_open)
+                    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::close(stream);
                 for (const auto& name : unset_variables) ::unsetenv(name.c_str());
                 for (const auto& setting : set_variables)
                 {
