@@ -51,13 +51,36 @@ namespace corvane::platform
             if (folder_fd < 0) return -1;
             struct stat status{};
             int holder = -1;
+            // Never waits on the open: a holder that is a FIFO would hold it until a writer came.
             if (::fstat(folder_fd, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid())
-                holder = ::openat(folder_fd, holder_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+                holder = ::openat(folder_fd, holder_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             ::close(folder_fd);
             if (holder < 0) return -1;
             if (::fstat(holder, &status) == 0 && S_ISREG(status.st_mode) && ::flock(holder, LOCK_EX | LOCK_NB) == 0) return holder;
             ::close(holder);
             return -1;
+        }
+
+        // Removes `folder` with what it holds, its holder last: a removal cut short (the process
+        // killed) leaves the folder held by nobody, for the next process to finish. True once the
+        // folder is gone.
+        bool RemoveHolderLast(const std::filesystem::path& folder)
+        {
+            std::error_code failure;
+            std::filesystem::directory_iterator listing(folder, failure);
+            if (failure) return !std::filesystem::exists(std::filesystem::symlink_status(folder, failure));
+            bool all_removed = true;
+            for (const std::filesystem::directory_entry& entry : listing)
+            {
+                if (entry.path().filename() == holder_name) continue;
+                std::error_code not_removed;
+                std::filesystem::remove_all(entry.path(), not_removed);
+                all_removed = all_removed && !not_removed;
+            }
+            // A folder still holding something keeps its holder, so it is tried again later.
+            if (!all_removed) return false;
+            std::filesystem::remove(folder / holder_name, failure);
+            return std::filesystem::remove(folder, failure) && !failure;
         }
     }
 
@@ -88,9 +111,7 @@ namespace corvane::platform
             const int holder = TakeAbandoned(entry.path());
             if (holder < 0) continue;
             // Held while it goes, so no other process takes it meanwhile.
-            std::error_code not_removed;
-            std::filesystem::remove_all(entry.path(), not_removed);
-            if (!not_removed) removed.push_back(entry.path());
+            if (RemoveHolderLast(entry.path())) removed.push_back(entry.path());
             ::close(holder);
         }
         return removed;
@@ -119,8 +140,7 @@ namespace corvane::platform
     {
         if (!m_path.empty())
         {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_path, ignored);
+            RemoveHolderLast(m_path);
             m_path.clear();
         }
         // Let go of only once the folder is gone, so no other process removes it meanwhile.

@@ -1,9 +1,15 @@
+#include "platform/child_process.h"
 #include "platform/private_folder.h"
 #include "platform/system_temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -107,5 +113,133 @@ namespace
         EXPECT_TRUE(fs::exists(own->Path() / "TempScene.json")) << "this process holds its own";
         own.reset();
         EXPECT_EQ(private_folder::RemoveAbandoned(prefix), std::vector<fs::path>{});
+    }
+
+    // A holder that is a FIFO (only the folder's owner can place one) is no lock: the folder is
+    // kept, and the sweep never waits on it.
+    TEST(PrivateFolder, AHolderThatIsAFifoNeitherStopsTheSweepNorIsTakenForAbandoned)
+    {
+        const platform_test::system_temp_folder temp;
+        const fs::path folder = temp.Path() / (std::string(prefix) + "Fifo01");
+        fs::create_directories(folder);
+        ASSERT_EQ(::mkfifo((folder / ".holder").c_str(), 0600), 0);
+        std::ofstream(folder / "TempScene.json") << "{}";
+
+        const platform_test::child_outcome outcome = platform_test::RunInChild([] { return private_folder::RemoveAbandoned(prefix).empty() ? 0 : 1; });
+        EXPECT_EQ(outcome.signal, 0) << "the sweep waited on the FIFO until its alarm";
+        EXPECT_EQ(outcome.exit_code, 0);
+        EXPECT_TRUE(fs::exists(folder / "TempScene.json"));
+    }
+
+    // The names removed from `folder`, in the order they went, until the folder itself went.
+    class removal_watch
+    {
+    public:
+        explicit removal_watch(const fs::path& folder)
+            : m_fd(::inotify_init1(IN_CLOEXEC))
+        {
+            if (m_fd >= 0) ::inotify_add_watch(m_fd, folder.c_str(), IN_DELETE | IN_DELETE_SELF);
+        }
+        ~removal_watch()
+        {
+            if (m_fd >= 0) ::close(m_fd);
+        }
+        removal_watch(const removal_watch&) = delete;
+        removal_watch& operator=(const removal_watch&) = delete;
+
+        // Waits for the next removals; none when nothing came within ten seconds, which ends the
+        // watch.
+        std::vector<std::string> Next()
+        {
+            alignas(inotify_event) char buffer[64 * 1024];
+            std::vector<std::string> names;
+            pollfd ready{m_fd, POLLIN, 0};
+            if (m_fd < 0 || ::poll(&ready, 1, 10'000) != 1)
+            {
+                m_folder_gone = true;
+                return names;
+            }
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->mask & IN_DELETE_SELF) m_folder_gone = true;
+                else if (event->mask & IN_DELETE) names.emplace_back(event->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+            return names;
+        }
+
+        std::vector<std::string> UntilTheFolderWent()
+        {
+            std::vector<std::string> order;
+            while (!m_folder_gone)
+            {
+                const std::vector<std::string> more = Next();
+                order.insert(order.end(), more.begin(), more.end());
+            }
+            return order;
+        }
+
+    private:
+        int m_fd;
+        bool m_folder_gone = false;
+    };
+
+    void Fill(const fs::path& folder, int files)
+    {
+        fs::create_directories(folder / "Textures");
+        std::ofstream(folder / "Textures" / "Odd.dds") << "x";
+        for (int i = 0; i < files; ++i) std::ofstream(folder / ("Scene" + std::to_string(i) + ".json")) << "{}";
+    }
+
+    // Whoever removes a folder, its owner or a later sweep, removes its holder last: a removal
+    // cut short leaves a folder that a later sweep still knows for abandoned.
+    TEST(PrivateFolder, ItsHolderIsRemovedLast)
+    {
+        const platform_test::system_temp_folder temp;
+        std::optional<private_folder> own = private_folder::Make(prefix);
+        ASSERT_TRUE(own);
+        const fs::path owned = own->Path();
+        Fill(owned, 50);
+        const fs::path unheld = Unheld(temp.Path() / (std::string(prefix) + "Unhld1"));
+        Fill(unheld, 50);
+
+        removal_watch owned_watch(owned);
+        own.reset();
+        std::vector<std::string> order = owned_watch.UntilTheFolderWent();
+        ASSERT_EQ(order.size(), 52u);
+        EXPECT_EQ(order.back(), ".holder") << "by its owner";
+
+        removal_watch unheld_watch(unheld);
+        EXPECT_EQ(private_folder::RemoveAbandoned(prefix), std::vector<fs::path>{unheld});
+        order = unheld_watch.UntilTheFolderWent();
+        ASSERT_EQ(order.size(), 53u);
+        EXPECT_EQ(order.back(), ".holder") << "by a sweep";
+    }
+
+    // A sweep killed at its first removal leaves the folder for the next sweep to finish.
+    TEST(PrivateFolder, ARemovalCutShortIsFinishedByTheNextSweep)
+    {
+        const platform_test::system_temp_folder temp;
+        const fs::path folder = Unheld(temp.Path() / (std::string(prefix) + "Killed"));
+        Fill(folder, 5000);
+        removal_watch watch(folder);
+
+        const pid_t sweeper = ::fork();
+        if (sweeper == 0)
+        {
+            private_folder::RemoveAbandoned(prefix);
+            ::_exit(0);
+        }
+        ASSERT_GT(sweeper, 0);
+        watch.Next();
+        ::kill(sweeper, SIGKILL);
+        ::waitpid(sweeper, nullptr, 0);
+        ASSERT_TRUE(fs::exists(folder)) << "the sweep finished before it was killed";
+        EXPECT_TRUE(fs::exists(folder / ".holder"));
+
+        EXPECT_EQ(private_folder::RemoveAbandoned(prefix), std::vector<fs::path>{folder});
+        EXPECT_FALSE(fs::exists(folder));
     }
 }
