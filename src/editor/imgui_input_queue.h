@@ -15,8 +15,9 @@ namespace corvane::editor
     // them that ImGui takes in that order; the rest waits for the next frame:
     // - a key changes once a frame: its second press or release waits;
     // - a text field reads all of a frame's characters before its keys, with the frame's
-    //   modifiers, and acts on one key press a frame: after a key press, a character or a
-    //   second key press waits, and after a character, a modifier's press or release waits.
+    //   modifiers, and acts on one key press a frame: after the press of a key other than a
+    //   modifier, a character or another such press waits, and after a character, a
+    //   modifier's press or release waits.
     // A key held across frames is down in each of them. Mouse buttons have a latch of their own
     // (imgui_click_latch).
     class imgui_input_queue
