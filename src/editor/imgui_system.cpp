@@ -112,7 +112,7 @@ void imgui_system::OnSystemCreated()
 
         // The backend keeps the window's own callbacks and calls them after its own.
         ImGui_ImplGlfw_InitForOpenGL(window, true);
-        key_latch.Install(window);
+        input_queue.Install(window);
         click_latch.Install(window);
         ImGui_ImplOpenGL3_Init(glsl_version);
         m_backends_live = true;
@@ -226,10 +226,10 @@ f32 imgui_system::ClampCameraSpeed(f32 speed) noexcept
     return std::clamp(speed, min_camera_speed, max_camera_speed);
 }
 
-bool imgui_system::KeyHeld(int key) const
+bool imgui_system::KeyDown(int key) const
 {
     for (std::size_t i = 0; i < std::size(watched_keys); ++i)
-        if (watched_keys[i] == key) return m_keys_now[i] && m_keys_before[i];
+        if (watched_keys[i] == key) return m_keys_now[i];
     return false;
 }
 
@@ -253,7 +253,8 @@ void imgui_system::ReadEditorKeys()
 
     if (!edit_mode_requested)
     {
-        if (KeyHeld(watched_keys[escape_key]))
+        // A tap between two frames is down in one frame only, at any frame rate: that frame stops.
+        if (KeyDown(watched_keys[escape_key]))
         {
             editor_visible = true;
             // A question on screen (the close button's, say) keeps its action for its answer.
@@ -299,7 +300,7 @@ void imgui_system::OnUpdate()
     ReadEditorKeys();
     if (!editor_visible || !imgui_context)
     {
-        key_latch.Forget();
+        input_queue.Forget();
         click_latch.Forget();
         return;
     }
@@ -315,7 +316,7 @@ void imgui_system::OnUpdate()
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
-    key_latch.BeginFrame(ImGui::GetIO());
+    input_queue.BeginFrame(ImGui::GetIO());
     click_latch.BeginFrame(ImGui::GetIO());
     if (input_hook) input_hook(ImGui::GetIO());
     ImGui::NewFrame();
@@ -465,7 +466,7 @@ void imgui_system::ShutDownBackends()
     ImGui::SetCurrentContext(imgui_context);
     ImGui_ImplOpenGL3_Shutdown();
     click_latch.Uninstall();
-    key_latch.Uninstall();
+    input_queue.Uninstall();
     ImGui_ImplGlfw_Shutdown();
     m_backends_live = false;
 }

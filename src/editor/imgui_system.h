@@ -6,7 +6,7 @@
 #include "editor/editor_panel.h"
 #include "editor/file_dialog.h"
 #include "editor/imgui_click_latch.h"
-#include "editor/imgui_key_latch.h"
+#include "editor/imgui_input_queue.h"
 #include "editor/play_snapshot.h"
 #include "platform/private_folder.h"
 #include "renderer/free_camera.h"
@@ -267,8 +267,8 @@ struct imgui_system : corvane::system::instance
     // Called every editor frame after the backends have read the window's input and before
     // ImGui's frame begins: tests drive the editor's widgets through it.
     std::function<void(struct ImGuiIO&)> input_hook;
-    // Keeps keys tapped between two editor frames for ImGui.
-    corvane::editor::imgui_key_latch key_latch;
+    // Hands ImGui the keys and characters typed between two editor frames, in order.
+    corvane::editor::imgui_input_queue input_queue;
     // Shows ImGui each click, and double-clicks by the time of the events, at any frame rate.
     corvane::editor::imgui_click_latch click_latch;
     corvane::editor::panel_layout layout{};
@@ -288,7 +288,7 @@ private:
     void ApplyLayout(const corvane::editor::type::info& type);
     // Gives the window's callbacks back and frees the back-ends' GL objects; while the window lives.
     void ShutDownBackends();
-    bool KeyHeld(int key) const;
+    bool KeyDown(int key) const;
     bool KeyReleased(int key) const;
     // The game holds the pointer while it plays: a question must be answerable with it.
     void FreePointerWhileAsking(bool asking);

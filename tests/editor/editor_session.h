@@ -237,6 +237,14 @@ namespace editor_test
             return ::testing::AssertionSuccess();
         }
 
+        // Escape pressed and let go before the next frame, which stops play.
+        static void TapEscape()
+        {
+            platform_test::x11::Key(game->XDisplay(), game->XWindow(), XK_Escape, true);
+            platform_test::x11::Key(game->XDisplay(), game->XWindow(), XK_Escape, false);
+            Frames(1);
+        }
+
         // Escape held down over a few frames (it stops play) and let go.
         static void HoldEscape()
         {

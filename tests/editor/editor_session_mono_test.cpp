@@ -313,15 +313,15 @@ namespace
         EXPECT_TRUE(ed->edit_mode_requested) << "Cancel goes on editing";
         EXPECT_TRUE(game->world->running);
 
-        // Another question while playing (New Scene's) is asked as play goes on: holding Escape
-        // then stops play but keeps the question and its action.
+        // Another question while playing (New Scene's) is asked as play goes on: a tap of
+        // Escape then stops play but keeps the question and its action.
         play();
         ASSERT_FALSE(ed->edit_mode_requested);
         FileMenu(new_scene_item);
         ASSERT_TRUE(Asking());
         EXPECT_FALSE(ed->edit_mode_requested);
-        HoldEscape();
-        EXPECT_TRUE(ed->edit_mode_requested) << "Escape held stops play";
+        TapEscape();
+        EXPECT_TRUE(ed->edit_mode_requested) << "Escape tapped stops play in the next frame";
         ASSERT_TRUE(Asking()) << "the question is still there";
         EXPECT_EQ(ed->pending, editor::new_scene_action);
         ASSERT_TRUE(Answer("Cancel"));

@@ -116,13 +116,26 @@ namespace
         EXPECT_EQ(imgui_system::FramesPerSecond(std::numeric_limits<f32>::quiet_NaN()), 0);
     }
 
-    TEST_F(editor_keys, EscapeHeldWhilePlayingStopsOnItsSecondFrame)
+    TEST_F(editor_keys, EscapeWhilePlayingStopsInTheFirstFrameItIsDown)
     {
         ed.edit_mode_requested = false;
         ed.editor_visible = false;
         Frame({escape});
-        EXPECT_EQ(ed.pending, editor::no_action);
-        Frame({escape});
+        EXPECT_EQ(ed.pending, editor::stop_action);
+        EXPECT_TRUE(ed.editor_visible);
+    }
+
+    TEST(EditorKeys, EscapeTappedWhilePlayingStopsInTheNextFrame)
+    {
+        editor_world w;
+        imgui_system& ed = *w.editor;
+        ed.edit_mode_requested = false;
+        ed.editor_visible = false;
+        // Pressed and let go while one slow frame was made: the next frame's poll brings both.
+        corvane::input::device::Keyboard_Controls& keyboard = *w.world.input_manager.keyboard;
+        keyboard.SetCurrent(escape, true);
+        keyboard.SetCurrent(escape, false);
+        ed.ReadEditorKeys();
         EXPECT_EQ(ed.pending, editor::stop_action);
         EXPECT_TRUE(ed.editor_visible);
     }

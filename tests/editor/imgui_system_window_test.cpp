@@ -320,6 +320,20 @@ namespace
             x11::Key(glfwGetX11Display(), glfwGetX11Window(window), key, false);
         }
 
+        // Pressed and let go at once, as quick typing while a slow frame is made.
+        void Stroke(KeySym key)
+        {
+            x11::Key(glfwGetX11Display(), glfwGetX11Window(window), key, true);
+            x11::Key(glfwGetX11Display(), glfwGetX11Window(window), key, false);
+        }
+
+        static ImVec2 ConsoleInputLine()
+        {
+            const ImGuiWindow* console = Window("Console");
+            return ImVec2(console->Pos.x + console->Size.x / 2.0f,
+                          console->Pos.y + console->Size.y - ImGui::GetStyle().WindowPadding.y - ImGui::GetFrameHeight() / 2.0f);
+        }
+
         void QuickClick(ImVec2 at)
         {
             Display* display = glfwGetX11Display();
@@ -336,11 +350,7 @@ namespace
     TEST_F(editor_window_x11, EnterTappedBetweenTwoFramesRunsTheConsoleCommand)
     {
         Frames(2);
-        Click([] {
-            const ImGuiWindow* console = Window("Console");
-            return ImVec2(console->Pos.x + console->Size.x / 2.0f,
-                          console->Pos.y + console->Size.y - ImGui::GetStyle().WindowPadding.y - ImGui::GetFrameHeight() / 2.0f);
-        });
+        Click(ConsoleInputLine);
         Type("quit");
         ASSERT_TRUE(ImGui::GetIO().WantTextInput);
         UseWindowInput();
@@ -348,6 +358,19 @@ namespace
         Tap(XK_Return);
         Frames(3);
         EXPECT_EQ(ed->pending, editor::exit_action) << "the console's quit asks to exit";
+    }
+
+    TEST_F(editor_window_x11, KeysTypedBetweenTwoFramesAllReachTheConsoleInOrder)
+    {
+        Frames(2);
+        Click(ConsoleInputLine);
+        Play();
+        ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+        UseWindowInput();
+
+        for (const KeySym key : {XK_q, XK_u, XK_i, XK_z, XK_BackSpace, XK_BackSpace, XK_i, XK_t, XK_Return}) Stroke(key);
+        Frames(40);
+        EXPECT_EQ(ed->pending, editor::exit_action) << "\"quiz\", two Backspaces, \"it\" and Enter run the console's quit";
     }
 
     TEST_F(editor_window_x11, AClickBetweenTwoFramesOpensTheMenu)
