@@ -1,6 +1,5 @@
 #include "scripting/thread_faults.h"
 
-#include "scripting/corlib_method.h"
 #include "scripting/invoke.h"
 #include "scripting/runtime_profiler.h"
 #include "scripting/script_log.h"
@@ -33,12 +32,18 @@ namespace corvane::mono
 
         _MonoProfiler fault_watch;
 
+        bool IsCorlibMethod(MonoMethod* method, const char* klass_name, const char* method_name)
+        {
+            MonoClass* klass = mono_method_get_class(method);
+            return std::strcmp(mono_method_get_name(method), method_name) == 0 && std::strcmp(mono_class_get_name(klass), klass_name) == 0 &&
+                   std::strcmp(mono_class_get_namespace(klass), thread_namespace) == 0 && mono_class_get_image(klass) == mono_get_corlib();
+        }
+
         // Only the two methods at the bottom of every thread and pool item are watched, and only
         // for an exception leaving them, so nothing else the runtime compiles changes.
         MonoProfilerCallInstrumentationFlags Watched(MonoProfiler*, MonoMethod* method)
         {
-            if (IsCorlibMethod(method, thread_namespace, thread_start_class, thread_start_method) ||
-                IsCorlibMethod(method, thread_namespace, pool_dispatch_class, pool_dispatch_method))
+            if (IsCorlibMethod(method, thread_start_class, thread_start_method) || IsCorlibMethod(method, pool_dispatch_class, pool_dispatch_method))
                 return MONO_PROFILER_CALL_INSTRUMENTATION_EXCEPTION_LEAVE;
             return MONO_PROFILER_CALL_INSTRUMENTATION_NONE;
         }
