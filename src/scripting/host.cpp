@@ -168,15 +168,13 @@ namespace corvane::mono
         // calls in from native code all the time, so the runtime suspends threads by signals.
         ::setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
         KeepThreadFaultsFromEndingTheProgram();
+        CountScriptThreads();
         m_slot_a = mono_jit_init(root_domain_name);
         if (!m_slot_a)
         {
             Logger().error("C# runtime failed to start; the game runs without scripts");
             return;
         }
-        // From here on: the runtime's start made threads of its own (the finalizer's), which
-        // its clean-up does not wait for.
-        CountScriptThreads();
         RouteRuntimeOutput();
         m_assembly = mono_domain_assembly_open(m_slot_a, m_settings.startup_assembly.c_str());
         if (!m_assembly)

@@ -20,6 +20,16 @@ namespace corvane::mono
         // Whether this thread is counted: its end is taken off only when its beginning was added.
         thread_local bool this_thread_counted = false;
 
+        // Threads started from managed code (Thread.Start) run a delegate; those the runtime
+        // makes for itself (the finalizer's, the thread pool's workers) run native code.
+        bool RunsADelegate(MonoThread* thread)
+        {
+            MonoClassField* start = mono_class_get_field_from_name(mono_get_thread_class(), "m_Delegate");
+            MonoObject* delegate = nullptr;
+            if (start) mono_field_get_value(reinterpret_cast<MonoObject*>(thread), start, &delegate);
+            return delegate != nullptr;
+        }
+
         // A state the runtime cannot tell counts as foreground: a thread counted wrongly only
         // costs the clean-up, one missed holds the quit for good.
         bool IsBackgroundThread(MonoThread* thread)
@@ -30,12 +40,11 @@ namespace corvane::mono
             return !thrown && value && *static_cast<bool*>(mono_object_unbox(value));
         }
 
-        // Runs on the new thread, before any of its managed code. Thread-pool workers, and the
-        // threads the runtime's own classes start (a timer's), are background threads.
+        // Runs on the new thread, before any of its managed code.
         void OnThreadStarted(MonoProfiler*, uintptr_t)
         {
             MonoThread* thread = mono_thread_current();
-            if (this_thread_counted || !thread || IsBackgroundThread(thread)) return;
+            if (this_thread_counted || !thread || !RunsADelegate(thread) || IsBackgroundThread(thread)) return;
             this_thread_counted = true;
             script_threads_running.fetch_add(1);
         }
