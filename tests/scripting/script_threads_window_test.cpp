@@ -323,6 +323,6 @@ namespace script_threads_test
         // One thread holds a lock for good, the other waits for it.
         quit_case{"close_button_locked", "locked", quit_path::close_button, "2 script threads were"},
         quit_case{"close_button_no_thread", "", quit_path::close_button, nullptr},
-        quit_case{"sigterm_ended_background_and_pool", "ended,background,background-reading,pool", quit_path::sigterm, nullptr}),
+        quit_case{"sigterm_ended_background_pool_and_timer", "ended,background,background-reading,pool,timer", quit_path::sigterm, nullptr}),
         [](const auto& info) { return std::string(info.param.label); });
 }

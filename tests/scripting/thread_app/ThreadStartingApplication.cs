@@ -14,6 +14,7 @@ namespace CSScript
         static MainApplication instance;
         static readonly object held = new object();
         static volatile int spins;
+        static Timer timer;
 
         public static MainApplication getInst()
         {
@@ -82,6 +83,9 @@ namespace CSScript
             }
             case "pool":
                 ThreadPool.QueueUserWorkItem(state => Thread.Sleep(Timeout.Infinite));
+                break;
+            case "timer":
+                timer = new Timer(state => ++spins, null, 0, 100);
                 break;
             }
         }
