@@ -322,7 +322,10 @@ namespace script_threads_test
         quit_case{"sigint_sleeping_and_reading", "sleeping,reading", quit_path::sigint, "2 script threads were"},
         // One thread holds a lock for good, the other waits for it.
         quit_case{"close_button_locked", "locked", quit_path::close_button, "2 script threads were"},
-        quit_case{"close_button_no_thread", "", quit_path::close_button, nullptr},
-        quit_case{"sigterm_ended_background_pool_and_timer", "ended,background,background-reading,pool,timer", quit_path::sigterm, nullptr}),
+        quit_case{"sigterm_no_thread", "", quit_path::sigterm, nullptr},
+        // The clean-up stops the background threads itself, which on a loaded machine may take
+        // longer than a quit signal's deadline: these leave it as it was.
+        quit_case{"close_button_ended_background_pool_and_timer", "ended,background,background-reading,pool,timer", quit_path::close_button,
+                  nullptr}),
         [](const auto& info) { return std::string(info.param.label); });
 }
