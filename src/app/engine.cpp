@@ -5,6 +5,7 @@
 #include "ecs/coordinator.h"
 #include "platform/console.h"
 #include "platform/core_kit.h"
+#include "platform/process_end.h"
 #include "platform/quit_request.h"
 #include "platform/window_system.h"
 #include "scripting/host.h"
@@ -80,6 +81,10 @@ namespace corvane
 
         kit_context->scheduler.Stop();
         kit_context.reset();
+        // Script threads still run in the runtime the shut-down had to leave: they may still
+        // use what static objects hold, so the program ends here, before exit would tear those
+        // down under them (and, for the editor, after its play folder went in the shut-down).
+        if (mono::host::LeftRunningForScriptThreads()) platform::EndProcessNow(0);
         return 0;
     }
 }

@@ -6,6 +6,7 @@
 #include "scripting/rebuild_script.h"
 #include "scripting/runtime_output.h"
 #include "scripting/script_log.h"
+#include "scripting/script_threads.h"
 #include "scripting/thread_faults.h"
 
 #include <mono/jit/jit.h>
@@ -68,6 +69,7 @@ namespace corvane::mono
         }
 
         std::atomic<bool> host_created{false};
+        std::atomic<bool> left_running{false};
 
         std::optional<host_settings>& ConfiguredSettings()
         {
@@ -166,6 +168,7 @@ namespace corvane::mono
         // calls in from native code all the time, so the runtime suspends threads by signals.
         ::setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
         KeepThreadFaultsFromEndingTheProgram();
+        CountScriptThreads();
         m_slot_a = mono_jit_init(root_domain_name);
         if (!m_slot_a)
         {
@@ -365,9 +368,22 @@ namespace corvane::mono
         if (m_application_handle) mono_gchandle_free(m_application_handle);
         m_application_handle = 0;
         m_application = nullptr;
+        m_shut_down = true;
+        // The clean-up waits for every foreground thread to end, and a script's may never end.
+        if (const u32 running = ScriptThreadsRunning(); running != 0)
+        {
+            Logger().warn("{} script thread{} still running at the quit, not waited for: the program ends without the C# runtime's clean-up",
+                          running, running == 1 ? " was" : "s were");
+            left_running = true;
+            return;
+        }
         // The runtime is cleaned up through its root domain, whichever domain is live.
         MakeCurrent(m_slot_a);
         mono_jit_cleanup(m_slot_a);
-        m_shut_down = true;
+    }
+
+    bool host::LeftRunningForScriptThreads() noexcept
+    {
+        return left_running.load();
     }
 }

@@ -62,7 +62,15 @@ namespace corvane::mono
         bool HotReload();
 
         // Frees the application object and cleans the runtime up; nothing calls into it after.
+        // With script threads still running (see ScriptThreadsRunning) the clean-up, which would
+        // wait for them for good, is left out: that is logged once, and the program must then
+        // end without its static objects' teardown (see LeftRunningForScriptThreads).
         void Shutdown();
+
+        // Whether Shutdown left the runtime running for script threads. Those go on running
+        // until the process ends, and may still use what static objects hold: the program ends
+        // at once after its own shut-down, never through the teardown that exit would run.
+        static bool LeftRunningForScriptThreads() noexcept;
 
         void AddReloadListener(reload_listener& listener);
         void RemoveReloadListener(reload_listener& listener);

@@ -1,6 +1,7 @@
 #include "scripting/thread_faults.h"
 
 #include "scripting/invoke.h"
+#include "scripting/runtime_profiler.h"
 #include "scripting/script_log.h"
 
 #include <mono/metadata/class.h>
@@ -11,11 +12,6 @@
 
 #include <cstring>
 #include <string>
-
-// The runtime leaves this type to whoever creates a profiler.
-struct _MonoProfiler
-{
-};
 
 namespace corvane::mono
 {

@@ -620,6 +620,20 @@ namespace
         EXPECT_EQ(PlayFolders(temp.Path()), std::vector<std::string>{running.Said()});
     }
 
+    // The editor's own shut-down removes its play folder: a program whose scripts left threads
+    // running ends straight after it, its systems never destroyed.
+    TEST(EditorPlay, TheShutDownRemovesThePlayFolder)
+    {
+        const platform_test::system_temp_folder temp;
+        editor_world w;
+        w.Named("played");
+        w.editor->pending = editor::play_action;
+        w.editor->PlayStop();
+        ASSERT_EQ(PlayFolders(temp.Path()).size(), 1u);
+        w.world.system_manager.OnTerminate.Fire();
+        EXPECT_EQ(PlayFolders(temp.Path()), std::vector<std::string>{});
+    }
+
     // Without a snapshot of its Play, Stop has nothing to give back: the world stays as played,
     // and Save asks for a name rather than write it over the scene's files.
     TEST_F(scene_commands, StopWithoutASnapshotLeavesTheScenesFilesAlone)
