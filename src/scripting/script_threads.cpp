@@ -4,11 +4,13 @@
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/profiler.h>
 #include <mono/metadata/threads.h>
 
 #include <atomic>
+#include <cstring>
 
 namespace corvane::mono
 {
@@ -22,12 +24,12 @@ namespace corvane::mono
 
         // Threads started from managed code (Thread.Start) run a delegate; those the runtime
         // makes for itself (the finalizer's, the thread pool's workers) run native code.
-        bool RunsADelegate(MonoThread* thread)
+        MonoObject* StartDelegate(MonoThread* thread)
         {
             MonoClassField* start = mono_class_get_field_from_name(mono_get_thread_class(), "m_Delegate");
             MonoObject* delegate = nullptr;
             if (start) mono_field_get_value(reinterpret_cast<MonoObject*>(thread), start, &delegate);
-            return delegate != nullptr;
+            return delegate;
         }
 
         // A state the runtime cannot tell counts as foreground: a thread counted wrongly only
@@ -40,11 +42,50 @@ namespace corvane::mono
             return !thrown && value && *static_cast<bool*>(mono_object_unbox(value));
         }
 
+        template <typename Value>
+        Value FieldOf(MonoObject* object, const char* name_space, const char* class_name, const char* field_name)
+        {
+            MonoClass* klass = mono_class_from_name(mono_get_corlib(), name_space, class_name);
+            MonoClassField* field = klass ? mono_class_get_field_from_name(klass, field_name) : nullptr;
+            Value value{};
+            if (object && field) mono_field_get_value(object, field, &value);
+            return value;
+        }
+
+        MonoMethod* MethodOf(MonoObject* delegate)
+        {
+            return static_cast<MonoMethod*>(FieldOf<void*>(delegate, "System", "Delegate", "method"));
+        }
+
+        // Thread.Start runs the delegate it was given through one of the class library's own.
+        MonoObject* DelegateGiven(MonoObject* start)
+        {
+            MonoMethod* method = MethodOf(start);
+            if (!method || std::strcmp(mono_class_get_name(mono_method_get_class(method)), "ThreadHelper") != 0) return start;
+            return FieldOf<MonoObject*>(FieldOf<MonoObject*>(start, "System", "Delegate", "m_target"), "System.Threading", "ThreadHelper", "_start");
+        }
+
+        // The class library starts background threads of its own with delegates too (a timer's
+        // scheduler, for one): those run its code, a script's run the script's.
+        bool RunsClassLibraryCode(MonoObject* start)
+        {
+            MonoMethod* method = MethodOf(DelegateGiven(start));
+            return method && mono_class_get_image(mono_method_get_class(method)) == mono_get_corlib();
+        }
+
+        // A script's foreground thread would hold the runtime's clean-up for good, and stopping a
+        // script's background thread costs the clean-up a while on a loaded machine: both count.
+        bool IsScriptThread(MonoThread* thread)
+        {
+            MonoObject* delegate = StartDelegate(thread);
+            return delegate && (!IsBackgroundThread(thread) || !RunsClassLibraryCode(delegate));
+        }
+
         // Runs on the new thread, before any of its managed code.
         void OnThreadStarted(MonoProfiler*, uintptr_t)
         {
             MonoThread* thread = mono_thread_current();
-            if (this_thread_counted || !thread || !RunsADelegate(thread) || IsBackgroundThread(thread)) return;
+            if (this_thread_counted || !thread || !IsScriptThread(thread)) return;
             this_thread_counted = true;
             script_threads_running.fetch_add(1);
         }

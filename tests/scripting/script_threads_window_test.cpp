@@ -256,7 +256,7 @@ namespace script_threads_test
 
     // However it is asked to, the game ends within 2 s of the quit with status 0. Threads the
     // scripts left running are not waited for, and the log says so once; threads that ended, and
-    // background ones, leave the runtime's clean-up as it was.
+    // the runtime's own, leave the runtime's clean-up as it was.
     TEST_P(ScriptThreadsAtTheQuit, TheGameEndsWithinTwoSecondsWithStatusZero)
     {
         const quit_case& c = GetParam();
@@ -322,10 +322,12 @@ namespace script_threads_test
         quit_case{"sigint_sleeping_and_reading", "sleeping,reading", quit_path::sigint, "2 script threads were"},
         // One thread holds a lock for good, the other waits for it.
         quit_case{"close_button_locked", "locked", quit_path::close_button, "2 script threads were"},
+        // The clean-up would stop background threads itself, which on a loaded machine may take
+        // longer than a quit signal's deadline.
+        quit_case{"sigterm_background", "background,background-reading", quit_path::sigterm, "2 script threads were"},
         quit_case{"sigterm_no_thread", "", quit_path::sigterm, nullptr},
-        // The clean-up stops the background threads itself, which on a loaded machine may take
-        // longer than a quit signal's deadline: these leave it as it was.
-        quit_case{"close_button_ended_background_pool_and_timer", "ended,background,background-reading,pool,timer", quit_path::close_button,
-                  nullptr}),
+        // Threads that ended, and the runtime's own (the pool's workers, a timer's scheduler),
+        // leave the clean-up as it was.
+        quit_case{"close_button_ended_pool_and_timer", "ended,pool,timer", quit_path::close_button, nullptr}),
         [](const auto& info) { return std::string(info.param.label); });
 }
