@@ -194,6 +194,10 @@ void window_system::OnUpdate()
     if (!first_frame_done)
     {
         first_frame_done = true;
+        // The window's first mapping reports its focus lost and at once regained, while the
+        // systems are made or in the poll above: in a level first in the scene list that loss
+        // would open the level behind its pause menu. A window still without focus pauses.
+        if (has_focus) coordinator.focus_pause_request = false;
         ToggleFullscreen();
     }
 }

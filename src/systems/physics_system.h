@@ -48,6 +48,8 @@ struct physics_system : corvane::system::instance
     // ...up to this many: a longer frame (a stall, or the first one, which covers start-up)
     // loses the rest of its time rather than cost many frames' worth of physics at once.
     static constexpr u32 max_steps_per_frame = 20;
+    // The most of one frame's time the game lives through.
+    static constexpr f32 longest_frame = max_step * max_steps_per_frame;
     static constexpr f32 max_moment_xz = 10.0f;
     static constexpr f32 max_moment_y = 25.0f;
     static constexpr f32 max_speed = 2.6f;

@@ -1,8 +1,10 @@
 #include "systems/player_movement_actions.h"
 
 #include "systems/component_query.h"
+#include "systems/physics_system.h"
 #include "systems/player_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -89,6 +91,17 @@ namespace
     // Degrees a full-speed camera step turns for each unit of "Camera Rotation Speed".
     constexpr f32 camera_step_scale = 0.01f;
     constexpr f32 fps_max_theta = 179.0f;
+    // The frame a camera step was tuned at.
+    constexpr f32 camera_step_frame = 1.0f / 60.0f;
+
+    // How many steps' worth this frame turns: a slow frame stands for the frames a faster machine
+    // would have drawn meanwhile, so the view turns as far each second of motion as at 60
+    // frames a second, up to the time the walk lives through. Faster frames keep one step.
+    f32 CameraStepsIn(f32 dt) noexcept
+    {
+        if (!(dt > camera_step_frame)) return 1.0f;
+        return std::min(dt, physics_system::longest_frame) / camera_step_frame;
+    }
 
     f32 UpperTheta(const unit_row& row) noexcept { return row.controller->PlayerFPSStatus ? fps_max_theta : row.view->MaxTheta; }
 
@@ -184,7 +197,7 @@ void Gamepad_EntityMovement::OnAction(const f32& dt)
     });
 }
 
-void Mouse_Camera_Rotate::OnAction(const f32&)
+void Mouse_Camera_Rotate::OnAction(const f32& dt)
 {
     if (coordinator.paused) return;
     f32 mx = 0.0f, my = 0.0f;
@@ -201,15 +214,15 @@ void Mouse_Camera_Rotate::OnAction(const f32&)
     players::ForEachUnit(coordinator, query, [&](const unit_row& row) {
         if (!MayTurnCamera(coordinator, row)) return walk::go_on;
         // Only the direction of the motion counts: every frame the cursor moves turns the
-        // camera by the same step.
-        const f32 k = row.controller->CameraRotationSpeed * coordinator.mouse_sensitivity * camera_step_scale;
+        // camera by the same step, for the time the frame took.
+        const f32 k = row.controller->CameraRotationSpeed * coordinator.mouse_sensitivity * camera_step_scale * CameraStepsIn(dt);
         Yaw(*row.view, mx / n * k);
         Pitch(row, my / n * k);
         return walk::go_on;
     });
 }
 
-void Gamepad_Camera_Rotate::OnAction(const f32&)
+void Gamepad_Camera_Rotate::OnAction(const f32& dt)
 {
     if (coordinator.paused) return;
     const auto* gamepad = coordinator.input_manager.gamepad;
@@ -220,7 +233,7 @@ void Gamepad_Camera_Rotate::OnAction(const f32&)
     players::ForEachUnit(coordinator, query, [&](const unit_row& row) {
         if (!MayTurnCamera(coordinator, row)) return walk::go_on;
         // The stick's deflection scales the turn.
-        const f32 k = row.controller->CameraRotationSpeed * coordinator.mouse_sensitivity * camera_step_scale;
+        const f32 k = row.controller->CameraRotationSpeed * coordinator.mouse_sensitivity * camera_step_scale * CameraStepsIn(dt);
         Yaw(*row.view, rx * k);
         Pitch(row, ry * k);
         return walk::go_on;

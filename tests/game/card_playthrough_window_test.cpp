@@ -247,7 +247,7 @@ namespace
     // A player who freezes the wagon as it passes the crosshair, lets go of the aim, turns the
     // camera to face straight across the gap and walks over, reaches the goal table with the
     // wagon still frozen and a good part of the freeze to spare, at the few frames a second of a
-    // software renderer at full screen, where the mouse turns the camera slowly.
+    // software renderer at full screen.
     TEST_P(freeze_crossing, AWagonFrozenOnSightIsCrossedWithTimeToSpare)
     {
         const shot_spot& spot = GetParam();
@@ -303,16 +303,24 @@ namespace
         x11::Button(game->XDisplay(), game->XWindow(), 3, false);
         for (int let_go = 0; let_go < 3 && control->PlayerFPSStatus; ++let_go) frame();
         ASSERT_FALSE(control->PlayerFPSStatus) << "still aiming";
-        // A pointer moving right turns the view right, lowering the azimuth. The game sees a
-        // move a frame after it is made, so the turn stops once it has passed straight.
+        // A pointer moving right turns the view right, lowering the azimuth. Each frame the
+        // pointer moves in turns the view by a frame's worth of turning, whatever the distance:
+        // 30 degrees at 3 frames a second, which the player brings down to 6 with the lowest
+        // mouse sensitivity Settings offer. The view comes no nearer straight than half a
+        // frame's turn. The game sees a move a frame after it is made: the player waits to see
+        // each move before the next.
+        const f32 sensitivity = game->world->mouse_sensitivity;
+        game->world->mouse_sensitivity = 0.2f;
         const auto off_straight = [&] { return std::remainder(view->Azimuth, 360.0f); };
-        const bool turning_right = off_straight() > 0.0f;
-        for (int turn = 0; turn < 60 * frames_a_second && std::fabs(off_straight()) > 1.0f && (off_straight() > 0.0f) == turning_right; ++turn)
+        const f32 frame_turn = control->CameraRotationSpeed * game->world->mouse_sensitivity * 0.01f * 60.0f * frame_time;
+        for (int turn = 0; turn < 60 * frames_a_second && std::fabs(off_straight()) > frame_turn / 2; ++turn)
         {
-            XWarpPointer(game->XDisplay(), 0, 0, 0, 0, 0, 0, turning_right ? 10 : -10, 0);
+            XWarpPointer(game->XDisplay(), 0, 0, 0, 0, 0, 0, off_straight() > 0.0f ? 10 : -10, 0);
             XSync(game->XDisplay(), False);
             frame();
+            frame();
         }
+        game->world->mouse_sensitivity = sensitivity;
         x11::Key(game->XDisplay(), game->XWindow(), XK_w, true);
         const auto across = [&] { return unit->Position.z < -11.0f || unit->Position.y < -1.0f; };
         for (int walk = 0; walk < 30 * frames_a_second && !across(); ++walk) frame();

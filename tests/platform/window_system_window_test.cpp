@@ -552,6 +552,8 @@ namespace
         bool focus_pause_request;
         std::vector<bool> pauses;
         int cursor_mode;
+        // The window's first frame runs after this many of the focus changes; none runs when negative.
+        int first_frame_after = -1;
     };
 
     class WindowFocus : public ::testing::TestWithParam<focus_case> {};
@@ -560,6 +562,15 @@ namespace
     {
         const auto& c = GetParam();
         window_world w;
+        if (c.first_frame_after >= 0)
+        {
+            // The focus changes the server reported for the window's own mapping would join the
+            // row's when the frame polls.
+            glfwSetWindowFocusCallback(w.windows->window, nullptr);
+            XSync(w.XDisplay(), False);
+            glfwPollEvents();
+            glfwSetWindowFocusCallback(w.windows->window, window_system::FocusCallback);
+        }
         w.world->scene_manager.scenes = {{.name = c.scene}};
         w.world->scene_manager.current = 0;
         if (c.paused_before)
@@ -568,7 +579,11 @@ namespace
             w.probe->pauses.clear();
         }
 
-        for (bool focused : c.focus_changes) window_system::FocusCallback(w.windows->window, focused ? GLFW_TRUE : GLFW_FALSE);
+        for (std::size_t i = 0; i <= c.focus_changes.size(); ++i)
+        {
+            if (static_cast<int>(i) == c.first_frame_after) w.windows->OnUpdate();
+            if (i < c.focus_changes.size()) window_system::FocusCallback(w.windows->window, c.focus_changes[i] ? GLFW_TRUE : GLFW_FALSE);
+        }
 
         EXPECT_EQ(w.world->paused, c.paused_after);
         EXPECT_EQ(w.world->focus_pause_request, c.focus_pause_request);
@@ -590,7 +605,13 @@ namespace
         focus_case{"menu_gains_focus_twice", "MainMenu", false, {false, true, true}, false, false, {true, false}, GLFW_CURSOR_DISABLED},
         focus_case{"gain_while_focused_changes_nothing", "MainMenu", false, {true}, false, false, {}, GLFW_CURSOR_NORMAL},
         focus_case{"level_loses_focus_twice", "LevelTwo", false, {false, false, true}, false, true, {}, GLFW_CURSOR_NORMAL},
-        focus_case{"menu_loses_focus_again", "MainMenu", false, {false, true, false, true}, false, false, {true, false, true, false}, GLFW_CURSOR_DISABLED}),
+        focus_case{"menu_loses_focus_again", "MainMenu", false, {false, true, false, true}, false, false, {true, false, true, false}, GLFW_CURSOR_DISABLED},
+        // The window's first mapping reports a loss and a gain before the first frame: the level
+        // first in the scene list opens unpaused. Still without focus at its first frame, it pauses.
+        focus_case{"level_regains_focus_before_its_first_frame", "LevelTwo", false, {false, true}, false, false, {}, GLFW_CURSOR_NORMAL, 2},
+        focus_case{"level_without_focus_at_its_first_frame", "LevelTwo", false, {false}, false, true, {}, GLFW_CURSOR_NORMAL, 1},
+        focus_case{"level_loses_focus_after_its_first_frame", "LevelOne", false, {false, true}, false, true, {}, GLFW_CURSOR_NORMAL, 0},
+        focus_case{"level_loses_focus_before_and_after_its_first_frame", "LevelTwo", false, {false, true, false, true}, false, true, {}, GLFW_CURSOR_NORMAL, 2}),
         [](const auto& info) { return std::string(info.param.label); });
 
     struct fullscreen_key_case

@@ -1,8 +1,10 @@
 #include "player_world.h"
+#include "systems/physics_system.h"
 #include "systems/player_movement_actions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -264,6 +266,9 @@ namespace
         }
     }
 
+    // The frame a camera step is one step at.
+    constexpr f32 step_frame = 1.0f / 60.0f;
+
     struct mouse_case
     {
         const char* name;
@@ -300,7 +305,7 @@ namespace
             Get<player_controller>(unit).PlayerFPSStatus = c.fps;
             mouse->previous_cursor = {500, 300};
             mouse->current_cursor = {500 + c.cursor_move.x, 300 + c.cursor_move.y};
-            Run<Mouse_Camera_Rotate>();
+            Run<Mouse_Camera_Rotate>(step_frame);
             EXPECT_NEAR(view.Azimuth, c.azimuth_after, 1e-3f) << c.name;
             EXPECT_NEAR(view.Theta, c.theta_after, 1e-3f) << c.name;
         }
@@ -313,13 +318,13 @@ namespace
         view.Azimuth = 10;
         view.Theta = 70;
         Stick(0, 0, 0.5f, -0.25f);
-        Run<Gamepad_Camera_Rotate>();
+        Run<Gamepad_Camera_Rotate>(step_frame);
         EXPECT_NEAR(view.Azimuth, 9.5f, 1e-4f);
         EXPECT_NEAR(view.Theta, 70.25f, 1e-4f);
 
         view.Azimuth = 359.8f;
         Stick(0, 0, -1, 0);
-        Run<Gamepad_Camera_Rotate>();
+        Run<Gamepad_Camera_Rotate>(step_frame);
         EXPECT_NEAR(view.Azimuth, 0.8f, 1e-3f) << "kept within 0 to 360";
 
         // A unit dragging a crate keeps its view.
@@ -328,7 +333,95 @@ namespace
         Get<player_interaction>(red) = {Crate(V(5, 0, -1)), true};
         Get<camera>(red).Azimuth = 30;
         Stick(0, 0, 1, 1);
-        Run<Gamepad_Camera_Rotate>();
+        Run<Gamepad_Camera_Rotate>(step_frame);
         EXPECT_EQ(Get<camera>(red).Azimuth, 30.0f);
+    }
+
+    // One second of motion, cursor or stick, at a given frame rate; the turn is read back.
+    struct second_of_motion
+    {
+        const char* name;
+        Vector3f cursor_step; // the cursor's move each frame; none: the stick
+        f32 stick_x, stick_y;
+        f32 turn;  // degrees of azimuth lost in the second
+        f32 theta; // where the view's tilt ends
+    };
+
+    TEST_F(movement, TheCameraTurnsAsFarEachSecondAtAnyFrameRate)
+    {
+        // 60 steps of 1 degree a second at 60 frames a second.
+        const second_of_motion motions[] = {
+            {"mouse right", V(40, 0, 0), 0, 0, 60, 70},
+            {"mouse right by a pixel a frame", V(1, 0, 0), 0, 0, 60, 70},
+            {"mouse diagonal", V(3, -1, 0), 0, 0, 60 * 3 / std::sqrt(10.0f), 70 + 60 / std::sqrt(10.0f)},
+            {"mouse diagonal to Min Theta", V(3, 4, 0), 0, 0, 36, 55},
+            {"stick half right", V(0, 0, 0), 0.5f, 0, 30, 70},
+            {"stick a fifth up", V(0, 0, 0), 0, 0.2f, 0, 70 - 12},
+            {"stick down to Max Theta", V(0, 0, 0), -0.2f, -1, -12, 95},
+        };
+        const int rates[] = {3, 8, 60};
+        const u32 unit = BlueUnit();
+        auto* mouse = world.input_manager.mouse;
+        for (const second_of_motion& m : motions)
+        {
+            for (const int rate : rates)
+            {
+                const std::string label = std::string(m.name) + " at " + std::to_string(rate) + " frames a second";
+                auto& view = Get<camera>(unit);
+                view.Azimuth = 180;
+                view.Theta = 70;
+                const bool stick = m.cursor_step.x == 0 && m.cursor_step.y == 0;
+                Stick(0, 0, stick ? m.stick_x : 0.0f, stick ? m.stick_y : 0.0f);
+                glm::vec2 cursor{500, 300};
+                for (int frame = 0; frame < rate; ++frame)
+                {
+                    mouse->previous_cursor = cursor;
+                    cursor += glm::vec2(m.cursor_step.x, m.cursor_step.y);
+                    mouse->current_cursor = cursor;
+                    if (stick) Run<Gamepad_Camera_Rotate>(1.0f / static_cast<f32>(rate));
+                    else Run<Mouse_Camera_Rotate>(1.0f / static_cast<f32>(rate));
+                }
+                EXPECT_NEAR(180 - view.Azimuth, m.turn, std::max(0.05f * std::fabs(m.turn), 1e-3f)) << label;
+                EXPECT_NEAR(view.Theta, m.theta, std::max(0.05f * std::fabs(70 - m.theta), 1e-3f)) << label;
+                EXPECT_GE(view.Theta, view.MinTheta) << label;
+                EXPECT_LE(view.Theta, view.MaxTheta) << label;
+            }
+        }
+    }
+
+    struct frame_case
+    {
+        const char* name;
+        f32 frame;
+        f32 steps;
+    };
+
+    TEST_F(movement, AFrameTurnsTheStepsItsTimeHoldsUpToTheLongestFrameLived)
+    {
+        const frame_case frames[] = {
+            {"a 60th of a second", step_frame, 1},
+            {"a faster frame keeps its step", 1.0f / 144.0f, 1},
+            {"half a second", 0.5f, 30},
+            {"the longest frame lived", physics_system::longest_frame, physics_system::longest_frame * 60},
+            {"a stall past it", 3 * physics_system::longest_frame, physics_system::longest_frame * 60},
+            {"a clock that gave no number", std::nanf(""), 1},
+        };
+        const u32 unit = BlueUnit();
+        auto* mouse = world.input_manager.mouse;
+        for (const frame_case& f : frames)
+        {
+            auto& view = Get<camera>(unit);
+            view.Azimuth = 0.25f;
+            mouse->previous_cursor = {500, 300};
+            mouse->current_cursor = {499, 300};
+            Run<Mouse_Camera_Rotate>(f.frame);
+            EXPECT_NEAR(view.Azimuth, std::fmod(0.25f + f.steps, 360.0f), 1e-3f) << "mouse, " << f.name;
+
+            view.Azimuth = 0.25f;
+            Stick(0, 0, -0.5f, 0);
+            Run<Gamepad_Camera_Rotate>(f.frame);
+            EXPECT_NEAR(view.Azimuth, std::fmod(0.25f + 0.5f * f.steps, 360.0f), 1e-3f) << "stick, " << f.name;
+            Stick(0, 0);
+        }
     }
 }

@@ -71,10 +71,10 @@ namespace corvane::test
         bool Controlled(u32 unit) { return Get<player_controller>(unit).PlayerActiveStatus && Get<camera>(unit).Active; }
 
         template <typename Action>
-        void Run()
+        void Run(f32 frame = dt)
         {
             Action action{world};
-            action.OnAction(dt);
+            action.OnAction(frame);
         }
 
         onevent_ResetAnimation* reset = nullptr;
