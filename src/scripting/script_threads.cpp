@@ -1,6 +1,7 @@
 #include "scripting/script_threads.h"
 
 #include "scripting/runtime_profiler.h"
+#include "scripting/threading_methods.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -10,7 +11,6 @@
 #include <mono/metadata/threads.h>
 
 #include <atomic>
-#include <cstring>
 
 namespace corvane::mono
 {
@@ -21,16 +21,6 @@ namespace corvane::mono
         std::atomic<u32> script_threads_running{0};
         // Whether this thread is counted: its end is taken off only when its beginning was added.
         thread_local bool this_thread_counted = false;
-
-        // Threads started from managed code (Thread.Start) run a delegate; those the runtime
-        // makes for itself (the finalizer's, the thread pool's workers) run native code.
-        MonoObject* StartDelegate(MonoThread* thread)
-        {
-            MonoClassField* start = mono_class_get_field_from_name(mono_get_thread_class(), "m_Delegate");
-            MonoObject* delegate = nullptr;
-            if (start) mono_field_get_value(reinterpret_cast<MonoObject*>(thread), start, &delegate);
-            return delegate;
-        }
 
         // A state the runtime cannot tell counts as foreground: a thread counted wrongly only
         // costs the clean-up, one missed holds the quit for good.
@@ -57,12 +47,19 @@ namespace corvane::mono
             return static_cast<MonoMethod*>(FieldOf<void*>(delegate, "System", "Delegate", "method"));
         }
 
+        // Threads started from managed code (Thread.Start) run a delegate; those the runtime
+        // makes for itself (the finalizer's, the thread pool's workers) run native code.
+        MonoObject* StartDelegate(MonoThread* thread)
+        {
+            return FieldOf<MonoObject*>(reinterpret_cast<MonoObject*>(thread), threading_namespace, "Thread", "m_Delegate");
+        }
+
         // Thread.Start runs the delegate it was given through one of the class library's own.
         MonoObject* DelegateGiven(MonoObject* start)
         {
             MonoMethod* method = MethodOf(start);
-            if (!method || std::strcmp(mono_class_get_name(mono_method_get_class(method)), "ThreadHelper") != 0) return start;
-            return FieldOf<MonoObject*>(FieldOf<MonoObject*>(start, "System", "Delegate", "m_target"), "System.Threading", "ThreadHelper", "_start");
+            if (!method || !IsThreadingMethod(method, thread_start_class, thread_start_method)) return start;
+            return FieldOf<MonoObject*>(FieldOf<MonoObject*>(start, "System", "Delegate", "m_target"), threading_namespace, thread_start_class, "_start");
         }
 
         // The class library starts background threads of its own with delegates too (a timer's

@@ -3,6 +3,7 @@
 #include "scripting/invoke.h"
 #include "scripting/runtime_profiler.h"
 #include "scripting/script_log.h"
+#include "scripting/threading_methods.h"
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
@@ -22,28 +23,17 @@ namespace corvane::mono
         constexpr const char* legacy_policy =
             "<configuration><runtime><legacyUnhandledExceptionPolicy enabled=\"1\"/></runtime></configuration>";
 
-        constexpr const char* thread_namespace = "System.Threading";
-        // Where every managed thread starts, whatever delegate it was given.
-        constexpr const char* thread_start_class = "ThreadHelper";
-        constexpr const char* thread_start_method = "ThreadStart";
         // Where every thread-pool worker runs its queue.
         constexpr const char* pool_dispatch_class = "_ThreadPoolWaitCallback";
         constexpr const char* pool_dispatch_method = "PerformWaitCallback";
 
         _MonoProfiler fault_watch;
 
-        bool IsCorlibMethod(MonoMethod* method, const char* klass_name, const char* method_name)
-        {
-            MonoClass* klass = mono_method_get_class(method);
-            return std::strcmp(mono_method_get_name(method), method_name) == 0 && std::strcmp(mono_class_get_name(klass), klass_name) == 0 &&
-                   std::strcmp(mono_class_get_namespace(klass), thread_namespace) == 0 && mono_class_get_image(klass) == mono_get_corlib();
-        }
-
         // Only the two methods at the bottom of every thread and pool item are watched, and only
         // for an exception leaving them, so nothing else the runtime compiles changes.
         MonoProfilerCallInstrumentationFlags Watched(MonoProfiler*, MonoMethod* method)
         {
-            if (IsCorlibMethod(method, thread_start_class, thread_start_method) || IsCorlibMethod(method, pool_dispatch_class, pool_dispatch_method))
+            if (IsThreadingMethod(method, thread_start_class, thread_start_method) || IsThreadingMethod(method, pool_dispatch_class, pool_dispatch_method))
                 return MONO_PROFILER_CALL_INSTRUMENTATION_EXCEPTION_LEAVE;
             return MONO_PROFILER_CALL_INSTRUMENTATION_NONE;
         }
@@ -57,7 +47,7 @@ namespace corvane::mono
         // How a thread is ended on purpose (an abort, the unloading of its domain) is no fault.
         bool EndsTheThread(MonoObject* exception)
         {
-            return IsCorlibInstance(exception, thread_namespace, "ThreadAbortException") ||
+            return IsCorlibInstance(exception, threading_namespace, "ThreadAbortException") ||
                    IsCorlibInstance(exception, "System", "AppDomainUnloadedException");
         }
 
