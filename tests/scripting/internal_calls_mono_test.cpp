@@ -1,6 +1,11 @@
 #include "mono_fixture.h"
 
+#include "platform/audio/silent_backend.h"
+#include "platform/audio_test_bank.h"
 #include "scripting/internal_calls.h"
+#include "scripting/invoke.h"
+#include "serialization/log_capture.h"
+#include "systems/sound_system.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/attrdefs.h>
@@ -12,8 +17,11 @@
 #include <mono/metadata/metadata.h>
 #include <mono/metadata/tokentype.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,5 +136,170 @@ namespace
         }
         for (const auto& [managed_name, function] : registered)
             EXPECT_TRUE(declared.contains(managed_name)) << managed_name << " is registered but no script can call it";
+    }
+
+    // A script that calls the engine from the main thread, from a thread of its own, a pool item
+    // or a timer (MainThreadCallScripts), on a world with a tagged sound and a named unit.
+    class main_thread_calls : public scripted_world
+    {
+    protected:
+        main_thread_calls()
+        {
+            sounds = world.system_manager.RegisterSystem<sound_system>(world, world.component_manager);
+            sounds->StartAudio(std::make_unique<audio::silent_backend>(audio::silent_backend::clock_kind::manual), {bank.path});
+            EXPECT_TRUE(sounds->PlaySoundEvent(audio_test::EventPath("Loop"), true));
+            sounds->records.back().tagged = true;
+            sounds->records.back().tag = "Music";
+            unit = Create<name, transform, player_controller>();
+            Get<name>(unit).Name = "Jump Unit";
+            MonoClass* klass = runtime->FindClass("MainThreadCallScripts");
+            EXPECT_NE(klass, nullptr);
+            void* arguments[] = {&unit};
+            Invoke(klass ? mono_class_get_method_from_name(klass, "Prepare", 1) : nullptr, arguments);
+        }
+        ~main_thread_calls() override { sounds->OnTerminate(); }
+
+        sound_system::playing_event& Music() { return sounds->records.front(); }
+
+        // Puts back what a call that went through changed.
+        void Restore()
+        {
+            Music().start_requested = false;
+            Music().stop_requested = false;
+            Get<name>(unit).Name = "Jump Unit";
+            Get<transform>(unit).Position = {};
+        }
+
+        MonoObject* Invoke(MonoMethod* method, void** arguments)
+        {
+            EXPECT_NE(method, nullptr);
+            if (!method) return nullptr;
+            MonoObject* thrown = nullptr;
+            MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &thrown);
+            EXPECT_EQ(thrown, nullptr) << mono::DescribeException(thrown);
+            return thrown ? nullptr : result;
+        }
+
+        MonoMethod* Method(const char* method_name, int parameters)
+        {
+            MonoClass* klass = runtime->FindClass("MainThreadCallScripts");
+            return klass ? mono_class_get_method_from_name(klass, method_name, parameters) : nullptr;
+        }
+
+        // "returned", or the type and message of what the call threw, where `where` says.
+        std::string Caught(const std::string& where, const std::string& call)
+        {
+            void* arguments[] = {mono::ToManaged(where), mono::ToManaged(call)};
+            return mono::FromManaged(reinterpret_cast<MonoString*>(Invoke(Method("Caught", 2), arguments)));
+        }
+
+        // Whether the thread that made the call without catching ended.
+        bool Uncaught(const std::string& call)
+        {
+            void* arguments[] = {mono::ToManaged(call)};
+            MonoObject* ended = Invoke(Method("Uncaught", 1), arguments);
+            return ended && *static_cast<bool*>(mono_object_unbox(ended));
+        }
+
+        audio_test::tone_bank bank{{{.name = "Loop", .loop = true}}};
+        sound_system* sounds = nullptr;
+        u32 unit = entity::invalid_index;
+    };
+
+    struct call_case
+    {
+        const char* call; // as a script spells it
+        bool main_thread_only;
+        // Whether the call did what it does; none for the lookups, whose script checks the answer.
+        std::function<bool()> took_effect;
+    };
+
+    std::vector<call_case> CallCases(sound_system::playing_event& music, name& label, transform& place)
+    {
+        return {
+            {"Application.TriggerTaggedSound", true, [&] { return music.start_requested; }},
+            {"Application.StopTaggedSound", true, [&] { return music.stop_requested; }},
+            {"Name.setname", true, [&] { return label.Name == "renamed"; }},
+            {"Transform.setposition", true, [&] { return place.Position == Vector3f{1, 2, 3}; }},
+            {"Name.getaddress", true, {}},
+            {"Player.GetJumpUnitID", true, {}},
+            {"Debug.Log", false, {}},
+            {"Application.NotifyDone", false, {}},
+        };
+    }
+
+    std::string Refusal(const std::string& call)
+    {
+        return call + " can only be called from the main thread";
+    }
+
+    std::size_t LinesWith(const std::string& text, const std::string& part)
+    {
+        std::size_t count = 0;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) count += line.find(part) != std::string::npos;
+        return count;
+    }
+
+    TEST_F(main_thread_calls, OffTheMainThreadACallThrowsNamingItselfAndLeavesTheEngineAlone)
+    {
+        serial_test::log_capture log;
+        for (const call_case& row : CallCases(Music(), Get<name>(unit), Get<transform>(unit)))
+        {
+            for (const char* where : {"thread", "pool item", "timer"})
+            {
+                SCOPED_TRACE(std::string(row.call) + " on a " + where);
+                Restore();
+                const std::string outcome = Caught(where, row.call);
+                if (row.main_thread_only)
+                {
+                    EXPECT_EQ(outcome, "System.InvalidOperationException: " + Refusal(row.call));
+                    if (row.took_effect) EXPECT_FALSE(row.took_effect()) << "the engine was called";
+                }
+                else
+                {
+                    EXPECT_EQ(outcome, "returned") << "callable from any thread";
+                }
+            }
+        }
+        EXPECT_EQ(LinesWith(log.Text(), "[Script] logged off the engine's thread"), 3u);
+        EXPECT_EQ(LinesWith(log.Text(), "can only be called"), 0u) << "a caught exception is the script's own business";
+    }
+
+    TEST_F(main_thread_calls, OnTheMainThreadTheSameCallsWorkAsBefore)
+    {
+        for (const call_case& row : CallCases(Music(), Get<name>(unit), Get<transform>(unit)))
+        {
+            SCOPED_TRACE(row.call);
+            Restore();
+            EXPECT_EQ(Caught("engine", row.call), "returned");
+            if (row.took_effect) EXPECT_TRUE(row.took_effect());
+        }
+    }
+
+    // Uncaught, the refusal ends the thread that made the call with one logged line, as any
+    // exception does, and the scripts of the next frame run as ever.
+    TEST_F(main_thread_calls, AnUncaughtRefusalEndsItsThreadWithOneLoggedLineAndTheGameGoesOn)
+    {
+        const u32 scripted = Scripted({"FullScript"});
+        scripts->OnSceneLoadEnd();
+        for (const call_case& row : CallCases(Music(), Get<name>(unit), Get<transform>(unit)))
+        {
+            if (!row.main_thread_only) continue;
+            SCOPED_TRACE(row.call);
+            mono::ScriptFailureLimiter() = mono::rate_limiter{};
+            Restore();
+            serial_test::log_capture log;
+            EXPECT_TRUE(Uncaught(row.call)) << "the thread ended";
+            EXPECT_EQ(LinesWith(log.Text(), "Script thread threw System.InvalidOperationException: " + Refusal(row.call)), 1u) << log.Text();
+            EXPECT_EQ(LinesWith(log.Text(), "can only be called"), 1u) << log.Text();
+            if (row.took_effect) EXPECT_FALSE(row.took_effect());
+
+            Get<name>(scripted).Name.clear();
+            scripts->OnPreUpdate();
+            scripts->OnPostUpdate();
+            EXPECT_EQ(Trace(scripted), "PreUpdate;Update;");
+            EXPECT_EQ(Counters(), std::make_pair(1u, 1u));
+        }
     }
 }
