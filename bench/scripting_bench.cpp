@@ -1,20 +1,30 @@
 #include "components/component_list.h"
 #include "ecs/coordinator.h"
+#include "scripting/engine_calls.h"
 #include "scripting/entity_lookup.h"
 #include "scripting/host.h"
+#include "scripting/internal_calls.h"
 #include "scripting/scripting_system.h"
 
 #include <benchmark/benchmark.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 // The PreUpdate and Update passes over entities that run the game's moving-platform script,
-// against the floor of the same work done by a direct C++ call per entity.
+// against the floor of the same work done by a direct C++ call per entity; and one engine call
+// made from managed code on the main thread, as registered against the engine function alone.
 namespace
 {
     using namespace corvane;
@@ -135,4 +145,50 @@ namespace
         state.counters["per_entity"] = benchmark::Counter(static_cast<double>(entities), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
     BENCHMARK(BM_NativePasses)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+    constexpr const char* call_loop_assembly = "BenchDependencies/EngineCallLoop.dll";
+    constexpr const char* measured_call = "CSScript.Tools.Tag::IsPushable(uint)";
+    constexpr int calls_per_loop = 1000;
+
+    // The loop's two entry points, once its calls are registered: the one scripts reach and the
+    // engine function itself.
+    MonoClass* CallLoop()
+    {
+        static MonoClass* loop = [] {
+            const auto calls = mono::InternalCalls();
+            const auto registered = std::find_if(calls.begin(), calls.end(),
+                                                 [](const mono::internal_call& call) { return std::string_view(call.managed_name) == measured_call; });
+            if (registered == calls.end()) return static_cast<MonoClass*>(nullptr);
+            mono_add_internal_call("CallBench.EngineCallLoop::Registered(uint)", registered->function);
+            mono_add_internal_call("CallBench.EngineCallLoop::Direct(uint)", reinterpret_cast<const void*>(&MONO_TAG::IsPushable));
+            MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), call_loop_assembly);
+            return assembly ? mono_class_from_name(mono_assembly_get_image(assembly), "CallBench", "EngineCallLoop") : nullptr;
+        }();
+        return loop;
+    }
+
+    void BM_EngineCallFromScript(benchmark::State& state, const char* loop_method)
+    {
+        if (const char* missing = MissingRuntimePart()) return state.SkipWithError(missing);
+        if (!Runtime()) return state.SkipWithError("the C# runtime did not start");
+        MonoClass* loop = CallLoop();
+        MonoMethod* method = loop ? mono_class_get_method_from_name(loop, loop_method, 2) : nullptr;
+        if (!method) return state.SkipWithError("the engine call loop is not built");
+        // A live world whose entity 0 has no pushable tag: the lookup runs to its end.
+        scripted_scene scene(1, true);
+        int count = calls_per_loop;
+        u32 entity = 0;
+        void* arguments[] = {&count, &entity};
+
+        for (auto _ : state)
+        {
+            MonoObject* thrown = nullptr;
+            MonoObject* hits = mono_runtime_invoke(method, nullptr, arguments, &thrown);
+            if (thrown || !hits) return state.SkipWithError("the loop threw");
+            benchmark::DoNotOptimize(hits);
+        }
+        state.counters["per_call"] = benchmark::Counter(calls_per_loop, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    }
+    BENCHMARK_CAPTURE(BM_EngineCallFromScript, registered, "RunRegistered")->Unit(benchmark::kMicrosecond);
+    BENCHMARK_CAPTURE(BM_EngineCallFromScript, engine_function_alone, "RunDirect")->Unit(benchmark::kMicrosecond);
 }
