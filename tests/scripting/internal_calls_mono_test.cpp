@@ -263,6 +263,7 @@ namespace
             }
         }
         EXPECT_EQ(LinesWith(log.Text(), "[Script] logged off the engine's thread"), 3u);
+        EXPECT_EQ(Counters().second, 3u) << "every report counted";
         EXPECT_EQ(LinesWith(log.Text(), "can only be called"), 0u) << "a caught exception is the script's own business";
     }
 
