@@ -389,6 +389,9 @@ namespace
         Tap(XK_Return);
         Frames(3);
         EXPECT_EQ(ed->pending, editor::exit_action) << "the console's quit asks to exit";
+        Frames(3);
+        ASSERT_NE(WindowNamed("Confirm?"), nullptr);
+        EXPECT_TRUE(WindowNamed("Confirm?")->WasActive) << "the question stays until it is answered";
     }
 
     TEST_F(editor_window_x11, KeysTypedBetweenTwoFramesAllReachTheConsoleInOrder)
