@@ -24,12 +24,14 @@ namespace corvane::editor
     //   modifiers, and acts on one key press a frame: after the press of a key other than a
     //   modifier, a character or another such press waits, and after a character, a
     //   modifier's press or release waits;
-    // - while a text field has the keyboard, the keys it does not act on (those outside ImGui's
-    //   key map, and its letters, with Ctrl, Alt and Super up) hold nothing back: their state
-    //   at the end of the run is what ImGui sees, and a name typed lands in one frame;
-    // - a field that gives the keyboard up (Enter in the console, a folder opened in the file
-    //   dialog) is given it back a frame or two later, and characters given to ImGui in between
-    //   would be lost: for two frames after one gave it up, characters wait for the next to take it;
+    // - while a text field has the keyboard, the keys it does not act on (all but Backspace,
+    //   Delete, Enter, Tab, the arrows, Home, End, Page Up and Down, Insert and Escape, with
+    //   Ctrl, Alt and Super up) hold nothing back: ImGui sees them as the run leaves them, and a
+    //   name typed lands in one frame;
+    // - Enter takes the keyboard from a field that gets it back a frame or two later (the
+    //   console's input line, the file dialog's name), and characters ImGui is given in between
+    //   are lost: for two frames after a field gave the keyboard up, characters wait for the next
+    //   to take it;
     // - a frame takes buttons or keys and characters, never both, so that what was typed before a
     //   click has landed by the click, and a click lands before what is typed after it; the
     //   buttons a frame shows are the click latch's (imgui_click_latch).
