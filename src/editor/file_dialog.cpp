@@ -713,6 +713,8 @@ namespace corvane::editor
                 path_tokens.clear();
                 ParsePathTokens(current_path);
                 input_text.fill('\0');
+                // Enter took the keyboard from the field; the name typed next belongs there.
+                ImGui::SetKeyboardFocusHere(-1);
             }
             else
             {

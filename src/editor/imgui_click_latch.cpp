@@ -1,6 +1,5 @@
 #include "editor/imgui_click_latch.h"
 
-#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -10,73 +9,7 @@ namespace corvane::editor
 {
     namespace
     {
-        // GLFW's callbacks carry no pointer of their own (the window's belongs to the window
-        // system), so the one installed latch is found here.
-        imgui_click_latch* installed_click_latch = nullptr;
-        GLFWmousebuttonfun next_button_callback = nullptr;
-
         float Squared(float value) { return value * value; }
-
-        void LatchButton(GLFWwindow* window, int button, int action, int mods)
-        {
-            if (installed_click_latch)
-            {
-                double x = 0.0, y = 0.0;
-                glfwGetCursorPos(window, &x, &y);
-                installed_click_latch->OnButton(button, action, glfwGetTime(), static_cast<float>(x), static_cast<float>(y));
-            }
-            if (next_button_callback) next_button_callback(window, button, action, mods);
-        }
-    }
-
-    imgui_click_latch::~imgui_click_latch()
-    {
-        // A window already gone took its callbacks with it: only the pointer to this is left.
-        if (installed_click_latch != this) return;
-        installed_click_latch = nullptr;
-        next_button_callback = nullptr;
-    }
-
-    void imgui_click_latch::Install(GLFWwindow* window)
-    {
-        if (!window) return;
-        m_window = window;
-        next_button_callback = glfwSetMouseButtonCallback(window, LatchButton);
-        installed_click_latch = this;
-    }
-
-    void imgui_click_latch::Uninstall()
-    {
-        if (installed_click_latch != this) return;
-        if (m_window) glfwSetMouseButtonCallback(m_window, next_button_callback);
-        installed_click_latch = nullptr;
-        next_button_callback = nullptr;
-        m_window = nullptr;
-    }
-
-    void imgui_click_latch::WatchWaitingEvents()
-    {
-        // Stamps left from the last poll belong to events it did not deliver to this window.
-        m_stamps = platform::WaitingButtonStamps(m_window);
-    }
-
-    void imgui_click_latch::OnButton(int button, int action, double seconds, float x, float y)
-    {
-        std::optional<u32> server_milliseconds;
-        const bool press = action == GLFW_PRESS;
-        const auto stamp = std::find_if(m_stamps.begin(), m_stamps.end(), [&](const platform::button_stamp& s) { return s.button == button && s.press == press; });
-        if (stamp != m_stamps.end())
-        {
-            server_milliseconds = stamp->milliseconds;
-            m_stamps.erase(m_stamps.begin(), stamp + 1);
-        }
-        OnButton(button, action, seconds, x, y, server_milliseconds);
-    }
-
-    void imgui_click_latch::OnButton(int button, int action, double seconds, float x, float y, std::optional<u32> server_milliseconds)
-    {
-        if (button < 0 || button >= button_count || (action != GLFW_PRESS && action != GLFW_RELEASE)) return;
-        m_buttons[static_cast<std::size_t>(button)].waiting.push_back({action == GLFW_PRESS, seconds, server_milliseconds, x, y});
     }
 
     double imgui_click_latch::SecondsBetween(const button_event& earlier, const button_event& later)
@@ -96,40 +29,28 @@ namespace corvane::editor
         state.last_press = press;
     }
 
-    std::optional<imgui_click_latch::button_event> imgui_click_latch::TakeFrame(button_state& state, const ImGuiIO& io, bool& down)
+    bool imgui_click_latch::Take(const button_event& event, const ImGuiIO& io)
     {
-        std::optional<button_event> click;
-        if (state.shown_down && !state.down)
-        {
-            // Pressed and let go within the last frame: this one shows it up; later presses wait.
-            down = false;
-            return click;
-        }
+        if (event.button < 0 || event.button >= button_count) return true; // ImGui has no place for it
+        button_state& state = m_buttons[static_cast<std::size_t>(event.button)];
         if (state.shown_down)
         {
-            // Held: up to and including its release.
-            while (!state.waiting.empty() && state.down)
-            {
-                state.down = state.waiting.front().press;
-                state.waiting.pop_front();
-            }
-            down = state.down;
-            return click;
-        }
-        while (!state.waiting.empty())
-        {
-            const button_event event = state.waiting.front();
-            state.waiting.pop_front();
+            // Held: up to and including its release. Pressed and let go within the last frame:
+            // this one shows it up, and later presses wait.
+            if (!state.down) return false;
             state.down = event.press;
-            if (!event.press) continue;
-            CountPress(state, event, io);
-            click = event;
+            return true;
         }
-        down = click.has_value() || state.down;
-        return click;
+        state.down = event.press;
+        if (event.press)
+        {
+            CountPress(state, event, io);
+            state.click = event;
+        }
+        return true;
     }
 
-    void imgui_click_latch::BeginFrame(ImGuiIO& io)
+    void imgui_click_latch::ShowFrame(ImGuiIO& io)
     {
         // ImGui's clock for the frame about to begin.
         const double frame_time = ImGui::GetTime() + io.DeltaTime;
@@ -137,8 +58,9 @@ namespace corvane::editor
         for (int button = button_count - 1; button >= 0; --button)
         {
             button_state& state = m_buttons[static_cast<std::size_t>(button)];
-            bool down = false;
-            const std::optional<button_event> click = TakeFrame(state, io, down);
+            const std::optional<button_event> click = state.click;
+            state.click.reset();
+            const bool down = state.shown_down ? state.down : click.has_value() || state.down;
             state.shown_down = down;
             io.MouseDown[button] = down;
             if (!click) continue;
@@ -154,6 +76,5 @@ namespace corvane::editor
     void imgui_click_latch::Forget()
     {
         for (button_state& state : m_buttons) state = {};
-        m_stamps.clear();
     }
 }

@@ -113,7 +113,6 @@ void imgui_system::OnSystemCreated()
         // The backend keeps the window's own callbacks and calls them after its own.
         ImGui_ImplGlfw_InitForOpenGL(window, true);
         input_queue.Install(window);
-        click_latch.Install(window);
         ImGui_ImplOpenGL3_Init(glsl_version);
         m_backends_live = true;
         // The window goes before this system's own terminate hook runs.
@@ -124,7 +123,7 @@ void imgui_system::OnSystemCreated()
             });
             windows->close_guard = [this, alive = std::weak_ptr<const bool>(m_alive)] { return !alive.expired() && AskBeforeClosing(); };
             windows->before_poll.push_back([this, alive = std::weak_ptr<const bool>(m_alive)] {
-                if (!alive.expired() && m_backends_live) click_latch.WatchWaitingEvents();
+                if (!alive.expired() && m_backends_live) input_queue.WatchWaitingEvents();
             });
         }
         LoadFonts();
@@ -301,7 +300,6 @@ void imgui_system::OnUpdate()
     if (!editor_visible || !imgui_context)
     {
         input_queue.Forget();
-        click_latch.Forget();
         return;
     }
     ImGui::SetCurrentContext(imgui_context);
@@ -317,7 +315,6 @@ void imgui_system::OnUpdate()
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     input_queue.BeginFrame(ImGui::GetIO());
-    click_latch.BeginFrame(ImGui::GetIO());
     if (input_hook) input_hook(ImGui::GetIO());
     ImGui::NewFrame();
     transform_gizmo::BeginFrame();
@@ -468,7 +465,6 @@ void imgui_system::ShutDownBackends()
     if (!m_backends_live) return;
     ImGui::SetCurrentContext(imgui_context);
     ImGui_ImplOpenGL3_Shutdown();
-    click_latch.Uninstall();
     input_queue.Uninstall();
     ImGui_ImplGlfw_Shutdown();
     m_backends_live = false;

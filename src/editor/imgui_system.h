@@ -5,7 +5,6 @@
 #include "editor/editor_layout.h"
 #include "editor/editor_panel.h"
 #include "editor/file_dialog.h"
-#include "editor/imgui_click_latch.h"
 #include "editor/imgui_input_queue.h"
 #include "editor/play_snapshot.h"
 #include "platform/private_folder.h"
@@ -267,10 +266,9 @@ struct imgui_system : corvane::system::instance
     // Called every editor frame after the backends have read the window's input and before
     // ImGui's frame begins: tests drive the editor's widgets through it.
     std::function<void(struct ImGuiIO&)> input_hook;
-    // Hands ImGui the keys and characters typed between two editor frames, in order.
+    // Hands ImGui the keys, characters and clicks of the time between two editor frames, in
+    // order; clicks and double-clicks by the time of the events, at any frame rate.
     corvane::editor::imgui_input_queue input_queue;
-    // Shows ImGui each click, and double-clicks by the time of the events, at any frame rate.
-    corvane::editor::imgui_click_latch click_latch;
     corvane::editor::panel_layout layout{};
 
     std::vector<std::function<void()>> deferred_changes;

@@ -1,4 +1,4 @@
-#include "editor/imgui_click_latch.h"
+#include "editor/imgui_input_queue.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 namespace
 {
-    using corvane::editor::imgui_click_latch;
+    using corvane::editor::imgui_input_queue;
 
     // One press or release as a person makes it: when (seconds), where, and whether the display
     // server stamps it.
@@ -29,11 +29,12 @@ namespace
     u32 ServerTime(double seconds) { return static_cast<u32>(std::lround(seconds * 1000.0)) + 4'294'967'000u; }
 
     // ImGui without a window, its frames `frame_seconds` long: the window's events of each frame
-    // reach the latch when the frame polls them, as GLFW delivers them.
+    // reach the input queue, and through it the click latch, when the frame polls them, as GLFW
+    // delivers them.
     struct latched_imgui
     {
         ImGuiContext* context = ImGui::CreateContext();
-        imgui_click_latch latch;
+        imgui_input_queue queue;
 
         latched_imgui()
         {
@@ -61,14 +62,14 @@ namespace
                     const mouse_event& e = events[next];
                     const int action = e.press ? GLFW_PRESS : GLFW_RELEASE;
                     if (stamps == clock::server_stamps)
-                        latch.OnButton(0, action, poll, e.x, e.y, ServerTime(e.at));
+                        queue.OnButton(0, action, poll, e.x, e.y, ServerTime(e.at));
                     else
-                        latch.OnButton(0, action, e.at, e.x, e.y, std::nullopt);
+                        queue.OnButton(0, action, e.at, e.x, e.y, std::nullopt);
                 }
                 ImGuiIO& io = ImGui::GetIO();
                 io.DeltaTime = static_cast<float>(frame_seconds);
                 io.MousePos = ImVec2(400.0f, 300.0f); // where the cursor is by the frame
-                latch.BeginFrame(io);
+                queue.BeginFrame(io);
                 ImGui::NewFrame();
                 if (ImGui::IsMouseClicked(0))
                 {
@@ -130,10 +131,10 @@ namespace
         for (int frame = 1; frame <= 4; ++frame)
         {
             for (; next < events.size() && events[next].at <= frame; ++next)
-                imgui.latch.OnButton(0, events[next].press ? GLFW_PRESS : GLFW_RELEASE, frame, 100.0f, 100.0f, std::nullopt);
+                imgui.queue.OnButton(0, events[next].press ? GLFW_PRESS : GLFW_RELEASE, frame, 100.0f, 100.0f, std::nullopt);
             ImGuiIO& io = ImGui::GetIO();
             io.DeltaTime = 1.0f;
-            imgui.latch.BeginFrame(io);
+            imgui.queue.BeginFrame(io);
             ImGui::NewFrame();
             down.push_back(ImGui::IsMouseDown(0));
             ImGui::EndFrame();

@@ -1,15 +1,27 @@
+#include "editor/file_dialog.h"
 #include "editor/imgui_input_queue.h"
+#include "editor/terminal/terminal.h"
+#include "editor/terminal_commands.h"
+#include "imgui_probe.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace
 {
@@ -23,8 +35,8 @@ namespace
         unsigned int character = 0;
     };
 
-    // Keystrokes as GLFW reports them: a typed letter is its key going down, its character, and
-    // its key coming up; a capital has Shift held around it.
+    // Keystrokes as GLFW reports them: a typed character is its key going down, the character,
+    // and its key coming up; a capital (or an underscore) has Shift held around it.
     struct keystrokes
     {
         std::vector<window_event> events;
@@ -53,39 +65,100 @@ namespace
         {
             for (const char c : text)
             {
-                const bool capital = c >= 'A' && c <= 'Z';
-                const int key = c == '.' ? GLFW_KEY_PERIOD : GLFW_KEY_A + (capital ? c - 'A' : c - 'a');
-                if (capital) Down(GLFW_KEY_LEFT_SHIFT);
+                const bool shifted = (c >= 'A' && c <= 'Z') || c == '_';
+                const int key = KeyOf(c);
+                if (shifted) Down(GLFW_KEY_LEFT_SHIFT);
                 Down(key).Character(static_cast<unsigned char>(c)).Up(key);
-                if (capital) Up(GLFW_KEY_LEFT_SHIFT);
+                if (shifted) Up(GLFW_KEY_LEFT_SHIFT);
             }
             return *this;
         }
+
+        static int KeyOf(char c)
+        {
+            if (c >= 'a' && c <= 'z') return GLFW_KEY_A + (c - 'a');
+            if (c >= 'A' && c <= 'Z') return GLFW_KEY_A + (c - 'A');
+            if (c >= '0' && c <= '9') return GLFW_KEY_0 + (c - '0');
+            switch (c)
+            {
+            case '.': return GLFW_KEY_PERIOD;
+            case '/': return GLFW_KEY_SLASH;
+            case ' ': return GLFW_KEY_SPACE;
+            case '-':
+            case '_': return GLFW_KEY_MINUS;
+            default: ADD_FAILURE() << "no key types '" << c << "'"; return GLFW_KEY_SPACE;
+            }
+        }
     };
 
-    // ImGui without a window, with one text field that has the keyboard, its frames half a
-    // second apart: the events between two frames reach the queue as the window's poll
+    // ImGui without a window, its frames half a second apart, its keys mapped as the GLFW
+    // back-end maps them: the events between two frames reach the queue as the window's poll
     // delivers them.
-    struct queued_text_field
+    struct queued_imgui
     {
         ImGuiContext* context = ImGui::CreateContext();
         imgui_input_queue queue;
-        std::array<char, 128> text{};
 
-        explicit queued_text_field(std::string_view start)
+        queued_imgui()
         {
             ImGuiIO& io = ImGui::GetIO();
-            io.DisplaySize = ImVec2(800.0f, 600.0f);
+            io.DisplaySize = ImVec2(1280.0f, 720.0f);
             io.IniFilename = nullptr;
-            // Where ImGui finds its named keys, as the GLFW back-end maps them.
-            const std::pair<ImGuiKey, int> keys[] = {{ImGuiKey_LeftArrow, GLFW_KEY_LEFT}, {ImGuiKey_RightArrow, GLFW_KEY_RIGHT},
-                                                     {ImGuiKey_Home, GLFW_KEY_HOME},       {ImGuiKey_End, GLFW_KEY_END},
-                                                     {ImGuiKey_Delete, GLFW_KEY_DELETE},   {ImGuiKey_Backspace, GLFW_KEY_BACKSPACE},
-                                                     {ImGuiKey_Enter, GLFW_KEY_ENTER},     {ImGuiKey_A, GLFW_KEY_A}};
+            const std::pair<ImGuiKey, int> keys[] = {
+                {ImGuiKey_Tab, GLFW_KEY_TAB},           {ImGuiKey_LeftArrow, GLFW_KEY_LEFT},     {ImGuiKey_RightArrow, GLFW_KEY_RIGHT},
+                {ImGuiKey_UpArrow, GLFW_KEY_UP},        {ImGuiKey_DownArrow, GLFW_KEY_DOWN},     {ImGuiKey_PageUp, GLFW_KEY_PAGE_UP},
+                {ImGuiKey_PageDown, GLFW_KEY_PAGE_DOWN}, {ImGuiKey_Home, GLFW_KEY_HOME},         {ImGuiKey_End, GLFW_KEY_END},
+                {ImGuiKey_Insert, GLFW_KEY_INSERT},     {ImGuiKey_Delete, GLFW_KEY_DELETE},      {ImGuiKey_Backspace, GLFW_KEY_BACKSPACE},
+                {ImGuiKey_Space, GLFW_KEY_SPACE},       {ImGuiKey_Enter, GLFW_KEY_ENTER},        {ImGuiKey_Escape, GLFW_KEY_ESCAPE},
+                {ImGuiKey_KeyPadEnter, GLFW_KEY_KP_ENTER}, {ImGuiKey_A, GLFW_KEY_A},             {ImGuiKey_C, GLFW_KEY_C},
+                {ImGuiKey_V, GLFW_KEY_V},               {ImGuiKey_X, GLFW_KEY_X},                {ImGuiKey_Y, GLFW_KEY_Y},
+                {ImGuiKey_Z, GLFW_KEY_Z}};
             for (const auto& [named, key] : keys) io.KeyMap[named] = key;
             unsigned char* pixels = nullptr;
             int width = 0, height = 0;
             io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        }
+        ~queued_imgui() { ImGui::DestroyContext(context); }
+        queued_imgui(const queued_imgui&) = delete;
+        queued_imgui& operator=(const queued_imgui&) = delete;
+
+        void Frame(const std::function<void()>& draw)
+        {
+            ImGuiIO& io = ImGui::GetIO();
+            io.DeltaTime = 0.5f;
+            queue.BeginFrame(io);
+            ImGui::NewFrame();
+            draw();
+            ImGui::EndFrame();
+        }
+
+        void Deliver(const window_event& event)
+        {
+            if (event.key < 0)
+                queue.OnCharacter(event.character);
+            else
+                queue.OnKey(event.key, event.action);
+        }
+        void Deliver(const keystrokes& strokes)
+        {
+            for (const window_event& event : strokes.events) Deliver(event);
+        }
+
+        // A click at `at` between two frames, pressed and let go at once.
+        void Click(ImVec2 at)
+        {
+            queue.OnButton(0, GLFW_PRESS, 0.0, at.x, at.y, std::nullopt);
+            queue.OnButton(0, GLFW_RELEASE, 0.0, at.x, at.y, std::nullopt);
+        }
+    };
+
+    // One text field that has the keyboard, the cursor after its text.
+    struct queued_text_field : queued_imgui
+    {
+        std::array<char, 256> text{};
+
+        explicit queued_text_field(std::string_view start)
+        {
             start.copy(text.data(), text.size() - 1);
             // The field takes the keyboard (it selects its text then), then End puts the
             // cursor after the text.
@@ -96,27 +169,15 @@ namespace
             Frame();
             Frame();
         }
-        ~queued_text_field() { ImGui::DestroyContext(context); }
 
         void Frame(bool take_keyboard = false)
         {
-            ImGuiIO& io = ImGui::GetIO();
-            io.DeltaTime = 0.5f;
-            queue.BeginFrame(io);
-            ImGui::NewFrame();
-            ImGui::Begin("Field");
-            if (take_keyboard) ImGui::SetKeyboardFocusHere();
-            ImGui::InputText("##text", text.data(), text.size());
-            ImGui::End();
-            ImGui::EndFrame();
-        }
-
-        void Deliver(const window_event& event)
-        {
-            if (event.key < 0)
-                queue.OnCharacter(event.character);
-            else
-                queue.OnKey(event.key, event.action);
+            queued_imgui::Frame([&] {
+                ImGui::Begin("Field");
+                if (take_keyboard) ImGui::SetKeyboardFocusHere();
+                ImGui::InputText("##text", text.data(), text.size());
+                ImGui::End();
+            });
         }
 
         // `per_frame` events between each two frames, then frames until every one is taken.
@@ -190,5 +251,161 @@ namespace
         field.queue.Forget();
         EXPECT_EQ(field.Typed({}, 1), "abc");
         EXPECT_TRUE(ImGui::GetIO().KeyShift) << "a key still held is down";
+    }
+
+    TEST(ImGuiInputQueue, ANameTypedBetweenTwoFramesLandsInOneFrame)
+    {
+        for (const std::string& name : {std::string("LevelThree.json"), std::string(100, 'a'), std::string(100, 'l'), std::string("echo one two")})
+        {
+            queued_text_field field("");
+            field.Deliver(keystrokes{}.Type(name));
+            field.Frame();
+            EXPECT_EQ(field.text.data(), name);
+        }
+    }
+
+    // A form of two text fields and a Save button (above the fields or below them), the first
+    // field with the keyboard; where each widget is, as the last frame drew it.
+    struct queued_form : queued_imgui
+    {
+        bool button_first = false;
+        std::array<char, 64> first{};
+        std::array<char, 64> second{};
+        std::optional<std::string> saved; // the first field's text when Save was clicked
+        std::map<std::string, ImVec2> centres;
+
+        explicit queued_form(bool button_above)
+            : button_first(button_above)
+        {
+            Frame(true);
+            Frame();
+        }
+
+        void Frame(bool take_keyboard = false)
+        {
+            queued_imgui::Frame([&] {
+                ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+                ImGui::SetNextWindowSize(ImVec2(400.0f, 300.0f));
+                ImGui::Begin("Form");
+                if (button_first) SaveButton();
+                if (take_keyboard) ImGui::SetKeyboardFocusHere();
+                ImGui::InputText("##first", first.data(), first.size());
+                NoteCentre("first");
+                ImGui::InputText("##second", second.data(), second.size());
+                NoteCentre("second");
+                if (!button_first) SaveButton();
+                ImGui::End();
+            });
+        }
+
+        void Frames(int count)
+        {
+            for (int i = 0; i < count; ++i) Frame();
+        }
+
+        void SaveButton()
+        {
+            if (ImGui::Button("Save")) saved = first.data();
+            NoteCentre("Save");
+        }
+
+        void NoteCentre(const std::string& name)
+        {
+            const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+            centres[name] = ImVec2((min.x + max.x) / 2.0f, (min.y + max.y) / 2.0f);
+        }
+    };
+
+    TEST(ImGuiInputQueue, WhatIsTypedBeforeAClickLandsBeforeItAndWhatIsTypedAfterItAfter)
+    {
+        for (const bool button_above : {false, true})
+        {
+            const std::string where = button_above ? "the button above the fields" : "the button below the fields";
+            {
+                queued_form form(button_above);
+                form.Deliver(keystrokes{}.Type("MyNewLevel"));
+                form.Click(form.centres["Save"]);
+                form.Frames(6);
+                EXPECT_EQ(form.saved.value_or("(not clicked)"), "MyNewLevel") << where;
+            }
+            {
+                queued_form form(button_above);
+                form.Deliver(keystrokes{}.Type("LevelOne"));
+                form.Click(form.centres["second"]);
+                form.Deliver(keystrokes{}.Type("LevelTwo"));
+                form.Frames(6);
+                EXPECT_EQ(form.first.data(), std::string("LevelOne")) << where;
+                EXPECT_EQ(form.second.data(), std::string("LevelTwo")) << where;
+            }
+        }
+    }
+
+    TEST(ImGuiInputQueue, TheConsoleRunsEachLineTypedBetweenTwoFrames)
+    {
+        queued_imgui imgui;
+        custom_command_struct value;
+        terminal_commands commands{value};
+        corvane::editor::term::terminal console{commands};
+        const auto frame = [&] {
+            imgui.Frame([&] {
+                ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+                ImGui::SetNextWindowSize(ImVec2(600.0f, 300.0f));
+                console.Show();
+            });
+        };
+        frame();
+        // The input line is right below the message panel.
+        const ImGuiWindow* panel = editor_test::probe::WindowNamed("##terminal_messages");
+        ASSERT_NE(panel, nullptr);
+        imgui.Click(ImVec2(panel->Pos.x + panel->Size.x / 2.0f,
+                           panel->Pos.y + panel->Size.y + ImGui::GetStyle().ItemSpacing.y + ImGui::GetFrameHeight() / 2.0f));
+        frame();
+        frame();
+        ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "the console's input line has the keyboard";
+
+        imgui.Deliver(keystrokes{}.Type("echo one").Tap(GLFW_KEY_ENTER).Type("quit").Tap(GLFW_KEY_ENTER));
+        for (int i = 0; i < 12; ++i) frame();
+        std::vector<std::string> said;
+        for (const auto& line : console.Messages()) said.push_back(line.text);
+        EXPECT_EQ(said, (std::vector<std::string>{"> echo one", "one", "> quit"}));
+        EXPECT_TRUE(value.should_close) << "quit ran";
+    }
+
+    TEST(ImGuiInputQueue, TheFileDialogKeepsTheKeyboardInItsFieldWhenEnterOpensAFolder)
+    {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "corvane_typed_path_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        const fs::path root = fs::canonical(pattern);
+        fs::create_directories(root / "Levels");
+        std::ofstream(root / "Levels" / "MyLevel.json") << "{}";
+
+        {
+            queued_imgui imgui;
+            corvane::editor::file_dialog dialog;
+            dialog.current_path = root.string() + "/";
+            bool shown = false;
+            bool chosen = false;
+            const auto frame = [&] {
+                imgui.Frame([&] {
+                    if (!shown) ImGui::OpenPopup("Open Scene");
+                    shown = true;
+                    chosen = dialog.ShowFileDialog("Open Scene", corvane::editor::file_dialog::open_mode, ImVec2(800.0f, 500.0f), ".json") || chosen;
+                });
+            };
+            frame();
+            frame();
+            imgui.Click(ImVec2(dialog.input_position.x + dialog.input_width / 2.0f, dialog.input_position.y - ImGui::GetFrameHeight() / 2.0f));
+            frame();
+            frame();
+            ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "the name field has the keyboard";
+
+            imgui.Deliver(keystrokes{}.Type((root / "Levels").string()).Tap(GLFW_KEY_ENTER).Type("MyLevel.json").Tap(GLFW_KEY_ENTER));
+            for (int i = 0; i < 12 && !chosen; ++i) frame();
+            EXPECT_TRUE(chosen);
+            EXPECT_EQ(dialog.selected_path, (root / "Levels" / "MyLevel.json").string());
+        }
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
     }
 }

@@ -281,6 +281,37 @@ namespace
         EXPECT_FLOAT_EQ(*ed->camera_speed, 1.5f);
     }
 
+    TEST_F(editor_window, WhatIsTypedWhileTheEditorDrawsNoFramesIsForgotten)
+    {
+        Frames(2);
+        Click([] {
+            const ImGuiWindow* console = Window("Console");
+            return ImVec2(console->Pos.x + console->Size.x / 2.0f,
+                          console->Pos.y + console->Size.y - ImGui::GetStyle().WindowPadding.y - ImGui::GetFrameHeight() / 2.0f);
+        });
+        Play();
+        ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+        // The keys reach ImGui as the editor's input queue hands them on.
+        ed->input_hook = nullptr;
+        ImGui::GetIO().KeysDown[GLFW_KEY_ENTER] = false;
+        ImGui::GetIO().MouseDown[0] = false;
+
+        ed->editor_visible = false;
+        for (const char c : std::string("quit"))
+        {
+            ed->input_queue.OnKey(GLFW_KEY_A + (c - 'a'), GLFW_PRESS);
+            ed->input_queue.OnCharacter(static_cast<unsigned char>(c));
+            ed->input_queue.OnKey(GLFW_KEY_A + (c - 'a'), GLFW_RELEASE);
+        }
+        ed->input_queue.OnKey(GLFW_KEY_ENTER, GLFW_PRESS);
+        ed->input_queue.OnKey(GLFW_KEY_ENTER, GLFW_RELEASE);
+        Frames(2);
+        ed->editor_visible = true;
+        Frames(8);
+        EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "the console's input line still has the keyboard";
+        EXPECT_EQ(ed->pending, editor::no_action) << "\"quit\" and Enter typed while the editor was hidden ran nothing";
+    }
+
     TEST_F(editor_window, CancellingThePrefabSaveDialogDropsThePrefabRequest)
     {
         ed->dialog.current_path = w->folder.path.string() + "/";
@@ -358,6 +389,9 @@ namespace
         Tap(XK_Return);
         Frames(3);
         EXPECT_EQ(ed->pending, editor::exit_action) << "the console's quit asks to exit";
+        Frames(3);
+        ASSERT_NE(WindowNamed("Confirm?"), nullptr);
+        EXPECT_TRUE(WindowNamed("Confirm?")->WasActive) << "the question stays until it is answered";
     }
 
     TEST_F(editor_window_x11, KeysTypedBetweenTwoFramesAllReachTheConsoleInOrder)

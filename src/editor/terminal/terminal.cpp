@@ -381,7 +381,9 @@ namespace corvane::editor::term
             completion == completion_position::disable ? std::vector<std::string>{} : Suggestions(typed);
         if (completion == completion_position::to_top) DrawSuggestions(suggestions);
 
-        if (m_refocus_input)
+        // Taking the keyboard would close a popup over the console (the question `quit` asks,
+        // say): the input line waits for it to be answered.
+        if (m_refocus_input && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup))
         {
             ImGui::SetKeyboardFocusHere();
             m_refocus_input = false;
