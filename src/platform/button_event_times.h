@@ -20,4 +20,17 @@ namespace corvane::platform
     // taking them: the window's callbacks get them at the next poll but never their times. None
     // where the window system tells no times (events sent by another program carry none).
     std::vector<button_stamp> WaitingButtonStamps(GLFWwindow* window);
+
+    // A pointer motion waiting for the window's next poll: where it brings the pointer (window
+    // pixels) and the display server's time of it, as above.
+    struct motion_stamp
+    {
+        int x = 0;
+        int y = 0;
+        u32 milliseconds = 0;
+    };
+
+    // The pointer motions over `window` that wait in the display connection, in order, without
+    // taking them; none where the window system tells no times.
+    std::vector<motion_stamp> WaitingMotionStamps(GLFWwindow* window);
 }

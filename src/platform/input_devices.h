@@ -4,6 +4,7 @@
 #include <glm/vec2.hpp>
 
 #include <array>
+#include <optional>
 
 namespace corvane::input::device
 {
@@ -108,6 +109,15 @@ namespace corvane::input::device
         static constexpr type::info typedef_v{.guid = 0x3d256687f69f8b91, .kind = keyboard_device, .name = "Keyboard_Controls"};
     };
 
+    // The cursor positions the window reported between two frames: how many (each a change
+    // of place), and the time from the first to the last of them by the display server's
+    // clock, in seconds; none where the display server tells no times.
+    struct cursor_reports
+    {
+        u32 count = 0;
+        std::optional<f32> span;
+    };
+
     class Mouse_Controls : public instance, public button_states<mouse_button_count>
     {
     public:
@@ -116,6 +126,8 @@ namespace corvane::input::device
         // Window pixels; the camera takes the mouse movement as current - previous.
         glm::vec2 previous_cursor{0.0f, 0.0f};
         glm::vec2 current_cursor{0.0f, 0.0f};
+        // The reports that brought the cursor from previous to current.
+        cursor_reports reports;
     };
 
     // One reading of a gamepad in GLFW's gamepad order.

@@ -18,13 +18,17 @@ namespace corvane::input
 
     namespace
     {
-        std::optional<glm::vec2> ReadCursor(const coordinator::instance& world)
+        // The cursor, and the reports the window collected since the last frame, which start
+        // over from here.
+        void ReadCursor(coordinator::instance& world, frame_poll& poll)
         {
-            const window_system* windows = world.GetSystem<window_system>();
-            if (!windows || !windows->window) return std::nullopt;
+            window_system* windows = world.GetSystem<window_system>();
+            if (!windows) return;
+            poll.cursor_reports = windows->TakeCursorReports();
+            if (!windows->window) return;
             double x = 0.0, y = 0.0;
             glfwGetCursorPos(windows->window, &x, &y);
-            return glm::vec2{static_cast<f32>(x), static_cast<f32>(y)};
+            poll.cursor = glm::vec2{static_cast<f32>(x), static_cast<f32>(y)};
         }
 
         void ReadGamepad(const device::Gamepad_Controls* gamepad, frame_poll& poll)
@@ -72,7 +76,7 @@ namespace corvane::input
     void manager::Update()
     {
         frame_poll poll;
-        poll.cursor = ReadCursor(m_coordinator);
+        ReadCursor(m_coordinator, poll);
         ReadGamepad(gamepad, poll);
         Update(poll);
     }
@@ -82,7 +86,7 @@ namespace corvane::input
         // Every action of this frame gets the address of this one copy of the frame time.
         const f32 dt = m_coordinator.frame_clock.dt;
         UpdateKeyboard(&dt);
-        UpdateMouse(poll.cursor, &dt);
+        UpdateMouse(poll, &dt);
         UpdateGamepad(poll, &dt);
         // The second half of taps shorter than a frame; the gamepad is read here, not by
         // callbacks, so it has none.
@@ -118,14 +122,15 @@ namespace corvane::input
         }
     }
 
-    void manager::UpdateMouse(const std::optional<glm::vec2>& cursor, const f32* dt)
+    void manager::UpdateMouse(const frame_poll& poll, const f32* dt)
     {
         if (!mouse) return;
         auto& buttons = *mouse;
-        if (cursor)
+        buttons.reports = poll.cursor_reports;
+        if (poll.cursor)
         {
             buttons.previous_cursor = buttons.current_cursor;
-            buttons.current_cursor = *cursor;
+            buttons.current_cursor = *poll.cursor;
             // Only a middle-button release clears this again, so camera rotation keeps running
             // (turning by the movement, often zero) until then.
             if (buttons.current_cursor != buttons.previous_cursor) buttons.current[device::mouse_middle] = 1;

@@ -16,6 +16,8 @@ namespace corvane::input
     {
         // The cursor in window pixels; none while there is no window.
         std::optional<glm::vec2> cursor;
+        // The positions the window reported since the last frame.
+        device::cursor_reports cursor_reports;
         // A joystick with a gamepad mapping is in use; without one the gamepad pass is skipped.
         bool gamepad_connected = false;
         // Its reading; none when it could not be read, which leaves the gamepad as it was.
@@ -102,7 +104,7 @@ namespace corvane::input
         T* AddDevice();
 
         void UpdateKeyboard(const f32* dt);
-        void UpdateMouse(const std::optional<glm::vec2>& cursor, const f32* dt);
+        void UpdateMouse(const frame_poll& poll, const f32* dt);
         void UpdateGamepad(const frame_poll& poll, const f32* dt);
 
         coordinator::instance& m_coordinator;

@@ -1,6 +1,7 @@
 #include "platform/window_system.h"
 
 #include "ecs/coordinator.h"
+#include "platform/button_event_times.h"
 #include "platform/quit_request.h"
 #include "platform/window_size.h"
 #include "serialization/json_reader.h"
@@ -139,6 +140,7 @@ void window_system::OnSystemCreated()
 
     glfwSetKeyCallback(window, KeyCallback);
     glfwSetMouseButtonCallback(window, MouseButtonCallback);
+    glfwSetCursorPosCallback(window, CursorPosCallback);
     joystick_owner = this;
     glfwSetJoystickCallback(JoystickCallback);
     glfwSetWindowCloseCallback(window, CloseCallback);
@@ -190,6 +192,7 @@ void window_system::OnUpdate()
     coordinator.input_manager.Update();
     if (!window) return;
     for (const auto& watch : before_poll) watch();
+    NoteWaitingMotions();
     glfwPollEvents();
     if (!first_frame_done)
     {
@@ -200,6 +203,21 @@ void window_system::OnUpdate()
         if (has_focus) coordinator.focus_pause_request = false;
         ToggleFullscreen();
     }
+}
+
+// How long the motion reported by the poll took: the callbacks tell no times.
+void window_system::NoteWaitingMotions()
+{
+    std::optional<glm::ivec2> warp_point;
+    // A hidden cursor is kept on the middle of the window by moving it back there after each poll.
+    if (glfwGetInputMode(window, GLFW_CURSOR) == GLFW_CURSOR_DISABLED)
+    {
+        int width = 0, height = 0;
+        glfwGetWindowSize(window, &width, &height);
+        warp_point = glm::ivec2{width / 2, height / 2};
+    }
+    const std::vector<corvane::platform::motion_stamp> motions = corvane::platform::WaitingMotionStamps(window);
+    cursor_reports.NoteWaitingMotions(motions, warp_point);
 }
 
 void window_system::OnTerminate()
@@ -370,6 +388,11 @@ void window_system::MouseButtonCallback(GLFWwindow* window, int button, int acti
     window_system* self = OwnerOf(window);
     if (!self || !self->coordinator.input_manager.mouse) return;
     self->coordinator.input_manager.mouse->SetCurrent(button, action == GLFW_PRESS);
+}
+
+void window_system::CursorPosCallback(GLFWwindow* window, double x, double y)
+{
+    if (window_system* self = OwnerOf(window)) self->cursor_reports.Report({x, y});
 }
 
 void window_system::JoystickCallback(int joystick, int event)

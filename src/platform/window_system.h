@@ -1,6 +1,7 @@
 #pragma once
 #include "components/engine_config.h"
 #include "ecs/system.h"
+#include "platform/cursor_report_counter.h"
 #include "platform/input_action.h"
 #include "platform/window_size.h"
 
@@ -41,9 +42,14 @@ struct window_system : corvane::system::instance
     // the display's work area; its place and size are returned.
     corvane::platform::window_area ResizeWindow(corvane::platform::window_size size);
 
+    // The cursor positions the window reported since the last call; the input manager takes
+    // them once a frame.
+    corvane::input::device::cursor_reports TakeCursorReports() noexcept { return cursor_reports.Take(); }
+
     // The window's GLFW callbacks; each finds its window system through the window.
     static void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
     static void MouseButtonCallback(GLFWwindow* window, int button, int action, int mods);
+    static void CursorPosCallback(GLFWwindow* window, double x, double y);
     static void JoystickCallback(int joystick, int event);
     static void CloseCallback(GLFWwindow* window);
     static void MaximizeCallback(GLFWwindow* window, int maximized);
@@ -82,8 +88,10 @@ struct window_system : corvane::system::instance
     // Called right before each poll of the window's events: the editor notes when the mouse
     // events waiting there happened, which the callbacks do not tell.
     std::vector<std::function<void()>> before_poll;
+    corvane::platform::cursor_report_counter cursor_reports;
 
 private:
+    void NoteWaitingMotions();
     void OnMaximize(bool maximize);
     // What the maximise handler gives: the monitor's size, less the task bar's allowance in a window.
     corvane::platform::window_size MaximisedSize() const;

@@ -103,6 +103,18 @@ namespace
         return std::min(dt, physics_system::longest_frame) / camera_step_frame;
     }
 
+    // A frame of mouse motion turns a step for each cursor position the window reported, as
+    // at 60 frames a second, where each frame with motion turns one. A mouse moved on and on
+    // reports far more than 60 a second, so the motion turns no more than a step for each 60th
+    // of a second it took, nor more than the frame's time holds. A frame whose cursor moved
+    // with no report counted yet (read live from the window, its report still queued) turns one.
+    f32 MouseStepsIn(f32 dt, const input::device::cursor_reports& reports) noexcept
+    {
+        f32 steps = std::max(1.0f, static_cast<f32>(reports.count));
+        if (reports.span && *reports.span >= 0.0f) steps = std::min(steps, 1.0f + *reports.span / camera_step_frame);
+        return std::min(steps, CameraStepsIn(dt));
+    }
+
     f32 UpperTheta(const unit_row& row) noexcept { return row.controller->PlayerFPSStatus ? fps_max_theta : row.view->MaxTheta; }
 
     // Yaw to the right lowers the azimuth; it stays within 0 to 360.
@@ -201,10 +213,12 @@ void Mouse_Camera_Rotate::OnAction(const f32& dt)
 {
     if (coordinator.paused) return;
     f32 mx = 0.0f, my = 0.0f;
+    input::device::cursor_reports reports;
     if (const auto* mouse = coordinator.input_manager.mouse)
     {
         mx = mouse->current_cursor.x - mouse->previous_cursor.x;
         my = mouse->current_cursor.y - mouse->previous_cursor.y;
+        reports = mouse->reports;
     }
     const f32 n = std::sqrt(mx * mx + my * my);
     // The cursor did not move (this slot is also held by the middle button).
@@ -213,9 +227,8 @@ void Mouse_Camera_Rotate::OnAction(const f32& dt)
     const auto query = systems::BuildQuery<camera_query_types, optional<player_interaction>, no_prefabs>(coordinator.component_manager);
     players::ForEachUnit(coordinator, query, [&](const unit_row& row) {
         if (!MayTurnCamera(coordinator, row)) return walk::go_on;
-        // Only the direction of the motion counts: every frame the cursor moves turns the
-        // camera by the same step, for the time the frame took.
-        const f32 k = row.controller->CameraRotationSpeed * coordinator.mouse_sensitivity * camera_step_scale * CameraStepsIn(dt);
+        // Only the direction of the motion counts, not how far it went.
+        const f32 k = row.controller->CameraRotationSpeed * coordinator.mouse_sensitivity * camera_step_scale * MouseStepsIn(dt, reports);
         Yaw(*row.view, mx / n * k);
         Pitch(row, my / n * k);
         return walk::go_on;

@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -303,24 +305,37 @@ namespace
         x11::Button(game->XDisplay(), game->XWindow(), 3, false);
         for (int let_go = 0; let_go < 3 && control->PlayerFPSStatus; ++let_go) frame();
         ASSERT_FALSE(control->PlayerFPSStatus) << "still aiming";
-        // A pointer moving right turns the view right, lowering the azimuth. Each frame the
-        // pointer moves in turns the view by a frame's worth of turning, whatever the distance:
-        // 30 degrees at 3 frames a second, which the player brings down to 6 with the lowest
-        // mouse sensitivity Settings offer. The view comes no nearer straight than half a
-        // frame's turn. The game sees a move a frame after it is made: the player waits to see
-        // each move before the next.
-        const f32 sensitivity = game->world->mouse_sensitivity;
-        game->world->mouse_sensitivity = 0.2f;
+        // A pointer moving right turns the view right, lowering the azimuth. Each position the
+        // pointer is reported at turns the view a step, no more than a step for each 60th of a
+        // second the motion took, and no more than a frame's worth of steps: the player drags
+        // the mouse on for a third of a second while the view is more than a frame's turn off
+        // straight, then nudges it a step at a time, and brings it within half a step. The game
+        // sees a move a frame after it is made: the player waits to see each move before the next.
         const auto off_straight = [&] { return std::remainder(view->Azimuth, 360.0f); };
-        const f32 frame_turn = control->CameraRotationSpeed * game->world->mouse_sensitivity * 0.01f * 60.0f * frame_time;
-        for (int turn = 0; turn < 60 * frames_a_second && std::fabs(off_straight()) > frame_turn / 2; ++turn)
-        {
-            XWarpPointer(game->XDisplay(), 0, 0, 0, 0, 0, 0, off_straight() > 0.0f ? 10 : -10, 0);
+        const f32 step = control->CameraRotationSpeed * game->world->mouse_sensitivity * 0.01f;
+        const f32 frame_turn = step * 60.0f * frame_time;
+        const auto move = [&](int dx) {
+            XWarpPointer(game->XDisplay(), 0, 0, 0, 0, 0, 0, dx, 0);
             XSync(game->XDisplay(), False);
+        };
+        for (int turn = 0; turn < 60 * frames_a_second && std::fabs(off_straight()) > step / 2; ++turn)
+        {
+            const int dx = off_straight() > 0.0f ? 3 : -3;
+            if (std::fabs(off_straight()) > frame_turn)
+            {
+                for (int report = 0; report < 40; ++report)
+                {
+                    move(dx);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+                }
+            }
+            else
+            {
+                move(dx);
+            }
             frame();
             frame();
         }
-        game->world->mouse_sensitivity = sensitivity;
         x11::Key(game->XDisplay(), game->XWindow(), XK_w, true);
         const auto across = [&] { return unit->Position.z < -11.0f || unit->Position.y < -1.0f; };
         for (int walk = 0; walk < 30 * frames_a_second && !across(); ++walk) frame();

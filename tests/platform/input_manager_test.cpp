@@ -278,6 +278,21 @@ namespace
         EXPECT_EQ(seen, (std::vector<std::string>{"MouseClicked(2,true)", Ran(3)}));
     }
 
+    // A frame's cursor reports are its own: the next frame without any has none.
+    TEST(InputFrames, TheCursorReportsAreTheFramesOwn)
+    {
+        input_world w;
+        frame_poll poll;
+        poll.cursor = glm::vec2{10.0f, 20.0f};
+        poll.cursor_reports = {4, 0.5f};
+        w.input.Update(poll);
+        EXPECT_EQ(w.input.mouse->reports.count, 4u);
+        EXPECT_EQ(w.input.mouse->reports.span, 0.5f);
+        w.Frame();
+        EXPECT_EQ(w.input.mouse->reports.count, 0u);
+        EXPECT_FALSE(w.input.mouse->reports.span);
+    }
+
     TEST(InputFrames, NoCursorReadingLeavesTheCursorAndTheMiddleButtonAlone)
     {
         input_world w;

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -193,8 +197,92 @@ namespace
         for (int i = 0; i < files; ++i) std::ofstream(folder / ("Scene" + std::to_string(i) + ".json")) << "{}";
     }
 
+    // A folder in a folder whose entries cannot be removed while it lives: the folder is made
+    // read-only, which stops other users, and immutable, which stops the superuser where the
+    // file system can tell. Both are undone when it goes, or by Release.
+    class unremovable_entry
+    {
+    public:
+        explicit unremovable_entry(const fs::path& path) : m_path(path)
+        {
+            fs::create_directories(path);
+            std::ofstream(path / "Kept.json") << "{}";
+            std::ofstream(path / "Probe.json") << "{}";
+            ::chmod(path.c_str(), 0500);
+            SetImmutable(true);
+            m_works = ::unlink((path / "Probe.json").c_str()) != 0;
+        }
+        ~unremovable_entry() { Release(); }
+        unremovable_entry(const unremovable_entry&) = delete;
+        unremovable_entry& operator=(const unremovable_entry&) = delete;
+
+        // False where this system lets it be removed after all.
+        bool Works() const { return m_works; }
+
+        void Release()
+        {
+            SetImmutable(false);
+            ::chmod(m_path.c_str(), 0700);
+        }
+
+    private:
+        void SetImmutable(bool on)
+        {
+            const int fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) return;
+            int flags = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+            {
+                flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(fd);
+        }
+
+        fs::path m_path;
+        bool m_works = false;
+    };
+
+    std::vector<fs::path> Sorted(std::vector<fs::path> paths)
+    {
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+    // A folder with an entry that cannot be removed keeps its holder, whoever removes it, its
+    // owner or a sweep: a later sweep still knows it for abandoned and finishes it once the
+    // entry can go.
+    TEST(PrivateFolder, AFolderWhoseEntriesCannotAllBeRemovedKeepsItsHolder)
+    {
+        const platform_test::system_temp_folder temp;
+        std::optional<private_folder> own = private_folder::Make(prefix);
+        ASSERT_TRUE(own);
+        const fs::path owned = own->Path();
+        Fill(owned, 5);
+        unremovable_entry owned_entry(owned / "Textures" / "Locked");
+        if (!owned_entry.Works()) GTEST_SKIP() << "this system lets a read-only, immutable folder's entries be removed";
+        const fs::path unheld = Unheld(temp.Path() / (std::string(prefix) + "Unhld2"));
+        Fill(unheld, 5);
+        unremovable_entry unheld_entry(unheld / "Locked");
+
+        own.reset();
+        EXPECT_TRUE(fs::exists(owned / ".holder")) << "by its owner";
+        EXPECT_FALSE(fs::exists(owned / "Scene0.json")) << "what could go went";
+        EXPECT_EQ(private_folder::RemoveAbandoned(prefix), std::vector<fs::path>{});
+        EXPECT_TRUE(fs::exists(unheld / ".holder")) << "by a sweep";
+        EXPECT_FALSE(fs::exists(unheld / "Scene0.json")) << "what could go went";
+        EXPECT_TRUE(fs::exists(owned / ".holder")) << "by a sweep, after its owner";
+
+        owned_entry.Release();
+        unheld_entry.Release();
+        EXPECT_EQ(Sorted(private_folder::RemoveAbandoned(prefix)), Sorted({owned, unheld}));
+        EXPECT_FALSE(fs::exists(owned));
+        EXPECT_FALSE(fs::exists(unheld));
+    }
+
     // Whoever removes a folder, its owner or a later sweep, removes its holder last: a removal
-    // cut short leaves a folder that a later sweep still knows for abandoned.
+    // cut short (a sweep killed at its first removal) leaves a folder that the next sweep still
+    // knows for abandoned, and finishes, holder last.
     TEST(PrivateFolder, ItsHolderIsRemovedLast)
     {
         const platform_test::system_temp_folder temp;
@@ -216,16 +304,10 @@ namespace
         order = unheld_watch.UntilTheFolderWent();
         ASSERT_EQ(order.size(), 53u);
         EXPECT_EQ(order.back(), ".holder") << "by a sweep";
-    }
 
-    // A sweep killed at its first removal leaves the folder for the next sweep to finish.
-    TEST(PrivateFolder, ARemovalCutShortIsFinishedByTheNextSweep)
-    {
-        const platform_test::system_temp_folder temp;
-        const fs::path folder = Unheld(temp.Path() / (std::string(prefix) + "Killed"));
-        Fill(folder, 5000);
-        removal_watch watch(folder);
-
+        const fs::path killed = Unheld(temp.Path() / (std::string(prefix) + "Killed"));
+        Fill(killed, 5000);
+        removal_watch killed_watch(killed);
         const pid_t sweeper = ::fork();
         if (sweeper == 0)
         {
@@ -233,13 +315,18 @@ namespace
             ::_exit(0);
         }
         ASSERT_GT(sweeper, 0);
-        watch.Next();
+        order = killed_watch.Next();
         ::kill(sweeper, SIGKILL);
         ::waitpid(sweeper, nullptr, 0);
-        ASSERT_TRUE(fs::exists(folder)) << "the sweep finished before it was killed";
-        EXPECT_TRUE(fs::exists(folder / ".holder"));
+        ASSERT_TRUE(fs::exists(killed)) << "the sweep finished before it was killed";
+        EXPECT_TRUE(fs::exists(killed / ".holder")) << "by a sweep killed at its first removal";
 
-        EXPECT_EQ(private_folder::RemoveAbandoned(prefix), std::vector<fs::path>{folder});
-        EXPECT_FALSE(fs::exists(folder));
+        EXPECT_EQ(private_folder::RemoveAbandoned(prefix), std::vector<fs::path>{killed});
+        const std::vector<std::string> rest = killed_watch.UntilTheFolderWent();
+        order.insert(order.end(), rest.begin(), rest.end());
+        EXPECT_FALSE(fs::exists(killed));
+        ASSERT_EQ(order.size(), 5003u);
+        EXPECT_EQ(order.back(), ".holder") << "by the sweep after the killed one";
+        EXPECT_EQ(std::count(order.begin(), order.end(), ".holder"), 1);
     }
 }

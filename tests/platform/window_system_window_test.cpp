@@ -680,6 +680,63 @@ namespace
         EXPECT_EQ(input::GetMouseWorldPosition(*w.world, {2000, 2000}, {2100, 2100}), Vector3f{}) << "outside the rectangle";
     }
 
+    // The pointer motions over the window between two frames come to the next frame's update
+    // as one count and the time they took, and start over there; with the cursor hidden too,
+    // where the window system moves it back to the middle after each poll. Other test programs
+    // may move the shared pointer as well: counts are at least the test's own.
+    TEST(WindowSystem, CountsTheCursorReportsOfEachFrameAndTheTimeTheyTook)
+    {
+        window_world w;
+        const auto& reports = w.world->input_manager.mouse->reports;
+        const auto frames_without_motion = [&] {
+            for (int attempt = 0; attempt < 20; ++attempt)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                w.WindowedFrame();
+                if (reports.count == 0) return true;
+            }
+            return false;
+        };
+        const auto move_to = [&](int x, int y) {
+            XWarpPointer(w.XDisplay(), 0, w.XWindow(), 0, 0, 0, 0, x, y);
+            XSync(w.XDisplay(), False);
+        };
+        for (const int mode : {GLFW_CURSOR_NORMAL, GLFW_CURSOR_DISABLED})
+        {
+            const char* label = mode == GLFW_CURSOR_NORMAL ? "shown" : "hidden";
+            move_to(100, 100);
+            EXPECT_TRUE(frames_without_motion()) << label;
+            // After the focus the pointer brought, which may pause or resume the world and with
+            // it show or hide the cursor; the pointer stays in the window from here.
+            w.world->SetCursorVisible(mode == GLFW_CURSOR_NORMAL);
+            glfwSetInputMode(w.windows->window, GLFW_CURSOR, mode);
+            EXPECT_TRUE(frames_without_motion()) << label;
+            ASSERT_EQ(glfwGetInputMode(w.windows->window, GLFW_CURSOR), mode) << label;
+
+            for (int i = 1; i <= 10; ++i)
+            {
+                move_to(100 + 10 * i, 100);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+            w.WindowedFrame(); // its poll receives them, and the next frame reads them
+            // One motion, long after the last: it took no time, whatever moved a hidden cursor
+            // back meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            move_to(50, 50);
+            w.WindowedFrame();
+            EXPECT_GE(reports.count, 10u) << label;
+            ASSERT_TRUE(reports.span) << label;
+            EXPECT_GE(*reports.span, 0.25f) << label;
+            EXPECT_LT(*reports.span, 2.0f) << label;
+
+            w.WindowedFrame();
+            EXPECT_GE(reports.count, 1u) << label;
+            ASSERT_TRUE(reports.span) << label;
+            EXPECT_LT(*reports.span, 0.1f) << label;
+            EXPECT_TRUE(frames_without_motion()) << label << ": the count starts over each frame";
+        }
+    }
+
     // The program itself, against its own resources tree.
     struct start_failure_case
     {

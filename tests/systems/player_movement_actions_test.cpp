@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -269,6 +271,14 @@ namespace
     // The frame a camera step is one step at.
     constexpr f32 step_frame = 1.0f / 60.0f;
 
+    // What the window reports of a mouse moved on and on through `seconds`: 125 positions a
+    // second, the first and the last that far apart.
+    input::device::cursor_reports SteadyMotion(f32 seconds)
+    {
+        if (!(seconds > 0.0f)) return {1, 0.0f};
+        return {static_cast<u32>(std::ceil(seconds * 125.0f)), seconds};
+    }
+
     struct mouse_case
     {
         const char* name;
@@ -378,6 +388,7 @@ namespace
                     mouse->previous_cursor = cursor;
                     cursor += glm::vec2(m.cursor_step.x, m.cursor_step.y);
                     mouse->current_cursor = cursor;
+                    mouse->reports = SteadyMotion(1.0f / static_cast<f32>(rate));
                     if (stick) Run<Gamepad_Camera_Rotate>(1.0f / static_cast<f32>(rate));
                     else Run<Mouse_Camera_Rotate>(1.0f / static_cast<f32>(rate));
                 }
@@ -414,6 +425,7 @@ namespace
             view.Azimuth = 0.25f;
             mouse->previous_cursor = {500, 300};
             mouse->current_cursor = {499, 300};
+            mouse->reports = SteadyMotion(f.frame);
             Run<Mouse_Camera_Rotate>(f.frame);
             EXPECT_NEAR(view.Azimuth, std::fmod(0.25f + f.steps, 360.0f), 1e-3f) << "mouse, " << f.name;
 
@@ -422,6 +434,111 @@ namespace
             Run<Gamepad_Camera_Rotate>(f.frame);
             EXPECT_NEAR(view.Azimuth, std::fmod(0.25f + 0.5f * f.steps, 360.0f), 1e-3f) << "stick, " << f.name;
             Stick(0, 0);
+        }
+    }
+
+    // Cursor reports the window received at given times of a run of frames at a given rate;
+    // the camera's turn is read back, each frame through the input manager as the game runs it.
+    struct cursor_report
+    {
+        f64 at; // seconds
+        glm::vec2 move;
+    };
+
+    struct reported_motion
+    {
+        const char* name;
+        std::vector<cursor_report> reports;
+        f32 steps; // of azimuth lost, or of tilt gained
+        f32 tolerance;
+    };
+
+    std::vector<cursor_report> Reports(int count, f64 apart, glm::vec2 move)
+    {
+        std::vector<cursor_report> reports;
+        for (int i = 0; i < count; ++i) reports.push_back({0.05 + apart * i, move});
+        return reports;
+    }
+
+    struct mouse_frames : movement
+    {
+        mouse_frames()
+        {
+            world.RegisterAction<Mouse_Camera_Rotate>();
+            world.BindAction(Mouse_Camera_Rotate::typedef_v.guid, input::device::mouse_middle, input::mouse_device, input::held, input::no_modifier);
+            // The cursor has moved before: the middle slot is held, as the game leaves it.
+            auto* mouse = world.input_manager.mouse;
+            mouse->current[input::device::mouse_middle] = mouse->previous[input::device::mouse_middle] = 1;
+            mouse->current_cursor = cursor;
+        }
+
+        // One frame of `seconds`, which sees the reports given since the frame before.
+        void Frame(f32 seconds, std::span<const cursor_report> reports)
+        {
+            input::frame_poll poll;
+            for (const cursor_report& report : reports) cursor += report.move;
+            poll.cursor = cursor;
+            poll.cursor_reports.count = static_cast<u32>(reports.size());
+            if (!reports.empty()) poll.cursor_reports.span = static_cast<f32>(reports.back().at - reports.front().at);
+            world.frame_clock.dt = seconds;
+            world.input_manager.Update(poll);
+        }
+
+        glm::vec2 cursor{500, 300};
+    };
+
+    TEST_F(mouse_frames, ACursorReportTurnsAStepAtMostAndASteadyMotionSixtyASecondAtAnyFrameRate)
+    {
+        // Speed 100 x sensitivity 1 x 0.01: a step is 1 degree.
+        const reported_motion motions[] = {
+            {"one report of 3 px", Reports(1, 0, {3, 0}), 1, 0},
+            {"one report of 200 px", Reports(1, 0, {200, 0}), 1, 0},
+            {"ten reports 0.1 s apart", Reports(10, 0.1, {40, 0}), 10, 1},
+            {"a second of 125 reports a second", Reports(125, 1.0 / 125, {2, 0}), 60, 6},
+            {"a second of 1000 reports a second", Reports(1000, 1.0 / 1000, {1, 0}), 60, 6},
+            {"a second up to Max Theta", Reports(125, 1.0 / 125, {0, -2}), 95 - 70, 0},
+            {"a second down to Min Theta", Reports(125, 1.0 / 125, {0, 2}), 55 - 70, 0},
+        };
+        const f64 rates[] = {0.6, 2, 6, 60};
+        const u32 unit = BlueUnit();
+        auto& view = Get<camera>(unit);
+        for (const reported_motion& m : motions)
+        {
+            for (const f64 rate : rates)
+            {
+                const std::string label = std::string(m.name) + " at " + std::to_string(rate) + " frames a second";
+                view.Azimuth = 180;
+                view.Theta = 70;
+                std::span<const cursor_report> waiting(m.reports);
+                for (int frame = 1; !waiting.empty() || frame < 2; ++frame)
+                {
+                    const f64 end = frame / rate;
+                    std::size_t given = 0;
+                    while (given < waiting.size() && waiting[given].at < end) ++given;
+                    Frame(static_cast<f32>(1.0 / rate), waiting.first(given));
+                    waiting = waiting.subspan(given);
+                    ASSERT_GE(view.Theta, view.MinTheta) << label;
+                    ASSERT_LE(view.Theta, view.MaxTheta) << label;
+                }
+                Frame(static_cast<f32>(1.0 / rate), {});
+                const f32 turned = 180 - view.Azimuth + (view.Theta - 70);
+                EXPECT_NEAR(turned, m.steps, m.tolerance + 1e-3f) << label;
+            }
+        }
+    }
+
+    TEST_F(mouse_frames, AStalledFrameWithOneReportTurnsOneStep)
+    {
+        const u32 unit = BlueUnit();
+        auto& view = Get<camera>(unit);
+        for (const f32 stall : {1.5f, 2.0f, 5.0f})
+        {
+            view.Azimuth = 180;
+            const cursor_report nudge{0, {1, 0}};
+            Frame(stall, std::span(&nudge, 1));
+            EXPECT_NEAR(view.Azimuth, 179, 1e-3f) << stall << " s";
+            Frame(stall, {});
+            EXPECT_NEAR(view.Azimuth, 179, 1e-3f) << stall << " s, and the frame after it, with none";
         }
     }
 }
