@@ -346,6 +346,15 @@ namespace script_threads_test
         quit_case{"sigterm_pool_finally_loop", "pool-finally-loop", quit_path::sigterm, nullptr, true},
         quit_case{"menu_exit_handler_never_returns", "exit-handler-never-returns", quit_path::menu, nullptr, true},
         quit_case{"close_button_exit_handler_never_returns", "exit-handler-never-returns", quit_path::close_button, nullptr, true},
-        quit_case{"sigterm_exit_handler_never_returns", "exit-handler-never-returns", quit_path::sigterm, nullptr, true}),
+        quit_case{"sigterm_exit_handler_never_returns", "exit-handler-never-returns", quit_path::sigterm, nullptr, true},
+        // The rest of what ordinary C# holds it with, by one way of quitting each.
+        quit_case{"sigterm_timer_made_foreground", "timer-made-foreground", quit_path::sigterm, nullptr, true},
+        quit_case{"close_button_long_running_made_foreground", "long-running-made-foreground", quit_path::close_button, nullptr, true},
+        quit_case{"sigint_task_finally_loop", "task-finally-loop", quit_path::sigint, nullptr, true},
+        quit_case{"sigterm_pool_system_sleep", "pool-system-sleep", quit_path::sigterm, nullptr, true},
+        quit_case{"close_button_library_delegate_finally_loop", "library-delegate-finally-loop", quit_path::close_button, nullptr, true},
+        quit_case{"sigint_exit_handler_starts_foreground", "exit-handler-starts-foreground", quit_path::sigint, nullptr, true},
+        quit_case{"close_button_exit_handler_waits_on_task", "exit-handler-waits-on-task", quit_path::close_button, nullptr, true},
+        quit_case{"sigterm_finalizer_never_returns", "finalizer-never-returns", quit_path::sigterm, nullptr, true}),
         [](const auto& info) { return std::string(info.param.label); });
 }

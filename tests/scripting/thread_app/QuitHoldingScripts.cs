@@ -60,10 +60,11 @@ namespace CSScript
                 Task.Run(() => { try { } finally { while (true) Thread.Sleep(10); } });
                 break;
             case "pool-system-sleep":
-                ThreadPool.QueueUserWorkItem(state => RunCommand("sleep 600"));
+                ThreadPool.QueueUserWorkItem(state => RunCommand("sleep 5"));
                 break;
-            case "library-delegate-background":
-                new Thread(((Action)SleepForGood).Invoke) { IsBackground = true }.Start();
+            case "library-delegate-finally-loop":
+                // Taken for the class library's own thread: its start is Action.Invoke.
+                new Thread(((Action)(() => { try { } finally { while (true) Thread.Sleep(10); } })).Invoke) { IsBackground = true }.Start();
                 break;
             case "exit-handler-never-returns":
                 AppDomain.CurrentDomain.ProcessExit += (sender, e) => Thread.Sleep(Timeout.Infinite);
