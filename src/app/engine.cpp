@@ -62,7 +62,7 @@ namespace corvane
         world.archetype_manager.DestroyAllEntities();
     }
 
-    int RunEngine(coordinator::instance& world)
+    void RunEngine(coordinator::instance& world)
     {
         platform::HideConsoleWindow();
         auto kit_context = kit::CreateContext();
@@ -81,10 +81,11 @@ namespace corvane
 
         kit_context->scheduler.Stop();
         kit_context.reset();
-        // Script threads still run in the runtime the shut-down had to leave: they may still
-        // use what static objects hold, so the program ends here, before exit would tear those
-        // down under them (and, for the editor, after its play folder went in the shut-down).
-        if (mono::host::LeftRunningForScriptThreads()) platform::EndProcessNow(0);
-        return 0;
+        // The engine's own shut-down is done: every save made, the editor's play folder gone.
+        // What is left is the runtime's, whose threads (scripts' ones it could not wait for,
+        // its own) may still use what static objects hold: the program ends here, before exit
+        // would tear those down under them, and its clean-up, which a script can hold for good,
+        // gets a deadline.
+        platform::EndProcessAfter(&mono::host::CleanUpRuntime, mono::runtime_clean_up_limit, &mono::host::SayCleanUpCutShort);
     }
 }

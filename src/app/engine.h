@@ -7,9 +7,9 @@ namespace corvane
     // with the world, then opens the first scene.
     void Initialize(coordinator::instance& world);
 
-    // Start-up, the main loop until the running flag is cleared, and shut-down. Returns
-    // the process exit code.
-    int RunEngine(coordinator::instance& world);
+    // Start-up, the main loop until the running flag is cleared, and shut-down; the process
+    // then ends with status 0 (see platform::EndProcessAfter).
+    [[noreturn]] void RunEngine(coordinator::instance& world);
 
     // Runs frames while the running flag is set; the countdown falls after every frame.
     void RunMainLoop(coordinator::instance& world);

@@ -36,7 +36,7 @@ int main()
     // A failure escaping a system hook ends the program, but never silently.
     try
     {
-        return corvane::RunEngine(corvane::World);
+        corvane::RunEngine(corvane::World);
     }
     catch (const std::exception& error)
     {

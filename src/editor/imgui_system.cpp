@@ -447,8 +447,7 @@ void imgui_system::OnTerminate()
 {
     panel_map.clear();
     panel_list.clear();
-    // Removed by the shut-down itself: a program whose scripts left threads running ends
-    // without destroying its systems.
+    // Removed by the shut-down itself: the program ends without destroying its systems.
     play_folder.reset();
     if (!imgui_context) return;
     // Should the window already be gone, its callbacks and the GL objects went with it.

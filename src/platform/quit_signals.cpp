@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <system_error>
 #include <thread>
@@ -26,6 +27,9 @@ namespace corvane::platform
         constinit std::atomic<int> first_signal{0};
         constinit timespec first_signal_time{};
         constinit timespec watchdog_deadline{};
+        // The earliest the watchdog may end the process, in CLOCK_MONOTONIC nanoseconds; 0: no
+        // later than its deadline.
+        constinit std::atomic<std::int64_t> watchdog_not_before{0};
         constinit sem_t watchdog_wake{};
         constinit bool installed = false;
         // Written by the watchdog before it ends the process: no logger, whose lock the stuck
@@ -42,9 +46,10 @@ namespace corvane::platform
             [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, last_words, last_words_length);
         }
 
+        constexpr long nanoseconds_per_second = 1'000'000'000;
+
         timespec Later(timespec start, timespec wait) noexcept
         {
-            constexpr long nanoseconds_per_second = 1'000'000'000;
             timespec end{start.tv_sec + wait.tv_sec, start.tv_nsec + wait.tv_nsec};
             if (end.tv_nsec >= nanoseconds_per_second)
             {
@@ -54,13 +59,28 @@ namespace corvane::platform
             return end;
         }
 
+        std::int64_t Nanoseconds(timespec time) noexcept { return std::int64_t{time.tv_sec} * nanoseconds_per_second + time.tv_nsec; }
+
+        timespec FromNanoseconds(std::int64_t nanoseconds) noexcept
+        {
+            return {static_cast<time_t>(nanoseconds / nanoseconds_per_second), static_cast<long>(nanoseconds % nanoseconds_per_second)};
+        }
+
         void Watch() noexcept
         {
             while (::sem_wait(&watchdog_wake) != 0)
                 if (errno != EINTR) return;
             // The deadline counts from the signal, however late this thread was scheduled.
-            const timespec end = Later(first_signal_time, watchdog_deadline);
-            while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {}
+            timespec end = Later(first_signal_time, watchdog_deadline);
+            for (;;)
+            {
+                while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {}
+                // Read only once the deadline passed: a shut-down that puts the end off later
+                // than that was itself too late.
+                const std::int64_t not_before = watchdog_not_before.load();
+                if (not_before <= Nanoseconds(end)) break;
+                end = FromNanoseconds(not_before);
+            }
             SayLastWords();
             ::_exit(ForcedQuitStatus(first_signal.load()));
         }
@@ -122,5 +142,12 @@ namespace corvane::platform
         ::sigemptyset(&action.sa_mask);
         ::sigaction(SIGINT, &action, nullptr);
         ::sigaction(SIGTERM, &action, nullptr);
+    }
+
+    void PutOffQuitWatchdog(std::chrono::milliseconds wait) noexcept
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        watchdog_not_before.store(Nanoseconds(Later(now, ToTimespec(wait))));
     }
 }

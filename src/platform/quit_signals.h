@@ -27,4 +27,10 @@ namespace corvane::platform
     // of its own and cannot wake its parent's: there a first signal only asks for the quit, and
     // a second ends the child at once.
     void InstallQuitSignalHandlers(std::chrono::milliseconds deadline = quit_deadline);
+
+    // For a program whose own shut-down is done, and whose last step has a deadline of its own
+    // that ends the process with its orderly status: the watchdog, if a signal woke it, ends the
+    // process no sooner than `wait` from now, so the step's deadline comes first. Once the
+    // watchdog's deadline has passed this changes nothing: the shut-down was late.
+    void PutOffQuitWatchdog(std::chrono::milliseconds wait) noexcept;
 }

@@ -69,7 +69,8 @@ namespace corvane::mono
         }
 
         std::atomic<bool> host_created{false};
-        std::atomic<bool> left_running{false};
+        // Set by the shut-down when the runtime's clean-up is still to run.
+        std::atomic<MonoDomain*> root_to_clean_up{nullptr};
 
         std::optional<host_settings>& ConfiguredSettings()
         {
@@ -374,16 +375,30 @@ namespace corvane::mono
         {
             Logger().warn("{} script thread{} still running at the quit, not waited for: the program ends without the C# runtime's clean-up",
                           running, running == 1 ? " was" : "s were");
-            left_running = true;
             return;
         }
-        // The runtime is cleaned up through its root domain, whichever domain is live.
-        MakeCurrent(m_slot_a);
-        mono_jit_cleanup(m_slot_a);
+        root_to_clean_up = m_slot_a;
     }
 
-    bool host::LeftRunningForScriptThreads() noexcept
+    void host::CleanUpRuntime()
     {
-        return left_running.load();
+        MonoDomain* root = root_to_clean_up.exchange(nullptr);
+        if (!root) return;
+        // The runtime is cleaned up through its root domain, whichever domain is live.
+        MakeCurrent(root);
+        mono_jit_cleanup(root);
+    }
+
+    void host::SayCleanUpCutShort() noexcept
+    {
+        try
+        {
+            Logger().warn("The C# runtime's clean-up did not end within {} ms after the shut-down: the program ends without waiting for it",
+                          runtime_clean_up_limit.count());
+        }
+        catch (...)
+        {
+            // The end the line announces comes all the same.
+        }
     }
 }

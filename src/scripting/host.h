@@ -36,6 +36,10 @@ namespace corvane::mono
         ~reload_listener() = default;
     };
 
+    // How long the runtime's clean-up may take at the quit, after the program's own shut-down:
+    // with a quit signal's watchdog deadline (1 s) before it, a quit still ends within 2 s.
+    inline constexpr std::chrono::milliseconds runtime_clean_up_limit{500};
+
     // The one C# runtime of the process. It starts on the first GetInstance of a program that
     // configured it, and only once: the runtime cannot be started again after it was shut down.
     //
@@ -61,16 +65,20 @@ namespace corvane::mono
         // scripts stay exactly as they were; the failure is logged and false returned.
         bool HotReload();
 
-        // Frees the application object and cleans the runtime up; nothing calls into it after.
-        // With script threads still running (see ScriptThreadsRunning) the clean-up, which would
-        // wait for them for good, is left out: that is logged once, and the program must then
-        // end without its static objects' teardown (see LeftRunningForScriptThreads).
+        // Frees the application object; nothing calls into the runtime after. Its clean-up is
+        // left to CleanUpRuntime. With script threads still running (see ScriptThreadsRunning)
+        // the clean-up, which would wait for them for good, is left out, and that is logged
+        // once. Either way the runtime's threads may go on running until the process ends, and
+        // may still use what static objects hold: the program must end without their teardown.
         void Shutdown();
 
-        // Whether Shutdown left the runtime running for script threads. Those go on running
-        // until the process ends, and may still use what static objects hold: the program ends
-        // at once after its own shut-down, never through the teardown that exit would run.
-        static bool LeftRunningForScriptThreads() noexcept;
+        // The runtime's clean-up, when Shutdown left it to do: it raises AppDomain.ProcessExit,
+        // waits for every foreground thread, stops the others and waits for the finalizer, any
+        // of which a script may hold for good. So the program runs it last, after its own
+        // shut-down, under a deadline of runtime_clean_up_limit, and says when that cut it
+        // short with SayCleanUpCutShort.
+        static void CleanUpRuntime();
+        static void SayCleanUpCutShort() noexcept;
 
         void AddReloadListener(reload_listener& listener);
         void RemoveReloadListener(reload_listener& listener);

@@ -5,7 +5,13 @@
 //   orderly    - waits for the request, then returns from main, as the engine's shut-down does;
 //   no_signal  - runs for ten deadlines and returns, as a quit through the window does;
 //   forked     - forks a child stuck as above, sends it two SIGTERMs, says how it ended, then
-//                runs for ten deadlines and returns.
+//                runs for ten deadlines and returns;
+//   put_off    - waits for the request, puts the watchdog off by five deadlines, then is stuck;
+//   last_step_stuck, last_step_returns
+//              - waits for the request, then ends through a last step (one that never returns,
+//                one that says "stepped") with a deadline of three of the watchdog's, which says
+//                "late" when it cuts the step short.
+#include "platform/process_end.h"
 #include "platform/quit_request.h"
 #include "platform/quit_signals.h"
 
@@ -68,6 +74,13 @@ namespace
         std::this_thread::sleep_for(10 * deadline);
         return 0;
     }
+
+    void WaitForTheRequest()
+    {
+        while (!QuitSignalled()) std::this_thread::sleep_for(10ms);
+    }
+
+    void SayLate() noexcept { Say("late"); }
 }
 
 int main()
@@ -83,7 +96,7 @@ int main()
     if (wanted == "stuck") StayStuck(STDOUT_FILENO);
     if (wanted == "orderly")
     {
-        while (!QuitSignalled()) std::this_thread::sleep_for(10ms);
+        WaitForTheRequest();
         Say("asked");
         return 0;
     }
@@ -93,5 +106,17 @@ int main()
         return 0;
     }
     if (wanted == "forked") return RunForked(deadline);
+    if (wanted == "put_off")
+    {
+        WaitForTheRequest();
+        corvane::platform::PutOffQuitWatchdog(5 * deadline);
+        StayStuck(STDOUT_FILENO);
+    }
+    if (wanted == "last_step_stuck" || wanted == "last_step_returns")
+    {
+        WaitForTheRequest();
+        const bool returns = wanted == "last_step_returns";
+        corvane::platform::EndProcessAfter([&] { returns ? Say("stepped") : StayStuck(STDOUT_FILENO); }, 3 * deadline, &SayLate);
+    }
     return 2;
 }

@@ -112,6 +112,49 @@ namespace
         EXPECT_EQ(quiet.program.Output().find(last_words), std::string::npos) << quiet.program.Output();
     }
 
+    // A shut-down that has done its own part puts the watchdog off, so a last step's own deadline
+    // comes first: the watchdog then ends the process no sooner than it was put off to.
+    TEST(QuitSignals, WatchdogPutOffEndsTheProcessNoSoonerThanItWasPutOffTo)
+    {
+        constexpr std::chrono::milliseconds deadline = 100ms;
+        signal_probe put_off("put_off", deadline);
+        ASSERT_TRUE(put_off.Said("ready")) << put_off.program.Output();
+        const auto signalled = std::chrono::steady_clock::now();
+        put_off.Signal(SIGTERM);
+        EXPECT_EQ(put_off.program.Wait(never), ForcedQuitStatus(SIGTERM)) << put_off.program.Output();
+        EXPECT_GE(std::chrono::steady_clock::now() - signalled, 5 * deadline);
+    }
+
+    struct last_step_case
+    {
+        const char* part;
+        bool cut_short;
+    };
+
+    // The last step of a quit signal's shut-down, given a deadline three times the watchdog's:
+    // one that never returns is cut short at its own deadline, which says so once, and the
+    // process ends with 0, never with the watchdog's status; one that returns ends it with 0 at
+    // once, and nothing says it was late.
+    TEST(QuitSignals, LastStepWithADeadlineEndsTheProcessWithZeroBeforeTheWatchdog)
+    {
+        constexpr std::chrono::milliseconds deadline = 100ms;
+        for (const last_step_case c : {last_step_case{"last_step_stuck", true}, last_step_case{"last_step_returns", false}})
+        {
+            signal_probe ending(c.part, deadline);
+            ASSERT_TRUE(ending.Said("ready")) << c.part << ": " << ending.program.Output();
+            const auto signalled = std::chrono::steady_clock::now();
+            ending.Signal(SIGTERM);
+            EXPECT_EQ(ending.program.Wait(never), 0) << c.part << ": " << ending.program.Output();
+            const std::string output = ending.program.Output();
+            EXPECT_EQ(output.find(last_words), std::string::npos) << c.part << ": " << output;
+            const std::size_t late = output.find("late\n");
+            EXPECT_EQ(late != std::string::npos, c.cut_short) << c.part << ": " << output;
+            if (late != std::string::npos) EXPECT_EQ(output.find("late\n", late + 1), std::string::npos) << output;
+            if (c.cut_short) EXPECT_GE(std::chrono::steady_clock::now() - signalled, 3 * deadline);
+            else EXPECT_NE(output.find("stepped\n"), std::string::npos) << output;
+        }
+    }
+
     // A forked child has none of its parent's threads: its signals must not wake the parent's
     // watchdog, which would end the parent, and its second signal still ends it at once.
     TEST(QuitSignals, ForkedChildsSignalsLeaveTheParentsWatchdogAsleep)

@@ -32,6 +32,7 @@ namespace script_threads_test
     constexpr const char* threads_started = "script threads started";
     constexpr const char* cleaned_up = "the runtime cleaned up";
     constexpr const char* not_waited_for = "still running at the quit, not waited for: the program ends without the C# runtime's clean-up";
+    constexpr const char* cut_short = "The C# runtime's clean-up did not end within 500 ms after the shut-down: the program ends without waiting for it";
 
     // The game's resources, its scene list with the main menu first; a build/bin below them whose
     // C# assembly is the thread-starting one.
@@ -107,6 +108,7 @@ namespace script_threads_test
         const char* threads; // as the application object reads them
         quit_path quit;
         const char* still_running; // how the line counts the threads left; null: no line
+        bool held = false;         // whether the runtime's clean-up is held for good, so cut short
     };
 
     // A box of the 1920 x 1080 interface frame: its centre (y up from the middle) and size.
@@ -256,7 +258,8 @@ namespace script_threads_test
 
     // However it is asked to, the game ends within 2 s of the quit with status 0. Threads the
     // scripts left running are not waited for, and the log says so once; threads that ended, and
-    // the runtime's own, leave the runtime's clean-up as it was.
+    // the runtime's own, leave the runtime's clean-up as it was. A clean-up held for good all the
+    // same is cut short at its deadline, and the log says that once.
     TEST_P(ScriptThreadsAtTheQuit, TheGameEndsWithinTwoSecondsWithStatusZero)
     {
         const quit_case& c = GetParam();
@@ -302,6 +305,7 @@ namespace script_threads_test
 
         const std::vector<std::string> lines = Lines(output);
         EXPECT_EQ(LinesWith(lines, "hutting down"), 1u) << output;
+        EXPECT_EQ(LinesWith(lines, cut_short), c.held ? 1u : 0u) << output;
         if (c.still_running)
         {
             EXPECT_EQ(LinesWith(lines, not_waited_for), 1u) << output;
@@ -311,7 +315,7 @@ namespace script_threads_test
         else
         {
             EXPECT_EQ(LinesWith(lines, not_waited_for), 0u) << output;
-            EXPECT_EQ(LinesWith(lines, cleaned_up), 1u) << "the runtime's clean-up ran: " << output;
+            if (!c.held) EXPECT_EQ(LinesWith(lines, cleaned_up), 1u) << "the runtime's clean-up ran: " << output;
         }
         for (const std::string& line : lines) EXPECT_TRUE(platform_test::IsReadableLine(line)) << line.substr(0, 200);
     }
@@ -328,6 +332,29 @@ namespace script_threads_test
         quit_case{"sigterm_no_thread", "", quit_path::sigterm, nullptr},
         // Threads that ended, and the runtime's own (the pool's workers, a timer's scheduler),
         // leave the clean-up as it was.
-        quit_case{"close_button_ended_pool_and_timer", "ended,pool,timer", quit_path::close_button, nullptr}),
+        quit_case{"close_button_ended_pool_and_timer", "ended,pool,timer", quit_path::close_button, nullptr},
+        // A foreground thread a script started counts by what started it, even when that is
+        // the class library's own method and the thread waits in its code at the quit.
+        quit_case{"sigterm_monitor_entering", "monitor-entering", quit_path::sigterm, "1 script thread was"},
+        // Ordinary C# that holds the runtime's clean-up for good through no counted thread: the
+        // clean-up is cut short at its deadline.
+        quit_case{"menu_pool_made_foreground", "pool-made-foreground", quit_path::menu, nullptr, true},
+        quit_case{"close_button_pool_made_foreground", "pool-made-foreground", quit_path::close_button, nullptr, true},
+        quit_case{"sigterm_pool_made_foreground", "pool-made-foreground", quit_path::sigterm, nullptr, true},
+        quit_case{"menu_pool_finally_loop", "pool-finally-loop", quit_path::menu, nullptr, true},
+        quit_case{"close_button_pool_finally_loop", "pool-finally-loop", quit_path::close_button, nullptr, true},
+        quit_case{"sigterm_pool_finally_loop", "pool-finally-loop", quit_path::sigterm, nullptr, true},
+        quit_case{"menu_exit_handler_never_returns", "exit-handler-never-returns", quit_path::menu, nullptr, true},
+        quit_case{"close_button_exit_handler_never_returns", "exit-handler-never-returns", quit_path::close_button, nullptr, true},
+        quit_case{"sigterm_exit_handler_never_returns", "exit-handler-never-returns", quit_path::sigterm, nullptr, true},
+        // The rest of what ordinary C# holds it with, by one way of quitting each.
+        quit_case{"sigterm_timer_made_foreground", "timer-made-foreground", quit_path::sigterm, nullptr, true},
+        quit_case{"close_button_long_running_made_foreground", "long-running-made-foreground", quit_path::close_button, nullptr, true},
+        quit_case{"sigint_task_finally_loop", "task-finally-loop", quit_path::sigint, nullptr, true},
+        quit_case{"sigterm_pool_system_sleep", "pool-system-sleep", quit_path::sigterm, nullptr, true},
+        quit_case{"close_button_library_delegate_finally_loop", "library-delegate-finally-loop", quit_path::close_button, nullptr, true},
+        quit_case{"sigint_exit_handler_starts_foreground", "exit-handler-starts-foreground", quit_path::sigint, nullptr, true},
+        quit_case{"close_button_exit_handler_waits_on_task", "exit-handler-waits-on-task", quit_path::close_button, nullptr, true},
+        quit_case{"sigterm_finalizer_never_returns", "finalizer-never-returns", quit_path::sigterm, nullptr, true}),
         [](const auto& info) { return std::string(info.param.label); });
 }

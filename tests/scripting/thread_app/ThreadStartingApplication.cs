@@ -87,6 +87,9 @@ namespace CSScript
             case "timer":
                 timer = new Timer(state => ++spins, null, 0, 100);
                 break;
+            default:
+                QuitHoldingScripts.Start(kind);
+                break;
             }
         }
     }
