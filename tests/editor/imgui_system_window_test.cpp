@@ -33,6 +33,14 @@ namespace
     namespace fs = std::filesystem;
     namespace x11 = platform_test::x11;
 
+    // The middle of the console's input line.
+    ImVec2 ConsoleInputLine()
+    {
+        const ImGuiWindow* console = editor_window::Window("Console");
+        return ImVec2(console->Pos.x + console->Size.x / 2.0f,
+                      console->Pos.y + console->Size.y - ImGui::GetStyle().WindowPadding.y - ImGui::GetFrameHeight() / 2.0f);
+    }
+
     TEST_F(editor_window, EditorSceneShowsTheMenuBarAndThePanels)
     {
         ed->OnSceneLoadBegin();
@@ -253,11 +261,7 @@ namespace
         std::set<int> keys;
         ed->key_down = [&keys](int key) { return keys.contains(key); };
         Frames(2);
-        Click([] {
-            const ImGuiWindow* console = Window("Console");
-            return ImVec2(console->Pos.x + console->Size.x / 2.0f,
-                          console->Pos.y + console->Size.y - ImGui::GetStyle().WindowPadding.y - ImGui::GetFrameHeight() / 2.0f);
-        });
+        Click(ConsoleInputLine);
         Play();
         ASSERT_TRUE(ImGui::GetIO().WantTextInput);
 
@@ -284,11 +288,7 @@ namespace
     TEST_F(editor_window, WhatIsTypedWhileTheEditorDrawsNoFramesIsForgotten)
     {
         Frames(2);
-        Click([] {
-            const ImGuiWindow* console = Window("Console");
-            return ImVec2(console->Pos.x + console->Size.x / 2.0f,
-                          console->Pos.y + console->Size.y - ImGui::GetStyle().WindowPadding.y - ImGui::GetFrameHeight() / 2.0f);
-        });
+        Click(ConsoleInputLine);
         Play();
         ASSERT_TRUE(ImGui::GetIO().WantTextInput);
         // The keys reach ImGui as the editor's input queue hands them on.
@@ -356,13 +356,6 @@ namespace
         {
             x11::Key(glfwGetX11Display(), glfwGetX11Window(window), key, true);
             x11::Key(glfwGetX11Display(), glfwGetX11Window(window), key, false);
-        }
-
-        static ImVec2 ConsoleInputLine()
-        {
-            const ImGuiWindow* console = Window("Console");
-            return ImVec2(console->Pos.x + console->Size.x / 2.0f,
-                          console->Pos.y + console->Size.y - ImGui::GetStyle().WindowPadding.y - ImGui::GetFrameHeight() / 2.0f);
         }
 
         void QuickClick(ImVec2 at)
