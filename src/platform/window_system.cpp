@@ -208,6 +208,9 @@ void window_system::OnUpdate()
 // How long the motion reported by the poll took: the callbacks tell no times.
 void window_system::NoteWaitingMotions()
 {
+    const std::vector<corvane::platform::motion_stamp> motions = corvane::platform::WaitingMotionStamps(window);
+    // Most frames have no motion waiting: the window's size costs a round trip to the server.
+    if (motions.empty()) return;
     std::optional<glm::ivec2> warp_point;
     // A hidden cursor is kept on the middle of the window by moving it back there after each poll.
     if (glfwGetInputMode(window, GLFW_CURSOR) == GLFW_CURSOR_DISABLED)
@@ -216,7 +219,6 @@ void window_system::NoteWaitingMotions()
         glfwGetWindowSize(window, &width, &height);
         warp_point = glm::ivec2{width / 2, height / 2};
     }
-    const std::vector<corvane::platform::motion_stamp> motions = corvane::platform::WaitingMotionStamps(window);
     cursor_reports.NoteWaitingMotions(motions, warp_point);
 }
 
