@@ -1,6 +1,5 @@
 #pragma once
 #include <memory>
-#include <vector>
 
 #include <spdlog/fwd.h>
 
@@ -42,7 +41,8 @@ namespace corvane::editor
 
     // While it lives, the warnings and errors of the engine's own loggers (why a file was not
     // written or read, which the terminal shows) reach the console as well: a save the designer
-    // asked for says there why it failed.
+    // asked for says there why it failed. Opening and closing one never changes a logger that
+    // other threads may be writing through.
     class engine_log_in_console
     {
     public:
@@ -50,9 +50,5 @@ namespace corvane::editor
         ~engine_log_in_console();
         engine_log_in_console(const engine_log_in_console&) = delete;
         engine_log_in_console& operator=(const engine_log_in_console&) = delete;
-
-    private:
-        std::shared_ptr<spdlog::sinks::sink> m_sink;
-        std::vector<std::shared_ptr<spdlog::logger>> m_loggers;
     };
 }

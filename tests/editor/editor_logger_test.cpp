@@ -4,11 +4,17 @@
 #include "editor/terminal_commands.h"
 #include "platform/log_lines.h"
 #include "platform/printable_logger.h"
+#include "serialization/logger.h"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -92,5 +98,71 @@ namespace
         }
         ASSERT_EQ(console->terminal->Messages().size(), 1u);
         platform_test::ExpectOneBoundedLine({console->terminal->Messages().front().text});
+    }
+
+    // The default logger and a file layer's logger of its own, both quiet, for as long as a test runs.
+    class engine_loggers : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            previous_default = spdlog::default_logger();
+            platform::SetDefaultLogger(platform::MakeLogger("quiet", {std::make_shared<spdlog::sinks::null_sink_mt>()}));
+            spdlog::drop("Engine");
+            spdlog::register_logger(platform::MakeLogger("Engine", {std::make_shared<spdlog::sinks::null_sink_mt>()}));
+            console = editor::CreateLogger();
+            console->terminal->ClearMessages();
+        }
+        void TearDown() override
+        {
+            console.reset();
+            spdlog::drop("Engine");
+            spdlog::set_default_logger(previous_default);
+        }
+
+        std::shared_ptr<spdlog::logger> previous_default;
+        std::unique_ptr<editor::console> console;
+    };
+
+    TEST_F(engine_loggers, OpeningTheConsoleScopeNeverDisturbsThreadsLoggingMeanwhile)
+    {
+        ASSERT_NE(&corvane::serial::Logger(), spdlog::default_logger_raw());
+        std::atomic<bool> stop = false;
+        std::vector<std::thread> writers;
+        for (int i = 0; i < 4; ++i)
+            writers.emplace_back([&stop, i] {
+                spdlog::logger& logger = i % 2 ? corvane::serial::Logger() : *spdlog::default_logger_raw();
+                while (!stop) logger.warn("progress {}", i);
+            });
+        for (int i = 0; i < 20000; ++i)
+        {
+            const editor::engine_log_in_console shown(*console);
+            spdlog::warn("from the scope's own thread");
+        }
+        stop = true;
+        for (std::thread& writer : writers) writer.join();
+        // Every line the console holds is the main thread's: the writers never reach it.
+        const auto& messages = console->terminal->Messages();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_TRUE(std::all_of(messages.begin(), messages.end(), [](const auto& m) { return m.text.ends_with("from the scope's own thread"); }));
+    }
+
+    TEST_F(engine_loggers, OnlyTheOpeningThreadsWarningsReachTheConsoleWhileTheScopeIsOpen)
+    {
+        spdlog::warn("before the scope");
+        {
+            const editor::engine_log_in_console shown(*console);
+            spdlog::info("below a warning");
+            corvane::serial::Logger().error("the file could not be written");
+            std::thread([] { spdlog::error("a script's thread"); }).join();
+            {
+                const editor::engine_log_in_console nested(*console);
+            }
+            spdlog::warn("after a nested scope closed");
+        }
+        spdlog::warn("after the scope");
+        std::vector<std::string> shown;
+        for (const auto& message : console->terminal->Messages()) shown.push_back(message.text.substr(message.text.find(" - ") + 3));
+        EXPECT_EQ(shown, (std::vector<std::string>{"the file could not be written", "after a nested scope closed"}));
     }
 }
