@@ -387,6 +387,9 @@ namespace corvane::mono
         // The runtime is cleaned up through its root domain, whichever domain is live.
         MakeCurrent(root);
         mono_jit_cleanup(root);
+        // The runtime raises its exit event before it stops the threads and the finalizer: only
+        // this line says the whole clean-up came back.
+        Logger().info("{}", runtime_cleaned_up);
     }
 
     void host::SayCleanUpCutShort() noexcept

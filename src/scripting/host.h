@@ -40,6 +40,9 @@ namespace corvane::mono
     // with a quit signal's watchdog deadline (1 s) before it, a quit still ends within 2 s.
     inline constexpr std::chrono::milliseconds runtime_clean_up_limit{500};
 
+    // Logged once the runtime's clean-up at the quit has returned.
+    inline constexpr const char* runtime_cleaned_up = "The C# runtime's clean-up is done";
+
     // The one C# runtime of the process. It starts on the first GetInstance of a program that
     // configured it, and only once: the runtime cannot be started again after it was shut down.
     //

@@ -31,6 +31,7 @@ namespace script_threads_test
 
     constexpr const char* threads_started = "script threads started";
     constexpr const char* cleaned_up = "the runtime cleaned up";
+    constexpr const char* clean_up_returned = "The C# runtime's clean-up is done";
     constexpr const char* not_waited_for = "still running at the quit, not waited for: the program ends without the C# runtime's clean-up";
     constexpr const char* cut_short = "The C# runtime's clean-up did not end within 500 ms after the shut-down: the program ends without waiting for it";
 
@@ -311,11 +312,14 @@ namespace script_threads_test
             EXPECT_EQ(LinesWith(lines, not_waited_for), 1u) << output;
             EXPECT_EQ(LinesWith(lines, std::string("] ") + c.still_running + " " + not_waited_for), 1u) << output;
             EXPECT_EQ(LinesWith(lines, cleaned_up), 0u) << output;
+            EXPECT_EQ(LinesWith(lines, clean_up_returned), 0u) << output;
         }
         else
         {
             EXPECT_EQ(LinesWith(lines, not_waited_for), 0u) << output;
-            if (!c.held) EXPECT_EQ(LinesWith(lines, cleaned_up), 1u) << "the runtime's clean-up ran: " << output;
+            // The exit event comes first in the clean-up; the engine's line only once it returned.
+            if (!c.held) EXPECT_EQ(LinesWith(lines, cleaned_up), 1u) << "the clean-up began: " << output;
+            EXPECT_EQ(LinesWith(lines, clean_up_returned), c.held ? 0u : 1u) << output;
         }
         for (const std::string& line : lines) EXPECT_TRUE(platform_test::IsReadableLine(line)) << line.substr(0, 200);
     }
