@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace corvane::editor
 {
@@ -102,10 +103,12 @@ namespace corvane::editor
         m_window = nullptr;
     }
 
-    void imgui_input_queue::WatchWaitingEvents()
+    void imgui_input_queue::WatchWaitingEvents() { WatchWaitingEvents(platform::WaitingButtonStamps(m_window)); }
+
+    void imgui_input_queue::WatchWaitingEvents(std::vector<platform::button_stamp> waiting)
     {
         // Stamps left from the last poll belong to events it did not deliver to this window.
-        m_stamps = platform::WaitingButtonStamps(m_window);
+        m_stamps = std::move(waiting);
     }
 
     void imgui_input_queue::OnKey(int key, int action)
@@ -127,7 +130,11 @@ namespace corvane::editor
         const auto stamp = std::find_if(m_stamps.begin(), m_stamps.end(), [&](const platform::button_stamp& s) { return s.button == button && s.press == press; });
         if (stamp != m_stamps.end())
         {
+            // The window reports where the pointer is by the poll: a quick click and a move on to
+            // the next one, both made between two frames, would put the click at the next one.
             server_milliseconds = stamp->milliseconds;
+            x = static_cast<float>(stamp->x);
+            y = static_cast<float>(stamp->y);
             m_stamps.erase(m_stamps.begin(), stamp + 1);
         }
         OnButton(button, action, seconds, x, y, server_milliseconds);

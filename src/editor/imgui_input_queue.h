@@ -53,16 +53,19 @@ namespace corvane::editor
         // Before the back-end puts the window's own callbacks back.
         void Uninstall();
 
-        // Right before the window's events are polled: notes the times of the button events
-        // waiting to be polled.
+        // Right before the window's events are polled: notes the times and places of the button
+        // events waiting to be polled.
         void WatchWaitingEvents();
+        // The same, with the waiting button events as the window system tells them.
+        void WatchWaitingEvents(std::vector<platform::button_stamp> waiting);
 
         // One key event as the window reports it (GLFW key code and action).
         void OnKey(int key, int action);
         // One character typed, as a Unicode code point.
         void OnCharacter(unsigned int character);
         // One button event as the window reports it, at `seconds` on the program's clock, with
-        // the cursor's place then; the server's time is found among the waiting events' stamps.
+        // the cursor's place as the window reports it; the server's time and the event's own place
+        // are found among the waiting events' stamps.
         void OnButton(int button, int action, double seconds, float x, float y);
         void OnButton(int button, int action, double seconds, float x, float y, std::optional<u32> server_milliseconds);
 

@@ -38,7 +38,7 @@ namespace corvane::platform
             if ((event->type != ButtonPress && event->type != ButtonRelease) || event->xbutton.window != search.window) return 0;
             const int button = GlfwButton(event->xbutton.button);
             if (button < 0 || event->xbutton.time == CurrentTime) return 0;
-            search.stamps.push_back({button, event->type == ButtonPress, static_cast<u32>(event->xbutton.time)});
+            search.stamps.push_back({button, event->type == ButtonPress, static_cast<u32>(event->xbutton.time), event->xbutton.x, event->xbutton.y});
             return 0;
         }
 

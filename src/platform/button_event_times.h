@@ -8,12 +8,15 @@ struct GLFWwindow;
 namespace corvane::platform
 {
     // A mouse-button event waiting for the window's next poll, with the time the display server
-    // gave it (milliseconds of the server's clock, wrapping after 2^32).
+    // gave it (milliseconds of the server's clock, wrapping after 2^32) and where the pointer was
+    // then (window pixels).
     struct button_stamp
     {
         int button = 0; // GLFW's number
         bool press = false;
         u32 milliseconds = 0;
+        int x = 0;
+        int y = 0;
     };
 
     // The button events of `window` that wait in the display connection, in order, without

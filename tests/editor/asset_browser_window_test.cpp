@@ -248,26 +248,15 @@ namespace
     {
         unsigned long server_time = 5'000'000;
 
-        void Button(bool press, unsigned long at)
+        // A click of 80 ms at `at` starting `after` ms after the last.
+        void XClick(ImVec2 at, unsigned long after)
         {
-            XEvent event{};
-            event.xbutton.type = press ? ButtonPress : ButtonRelease;
-            event.xbutton.display = glfwGetX11Display();
-            event.xbutton.window = glfwGetX11Window(window);
-            event.xbutton.root = DefaultRootWindow(glfwGetX11Display());
-            event.xbutton.time = at;
-            event.xbutton.same_screen = True;
-            event.xbutton.button = Button1;
-            XSendEvent(glfwGetX11Display(), glfwGetX11Window(window), True, press ? ButtonPressMask : ButtonReleaseMask, &event);
-            XSync(glfwGetX11Display(), False);
-        }
-
-        // A click of 80 ms starting `after` ms after the last.
-        void XClick(unsigned long after)
-        {
+            Display* display = glfwGetX11Display();
+            const ::Window x_window = glfwGetX11Window(window);
+            const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
             server_time += after;
-            Button(true, server_time);
-            Button(false, server_time + 80);
+            platform_test::x11::Button(display, x_window, Button1, true, server_time, x, y);
+            platform_test::x11::Button(display, x_window, Button1, false, server_time + 80, x, y);
             server_time += 80;
         }
 
@@ -297,9 +286,9 @@ namespace
         Frames(2);
         ASSERT_TRUE(ed->browsed_scene_name.empty());
 
-        XClick(1000);
+        XClick(at, 1000);
         if (c.split) SlowFrame(c.frame_seconds);
-        XClick(120);
+        XClick(at, 120);
         for (int i = 0; i < 3; ++i) SlowFrame(c.frame_seconds);
         EXPECT_EQ(ed->browsed_scene_name, "Room.json") << c.name;
         EXPECT_EQ(ed->pending, corvane::editor::open_browsed_scene_action) << c.name;

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <stdlib.h>
@@ -150,6 +151,39 @@ namespace
             queue.OnButton(0, GLFW_PRESS, 0.0, at.x, at.y, std::nullopt);
             queue.OnButton(0, GLFW_RELEASE, 0.0, at.x, at.y, std::nullopt);
         }
+
+        // Quick clicks (at their places) and keystrokes, in their order, all between two frames,
+        // as the window's poll delivers them: the display server keeps each button event's time
+        // and place, while the window tells the cursor where the pointer is by the poll, at the
+        // last click.
+        using click_or_keys = std::variant<ImVec2, keystrokes>;
+        void Poll(const std::vector<click_or_keys>& input)
+        {
+            std::vector<corvane::platform::button_stamp> stamps;
+            ImVec2 pointer;
+            u32 milliseconds = 1000;
+            for (const click_or_keys& step : input)
+            {
+                const ImVec2* at = std::get_if<ImVec2>(&step);
+                if (!at) continue;
+                const int x = static_cast<int>(at->x), y = static_cast<int>(at->y);
+                stamps.push_back({GLFW_MOUSE_BUTTON_LEFT, true, milliseconds, x, y});
+                stamps.push_back({GLFW_MOUSE_BUTTON_LEFT, false, milliseconds + 30, x, y});
+                milliseconds += 500;
+                pointer = *at;
+            }
+            queue.WatchWaitingEvents(stamps);
+            for (const click_or_keys& step : input)
+            {
+                if (const keystrokes* strokes = std::get_if<keystrokes>(&step))
+                {
+                    Deliver(*strokes);
+                    continue;
+                }
+                queue.OnButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0.0, pointer.x, pointer.y);
+                queue.OnButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0.0, pointer.x, pointer.y);
+            }
+        }
     };
 
     // One text field that has the keyboard, the cursor after its text.
@@ -274,10 +308,10 @@ namespace
         std::optional<std::string> saved; // the first field's text when Save was clicked
         std::map<std::string, ImVec2> centres;
 
-        explicit queued_form(bool button_above)
+        explicit queued_form(bool button_above, bool first_has_keyboard = true)
             : button_first(button_above)
         {
-            Frame(true);
+            Frame(first_has_keyboard);
             Frame();
         }
 
@@ -336,6 +370,28 @@ namespace
                 form.Frames(6);
                 EXPECT_EQ(form.first.data(), std::string("LevelOne")) << where;
                 EXPECT_EQ(form.second.data(), std::string("LevelTwo")) << where;
+            }
+        }
+    }
+
+    TEST(ImGuiInputQueue, WhatIsTypedBetweenTwoQuickClicksLandsInTheFieldClickedFirst)
+    {
+        for (const bool first_has_keyboard : {false, true})
+        {
+            const std::string from = first_has_keyboard ? "from the first field" : "from no field";
+            {
+                queued_form form(false, first_has_keyboard);
+                form.Poll({form.centres["second"], keystrokes{}.Type("North"), ImVec2(300.0f, 280.0f) /* the form's empty corner */});
+                form.Frames(6);
+                EXPECT_EQ(form.second.data(), std::string("North")) << from;
+                EXPECT_EQ(ImGui::GetActiveID(), 0u) << "the last click took the keyboard away, " << from;
+            }
+            {
+                queued_form form(false, first_has_keyboard);
+                form.Poll({form.centres["second"], keystrokes{}.Type("one"), form.centres["first"], keystrokes{}.Type("two")});
+                form.Frames(8);
+                EXPECT_EQ(form.second.data(), std::string("one")) << from;
+                EXPECT_EQ(form.first.data(), std::string("two")) << from;
             }
         }
     }

@@ -410,6 +410,37 @@ namespace
         EXPECT_TRUE(Window("##Menu_00")->WasActive) << "the File menu is open";
     }
 
+    // The window tells where the pointer is by the poll; a quick click made before the pointer
+    // moved on to the next one is where the display server saw it.
+    TEST_F(editor_window_x11, ANameTypedBetweenTwoQuickClicksLandsInTheFieldClickedFirst)
+    {
+        Frames(2);
+        UseWindowInput();
+        const ImGuiWindow* outliner = Window("World Outliner");
+        const ImGuiWindow* prefabs = Window("Prefabs");
+        ASSERT_NE(outliner, nullptr);
+        ASSERT_NE(prefabs, nullptr);
+        const ImVec2 filter(outliner->ContentRegionRect.Min.x + 20.0f, outliner->ContentRegionRect.Min.y + ImGui::GetFrameHeight() / 2.0f);
+        const ImVec2 elsewhere(prefabs->Pos.x + prefabs->Size.x / 2.0f, prefabs->Pos.y + prefabs->Size.y / 2.0f);
+
+        Display* display = glfwGetX11Display();
+        const ::Window x_window = glfwGetX11Window(window);
+        Time now = 1000;
+        const auto quick_click = [&](ImVec2 at) {
+            const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+            XWarpPointer(display, 0, x_window, 0, 0, 0, 0, x, y);
+            x11::Button(display, x_window, 1, true, now, x, y);
+            x11::Button(display, x_window, 1, false, now + 30, x, y);
+            now += 500;
+        };
+        quick_click(filter);
+        for (const KeySym key : {XK_n, XK_o, XK_r, XK_t, XK_h}) Stroke(key);
+        quick_click(elsewhere);
+        Frames(6);
+        EXPECT_STREQ(ed->FindPanel<EntityInspector>()->filter->InputBuf, "north");
+        EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "the second click took the keyboard from the filter";
+    }
+
     TEST_F(editor_window, ConsoleShowsEditorMessagesAndClosesForGoodOnExit)
     {
         Frames(1);

@@ -29,15 +29,18 @@ namespace platform_test::x11
         XSync(display, False);
     }
 
-    // X numbers buttons from 1: 1 left, 2 middle, 3 right.
-    inline void Button(Display* display, Window window, unsigned int button, bool press)
+    // X numbers buttons from 1: 1 left, 2 middle, 3 right. A button event the server made would
+    // carry its time and where the pointer was then (window pixels): `time` and `x`, `y` say so.
+    inline void Button(Display* display, Window window, unsigned int button, bool press, Time time = CurrentTime, int x = 0, int y = 0)
     {
         XEvent event{};
         event.xbutton.type = press ? ButtonPress : ButtonRelease;
         event.xbutton.display = display;
         event.xbutton.window = window;
         event.xbutton.root = DefaultRootWindow(display);
-        event.xbutton.time = CurrentTime;
+        event.xbutton.time = time;
+        event.xbutton.x = x;
+        event.xbutton.y = y;
         event.xbutton.same_screen = True;
         event.xbutton.button = button;
         XSendEvent(display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &event);
