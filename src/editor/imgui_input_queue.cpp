@@ -196,6 +196,9 @@ namespace corvane::editor
                 continue;
             }
             if (m_down.test(event.key) == event.down) continue;
+            const bool modifier = IsModifier(event.key);
+            // The frame would show the key pressed with the modifiers as they stand after it.
+            if (pressed && modifier) break;
             if (text_field && IsPlainKey(event.key, io))
             {
                 m_down.set(event.key, event.down);
@@ -203,7 +206,6 @@ namespace corvane::editor
                 keys_taken = true;
                 continue;
             }
-            const bool modifier = IsModifier(event.key);
             if (changed.test(event.key) || (typed && modifier) || (pressed && event.down && !modifier)) break;
             m_down.set(event.key, event.down);
             changed.set(event.key);

@@ -22,12 +22,13 @@ namespace corvane::editor
     // - a key changes once a frame: its second press or release waits;
     // - a text field reads all of a frame's characters before its keys, with the frame's
     //   modifiers, and acts on one key press a frame: after the press of a key other than a
-    //   modifier, a character or another such press waits, and after a character, a
-    //   modifier's press or release waits;
+    //   modifier, a character, a modifier's press or release or another such press waits, and
+    //   after a character, a modifier's press or release waits;
     // - while a text field has the keyboard, the keys it does not act on (all but Backspace,
     //   Delete, Enter, Tab, the arrows, Home, End, Page Up and Down, Insert and Escape, with
     //   Ctrl, Alt and Super up) hold nothing back: ImGui sees them as the run leaves them, and a
-    //   name typed lands in one frame;
+    //   name typed lands in one frame; Shift among them still waits after a key the field acts
+    //   on, so that Shift+Left selects whichever of the two is let go first;
     // - Enter takes the keyboard from a field that gets it back a frame or two later (the
     //   console's input line, the file dialog's name), and characters ImGui is given in between
     //   are lost: for two frames after a field gave the keyboard up, characters wait for the next

@@ -239,7 +239,7 @@ namespace
 
     TEST(ImGuiInputQueue, TypingBetweenSlowFramesCountsInFullAndInOrder)
     {
-        constexpr int ctrl = GLFW_KEY_LEFT_CONTROL, backspace = GLFW_KEY_BACKSPACE, left = GLFW_KEY_LEFT;
+        constexpr int ctrl = GLFW_KEY_LEFT_CONTROL, shift = GLFW_KEY_LEFT_SHIFT, backspace = GLFW_KEY_BACKSPACE, left = GLFW_KEY_LEFT;
         const std::vector<typing_case> cases = {
             {"ten Backspace taps", "abcdefghijklmnop", keystrokes{}.Tap(backspace, 10), "abcdef"},
             {"abc, Backspace, d", "", keystrokes{}.Type("abc").Tap(backspace).Type("d"), "abd"},
@@ -247,6 +247,8 @@ namespace
             {"a word, Ctrl+Left, one more letter", "", keystrokes{}.Type("abc").Down(ctrl).Tap(left).Up(ctrl).Type("x"), "xabc"},
             {"Backspace down before Left is up", "abc", keystrokes{}.Down(left).Down(backspace).Up(left).Up(backspace), "ac"},
             {"an input method's character while Backspace is down", "abc", keystrokes{}.Down(backspace).Character(0xE9).Up(backspace), "ab\xC3\xA9"},
+            {"Shift+Left, Shift let go first, then x", "abc", keystrokes{}.Down(shift).Down(left).Up(shift).Up(left).Type("x"), "abx"},
+            {"Shift+Home, Shift let go first, then x", "abc", keystrokes{}.Down(shift).Down(GLFW_KEY_HOME).Up(shift).Up(GLFW_KEY_HOME).Type("x"), "x"},
         };
         // Everything typed while one frame is made, and a few events a frame.
         for (const std::size_t per_frame : {std::size_t{1000}, std::size_t{3}})
