@@ -4,7 +4,6 @@
 #include "platform/printable.h"
 #include "platform/window_system.h"
 
-#include <GLFW/glfw3.h>
 #include <spdlog/spdlog.h>
 
 namespace corvane::coordinator
@@ -63,8 +62,7 @@ namespace corvane::coordinator
         if (cursor_visible == visible) return;
         window_system* window = GetSystem<window_system>();
         cursor_visible = visible;
-        if (window && window->window)
-            glfwSetInputMode(window->window, GLFW_CURSOR, visible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_DISABLED);
+        if (window) window->ShowCursor(visible);
     }
 
     bool instance::SaveScene(const std::string& scene_file, const std::string& entity_info_file,

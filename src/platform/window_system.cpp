@@ -194,6 +194,7 @@ void window_system::OnUpdate()
     for (const auto& watch : before_poll) watch();
     NoteWaitingMotions();
     glfwPollEvents();
+    taking_focus = false;
     if (!first_frame_done)
     {
         first_frame_done = true;
@@ -220,6 +221,21 @@ void window_system::NoteWaitingMotions()
         warp_point = glm::ivec2{width / 2, height / 2};
     }
     cursor_reports.NoteWaitingMotions(motions, warp_point);
+}
+
+void window_system::ShowCursor(bool visible)
+{
+    if (!window) return;
+    // GLFW holds a hidden cursor only while the window has the X input focus itself. Without a
+    // window manager the focus may rest on the pointer's root, which tells the window it is
+    // focused while it is under the pointer: the hidden cursor would then be neither held nor
+    // reported. A window that counts itself focused takes the focus it should have.
+    if (!visible && has_focus && glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_FALSE)
+    {
+        taking_focus = true;
+        glfwFocusWindow(window);
+    }
+    glfwSetInputMode(window, GLFW_CURSOR, visible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_DISABLED);
 }
 
 void window_system::OnTerminate()
@@ -351,7 +367,7 @@ void window_system::ResizeFramebuffers()
 
 void window_system::OnFocus(bool focused)
 {
-    if (focused == has_focus) return;
+    if (focused == has_focus || (!focused && taking_focus)) return;
     has_focus = focused;
 
     const std::string scene = coordinator.scene_manager.CurrentName();

@@ -42,6 +42,10 @@ struct window_system : corvane::system::instance
     // the display's work area; its place and size are returned.
     corvane::platform::window_area ResizeWindow(corvane::platform::window_size size);
 
+    // The cursor shown over the window, or hidden and held in the window's middle, where each
+    // motion turns the camera.
+    void ShowCursor(bool visible);
+
     // The cursor positions the window reported since the last call; the input manager takes
     // them once a frame.
     corvane::input::device::cursor_reports TakeCursorReports() noexcept { return cursor_reports.Take(); }
@@ -70,6 +74,10 @@ struct window_system : corvane::system::instance
     // The focus as last reported. The window system may report one change twice (a second
     // "lost" once the pause has released the cursor), and only a change may pause or resume.
     bool has_focus = true;
+    // Set from the window taking the input focus itself until the poll that brings the change:
+    // leaving the pointer's root for its own focus, the window is told it lost the focus and at
+    // once regained it, and that loss would pause the game it was taken for.
+    bool taking_focus = false;
     // Maximised by the window manager, which then keeps the size: a size asked for restores it.
     bool maximized = false;
 

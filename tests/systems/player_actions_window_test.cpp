@@ -1,5 +1,5 @@
-// The two player units in a small scene of their own, in a real window, played with keys sent
-// through the X server as a keyboard would send them.
+// The two player units in a small scene of their own, in a real window, played with keys and
+// pointer motions sent through the X server as a keyboard and a mouse would send them.
 #include "app/action_registration.h"
 #include "components/animation.h"
 #include "components/collision.h"
@@ -23,9 +23,12 @@
 #include "platform/x11_input.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -247,5 +250,122 @@ namespace
         EXPECT_GT(g.Get<transform>(g.crate).Position.z, crate_rest + 0.5f);
         EXPECT_EQ(g.Get<player_interaction>(g.red).InteractableID, g.crate);
         EXPECT_NEAR(g.Get<transform>(g.crate).Position.x, 3.0f, 0.1f);
+    }
+}
+
+namespace
+{
+    // The pointer moved by another client of the display, as a mouse moves it: each move is a
+    // real motion of the X server's pointer, reported to the window that holds it.
+    class pointer_mover
+    {
+    public:
+        pointer_mover() : m_display(XOpenDisplay(nullptr)) {}
+        ~pointer_mover()
+        {
+            if (m_thread.joinable()) m_thread.join();
+            if (m_display) XCloseDisplay(m_display);
+        }
+        pointer_mover(const pointer_mover&) = delete;
+        pointer_mover& operator=(const pointer_mover&) = delete;
+
+        bool Open() const { return m_display != nullptr; }
+
+        void Move(int dx, int dy)
+        {
+            XWarpPointer(m_display, 0, 0, 0, 0, 0, 0, dx, dy);
+            XSync(m_display, False);
+        }
+
+        // `count` moves of `dx` pixels to the right, `apart` seconds apart, on a thread of their
+        // own while the frames run.
+        void Start(int count, std::chrono::duration<double> apart, int dx)
+        {
+            m_done = false;
+            m_thread = std::thread([this, count, apart, dx] {
+                const auto start = std::chrono::steady_clock::now();
+                for (int i = 0; i < count; ++i)
+                {
+                    std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(apart * i));
+                    Move(dx, 0);
+                }
+                m_done = true;
+            });
+        }
+
+        bool Done() const { return m_done; }
+
+        void Join()
+        {
+            if (m_thread.joinable()) m_thread.join();
+        }
+
+        glm::ivec2 Within(::Window window) const
+        {
+            ::Window root = 0, child = 0;
+            int root_x = 0, root_y = 0, x = 0, y = 0;
+            unsigned int mask = 0;
+            XQueryPointer(m_display, window, &root, &child, &root_x, &root_y, &x, &y, &mask);
+            return {x, y};
+        }
+
+    private:
+        Display* m_display;
+        std::thread m_thread;
+        std::atomic<bool> m_done{true};
+    };
+
+    // The camera steps the controlled unit turned right since `azimuth`: its speed of 150 turns
+    // 1.5 degrees a step.
+    f32 StepsRightSince(playground& g, f32 azimuth)
+    {
+        constexpr f32 degrees_a_step = 1.5f;
+        f32 turned = azimuth - g.Get<camera>(g.blue).Azimuth;
+        if (turned < -180.0f) turned += 360.0f;
+        return turned / degrees_a_step;
+    }
+
+    // The world playing, its cursor hidden and held by the window, with the focus a bare X
+    // server gives a window under the pointer: the pointer's root. The window is told it has the
+    // focus, as the game is after a pause menu's Resume.
+    void PlayWithTheFocusOnThePointersRoot(playground& g)
+    {
+        int width = 0, height = 0;
+        glfwGetWindowSize(g.windows->window, &width, &height);
+        XWarpPointer(g.XDisplay(), 0, g.XWindow(), 0, 0, 0, 0, width / 2, height / 2);
+        XSetInputFocus(g.XDisplay(), PointerRoot, RevertToPointerRoot, CurrentTime);
+        XSync(g.XDisplay(), False);
+        for (int i = 0; i < 10; ++i) g.world->system_manager.Run();
+        g.world->SetPaused(false);
+        for (int i = 0; i < 5; ++i) g.world->system_manager.Run();
+    }
+
+    TEST(PlayerUnits, TheHiddenCursorStaysInTheMiddleOfTheWindowWithoutAWindowManager)
+    {
+        playground g;
+        ASSERT_NE(g.windows->window, nullptr);
+        pointer_mover mouse;
+        ASSERT_TRUE(mouse.Open());
+        g.Frames(5);
+        PlayWithTheFocusOnThePointersRoot(g);
+        ASSERT_FALSE(g.world->paused);
+
+        for (int i = 0; i < 50; ++i)
+        {
+            mouse.Move(40, 0);
+            g.world->system_manager.Run();
+        }
+        for (int i = 0; i < 3; ++i) g.world->system_manager.Run();
+        int width = 0, height = 0;
+        glfwGetWindowSize(g.windows->window, &width, &height);
+        const glm::ivec2 pointer = mouse.Within(g.XWindow());
+        EXPECT_NEAR(pointer.x, width / 2, 2);
+        EXPECT_NEAR(pointer.y, height / 2, 2);
+
+        const f32 before = g.Get<camera>(g.blue).Azimuth;
+        mouse.Move(3, 0);
+        for (int i = 0; i < 3; ++i) g.world->system_manager.Run();
+        EXPECT_NEAR(StepsRightSince(g, before), 1.0f, 1e-3f) << "one more motion to the right turns one step";
+        EXPECT_FALSE(g.world->paused);
     }
 }
