@@ -368,4 +368,62 @@ namespace
         EXPECT_NEAR(StepsRightSince(g, before), 1.0f, 1e-3f) << "one more motion to the right turns one step";
         EXPECT_FALSE(g.world->paused);
     }
+
+    struct pointer_motion
+    {
+        const char* name;
+        int count;
+        f64 apart; // seconds
+        int dx;
+        f32 steps;
+        f32 tolerance;
+    };
+
+    // Frames slowed to a few a second, as a machine without a graphics card draws them, while
+    // the pointer moves on its own clock: each cursor report turns a step, no more than one each
+    // 60th of a second the motion took.
+    TEST(PlayerUnits, TheCameraTurnsAStepPerMotionOfThePointerAtFewFramesASecond)
+    {
+        const pointer_motion motions[] = {
+            {"12 motions within 0.2 s", 12, 0.2 / 12, 3, 12, 1},
+            {"10 motions 0.1 s apart", 10, 0.1, 40, 10, 1},
+            {"125 motions a second for a second", 125, 1.0 / 125, 2, 60, 6},
+        };
+        playground g;
+        ASSERT_NE(g.windows->window, nullptr);
+        pointer_mover mouse;
+        ASSERT_TRUE(mouse.Open());
+        g.Frames(5);
+        XSetInputFocus(g.XDisplay(), g.XWindow(), RevertToPointerRoot, CurrentTime);
+        XSync(g.XDisplay(), False);
+        g.Frames(5);
+        g.world->SetCursorVisible(true);
+        g.world->SetCursorVisible(false);
+        // A first motion: the slot the camera turns by is held from then on, as in the game.
+        mouse.Move(1, 0);
+        g.Frames(5);
+        for (const f64 rate : {0.6, 2.0})
+        {
+            const auto frame_time = std::chrono::duration<double>(1.0 / rate);
+            const auto slow_frame = [&] {
+                const auto start = std::chrono::steady_clock::now();
+                g.world->system_manager.Run();
+                std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame_time));
+            };
+            for (const pointer_motion& m : motions)
+            {
+                const std::string label = std::string(m.name) + " at " + std::to_string(rate) + " frames a second";
+                const f32 before = g.Get<camera>(g.blue).Azimuth;
+                // The motion starts a little into a frame, and the frames go on until it has
+                // been seen.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                mouse.Start(m.count, std::chrono::duration<double>(m.apart), m.dx);
+                while (!mouse.Done()) slow_frame();
+                mouse.Join();
+                for (int i = 0; i < 2; ++i) slow_frame();
+                EXPECT_NEAR(StepsRightSince(g, before), m.steps, m.tolerance) << label;
+                ASSERT_FALSE(g.world->paused) << label;
+            }
+        }
+    }
 }
