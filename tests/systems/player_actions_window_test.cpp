@@ -394,11 +394,8 @@ namespace
         pointer_mover mouse;
         ASSERT_TRUE(mouse.Open());
         g.Frames(5);
-        XSetInputFocus(g.XDisplay(), g.XWindow(), RevertToPointerRoot, CurrentTime);
-        XSync(g.XDisplay(), False);
-        g.Frames(5);
-        g.world->SetCursorVisible(true);
-        g.world->SetCursorVisible(false);
+        // As every window here is played: on a display without a window manager.
+        PlayWithTheFocusOnThePointersRoot(g);
         // A first motion: the slot the camera turns by is held from then on, as in the game.
         mouse.Move(1, 0);
         g.Frames(5);
