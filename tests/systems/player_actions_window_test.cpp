@@ -330,6 +330,7 @@ namespace
     // focus, as the game is after a pause menu's Resume.
     void PlayWithTheFocusOnThePointersRoot(playground& g)
     {
+        g.Frames(5);
         int width = 0, height = 0;
         glfwGetWindowSize(g.windows->window, &width, &height);
         XWarpPointer(g.XDisplay(), 0, g.XWindow(), 0, 0, 0, 0, width / 2, height / 2);
@@ -346,7 +347,6 @@ namespace
         ASSERT_NE(g.windows->window, nullptr);
         pointer_mover mouse;
         ASSERT_TRUE(mouse.Open());
-        g.Frames(5);
         PlayWithTheFocusOnThePointersRoot(g);
         ASSERT_FALSE(g.world->paused);
 
@@ -393,7 +393,6 @@ namespace
         ASSERT_NE(g.windows->window, nullptr);
         pointer_mover mouse;
         ASSERT_TRUE(mouse.Open());
-        g.Frames(5);
         // As every window here is played: on a display without a window manager.
         PlayWithTheFocusOnThePointersRoot(g);
         // A first motion: the slot the camera turns by is held from then on, as in the game.
