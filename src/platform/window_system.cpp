@@ -136,6 +136,9 @@ void window_system::OnSystemCreated()
 
     glfwMakeContextCurrent(window);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    // The world's idea of the cursor starts as the window's: else a level first in the scene
+    // list, hiding the cursor as it starts, finds it hidden already and leaves it free.
+    coordinator.cursor_visible = true;
     glfwSetWindowUserPointer(window, this);
 
     glfwSetKeyCallback(window, KeyCallback);

@@ -403,6 +403,16 @@ namespace
         EXPECT_EQ(w.resizes.size(), heard) << "the same size again rebuilds nothing";
     }
 
+    TEST(WindowSystem, TheFirstUnpauseHidesAndHoldsTheCursorTheWindowStartsWith)
+    {
+        window_world w;
+        ASSERT_NE(w.windows->window, nullptr);
+        EXPECT_EQ(glfwGetInputMode(w.windows->window, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
+        EXPECT_TRUE(w.world->cursor_visible);
+        w.world->SetPaused(false);
+        EXPECT_EQ(glfwGetInputMode(w.windows->window, GLFW_CURSOR), GLFW_CURSOR_DISABLED);
+    }
+
     TEST(WindowSystem, KeyAndMouseEventsReachTheDevicesWhenPolled)
     {
         window_world w;
