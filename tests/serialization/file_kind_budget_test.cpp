@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // Every kind of JSON file the engine reads, filled to just under the size limit with what a
 // reader of that kind can never need: each is refused by name at its first value past what the
@@ -33,18 +34,49 @@ namespace
         return serial::json_reader::max_file_size - head.size() - tail.size() - 256;
     }
 
-    // [0,0,0,...]: one array as long as the file.
-    std::string FlatZeros(std::size_t size)
+    // The hostile value, written to the file as it is made: a text of 64 MiB made whole would
+    // cost each case as much again in fresh pages as the load it tests.
+    class streamed_text
     {
-        std::string text = "[0";
-        text.reserve(size + 1);
+    public:
+        explicit streamed_text(std::ostream& out) : m_out(out) { m_chunk.reserve(chunk_size); }
+        ~streamed_text() { m_out << m_chunk; }
+        streamed_text(const streamed_text&) = delete;
+        streamed_text& operator=(const streamed_text&) = delete;
+
+        std::size_t size() const noexcept { return m_written + m_chunk.size(); }
+
+        streamed_text& operator+=(std::string_view more)
+        {
+            m_chunk += more;
+            if (m_chunk.size() >= chunk_size)
+            {
+                m_written += m_chunk.size();
+                m_out << m_chunk;
+                m_chunk.clear();
+            }
+            return *this;
+        }
+        streamed_text& operator+=(char more) { return *this += std::string_view(&more, 1); }
+
+    private:
+        static constexpr std::size_t chunk_size = 1 << 20;
+        std::ostream& m_out;
+        std::string m_chunk;
+        std::size_t m_written = 0;
+    };
+
+    // [0,0,0,...]: one array as long as the file.
+    void FlatZeros(streamed_text& text, std::size_t size)
+    {
+        text += "[0";
         while (text.size() + 3 < size) text += ",0";
-        return text + "]";
+        text += ']';
     }
 
     // Arrays of `fan_out` elements nested as deep as it takes to fill the file: no array is
     // longer than the kind allows, but together they hold millions of values.
-    void Nest(std::string& text, unsigned depth, std::size_t fan_out, std::size_t size)
+    void Nest(streamed_text& text, unsigned depth, std::size_t fan_out, std::size_t size)
     {
         text += '[';
         for (std::size_t i = 0; i < fan_out && text.size() + depth + 2 < size; ++i)
@@ -58,23 +90,19 @@ namespace
         text += ']';
     }
 
-    std::string NestedZeros(std::size_t fan_out, std::size_t size)
+    void NestedZeros(streamed_text& text, std::size_t fan_out, std::size_t size)
     {
         unsigned depth = 1;
         for (std::size_t reach = fan_out; reach < size / 2 && depth < 100; reach *= fan_out) ++depth;
-        std::string text;
-        text.reserve(size + depth);
         Nest(text, depth, fan_out, size);
-        return text;
     }
 
     // {"k":0,"k":0,...}: one object as long as the file.
-    std::string ManyMembers(std::size_t size)
+    void ManyMembers(streamed_text& text, std::size_t size)
     {
-        std::string text = "{\"k\":0";
-        text.reserve(size + 1);
+        text += "{\"k\":0";
         while (text.size() + 7 < size) text += ",\"k\":0";
-        return text + "}";
+        text += '}';
     }
 
     struct file_kind
@@ -111,13 +139,13 @@ namespace
     struct shape
     {
         const char* name;
-        std::string (*Make)(std::size_t fan_out, std::size_t size);
+        void (*Write)(streamed_text& text, std::size_t fan_out, std::size_t size);
     };
 
     const shape shapes[] = {
-        {"FlatZeros", [](std::size_t, std::size_t size) { return FlatZeros(size); }},
-        {"NestedZeros", [](std::size_t fan_out, std::size_t size) { return NestedZeros(fan_out, size); }},
-        {"ManyMembers", [](std::size_t, std::size_t size) { return ManyMembers(size); }},
+        {"FlatZeros", [](streamed_text& text, std::size_t, std::size_t size) { FlatZeros(text, size); }},
+        {"NestedZeros", [](streamed_text& text, std::size_t fan_out, std::size_t size) { NestedZeros(text, fan_out, size); }},
+        {"ManyMembers", [](streamed_text& text, std::size_t, std::size_t size) { ManyMembers(text, size); }},
     };
 
     class HostileFileOfEachKind : public ::testing::TestWithParam<std::tuple<file_kind, shape>> {};
@@ -132,7 +160,15 @@ namespace
         const shape& form = std::get<1>(GetParam());
         temp_folder folder;
         const std::string path = folder.File(kind.file_name);
-        std::ofstream(path, std::ios::binary) << kind.head << form.Make(kind.max_elements - 1, Room(kind.head, kind.tail)) << kind.tail;
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << kind.head;
+            {
+                streamed_text value(out);
+                form.Write(value, kind.max_elements - 1, Room(kind.head, kind.tail));
+            }
+            out << kind.tail;
+        }
         ASSERT_LE(std::filesystem::file_size(path), serial::json_reader::max_file_size);
         scene_world world;
 

@@ -140,9 +140,13 @@ namespace
         {"OneHugeArray",
          [] {
              const std::string head = R"({"Entities":[[0)", tail = "]]}";
-             std::string zeros((serial::json_reader::max_file_size - head.size() - tail.size()) / 2 * 2, ',');
-             for (std::size_t at = 1; at < zeros.size(); at += 2) zeros[at] = '0';
-             return head + zeros + tail;
+             // Made in place: a second text of 64 MiB would cost the case as much as its load.
+             std::string text = head;
+             text.reserve(serial::json_reader::max_file_size);
+             text.resize(head.size() + (serial::json_reader::max_file_size - head.size() - tail.size()) / 2 * 2, ',');
+             for (std::size_t at = head.size() + 1; at < text.size(); at += 2) text[at] = '0';
+             text += tail;
+             return text;
          },
          "an array or object holds more than"},
         {"NestedAMillionDeep", [] { return R"({"Entities":)" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}"; },
