@@ -41,8 +41,8 @@ namespace corvane::editor
 
     // While it lives, the warnings and errors of the engine's own loggers (why a file was not
     // written or read, which the terminal shows) reach the console as well: a save the designer
-    // asked for says there why it failed. Opening and closing one never changes a logger that
-    // other threads may be writing through.
+    // asked for says there why it failed. Only the lines of the thread that opens it are shown.
+    // It opens the console relay the engine's loggers carry from the start: no logger is changed.
     class engine_log_in_console
     {
     public:

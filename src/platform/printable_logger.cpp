@@ -1,9 +1,11 @@
 #include "platform/printable_logger.h"
 
+#include "platform/console_relay.h"
 #include "platform/printable.h"
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace corvane::platform
@@ -34,14 +36,33 @@ namespace corvane::platform
         spdlog::logger::sink_it_(escaped);
     }
 
+    namespace
+    {
+        bool HasRelay(const spdlog::logger& logger)
+        {
+            const std::vector<spdlog::sink_ptr>& sinks = logger.sinks();
+            return std::find(sinks.begin(), sinks.end(), ConsoleRelay()) != sinks.end();
+        }
+    }
+
     std::shared_ptr<spdlog::logger> MakeLogger(std::string name, std::vector<spdlog::sink_ptr> sinks)
     {
         return std::make_shared<printable_logger>(std::move(name), sinks.begin(), sinks.end());
     }
 
+    std::shared_ptr<spdlog::logger> MakeEngineLogger(std::string name, std::vector<spdlog::sink_ptr> sinks)
+    {
+        sinks.push_back(ConsoleRelay());
+        return MakeLogger(std::move(name), std::move(sinks));
+    }
+
     void SetDefaultLogger(std::shared_ptr<spdlog::logger> logger)
     {
-        if (logger && !IsPrintableLogger(*logger)) logger = std::make_shared<printable_logger>(*logger);
+        if (logger && (!IsPrintableLogger(*logger) || !HasRelay(*logger)))
+        {
+            logger = std::make_shared<printable_logger>(*logger);
+            if (!HasRelay(*logger)) logger->sinks().push_back(ConsoleRelay());
+        }
         spdlog::set_default_logger(std::move(logger));
     }
 

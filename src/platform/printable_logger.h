@@ -30,10 +30,15 @@ namespace corvane::platform
 
     // Every logger of the engine is made here, so none writes a message unescaped.
     std::shared_ptr<spdlog::logger> MakeLogger(std::string name, std::vector<spdlog::sink_ptr> sinks);
+    // The same for a logger of the engine's own messages (the file layer's "Engine"): it carries
+    // the console relay from the start.
+    std::shared_ptr<spdlog::logger> MakeEngineLogger(std::string name, std::vector<spdlog::sink_ptr> sinks);
 
     // Makes spdlog's default logger, which spdlog::info and the rest write to, a printable one
-    // over the sinks it has. Done once before any other static object of a program is made
-    // (the world is built, and may log, while they are); `logger` replaces it in the same way.
+    // over the sinks it has and the console relay. Done once before any other static object of a
+    // program is made (the world is built, and may log, while they are); `logger` replaces it in
+    // the same way. A logger given without the relay is copied with it, never changed: another
+    // thread may already write through it.
     void SetDefaultLogger(std::shared_ptr<spdlog::logger> logger);
     void MakeDefaultLoggerPrintable();
 

@@ -109,7 +109,7 @@ namespace
             previous_default = spdlog::default_logger();
             platform::SetDefaultLogger(platform::MakeLogger("quiet", {std::make_shared<spdlog::sinks::null_sink_mt>()}));
             spdlog::drop("Engine");
-            spdlog::register_logger(platform::MakeLogger("Engine", {std::make_shared<spdlog::sinks::null_sink_mt>()}));
+            spdlog::register_logger(platform::MakeEngineLogger("Engine", {std::make_shared<spdlog::sinks::null_sink_mt>()}));
             console = editor::CreateLogger();
             console->terminal->ClearMessages();
         }
@@ -164,5 +164,39 @@ namespace
         std::vector<std::string> shown;
         for (const auto& message : console->terminal->Messages()) shown.push_back(message.text.substr(message.text.find(" - ") + 3));
         EXPECT_EQ(shown, (std::vector<std::string>{"the file could not be written", "after a nested scope closed"}));
+    }
+
+    // Scripts may start threads that log before the editor exists: making the editor's console
+    // and loggers must leave alone the loggers those threads write through. Each round has new
+    // engine loggers, as a program's start has.
+    TEST(EngineLoggersAtTheEditorsStart, ThreadsLoggingMeanwhileAreNeverDisturbed)
+    {
+        const std::shared_ptr<spdlog::logger> previous_default = spdlog::default_logger();
+        for (int round = 0; round < 300; ++round)
+        {
+            platform::SetDefaultLogger(platform::MakeLogger("quiet", {std::make_shared<spdlog::sinks::null_sink_mt>()}));
+            spdlog::drop("Engine");
+            spdlog::register_logger(platform::MakeEngineLogger("Engine", {std::make_shared<spdlog::sinks::null_sink_mt>()}));
+            std::atomic<bool> stop = false;
+            std::atomic<int> started = 0;
+            std::vector<std::thread> writers;
+            for (int i = 0; i < 2; ++i)
+                writers.emplace_back([&stop, &started, i] {
+                    spdlog::logger& logger = i % 2 ? corvane::serial::Logger() : *spdlog::default_logger_raw();
+                    ++started;
+                    while (!stop) logger.warn("progress {}", i);
+                });
+            while (started < 2) std::this_thread::yield();
+            auto console = editor::CreateLogger();
+            {
+                const editor::engine_log_in_console shown(*console);
+                spdlog::warn("from the editor's thread");
+            }
+            stop = true;
+            for (std::thread& writer : writers) writer.join();
+            ASSERT_EQ(console->terminal->Messages().size(), 1u) << "round " << round;
+        }
+        spdlog::drop("Engine");
+        spdlog::set_default_logger(previous_default);
     }
 }

@@ -1,11 +1,14 @@
 #include "platform/printable_logger.h"
 
+#include "platform/console_relay.h"
 #include "platform/log_lines.h"
 #include "platform/printable.h"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,5 +100,37 @@ namespace
         log_lines log(*logger);
         logger->error(platform_test::ForgingMessage());
         platform_test::ExpectOneBoundedLine(log.Lines());
+    }
+
+    bool CarriesTheRelay(const spdlog::logger& logger)
+    {
+        const auto& sinks = logger.sinks();
+        return std::count(sinks.begin(), sinks.end(), platform::ConsoleRelay()) == 1;
+    }
+
+    // The editor's console shows the engine's warnings through a relay every engine logger holds
+    // before it is published: adding a sink later would race the threads writing through it.
+    TEST(EngineLogger, EveryEngineLoggerCarriesTheConsoleRelayFromTheStart)
+    {
+        EXPECT_TRUE(CarriesTheRelay(*spdlog::default_logger())) << "the default logger made before main";
+        EXPECT_TRUE(CarriesTheRelay(*platform::MakeEngineLogger("Engine", {std::make_shared<spdlog::sinks::null_sink_mt>()})));
+        EXPECT_FALSE(CarriesTheRelay(*platform::MakeLogger("Editor", {}))) << "the editor's own loggers write to the console already";
+
+        const std::shared_ptr<spdlog::logger> before = spdlog::default_logger();
+        const std::shared_ptr<spdlog::logger> given[] = {
+            std::make_shared<spdlog::logger>("plain"),
+            platform::MakeLogger("printable", {std::make_shared<spdlog::sinks::null_sink_mt>()}),
+            platform::MakeEngineLogger("carrying", {}),
+        };
+        for (const std::shared_ptr<spdlog::logger>& logger : given)
+        {
+            SCOPED_TRACE(logger->name());
+            const std::vector<spdlog::sink_ptr> sinks = logger->sinks();
+            platform::SetDefaultLogger(logger);
+            EXPECT_TRUE(CarriesTheRelay(*spdlog::default_logger()));
+            EXPECT_TRUE(platform::IsPrintableLogger(*spdlog::default_logger()));
+            EXPECT_EQ(logger->sinks(), sinks) << "a logger given is copied, never changed";
+        }
+        spdlog::set_default_logger(before);
     }
 }
