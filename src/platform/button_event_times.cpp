@@ -1,12 +1,8 @@
 #include "platform/button_event_times.h"
 
-#include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
+#include "platform/glfw_x11.h"
 
-// GLFW's X11 handles, declared here because its native-access header pulls in headers of X
-// extensions this does not need.
-extern "C" Display* glfwGetX11Display(void);
-extern "C" ::Window glfwGetX11Window(GLFWwindow* window);
+#include <GLFW/glfw3.h>
 
 namespace corvane::platform
 {

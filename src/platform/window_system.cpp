@@ -2,6 +2,7 @@
 
 #include "ecs/coordinator.h"
 #include "platform/button_event_times.h"
+#include "platform/input_focus.h"
 #include "platform/quit_request.h"
 #include "platform/window_size.h"
 #include "serialization/json_reader.h"
@@ -197,7 +198,13 @@ void window_system::OnUpdate()
     for (const auto& watch : before_poll) watch();
     NoteWaitingMotions();
     glfwPollEvents();
-    taking_focus = false;
+    if (taking_focus)
+    {
+        taking_focus = false;
+        // The poll passed over every loss since the take, another program's taking the focus
+        // among them: only the display still tells whether the window kept it.
+        if (corvane::platform::InputFocusHolder(window) != corvane::platform::focus_holder::window) OnFocus(false);
+    }
     if (!first_frame_done)
     {
         first_frame_done = true;
@@ -232,11 +239,13 @@ void window_system::ShowCursor(bool visible)
     // GLFW holds a hidden cursor only while the window has the X input focus itself. Without a
     // window manager the focus may rest on the pointer's root, which tells the window it is
     // focused while it is under the pointer: the hidden cursor would then be neither held nor
-    // reported. A window that counts itself focused takes the focus it should have.
-    if (!visible && has_focus && glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_FALSE)
+    // reported. A window that counts itself focused takes the focus it should have, but only
+    // where no program holds it: a program that does took it from the window, and the loss is
+    // on its way to the next poll.
+    if (!visible && has_focus && corvane::platform::InputFocusHolder(window) == corvane::platform::focus_holder::nobody)
     {
         taking_focus = true;
-        glfwFocusWindow(window);
+        corvane::platform::TakeInputFocus(window);
     }
     glfwSetInputMode(window, GLFW_CURSOR, visible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_DISABLED);
 }

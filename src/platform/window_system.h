@@ -76,7 +76,8 @@ struct window_system : corvane::system::instance
     bool has_focus = true;
     // Set from the window taking the input focus itself until the poll that brings the change:
     // leaving the pointer's root for its own focus, the window is told it lost the focus and at
-    // once regained it, and that loss would pause the game it was taken for.
+    // once regained it, and that loss would pause the game it was taken for. A loss after the
+    // take is told by the display itself once that poll is done.
     bool taking_focus = false;
     // Maximised by the window manager, which then keeps the size: a size asked for restores it.
     bool maximized = false;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -622,6 +623,66 @@ namespace
         focus_case{"level_without_focus_at_its_first_frame", "LevelTwo", false, {false}, false, true, {}, GLFW_CURSOR_NORMAL, 1},
         focus_case{"level_loses_focus_after_its_first_frame", "LevelOne", false, {false, true}, false, true, {}, GLFW_CURSOR_NORMAL, 0},
         focus_case{"level_loses_focus_before_and_after_its_first_frame", "LevelTwo", false, {false, true, false, true}, false, true, {}, GLFW_CURSOR_NORMAL, 2}),
+        [](const auto& info) { return std::string(info.param.label); });
+
+    // Another program takes the focus in the frame where a paused game resumes, before the
+    // window's next poll: just before the resume, or just after it (from the pointer's root, the
+    // resume has taken the focus by then). The focus stays with that program, and the game is
+    // paused again (a level asks its pause menu to), its pointer free.
+    struct focus_theft_case
+    {
+        const char* label;
+        const char* scene;
+        bool on_the_pointers_root; // else on the window itself
+        bool taken_before_the_resume;
+    };
+
+    class FocusTakenAroundAResume : public ::testing::TestWithParam<focus_theft_case> {};
+
+    TEST_P(FocusTakenAroundAResume, StaysWithTheOtherProgramAndPausesTheGame)
+    {
+        const auto& c = GetParam();
+        x11::other_program other;
+        ASSERT_TRUE(other.Open());
+        window_world w;
+        w.world->scene_manager.scenes = {{.name = c.scene}};
+        w.world->scene_manager.current = 0;
+        w.WindowedFrame();
+        w.world->SetPaused(true);
+        const glm::ivec2 size = w.WindowSize();
+        XWarpPointer(w.XDisplay(), 0, w.XWindow(), 0, 0, 0, 0, size.x / 2, size.y / 2);
+        XSetInputFocus(w.XDisplay(), c.on_the_pointers_root ? PointerRoot : w.XWindow(), RevertToPointerRoot, CurrentTime);
+        XSync(w.XDisplay(), False);
+        w.WindowedFrame();
+        // The pause menu has taken up what leaving the window for the pointer's root asked.
+        w.world->focus_pause_request = false;
+        ASSERT_TRUE(w.windows->has_focus);
+        ASSERT_TRUE(w.world->paused);
+
+        if (c.taken_before_the_resume) other.TakeFocus();
+        w.world->SetPaused(false);
+        if (!c.taken_before_the_resume) other.TakeFocus();
+        for (int i = 0; i < 3; ++i) w.WindowedFrame();
+
+        EXPECT_EQ(other.Focus(), other.window);
+        EXPECT_FALSE(w.windows->has_focus);
+        if (std::string_view(c.scene).starts_with("Level"))
+            EXPECT_TRUE(w.world->focus_pause_request);
+        else
+        {
+            EXPECT_TRUE(w.world->paused);
+            EXPECT_EQ(glfwGetInputMode(w.windows->window, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
+        }
+        EXPECT_FALSE(other.PointerHeldElsewhere());
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Table, FocusTakenAroundAResume, ::testing::Values(
+        focus_theft_case{"level_from_the_pointers_root_taken_after", "LevelOne", true, false},
+        focus_theft_case{"level_from_the_pointers_root_taken_before", "LevelOne", true, true},
+        focus_theft_case{"level_from_its_window_taken_before", "LevelOne", false, true},
+        focus_theft_case{"level_from_its_window_taken_after", "LevelOne", false, false},
+        focus_theft_case{"menu_from_the_pointers_root_taken_after", "MainMenu", true, false},
+        focus_theft_case{"menu_from_its_window_taken_before", "MainMenu", false, true}),
         [](const auto& info) { return std::string(info.param.label); });
 
     struct fullscreen_key_case

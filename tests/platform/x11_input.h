@@ -97,6 +97,64 @@ namespace platform_test::x11
         return found;
     }
 
+    // Another program on the display, on a connection of its own, with a small plain window in
+    // the display's corner, away from the windows under test and the pointer over them.
+    class other_program
+    {
+    public:
+        other_program() : display(XOpenDisplay(nullptr))
+        {
+            if (!display) return;
+            constexpr int side = 16;
+            window = XCreateSimpleWindow(display, DefaultRootWindow(display), DisplayWidth(display, DefaultScreen(display)) - side,
+                                         DisplayHeight(display, DefaultScreen(display)) - side, side, side, 0, 0, 0);
+            XSelectInput(display, window, StructureNotifyMask);
+            XMapWindow(display, window);
+            // Only a window on the screen can take the focus.
+            XEvent event{};
+            do XWindowEvent(display, window, StructureNotifyMask, &event);
+            while (event.type != MapNotify);
+        }
+        ~other_program()
+        {
+            if (!display) return;
+            XDestroyWindow(display, window);
+            XCloseDisplay(display);
+        }
+        other_program(const other_program&) = delete;
+        other_program& operator=(const other_program&) = delete;
+
+        bool Open() const { return display != nullptr; }
+
+        // As a program the user clicks into does; once it is gone the focus goes back to the
+        // pointer's root.
+        void TakeFocus()
+        {
+            XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+            XSync(display, False);
+        }
+
+        Window Focus() const
+        {
+            Window focus = 0;
+            int revert_to = 0;
+            XGetInputFocus(display, &focus, &revert_to);
+            return focus;
+        }
+
+        // A grab of its own is refused while another program holds the pointer.
+        bool PointerHeldElsewhere()
+        {
+            const int result = XGrabPointer(display, window, False, 0, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
+            if (result == GrabSuccess) XUngrabPointer(display, CurrentTime);
+            XSync(display, False);
+            return result == AlreadyGrabbed;
+        }
+
+        Display* display;
+        Window window = 0;
+    };
+
     // Other test programs share the display: a window may go between listing it and reading it.
     inline int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 

@@ -393,7 +393,7 @@ namespace
         ASSERT_NE(g.windows->window, nullptr);
         pointer_mover mouse;
         ASSERT_TRUE(mouse.Open());
-        // As every window here is played: on a display without a window manager.
+        // Played with the X focus on the pointer's root, as a display without a window manager leaves it.
         PlayWithTheFocusOnThePointersRoot(g);
         // A first motion: the slot the camera turns by is held from then on, as in the game.
         mouse.Move(1, 0);
