@@ -19,5 +19,8 @@ namespace CSScript
     public class Debug
     {
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Log(string message);
+        // A line of the console of which only its start was kept, and its whole length in bytes
+        // of UTF-8: the log shows as much of the start as fits and that length.
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void LogLineStart(string start, long bytesInAll);
     }
 }

@@ -29,6 +29,11 @@ namespace corvane::platform
             return 0;
         }
 
+        std::string Note(std::size_t whole_size)
+        {
+            return fmt::format("… ({} bytes in all)", whole_size);
+        }
+
         // What stands for the unprintable character at the start of `text`, and how many bytes
         // of it that stands for.
         std::pair<std::string, std::size_t> Escape(std::string_view text)
@@ -46,9 +51,11 @@ namespace corvane::platform
             }
         }
 
-        // `text` escaped until `max_input` bytes of it are shown or the escaped text reaches
-        // `max_output` bytes; a whole character is never split. Past the cut, its length is given.
-        std::string Escaped(std::string_view text, std::size_t max_input, std::size_t max_output)
+        // `text`, the first bytes of a text of `whole_size` bytes, escaped until `max_input` bytes
+        // of it are shown or the escaped text reaches `max_output` bytes; a whole character is
+        // never split. Past the cut, the whole length is given. With `within`, the last character
+        // or escape is left out rather than pass max_output.
+        std::string Escaped(std::string_view text, std::size_t whole_size, std::size_t max_input, std::size_t max_output, bool within = false)
         {
             std::string printable;
             printable.reserve(std::min(text.size(), max_input) + 32);
@@ -57,27 +64,42 @@ namespace corvane::platform
             {
                 if (const std::size_t length = PrintableSequence(text.substr(at)); length != 0)
                 {
+                    if (within && printable.size() + length > max_output) break;
                     printable.append(text.substr(at, length));
                     at += length;
                     continue;
                 }
                 const auto [escape, length] = Escape(text.substr(at));
+                if (within && printable.size() + escape.size() > max_output) break;
                 printable += escape;
                 at += length;
             }
-            if (at < text.size()) printable += fmt::format("… ({} bytes in all)", text.size());
+            if (at < whole_size) printable += Note(whole_size);
             return printable;
         }
     }
 
     std::string Printable(std::string_view text)
     {
-        return Escaped(text, max_printable_bytes, std::numeric_limits<std::size_t>::max());
+        return Escaped(text, text.size(), max_printable_bytes, std::numeric_limits<std::size_t>::max());
     }
 
     std::string PrintableLine(std::string_view text, std::size_t max_bytes)
     {
-        return Escaped(text, std::numeric_limits<std::size_t>::max(), max_bytes);
+        return Escaped(text, text.size(), std::numeric_limits<std::size_t>::max(), max_bytes);
+    }
+
+    std::string PrintableLineOfStart(std::string_view start, std::size_t whole_bytes, std::size_t max_bytes)
+    {
+        whole_bytes = std::max(whole_bytes, start.size());
+        if (whole_bytes == start.size())
+        {
+            // Longer than the bound only when it was cut, and then its note went past the bound.
+            std::string line = PrintableLine(start, max_bytes);
+            if (line.size() <= max_bytes) return line;
+        }
+        const std::size_t note = Note(whole_bytes).size();
+        return Escaped(start, whole_bytes, std::numeric_limits<std::size_t>::max(), max_bytes - std::min(note, max_bytes), true);
     }
 
     bool IsPrintableLine(std::string_view text, std::size_t max_bytes) noexcept

@@ -20,6 +20,12 @@ namespace corvane::platform
     // Printable is never escaped twice.
     std::string PrintableLine(std::string_view text, std::size_t max_bytes);
 
+    // The line PrintableLine makes of a text of `whole_bytes` bytes of which the caller kept only
+    // `start`, its first bytes in whole characters (max_bytes of them are all a line can show): the
+    // escaped start and, when the text does not fit, the note of its whole length. Here the note
+    // fits within `max_bytes` too, so a logger of that bound passes the line on unchanged.
+    std::string PrintableLineOfStart(std::string_view start, std::size_t whole_bytes, std::size_t max_bytes);
+
     // True when PrintableLine would give `text` back unchanged: no allocation on the common path.
     bool IsPrintableLine(std::string_view text, std::size_t max_bytes) noexcept;
 }

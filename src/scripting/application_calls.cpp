@@ -1,16 +1,23 @@
 #include "scripting/engine_calls.h"
 
 #include "ecs/coordinator.h"
+#include "platform/printable.h"
+#include "platform/printable_logger.h"
 #include "scripting/managed_string.h"
 #include "scripting/script_log.h"
 #include "scripting/script_world.h"
 #include "systems/sound_system.h"
+
+#include <algorithm>
+#include <string_view>
 
 using corvane::mono::FromManaged;
 using corvane::mono::ScriptWorld;
 
 namespace
 {
+    constexpr std::string_view script_tag = "[Script] ";
+
     sound_system* Sounds()
     {
         corvane::coordinator::instance* world = ScriptWorld();
@@ -96,5 +103,14 @@ void MONO_APPLICATION::NotifyDone()
 
 void MONO_DEBUG::Log(MonoString* message)
 {
-    corvane::mono::Logger().info("[Script] {}", FromManaged(message));
+    corvane::mono::Logger().info("{}{}", script_tag, FromManaged(message));
+}
+
+void MONO_DEBUG::LogLineStart(MonoString* start, i64 bytes_in_all)
+{
+    using corvane::platform::max_log_message_bytes;
+    // The tag counts against the logger's bound too: a line that fits with it is not cut again.
+    const std::string line = corvane::platform::PrintableLineOfStart(FromManaged(start), static_cast<std::size_t>(std::max<i64>(bytes_in_all, 0)),
+                                                                     max_log_message_bytes - script_tag.size());
+    corvane::mono::Logger().info("{}{}", script_tag, line);
 }

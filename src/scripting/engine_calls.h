@@ -77,4 +77,7 @@ struct MONO_APPLICATION
 struct MONO_DEBUG
 {
     static void Log(MonoString* message);
+    // A line of a script's console of which only `start` was kept: the log shows that start and
+    // the line's whole length, `bytes_in_all` bytes of UTF-8.
+    static void LogLineStart(MonoString* start, i64 bytes_in_all);
 };

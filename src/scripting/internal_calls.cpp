@@ -103,6 +103,7 @@ namespace corvane::mono
             AnyThreadCall("CSScript.Application::NotifyDone()", &MONO_APPLICATION::NotifyDone),
             // Debug
             AnyThreadCall("CSScript.Debug::Log(string)", &MONO_DEBUG::Log),
+            AnyThreadCall("CSScript.Debug::LogLineStart(string,long)", &MONO_DEBUG::LogLineStart),
             // AABB
             Call<&MONO_AABB::GetAddress>("CSScript.AABB::getaddress(uint)"),
             Call<&MONO_AABB::GetCollided>("CSScript.AABB::getcollided(void*)"),

@@ -12,7 +12,7 @@ namespace corvane::mono
         const void* function; // as registered: behind the main thread check where there is one
     };
 
-    constexpr std::size_t internal_call_count = 215;
+    constexpr std::size_t internal_call_count = 216;
 
     // Every internal call, in registration order.
     std::span<const internal_call, internal_call_count> InternalCalls() noexcept;

@@ -9,6 +9,7 @@ namespace
     using corvane::platform::IsPrintableLine;
     using corvane::platform::Printable;
     using corvane::platform::PrintableLine;
+    using corvane::platform::PrintableLineOfStart;
 
     struct printable_case
     {
@@ -92,5 +93,55 @@ namespace
         std::string escapes;
         for (int i = 0; i < 1024; ++i) escapes += "\\x1b";
         EXPECT_EQ(PrintableLine(std::string(5000, '\x1b'), 4096), escapes + "\xe2\x80\xa6 (5000 bytes in all)");
+    }
+
+    // A writer that keeps only the start of a line it never ends hands that start and the whole
+    // length; the line it gets back, note and all, stays within the bound a logger cuts at.
+    TEST(PrintableLineOfStart, ShowsTheKeptStartAndTheWholeLengthWithinTheBound)
+    {
+        const struct
+        {
+            const char* name;
+            std::string start;
+            std::size_t whole_bytes;
+            std::size_t max_bytes;
+            std::string shown;
+        } cases[] = {
+            {"a whole line as PrintableLine shows it", "a\tb\xe2\x80\xa8", 6, 16, "a\\tb\\u2028"},
+            {"a whole line of the bound", std::string(40, 'a'), 40, 40, std::string(40, 'a')},
+            {"a longer text", std::string(100, 'a'), 5000, 40, std::string(17, 'a') + "\xe2\x80\xa6 (5000 bytes in all)"},
+            {"a whole line whose escapes pass the bound", std::string(20, '\x1b'), 20, 40, "\\x1b\\x1b\\x1b\\x1b\xe2\x80\xa6 (20 bytes in all)"},
+            {"a letter that would pass the bound left out", std::string(16, 'a') + "\xc3\xa9zz", 100, 39, std::string(16, 'a') + "\xe2\x80\xa6 (100 bytes in all)"},
+            {"an escape that would pass the bound left out", std::string(16, 'a') + "\xe2\x80\xa8", 100, 39, std::string(16, 'a') + "\xe2\x80\xa6 (100 bytes in all)"},
+            {"a start shorter than the bound", "progress 7", 104857600, 4096, "progress 7\xe2\x80\xa6 (104857600 bytes in all)"},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            const std::string shown = PrintableLineOfStart(c.start, c.whole_bytes, c.max_bytes);
+            EXPECT_EQ(shown, c.shown);
+            EXPECT_TRUE(IsPrintableLine(shown, c.max_bytes)) << "a logger of the bound would cut it again";
+        }
+    }
+
+    // Whatever more of the text the writer kept, the line is the same: it begins as PrintableLine
+    // shows the whole text and ends with the note, every byte within the bound.
+    TEST(PrintableLineOfStart, AgreesWithPrintableLineOnWhatItShows)
+    {
+        for (const std::string& text : {std::string(9000, 'a'), std::string(9000, '\x1b'), std::string(3000, '\xe2') + std::string(6000, 'a'),
+                                        "\xf0\x9f\x8e\xae\n\xe2\x80\xa8" + std::string(9000, 'z')})
+        {
+            SCOPED_TRACE(Printable(text));
+            const std::string whole = PrintableLine(text, 1 << 20);
+            const std::string shown = PrintableLineOfStart(text.substr(0, 4096), text.size(), 4096);
+            const std::string note = "\xe2\x80\xa6 (" + std::to_string(text.size()) + " bytes in all)";
+            EXPECT_TRUE(IsPrintableLine(shown, 4096));
+            ASSERT_TRUE(shown.ends_with(note)) << shown.substr(shown.size() - 40);
+            const std::string start = shown.substr(0, shown.size() - note.size());
+            EXPECT_GT(start.size(), 4096 - note.size() - 6) << "only what does not fit is left out";
+            EXPECT_TRUE(whole.starts_with(start));
+            for (const std::size_t kept : {std::size_t{4100}, std::size_t{8000}, text.size()})
+                EXPECT_EQ(PrintableLineOfStart(text.substr(0, kept), text.size(), 4096), shown) << kept;
+        }
     }
 }

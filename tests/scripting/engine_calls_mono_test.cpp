@@ -6,6 +6,7 @@
 #include "renderer/free_camera.h"
 #include "scripting/engine_calls.h"
 #include "systems/sound_system.h"
+#include "scripting/invoke.h"
 #include "scripting/managed_string.h"
 #include "scripting/script_world.h"
 #include "serialization/log_capture.h"
@@ -15,6 +16,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -361,29 +364,49 @@ namespace
         platform_test::ExpectOneBoundedLine(log.Lines());
     }
 
+    struct every_character_case
+    {
+        std::u16string message;
+        std::string logged;
+    };
+
+    const every_character_case every_character_cases[] = {
+        {u"lid \xd83d reached", "info: [Script] lid \uFFFD reached"},
+        {u"lid \xde00 reached", "info: [Script] lid \uFFFD reached"},
+        {u"lid \xde00\xd83d reached", "info: [Script] lid \uFFFD\uFFFD reached"},
+        {u"lid reached \xd83d", "info: [Script] lid reached \uFFFD"},
+        {u"lid \xd83d\xde00 reached", "info: [Script] lid \U0001F600 reached"},
+        {u"lid \u00e4 \u2603 reached", "info: [Script] lid \u00e4 \u2603 reached"},
+        {std::u16string(u"lid\0reached", 11), "info: [Script] lid\\x00reached"},
+    };
+
+    MonoString* ManagedUtf16(const std::u16string& text)
+    {
+        return mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(text.data()), static_cast<i32>(text.size()));
+    }
+
     // Every character of a message is kept: half of a surrogate pair reads as U+FFFD (the
     // runtime's own conversion gives nothing for such a string) and a zero goes on to the rest.
     TEST_F(engine_calls_test, DebugLogKeepsEveryCharacterOfTheMessage)
     {
-        const struct
-        {
-            std::u16string message;
-            std::string logged;
-        } cases[] = {
-            {u"lid \xd83d reached", "info: [Script] lid \uFFFD reached"},
-            {u"lid \xde00 reached", "info: [Script] lid \uFFFD reached"},
-            {u"lid \xde00\xd83d reached", "info: [Script] lid \uFFFD\uFFFD reached"},
-            {u"lid reached \xd83d", "info: [Script] lid reached \uFFFD"},
-            {u"lid \xd83d\xde00 reached", "info: [Script] lid \U0001F600 reached"},
-            {u"lid \u00e4 \u2603 reached", "info: [Script] lid \u00e4 \u2603 reached"},
-            {std::u16string(u"lid\0reached", 11), "info: [Script] lid\\x00reached"},
-        };
-        for (const auto& logged : cases)
+        for (const auto& logged : every_character_cases)
         {
             SCOPED_TRACE(logged.logged);
             platform_test::log_lines log(mono::Logger());
-            MONO_DEBUG::Log(mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(logged.message.data()),
-                                                  static_cast<i32>(logged.message.size())));
+            MONO_DEBUG::Log(ManagedUtf16(logged.message));
+            EXPECT_EQ(log.Lines(), std::vector<std::string>{logged.logged});
+        }
+    }
+
+    // The console counts a line's bytes itself, to tell a line it kept whole from one it cut: it
+    // must count as the engine reads the string, or a whole line would be noted as cut.
+    TEST_F(engine_calls_test, AConsoleLineKeepsEveryCharacterAsDebugLogDoes)
+    {
+        for (const auto& logged : every_character_cases)
+        {
+            SCOPED_TRACE(logged.logged);
+            platform_test::log_lines log(mono::Logger());
+            WriteLineToConsole("Out", ManagedUtf16(logged.message));
             EXPECT_EQ(log.Lines(), std::vector<std::string>{logged.logged});
         }
     }
@@ -408,6 +431,81 @@ namespace
                 EXPECT_LE(line.size(), platform::max_log_message_bytes + 64);
             }
         }
+    }
+
+    // The scripts of ConsoleLineScripts, called on the engine's thread.
+    class console_lines_test : public engine_calls_test
+    {
+    protected:
+        template <typename T>
+        T Call(const char* method_name, std::vector<void*> arguments)
+        {
+            MonoClass* klass = runtime->FindClass("ConsoleLineScripts");
+            MonoMethod* method = klass ? mono_class_get_method_from_name(klass, method_name, static_cast<int>(arguments.size())) : nullptr;
+            EXPECT_NE(method, nullptr) << method_name;
+            if (!method) return T{};
+            MonoObject* thrown = nullptr;
+            MonoObject* result = mono_runtime_invoke(method, nullptr, arguments.data(), &thrown);
+            EXPECT_EQ(thrown, nullptr) << mono::DescribeException(thrown);
+            return result && !thrown ? *static_cast<T*>(mono_object_unbox(result)) : T{};
+        }
+    };
+
+    // 100 MiB written without a newline (the progress line a script rewrites after "\r" for
+    // hours) leaves the heap as it was: of a line not ended, only what the log shows is kept.
+    // Ended, it is logged within the logger's bound with its whole length, in UTF-8 as the log
+    // counts it, whatever the letters are made of.
+    TEST_F(console_lines_test, AnUnendedLineKeepsOnlyWhatTheLogShows)
+    {
+        constexpr std::string_view tag = "[Script] ";
+        const std::string note = "\xe2\x80\xa6 (104857600 bytes in all)";
+        const std::size_t room = platform::max_log_message_bytes - tag.size() - note.size();
+        for (const std::string letter : {"x", "\u00e9", "\U0001F3AE"})
+        {
+            SCOPED_TRACE(letter);
+            std::string piece;
+            while (piece.size() < 65536) piece += letter;
+            std::string shown;
+            while (shown.size() + letter.size() <= room) shown += letter;
+
+            platform_test::log_lines log(mono::Logger());
+            i32 times = 1600;
+            const i64 growth = Call<i64>("GrowthOfAnUnendedLine", {mono::ToManaged(piece), &times});
+            EXPECT_LT(growth, 1 << 20) << "bytes the heap grew by while the line was not ended";
+            const std::vector<std::string> lines = log.Lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0], "info: " + std::string(tag) + shown + note) << lines[0].substr(0, 100);
+            EXPECT_LE(lines[0].size() - std::string_view("info: ").size(), platform::max_log_message_bytes) << "cut once, not again by the logger";
+        }
+    }
+
+    // Two threads take turns writing pieces of their lines, through Write(string), Write(char[])
+    // and Write(char), and end them with "\r" and "\n" written apart: each line is one thread's.
+    TEST_F(console_lines_test, PiecesTwoThreadsWriteAtOnceNeverShareALine)
+    {
+        platform_test::log_lines log(mono::Logger());
+        i32 pieces = 6;
+        ASSERT_TRUE(Call<bool>("TakeTurns", {&pieces}));
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{"info: [Script] A0 A1 A2 A3 A4 A5", "info: [Script] B0 B1 B2 B3 B4 B5"}));
+    }
+
+    // Flush hands the calling thread's unended line to the log, as a line's end would, and
+    // only that thread's.
+    TEST_F(console_lines_test, FlushHandsOnlyTheCallingThreadsLine)
+    {
+        platform_test::log_lines log(mono::Logger());
+        ASSERT_TRUE(Call<bool>("FlushMidLine", {mono::ToManaged("another thread's half"), mono::ToManaged("the flushed half")}));
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"info: [Script] the flushed half"});
+    }
+
+    // A thread aborted halfway through its line, as a hot reload stops a script's threads,
+    // leaves nothing for the next thread's line to run into.
+    TEST_F(console_lines_test, AThreadAbortedMidLineLeavesTheNextThreadsLineWhole)
+    {
+        platform_test::log_lines log(mono::Logger());
+        ASSERT_TRUE(Call<bool>("AbortMidLine", {mono::ToManaged("cut short"), mono::ToManaged("the next thread's line")}));
+        const std::vector<std::string> lines = log.Lines();
+        EXPECT_EQ(std::ranges::count(lines, "info: [Script] the next thread's line"), 1) << (lines.empty() ? "no line" : lines[0].substr(0, 200));
     }
 
     TEST_F(engine_calls_test, WithoutAWorldEveryCallAnswersNothing)

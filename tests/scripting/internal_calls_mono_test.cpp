@@ -36,7 +36,7 @@ namespace
     };
 
     // The calls scripts may make, as the scripts spell them, in registration order: 35 classes,
-    // 215 calls, nothing more.
+    // 216 calls, nothing more.
     const managed_class expected_calls[] = {
         {"Tools.CameraTools", {"MoveForward()", "MoveBackward()", "MoveLeft()", "MoveRight()", "MoveUp()", "MoveDown()", "RotateUp()", "RotateDown()", "RotateLeft()", "RotateRight()"}},
         {"Input", {"IsKeyPress(int)", "IsKeyPressDown(int)", "IsKeyPressUp(int)", "IsGamepadButtonPress(int)", "IsGamepadButtonPressDown(int)", "IsGamepadButtonPressUp(int)", "IsMousePress(int)", "IsMouseDown(int)", "IsMouseUp(int)"}},
@@ -44,7 +44,7 @@ namespace
         {"Tools.Raycast", {"rayaab(uint)"}},
         {"Tools.Tag", {"IsPushable(uint)", "IsFreezable(uint)"}},
         {"Application", {"Quit()", "ChangeScene(string)", "TriggerTaggedSound(string)", "TriggerGroupTaggedSound(string)", "Trigger3DTaggedSound(string,single,single,single,single,single,single,uint)", "StopTaggedSound(string)", "StopTaggedSoundComp(uint)", "NotifyDone()"}},
-        {"Debug", {"Log(string)"}},
+        {"Debug", {"Log(string)", "LogLineStart(string,long)"}},
         {"AABB", {"getaddress(uint)", "getcollided(void*)"}},
         {"Animator", {"getaddress(uint)", "getcurrentanimationname(void*)", "setcurrentanimationname(void*,string)", "getcurrentanimationtime(void*)", "setcurrentanimationtime(void*,single)", "getplayonce(void*)", "setplayonce(void*,bool)", "getfinishedanimating(void*)", "getpauseanimation(void*)", "setpauseanimation(void*,bool)", "getpauseattime(void*)", "setpauseattime(void*,single)", "getreversed(void*)", "setreversed(void*,bool)"}},
         {"BoundingBox", {"getaddress(uint)", "getmin(uint)", "setmin(uint,single,single,single)", "getmax(uint)", "setmax(uint,single,single,single)", "getcollided(uint)"}},
@@ -89,7 +89,7 @@ namespace
             EXPECT_NE(call.function, nullptr) << call.managed_name;
             functions.insert(call.function);
         }
-        EXPECT_EQ(expected.size(), 215u);
+        EXPECT_EQ(expected.size(), 216u);
         EXPECT_EQ(registered, expected);
         EXPECT_EQ(functions.size(), mono::internal_call_count) << "every call has a function of its own";
     }

@@ -99,7 +99,7 @@ namespace scripting_test
 
     // Writes one line to the console's "Out" or "Error" stream in the current domain, as a
     // script's Console.WriteLine does.
-    inline void WriteLineToConsole(const std::string& stream, const std::string& text)
+    inline void WriteLineToConsole(const std::string& stream, MonoString* text)
     {
         MonoClass* console = mono_class_from_name(mono_get_corlib(), "System", "Console");
         ASSERT_NE(console, nullptr);
@@ -112,8 +112,13 @@ namespace scripting_test
         MonoMethod* declared = mono_method_desc_search_in_class(description, mono_class_from_name(mono_get_corlib(), "System.IO", "TextWriter"));
         mono_method_desc_free(description);
         ASSERT_NE(declared, nullptr);
-        void* arguments[] = {mono::ToManaged(text)};
+        void* arguments[] = {text};
         mono_runtime_invoke(mono_object_get_virtual_method(writer, declared), writer, arguments, &thrown);
         EXPECT_EQ(thrown, nullptr);
+    }
+
+    inline void WriteLineToConsole(const std::string& stream, const std::string& text)
+    {
+        WriteLineToConsole(stream, mono::ToManaged(text));
     }
 }
