@@ -58,7 +58,7 @@ namespace corvane::platform
         std::string Escaped(std::string_view text, std::size_t whole_size, std::size_t max_input, std::size_t max_output, bool within = false)
         {
             std::string printable;
-            printable.reserve(std::min(text.size(), max_input) + 32);
+            printable.reserve(std::min({text.size(), max_input, max_output}) + 32);
             std::size_t at = 0;
             while (at < text.size() && at < max_input && printable.size() < max_output)
             {

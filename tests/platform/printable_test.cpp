@@ -95,6 +95,13 @@ namespace
         EXPECT_EQ(PrintableLine(std::string(5000, '\x1b'), 4096), escapes + "\xe2\x80\xa6 (5000 bytes in all)");
     }
 
+    // A message of megabytes (a script's Debug.Log) costs the log a line's memory, not its own.
+    TEST(PrintableLine, TakesMemoryForTheLineNotForTheWholeText)
+    {
+        EXPECT_LT(PrintableLine(std::string(std::size_t{1} << 24, '\x01'), 4096).capacity(), std::size_t{64} << 10);
+        EXPECT_LT(PrintableLine(std::string(std::size_t{1} << 24, 'a'), 4096).capacity(), std::size_t{64} << 10);
+    }
+
     // A writer that keeps only the start of a line it never ends hands that start and the whole
     // length; the line it gets back, note and all, stays within the bound a logger cuts at.
     TEST(PrintableLineOfStart, ShowsTheKeptStartAndTheWholeLengthWithinTheBound)
