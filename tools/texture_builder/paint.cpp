@@ -60,6 +60,10 @@ namespace corvane::authoring::paint
         // Folded into one of ten wedges, the star's edge is a single straight segment.
         constexpr f32 pi = glm::pi<f32>();
         const glm::vec2 d = p - centre;
+        // The star lies within the circle through its tips, so the distance to that circle is
+        // less than the star's: well outside it, where the star covers nothing, it serves, and
+        // most pixels of a starry picture cost no trigonometry.
+        if (const f32 beyond_tips = glm::length(d) - radius; beyond_tips > 1.0f) return beyond_tips;
         f32 angle = std::atan2(d.x, -d.y);
         const f32 wedge = pi / 5.0f;
         angle = std::abs(std::fmod(std::abs(angle), 2.0f * wedge) - wedge);

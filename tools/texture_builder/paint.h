@@ -31,7 +31,8 @@ namespace corvane::authoring::paint
 
     f32 CircleDistance(glm::vec2 p, glm::vec2 centre, f32 radius);
     f32 RoundedRectDistance(glm::vec2 p, glm::vec2 centre, glm::vec2 half, f32 radius);
-    // A five-pointed star, point upwards.
+    // A five-pointed star, point upwards. More than a pixel outside the circle through its tips,
+    // the distance to that circle: less than the star's, and past any edge's softness.
     f32 StarDistance(glm::vec2 p, glm::vec2 centre, f32 radius);
     // A snowflake of six arms, one pointing upwards, each with two pairs of side branches.
     f32 SnowflakeDistance(glm::vec2 p, glm::vec2 centre, f32 radius);
