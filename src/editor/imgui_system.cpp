@@ -292,6 +292,7 @@ void imgui_system::OnSceneLoadBegin()
     coordinator.editing = editor_visible && edit_mode_requested;
     editor::SetLoggersQuiet(!editor_visible);
     coordinator.SetPaused(editor_visible);
+    FollowPlayInConsole();
 }
 
 void imgui_system::OnUpdate()

@@ -3,6 +3,7 @@
 #include "ecs/scene_manager.h"
 #include "ecs/system.h"
 #include "editor/editor_layout.h"
+#include "editor/editor_logger.h"
 #include "editor/editor_panel.h"
 #include "editor/file_dialog.h"
 #include "editor/imgui_input_queue.h"
@@ -308,6 +309,10 @@ private:
     // Stops play for a save of `file_name`, so that the scene as edited is saved; false (logged)
     // when the world is then not that scene.
     bool StopPlayForSave(const std::string& file_name);
+    // Keeps the console relay open while the level plays in the editor's scene: a script that
+    // throws, or an engine call that fails, says so in the console as it would around Play and
+    // Stop. A script that takes the game to another scene leaves the editor unseen, and quiet.
+    void FollowPlayInConsole();
 
     static constexpr int watched_keys[] = {256, 300, 70, 46, 44};
     bool m_keys_now[std::size(watched_keys)]{};
@@ -329,4 +334,6 @@ private:
     u32 m_synced_row = 0xFFFFFFFF;
     // The children being drawn, outermost first.
     std::vector<u32> m_tree_path;
+    // Open from Play until Stop, while the editor's scene is the one being run.
+    std::optional<corvane::editor::engine_log_in_console> m_play_in_console;
 };

@@ -681,7 +681,16 @@ bool imgui_system::StartPlay()
     // A restart of the level while playing reloads the files loaded here: this editor's scene.
     if (coordinator.scene_manager.LoadSceneFiles(OwnScenePath(), OwnEntityInfoPath()) != corvane::scene::load_outcome::loaded)
         editor::Log().error("The scene did not load completely from {}", OwnScenePath());
+    FollowPlayInConsole();
     return true;
+}
+
+void imgui_system::FollowPlayInConsole()
+{
+    if (!played || !console || !IsEditorScene())
+        m_play_in_console.reset();
+    else if (!m_play_in_console)
+        m_play_in_console.emplace(*console);
 }
 
 void imgui_system::RemoveAbandonedPlayFolders()
@@ -710,6 +719,7 @@ bool imgui_system::StopPlay()
     // Editing again from this load on, so the restored scene is loaded as the file has it.
     edit_mode_requested = true;
     const std::optional<editor::play_snapshot> snapshot = std::exchange(played, std::nullopt);
+    FollowPlayInConsole();
     // The play files are anyone's: another editor's Play writes the same two, and a file may go.
     // They give the scene back only while they hold what this editor wrote; else its own copy does.
     auto play_files_change = [&]() -> std::string {

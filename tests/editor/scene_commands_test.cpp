@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <spdlog/spdlog.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace
@@ -664,6 +666,43 @@ namespace
         EXPECT_TRUE(ed.edit_mode_requested);
         ASSERT_EQ(w.LiveCount(), 1u);
         EXPECT_EQ(w.Find<name>(0)->Name, "precious");
+    }
+
+    // While the level plays, the main thread's warnings and errors (a script that threw, an engine
+    // call that failed) reach the console as they do while Play starts; a thread of a script's own
+    // writes to standard output only. Stopped, or taken by a script to a scene of the game, where
+    // the editor is neither drawn nor heard, the console takes no more of them.
+    TEST_F(scene_commands, WhileTheLevelPlaysTheMainThreadsWarningsAndErrorsReachTheConsole)
+    {
+        w.Named("played");
+        ASSERT_TRUE(w.world.SaveScene(w.Path("menu.json"), w.Path("menu_info.json")));
+        WriteText(w.Path("menu.texture"), "");
+        w.world.scene_manager.scenes.push_back({"Menu", w.Path("menu.json"), w.Path("menu_info.json"), w.Path("menu.texture")});
+        const auto tell = [](const std::string& when) {
+            spdlog::error("told {}", when);
+            std::thread([&when] { spdlog::error("told {} by a script's thread", when); }).join();
+            spdlog::info("told {} below a warning", when);
+        };
+        const auto play = [this] {
+            ed.pending = editor::play_action;
+            ed.PlayStop();
+            ASSERT_FALSE(ed.edit_mode_requested);
+        };
+
+        tell("before Play");
+        play();
+        tell("while playing");
+        ed.pending = editor::stop_action;
+        ed.PlayStop();
+        tell("after Stop");
+        play();
+        w.world.scene_manager.ChangeScene("Menu");
+        ASSERT_EQ(w.world.scene_manager.CurrentName(), "Menu");
+        tell("in the game's scene");
+
+        std::vector<std::string> told;
+        for (const std::string& line : ConsoleSaid(ed, "told ")) told.push_back(line.substr(line.find(" - ") + 3));
+        EXPECT_EQ(told, std::vector<std::string>{"told while playing"});
     }
 
     TEST_F(scene_commands, SaveInPlaceNeedsKnownFilesElseAsksForAName)
