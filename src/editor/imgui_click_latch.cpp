@@ -41,7 +41,7 @@ namespace corvane::editor
             if (&other != &state && (other.click || other.shown_down != other.down)) return false;
         // ImGui has one cursor a frame: a second click would carry the first off to its place,
         // where what the first opens is not yet. A click on no window opens nothing.
-        return !state.click || Repeats(state, press, io) || !OnWindow(state.click->x, state.click->y);
+        return !state.click || Repeats(state, press, io) || !IsOverWindow(state.click->x, state.click->y);
     }
 
     bool imgui_click_latch::Take(const button_event& event, const ImGuiIO& io)

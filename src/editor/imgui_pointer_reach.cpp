@@ -25,7 +25,7 @@ namespace corvane::editor
         return false;
     }
 
-    bool OnWindow(float x, float y)
+    bool IsOverWindow(float x, float y)
     {
         const ImGuiContext* context = ImGui::GetCurrentContext();
         if (!context) return false;

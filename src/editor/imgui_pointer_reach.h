@@ -14,5 +14,5 @@ namespace corvane::editor
     bool WindowStillHidden();
 
     // Whether a press at (x, y) lands on one of ImGui's windows as the last frame left them.
-    bool OnWindow(float x, float y);
+    bool IsOverWindow(float x, float y);
 }
