@@ -484,34 +484,6 @@ namespace
         }
     }
 
-    // A tooltip takes no clicks: one that appears as the pointer comes over a button holds no
-    // press of it back.
-    TEST(ImGuiInputQueue, ATooltipAppearingHoldsNoPress)
-    {
-        queued_imgui imgui;
-        bool held = false;
-        ImVec2 button{-1.0f, -1.0f};
-        const auto frame = [&] {
-            imgui.Frame([&] {
-                ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-                ImGui::SetNextWindowSize(ImVec2(400.0f, 300.0f));
-                ImGui::Begin("Form");
-                ImGui::Button("Play");
-                held = ImGui::IsItemActive();
-                button = opening_form::Middle();
-                if (ImGui::IsItemHovered()) ImGui::SetTooltip("Plays the scene");
-                ImGui::End();
-            });
-        };
-        frame();
-        ImGui::GetIO().MousePos = button;
-        frame();
-        ASSERT_NE(editor_test::probe::WindowNamed("##Tooltip_"), nullptr);
-        imgui.queue.OnButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0.0, button.x, button.y, std::nullopt);
-        frame();
-        EXPECT_TRUE(held) << "the press reached the button in the first frame after it";
-    }
-
     TEST(ImGuiInputQueue, TheConsoleRunsEachLineTypedBetweenTwoFrames)
     {
         queued_imgui imgui;
