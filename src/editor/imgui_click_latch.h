@@ -17,10 +17,18 @@ namespace corvane::editor
     // window reported it) and the cursor's place, and shows ImGui each frame the buttons so that:
     // - every press after an up frame is a click, counted (1, 2 for a double-click, ...) by the
     //   events' times and places with ImGui's own double-click time and distance; presses inside
-    //   one frame make one click, counted as the last of them;
+    //   one frame that it takes make one click, counted as the last of them;
     // - a press that follows a release the previous frame could not show waits one frame, so
     //   ImGui sees the button go up between the two clicks;
-    // - a click is seen where the button went down, wherever the cursor is by the frame.
+    // - a click is seen where the button went down, and a release where it came up, wherever the
+    //   cursor is by the frame;
+    // - a frame shows one button going down or up at a time: a press waits while another button
+    //   goes down or up in the frame, so that a right click's release opens its context menu
+    //   where it was let go, before a left press aims at the menu;
+    // - a click on one of ImGui's windows may open a menu, a list or a dialog under the next
+    //   press: a later press in the frame that is no double-click of it waits for the next frame
+    //   (and then, in the input queue, for what opened to be laid out). Presses on no window
+    //   still make one click.
     class imgui_click_latch
     {
     public:
@@ -53,10 +61,14 @@ namespace corvane::editor
             int clicks = 0;          // quick presses in a row so far
             std::optional<button_event> last_press;
             std::optional<button_event> click; // the press this frame shows as a click
+            std::optional<button_event> release; // the release taken last, where the button came up
         };
 
         static double SecondsBetween(const button_event& earlier, const button_event& later);
+        static bool Repeats(const button_state& state, const button_event& press, const ImGuiIO& io);
         void CountPress(button_state& state, const button_event& press, const ImGuiIO& io);
+        // Whether the frame being made may show `press` besides what it took before.
+        bool FitsFrame(const button_state& state, const button_event& press, const ImGuiIO& io) const;
 
         std::array<button_state, button_count> m_buttons;
     };

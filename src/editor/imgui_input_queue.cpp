@@ -1,5 +1,7 @@
 #include "editor/imgui_input_queue.h"
 
+#include "editor/imgui_pointer_reach.h"
+
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -178,12 +180,13 @@ namespace corvane::editor
         bool pressed = false;
         bool keys_taken = false;
         bool buttons_taken = false;
+        const bool presses_wait = WindowStillHidden();
         for (; !m_waiting.empty(); m_waiting.pop_front())
         {
             const input_event& event = m_waiting.front();
             if (event.kind == event_kind::button)
             {
-                if (keys_taken || !m_buttons.Take(event.button, io)) break;
+                if (keys_taken || (event.button.press && presses_wait) || !m_buttons.Take(event.button, io)) break;
                 buttons_taken = true;
                 continue;
             }

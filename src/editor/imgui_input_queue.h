@@ -35,7 +35,11 @@ namespace corvane::editor
     //   to take it;
     // - a frame takes buttons or keys and characters, never both, so that what was typed before a
     //   click has landed by the click, and a click lands before what is typed after it; the
-    //   buttons a frame shows are the click latch's (imgui_click_latch).
+    //   buttons a frame shows are the click latch's (imgui_click_latch);
+    // - a press waits while a window the last frame opened (a menu, a popup, a combo box's list,
+    //   a dialog) is still hidden from the pointer (imgui_pointer_reach): ImGui lets the pointer
+    //   reach such a window only from the frame after the one that lays it out, and the press
+    //   reaches it as it would had the user waited to see it.
     // A key held across frames is down in each of them.
     class imgui_input_queue
     {

@@ -398,6 +398,92 @@ namespace
         }
     }
 
+    // A form whose one button opens a window (a combo box's list, a popup begun above the
+    // button, so only in the frame after the click, a modal dialog) holding one choice; where the
+    // opener and the choice are, as the last frame drew them.
+    enum class opened_window { combo_list, popup_begun_above, modal };
+
+    struct opening_form : queued_imgui
+    {
+        opened_window kind;
+        bool chosen = false;
+        ImVec2 opener{-1.0f, -1.0f};
+        ImVec2 choice{-1.0f, -1.0f};
+
+        explicit opening_form(opened_window shown)
+            : kind(shown)
+        {
+            Frames(2);
+        }
+
+        void Frames(int count)
+        {
+            for (int i = 0; i < count; ++i) Frame([this] { Draw(); });
+        }
+
+        static ImVec2 Middle()
+        {
+            const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+            return ImVec2((min.x + max.x) / 2.0f, (min.y + max.y) / 2.0f);
+        }
+
+        void Draw()
+        {
+            ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+            ImGui::SetNextWindowSize(ImVec2(600.0f, 500.0f));
+            ImGui::Begin("Form");
+            if (kind == opened_window::combo_list)
+            {
+                const bool open = ImGui::BeginCombo("##level", chosen ? "LevelTwo" : "LevelOne");
+                if (!open) opener = Middle();
+                if (open)
+                {
+                    ImGui::Selectable("LevelOne");
+                    if (ImGui::Selectable("LevelTwo")) chosen = true;
+                    choice = Middle();
+                    ImGui::EndCombo();
+                }
+            }
+            else
+            {
+                const bool modal = kind == opened_window::modal;
+                if (modal ? ImGui::BeginPopupModal("Choose") : ImGui::BeginPopup("Choose"))
+                {
+                    ImGui::Text("One of them:");
+                    if (ImGui::Button("This one")) chosen = true;
+                    choice = Middle();
+                    ImGui::EndPopup();
+                }
+                if (ImGui::Button("Open")) ImGui::OpenPopup("Choose");
+                opener = Middle();
+            }
+            ImGui::End();
+        }
+    };
+
+    TEST(ImGuiInputQueue, AClickOnWhatTheClickBeforeItOpensReachesItWithinOneFrame)
+    {
+        for (const auto& [kind, name] : {std::pair{opened_window::combo_list, "a combo box's list"},
+                                         std::pair{opened_window::popup_begun_above, "a popup begun above its button"},
+                                         std::pair{opened_window::modal, "a modal dialog"}})
+        {
+            // Where the choice shows when the user waits to see it.
+            ImVec2 opener, choice;
+            {
+                opening_form form(kind);
+                opener = form.opener;
+                form.Click(opener);
+                form.Frames(6);
+                choice = form.choice;
+                ASSERT_GE(choice.x, 0.0f) << name;
+            }
+            opening_form form(kind);
+            form.Poll({opener, choice});
+            form.Frames(10);
+            EXPECT_TRUE(form.chosen) << name;
+        }
+    }
+
     TEST(ImGuiInputQueue, TheConsoleRunsEachLineTypedBetweenTwoFrames)
     {
         queued_imgui imgui;
