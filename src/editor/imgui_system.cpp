@@ -317,6 +317,7 @@ void imgui_system::OnUpdate()
     input_queue.BeginFrame(ImGui::GetIO());
     if (input_hook) input_hook(ImGui::GetIO());
     ImGui::NewFrame();
+    tab_focus.AfterNewFrame();
     transform_gizmo::BeginFrame();
 
     if (host_window_open)

@@ -123,6 +123,79 @@ namespace
         EXPECT_EQ(loaded.Find<transform>(crate)->Position.x, moved);
     }
 
+    // A click, then "4" (which a drag does not take), Tab, "7", Tab, "9", Return: the numbers
+    // land after the field clicked, or nowhere when no field was, never in the Inspector's first
+    // field out of the user's reach.
+    struct tab_case
+    {
+        const char* name;
+        bool click_position_x; // or the Inspector's empty space
+        corvane::Vector3f position;
+    };
+
+    void PrintTo(const tab_case& c, std::ostream* out) { *out << c.name; }
+
+    struct tab_after_click : panels_window, ::testing::WithParamInterface<tab_case>
+    {
+        void Tab()
+        {
+            script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_TAB] = true; });
+            script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_TAB] = false; });
+            Play();
+        }
+    };
+
+    TEST_P(tab_after_click, TabGoesOnFromTheClickedFieldOrNowhere)
+    {
+        const tab_case c = GetParam();
+        const u32 ledge = Entity("Ledge", {mesh::typedef_v.guid});
+        w->Find<transform>(ledge)->Offset = {0.5f, 0.25f, 0.125f};
+        w->Find<mesh>(ledge)->ShadowBias = 1;
+        Frames(2);
+        Select(ledge, NodeLabel("Props", 0, 1, ledge));
+        const ::mesh mesh_before = *w->Find<mesh>(ledge);
+
+        if (c.click_position_x)
+        {
+            const ImVec2 position = VectorInput("Transform", "Position");
+            ASSERT_GE(position.x, 0.0f);
+            ClickAt(position);
+        }
+        else
+        {
+            const ImGuiWindow* sections = WindowNamed(inspector_sections);
+            ASSERT_NE(sections, nullptr);
+            ClickAt({sections->Pos.x + sections->Size.x / 2.0f, sections->Pos.y + sections->Size.y - 10.0f});
+        }
+        Type("4");
+        Tab();
+        Type("7");
+        Tab();
+        Type("9");
+        PressEnter();
+        Frames(2);
+
+        EXPECT_EQ(w->Find<name>(ledge)->Name, "Ledge");
+        const ::mesh& mesh_after = *w->Find<mesh>(ledge);
+        EXPECT_EQ(mesh_after.ShadowBias, mesh_before.ShadowBias);
+        EXPECT_EQ(mesh_after.CastShadow, mesh_before.CastShadow);
+        EXPECT_EQ(mesh_after.Active, mesh_before.Active);
+        EXPECT_EQ(mesh_after.Model, mesh_before.Model);
+        EXPECT_EQ(mesh_after.Texture, mesh_before.Texture);
+        const transform& moved = *w->Find<transform>(ledge);
+        EXPECT_EQ(moved.Offset.x, 0.5f);
+        EXPECT_EQ(moved.Offset.y, 0.25f);
+        EXPECT_EQ(moved.Offset.z, 0.125f);
+        EXPECT_EQ(moved.Position.x, c.position.x);
+        EXPECT_EQ(moved.Position.y, c.position.y);
+        EXPECT_EQ(moved.Position.z, c.position.z);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Clicks, tab_after_click,
+                             ::testing::Values(tab_case{"OnPositionX", true, {0.0f, 7.0f, 9.0f}},
+                                               tab_case{"OnTheInspectorsEmptySpace", false, {0.0f, 0.0f, 0.0f}}),
+                             [](const auto& info) { return std::string(info.param.name); });
+
     TEST_F(panels_window, EditingAPrefabInTheInspectorReachesItsInstances)
     {
         const u32 source = w->world.CreateBlankPrefab()->GlobalIndex;
