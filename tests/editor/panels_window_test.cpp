@@ -123,6 +123,71 @@ namespace
         EXPECT_EQ(loaded.Find<transform>(crate)->Position.x, moved);
     }
 
+    // A name typed into the Inspector and left any way but Enter: kept when left by a click
+    // (on the Inspector's empty space, or on another entity in the Outliner, which shows that
+    // entity before the Inspector draws again), put back by Escape.
+    struct left_name_case
+    {
+        const char* name;
+        enum { empty_inspector_space, other_entity, escape } leave;
+        const char* kept;
+    };
+
+    void PrintTo(const left_name_case& c, std::ostream* out) { *out << c.name; }
+
+    struct left_name : panels_window, ::testing::WithParamInterface<left_name_case>
+    {
+    };
+
+    TEST_P(left_name, ANameLeftByAClickIsKeptAndSavedAndEscapePutsTheOldOneBack)
+    {
+        const left_name_case c = GetParam();
+        const u32 ledge = Entity("Ledge", {mesh::typedef_v.guid});
+        const u32 crate = Entity("Crate", {mesh::typedef_v.guid});
+        Frames(2);
+        Select(ledge, NodeLabel("Props", 0, 1, ledge));
+
+        const ImVec2 name_field = PropertyInput("Name", "Name");
+        ASSERT_GE(name_field.x, 0.0f);
+        ClickAt(name_field);
+        SelectAllText();
+        Type("LedgeQZ");
+        ASSERT_EQ(w->Find<name>(ledge)->Name, "Ledge") << "nothing is committed while the name is typed";
+        if (c.leave == left_name_case::empty_inspector_space)
+        {
+            const ImGuiWindow* sections = WindowNamed(inspector_sections);
+            ASSERT_NE(sections, nullptr);
+            ClickAt({sections->Pos.x + sections->Size.x / 2.0f, sections->Pos.y + sections->Size.y - 10.0f});
+        }
+        else if (c.leave == left_name_case::other_entity)
+        {
+            Select(crate, NodeLabel("Props", 1, 2, crate));
+        }
+        else
+        {
+            script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_ESCAPE] = true; });
+            script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_ESCAPE] = false; });
+            Play();
+        }
+        EXPECT_EQ(ImGui::GetActiveID(), 0u) << "the field is left";
+        EXPECT_EQ(w->Find<name>(ledge)->Name, c.kept);
+        EXPECT_EQ(w->Find<name>(crate)->Name, "Crate") << "the entity shown when the field was left keeps its name";
+        Frames(3);
+        EXPECT_EQ(w->Find<name>(ledge)->Name, c.kept) << "kept once the field is drawn again";
+
+        ASSERT_TRUE(ed->SaveAs(w->Path("Renamed.json"), "Renamed.json"));
+        serial_test::scene_world loaded;
+        ASSERT_TRUE(corvane::serial::LoadScene(loaded.world, w->Path("Renamed.json"), w->Path("Renamed/Renamed_EntityInfo.json")));
+        EXPECT_EQ(loaded.Find<name>(ledge)->Name, c.kept);
+        EXPECT_EQ(loaded.Find<name>(crate)->Name, "Crate");
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Leaving, left_name,
+                             ::testing::Values(left_name_case{"ByAClickOnTheInspectorsEmptySpace", left_name_case::empty_inspector_space, "LedgeQZ"},
+                                               left_name_case{"ByAClickOnAnotherEntity", left_name_case::other_entity, "LedgeQZ"},
+                                               left_name_case{"WithEscape", left_name_case::escape, "Ledge"}),
+                             [](const auto& info) { return std::string(info.param.name); });
+
     // A click, then "4" (which a drag does not take), Tab, "7", Tab, "9", Return: the numbers
     // land after the field clicked, or nowhere when no field was, never in the Inspector's first
     // field out of the user's reach.
