@@ -4,6 +4,21 @@
 
 namespace corvane::editor
 {
+    namespace
+    {
+        // A tabbing request made by the Tab key, not by the editor's own focusing code.
+        bool IsTabRequest(const ImGuiContext& g)
+        {
+            return g.NavMoveSubmitted && (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0 && (g.NavMoveFlags & ImGuiNavMoveFlags_FocusApi) == 0;
+        }
+    }
+
+    bool imgui_tab_focus::TabPending()
+    {
+        const ImGuiContext* context = ImGui::GetCurrentContext();
+        return context && IsTabRequest(*context);
+    }
+
     void imgui_tab_focus::AfterNewFrame()
     {
         ImGuiContext* context = ImGui::GetCurrentContext();
@@ -15,9 +30,7 @@ namespace corvane::editor
         if (g.ActiveId != 0 && g.ActiveId == g.NavId) m_reached = g.ActiveId;
 
         // Keyboard focus asked for by the editor's own code (SetKeyboardFocusHere) is left alone.
-        const bool tabbing = g.NavMoveSubmitted && (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0 &&
-                             (g.NavMoveFlags & ImGuiNavMoveFlags_FocusApi) == 0;
-        if (!tabbing || g.ActiveId != 0) return;
+        if (!IsTabRequest(g) || g.ActiveId != 0) return;
         if (g.NavId == 0 || g.NavId != m_reached)
         {
             ImGui::NavMoveRequestCancel();

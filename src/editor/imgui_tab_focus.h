@@ -16,6 +16,10 @@ namespace corvane::editor
         // Right after ImGui::NewFrame, which makes the frame's tabbing request, and before any
         // item is drawn, which would answer it.
         void AfterNewFrame();
+        // Between the frame a Tab was pressed in and the next, whose start makes the field it
+        // reached active: that field takes no characters and no keys in its first frame, so the
+        // characters typed after the Tab, and what follows them, wait for it.
+        static bool TabPending();
 
     private:
         ImGuiID m_reached = 0; // the last item a click or a Tab made active

@@ -15,14 +15,20 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/x11_input.h"
+
 #include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
 
+extern "C" Display* glfwGetX11Display(void);
+extern "C" ::Window glfwGetX11Window(GLFWwindow* window);
+
 namespace
 {
     using namespace editor_test;
+    namespace x11 = platform_test::x11;
 
     constexpr const char* outliner_tree = "##EntityInspectorDetails";
     constexpr const char* inspector_sections = "##EntitiesProperties";
@@ -260,6 +266,35 @@ namespace
                              ::testing::Values(tab_case{"OnPositionX", true, {0.0f, 7.0f, 9.0f}},
                                                tab_case{"OnTheInspectorsEmptySpace", false, {0.0f, 0.0f, 0.0f}}),
                              [](const auto& info) { return std::string(info.param.name); });
+
+    // The same keys typed quicker than one slow frame, through the window's own events: a field
+    // that Tab makes active takes no keys in the frame it becomes active in, so they wait for it.
+    TEST_F(tab_after_click, KeysTypedWithTabsBetweenTwoFramesLandInTheFieldsAfterTheClickedOne)
+    {
+        const u32 ledge = Entity("Ledge", {mesh::typedef_v.guid});
+        Frames(2);
+        Select(ledge, NodeLabel("Props", 0, 1, ledge));
+        const ImVec2 position = VectorInput("Transform", "Position");
+        ASSERT_GE(position.x, 0.0f);
+        ClickAt(position);
+
+        ed->input_hook = nullptr;
+        Display* display = glfwGetX11Display();
+        const ::Window x_window = glfwGetX11Window(window);
+        for (const KeySym key : {XK_4, XK_Tab, XK_7, XK_Tab, XK_9, XK_Return})
+        {
+            x11::Key(display, x_window, key, true);
+            x11::Key(display, x_window, key, false);
+        }
+        Frames(30);
+
+        EXPECT_EQ(w->Find<mesh>(ledge)->ShadowBias, 1);
+        EXPECT_EQ(w->Find<name>(ledge)->Name, "Ledge");
+        const transform& moved = *w->Find<transform>(ledge);
+        EXPECT_EQ(moved.Offset, (corvane::Vector3f{0.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(moved.Position, (corvane::Vector3f{0.0f, 7.0f, 9.0f}));
+        EXPECT_EQ(ImGui::GetActiveID(), 0u) << "Return ended the last field";
+    }
 
     TEST_F(panels_window, EditingAPrefabInTheInspectorReachesItsInstances)
     {
