@@ -24,9 +24,9 @@ namespace corvane::editor
         ImGuiContext* context = ImGui::GetCurrentContext();
         if (!context) return;
         ImGuiContext& g = *context;
-        // A click or a Tab makes its item both the active one and the focused one; a window
-        // that appears or comes back to the front gives the focus to an item without the user
-        // reaching it, and a click on a window's empty space or its scroll bar to none.
+        // A click or a Tab makes its item both the active one and the focused one. A window that
+        // appears or comes back to the front focuses an item nobody reached, and a click on a
+        // window's empty space or its scroll bar makes active something that takes no focus.
         if (g.ActiveId != 0 && g.ActiveId == g.NavId) m_reached = g.ActiveId;
 
         // Keyboard focus asked for by the editor's own code (SetKeyboardFocusHere) is left alone.
