@@ -440,6 +440,7 @@ void imgui_system::DrawPanels()
         type->run(object.get(), editor::draw_operation);
     }
     if (editor_font) ImGui::PopFont();
+    if (DetailsWindow* inspector = FindPanel<DetailsWindow>()) inspector->KeepTextOfLeftField();
     m_layout_dirty = false;
     m_panels_drawn = true;
 }

@@ -52,7 +52,9 @@ struct DetailsWindow : corvane::editor::panel
     // Text fields commit on Enter. One left any other way but Escape (a click elsewhere, Tab)
     // keeps what was typed too, as the number fields, which write as they are typed, do; it may
     // be left in a frame that already shows another entity (a click in the Outliner selects
-    // before the Inspector draws), so the text is kept with the field it was typed for.
+    // before the Inspector draws), so the text is kept with the field it was typed for. Called
+    // once every panel has drawn, so that the text is in the world before the next frame's Play
+    // or Save, whichever panel took the click.
     void KeepTextOfLeftField();
 
     // A text typed and not committed yet, and where it belongs.

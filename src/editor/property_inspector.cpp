@@ -122,9 +122,6 @@ void DetailsWindow::Draw()
     imgui_system& ed = *owner;
     ed.SyncSelection();
     if (!filter) filter = std::make_shared<ImGuiTextFilter>();
-    // A field left since the last check, by a click in a panel drawn after this one or before
-    // it in this frame.
-    KeepTextOfLeftField();
     if (!ImGui::Begin(display_name, &open))
     {
         ImGui::End();
@@ -187,8 +184,6 @@ void DetailsWindow::Draw()
     }
     ImGui::EndChild();
     ImGui::End();
-    // A field left in this frame by a click here.
-    KeepTextOfLeftField();
     ed.RunDeferredChanges();
 }
 

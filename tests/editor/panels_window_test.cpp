@@ -130,12 +130,13 @@ namespace
     }
 
     // A name typed into the Inspector and left any way but Enter: kept when left by a click
-    // (on the Inspector's empty space, or on another entity in the Outliner, which shows that
-    // entity before the Inspector draws again), put back by Escape.
+    // (on the Inspector's empty space, on another entity in the Outliner, which shows that
+    // entity before the Inspector draws again, or on a panel drawn after the Inspector) by the
+    // end of the click's frame, before the next frame's Play or Save; put back by Escape.
     struct left_name_case
     {
         const char* name;
-        enum { empty_inspector_space, other_entity, escape } leave;
+        enum { empty_inspector_space, other_entity, later_panel, escape } leave;
         const char* kept;
     };
 
@@ -159,21 +160,31 @@ namespace
         SelectAllText();
         Type("LedgeQZ");
         ASSERT_EQ(w->Find<name>(ledge)->Name, "Ledge") << "nothing is committed while the name is typed";
-        if (c.leave == left_name_case::empty_inspector_space)
-        {
-            const ImGuiWindow* sections = WindowNamed(inspector_sections);
-            ASSERT_NE(sections, nullptr);
-            ClickAt({sections->Pos.x + sections->Size.x / 2.0f, sections->Pos.y + sections->Size.y - 10.0f});
-        }
-        else if (c.leave == left_name_case::other_entity)
-        {
-            Select(crate, NodeLabel("Props", 1, 2, crate));
-        }
-        else
+        if (c.leave == left_name_case::escape)
         {
             script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_ESCAPE] = true; });
             script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_ESCAPE] = false; });
             Play();
+        }
+        else
+        {
+            ImVec2 point{-1.0f, -1.0f};
+            if (c.leave == left_name_case::other_entity) point = OutlinerNode(NodeLabel("Props", 1, 2, crate));
+            const ImGuiWindow* sections = WindowNamed(inspector_sections);
+            const ImGuiWindow* console = Window("Console");
+            ASSERT_NE(sections, nullptr);
+            ASSERT_NE(console, nullptr);
+            if (c.leave == left_name_case::empty_inspector_space)
+                point = {sections->Pos.x + sections->Size.x / 2.0f, sections->Pos.y + sections->Size.y - 10.0f};
+            if (c.leave == left_name_case::later_panel) point = {console->Pos.x + console->Size.x / 2.0f, console->Pos.y + ImGui::GetFrameHeight() / 2.0f};
+            ASSERT_GE(point.x, 0.0f);
+            script.push_back([this, point](ImGuiIO& io) { io.MousePos = mouse = point; });
+            script.push_back([](ImGuiIO& io) { io.MouseDown[0] = true; });
+            Frames(2);
+            EXPECT_EQ(w->Find<name>(ledge)->Name, c.kept) << "kept by the end of the frame the click was made in";
+            script.push_back([](ImGuiIO& io) { io.MouseDown[0] = false; });
+            Play();
+            if (c.leave == left_name_case::other_entity) EXPECT_TRUE(ed->IsSelected(crate));
         }
         EXPECT_EQ(ImGui::GetActiveID(), 0u) << "the field is left";
         EXPECT_EQ(w->Find<name>(ledge)->Name, c.kept);
@@ -191,6 +202,7 @@ namespace
     INSTANTIATE_TEST_SUITE_P(Leaving, left_name,
                              ::testing::Values(left_name_case{"ByAClickOnTheInspectorsEmptySpace", left_name_case::empty_inspector_space, "LedgeQZ"},
                                                left_name_case{"ByAClickOnAnotherEntity", left_name_case::other_entity, "LedgeQZ"},
+                                               left_name_case{"ByAClickOnAPanelDrawnAfterTheInspector", left_name_case::later_panel, "LedgeQZ"},
                                                left_name_case{"WithEscape", left_name_case::escape, "Ledge"}),
                              [](const auto& info) { return std::string(info.param.name); });
 
