@@ -102,6 +102,15 @@ namespace corvane::editor
 
     bool IsAlive(coordinator::instance& world, u32 global_index) { return LiveRecord(world, global_index) != nullptr; }
 
+    void* ComponentOf(coordinator::instance& world, u32 global_index, u64 component_guid)
+    {
+        entity::info* record = LiveRecord(world, global_index);
+        if (!record) return nullptr;
+        const vm::instance& pool = record->archetype->Pool(record->PoolDetails.PoolKey);
+        const int column = pool.FindColumn(component_guid);
+        return column < 0 ? nullptr : pool.ElementAt(static_cast<u32>(column), record->PoolDetails.PoolIndex);
+    }
+
     std::string NameOf(coordinator::instance& world, u32 global_index)
     {
         const ::name* found = FindOf<::name>(world, global_index);

@@ -17,6 +17,10 @@ namespace corvane::editor
     template <typename T>
     T* FindOf(coordinator::instance& world, u32 global_index);
 
+    // The entity's component of type `component_guid`, or null when the index names no live
+    // entity or its archetype lacks that type.
+    void* ComponentOf(coordinator::instance& world, u32 global_index, u64 component_guid);
+
     // The entity's "Name", or an empty text when it has none.
     std::string NameOf(coordinator::instance& world, u32 global_index);
     bool IsAlive(coordinator::instance& world, u32 global_index);

@@ -1,6 +1,7 @@
 #include "editor/imgui_input_queue.h"
 
 #include "editor/imgui_pointer_reach.h"
+#include "editor/imgui_tab_focus.h"
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
@@ -172,7 +173,7 @@ namespace corvane::editor
     {
         const bool text_field = TextFieldHasKeyboard();
         m_frames_without_text_field = text_field ? 0 : std::min(m_frames_without_text_field + 1, frames_characters_wait + 1);
-        const bool characters_wait = !text_field && m_frames_without_text_field <= frames_characters_wait;
+        const bool characters_wait = (!text_field && m_frames_without_text_field <= frames_characters_wait) || imgui_tab_focus::TabPending();
 
         io.InputQueueCharacters.resize(0);
         std::bitset<key_count> changed;

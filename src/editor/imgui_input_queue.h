@@ -32,7 +32,8 @@ namespace corvane::editor
     // - Enter takes the keyboard from a field that gets it back a frame or two later (the
     //   console's input line, the file dialog's name), and characters ImGui is given in between
     //   are lost: for two frames after a field gave the keyboard up, characters wait for the next
-    //   to take it;
+    //   to take it; so do the characters typed after a Tab until the field it reaches is active
+    //   (imgui_tab_focus), which takes nothing in the frame it becomes active in;
     // - a frame takes buttons or keys and characters, never both, so that what was typed before a
     //   click has landed by the click, and a click lands before what is typed after it; the
     //   buttons a frame shows are the click latch's (imgui_click_latch);

@@ -318,6 +318,7 @@ void imgui_system::OnUpdate()
     input_queue.BeginFrame(ImGui::GetIO());
     if (input_hook) input_hook(ImGui::GetIO());
     ImGui::NewFrame();
+    tab_focus.AfterNewFrame();
     transform_gizmo::BeginFrame();
 
     if (host_window_open)
@@ -440,6 +441,7 @@ void imgui_system::DrawPanels()
         type->run(object.get(), editor::draw_operation);
     }
     if (editor_font) ImGui::PopFont();
+    if (DetailsWindow* inspector = FindPanel<DetailsWindow>()) inspector->KeepTextOfLeftField();
     m_layout_dirty = false;
     m_panels_drawn = true;
 }

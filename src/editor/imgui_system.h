@@ -7,6 +7,7 @@
 #include "editor/editor_panel.h"
 #include "editor/file_dialog.h"
 #include "editor/imgui_input_queue.h"
+#include "editor/imgui_tab_focus.h"
 #include "editor/play_snapshot.h"
 #include "platform/private_folder.h"
 #include "renderer/free_camera.h"
@@ -270,6 +271,8 @@ struct imgui_system : corvane::system::instance
     // Hands ImGui the keys, characters and clicks of the time between two editor frames, in
     // order; clicks and double-clicks by the time of the events, at any frame rate.
     corvane::editor::imgui_input_queue input_queue;
+    // Where a Tab pressed with no field active goes.
+    corvane::editor::imgui_tab_focus tab_focus;
     corvane::editor::panel_layout layout{};
 
     std::vector<std::function<void()>> deferred_changes;

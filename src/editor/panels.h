@@ -49,9 +49,27 @@ struct DetailsWindow : corvane::editor::panel
     void Draw();
     void AddComponentCombo();
     void RemoveComponentCombo();
+    // Text fields commit on Enter. One left any other way but Escape (a click elsewhere, Tab)
+    // keeps what was typed too, as the number fields, which write as they are typed, do; it may
+    // be left in a frame that already shows another entity (a click in the Outliner selects
+    // before the Inspector draws), so the text is kept with the field it was typed for. Called
+    // once every panel has drawn, so that the text is in the world before the next frame's Play
+    // or Save, whichever panel took the click.
+    void KeepTextOfLeftField();
+
+    // A text typed and not committed yet, and where it belongs.
+    struct typed_text
+    {
+        unsigned int field = 0; // ImGui's id of the field, 0 while none is typed into
+        std::string text;
+        u32 entity = 0;
+        u64 component_guid = 0;
+        std::string property;
+    };
 
     u8 state = 0;
     std::shared_ptr<ImGuiTextFilter> filter;
+    typed_text typed;
 };
 
 // The toolbar and two views of the renderer's finished frame: "Viewport #1" the scene, where

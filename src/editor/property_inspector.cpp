@@ -16,10 +16,12 @@
 #include "serialization/component_instance.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <rttr/type>
 #include <spdlog/spdlog.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -35,7 +37,7 @@ namespace
     }
 
     // One reflected property: the widgets its value type has. True when a widget changed it.
-    bool DisplayProperty(const rttr::property& property, const rttr::instance& component, u64 guid)
+    bool DisplayProperty(const rttr::property& property, const rttr::instance& component, u64 guid, editor::text_typing& typing)
     {
         const rttr::variant value = property.get_value(component);
         if (!value.is_valid()) return false;
@@ -48,7 +50,7 @@ namespace
         // Script guids are chosen from the script registry, never typed.
         if ((wrapped && underlying.is_arithmetic()) || (!wrapped && type.is_arithmetic() && name != "Script Guid"))
             edited |= editor::DisplayNumberProperty(name, type, value);
-        if (underlying == rttr::type::get<std::string>() && !TextPickedByEditor(guid)) edited |= editor::DisplayStringProperty(name, type, value);
+        if (underlying == rttr::type::get<std::string>() && !TextPickedByEditor(guid)) edited |= editor::DisplayStringProperty(name, type, value, typing);
         // A path's points have their own editor.
         if (type.is_class() && guid != ::path::typedef_v.guid) edited |= editor::DisplayClassProperty(name, type, value);
         return edited;
@@ -96,6 +98,23 @@ namespace
         else if (guid == ::entityscript::typedef_v.guid) editor::EntityScripts(ed, entity);
         else if (guid == ::cinematic::typedef_v.guid) editor::CinematicPoints(ed, entity);
     }
+}
+
+void DetailsWindow::KeepTextOfLeftField()
+{
+    if (typed.field == 0 || ImGui::GetActiveID() == typed.field) return;
+    const typed_text left = std::move(typed);
+    typed = {};
+    imgui_system& ed = *owner;
+    const corvane::serial::persisted_type* type = corvane::serial::FindPersistedType(left.component_guid);
+    void* address = editor::ComponentOf(ed.coordinator, left.entity, left.component_guid);
+    if (!type || !address)
+    {
+        editor::Log().warn("The text typed into \"{}\" is not kept: its entity or its component is gone", left.property);
+        return;
+    }
+    const rttr::property property = type->type.get_property(left.property);
+    if (editor::CommitText(property.get_value(type->At(address)), left.text)) editor::ApplyPrefabEditRule(ed.coordinator, left.entity, left.component_guid);
 }
 
 void DetailsWindow::Draw()
@@ -150,7 +169,11 @@ void DetailsWindow::Draw()
             {
                 ImGui::PushID(property.get_name().data(), property.get_name().data() + property.get_name().size());
                 // Every edited property reaches the instances, whichever widget came last.
-                if (DisplayProperty(property, component, guid)) editor::ApplyPrefabEditRule(ed.coordinator, entity, guid);
+                editor::text_typing typing;
+                if (DisplayProperty(property, component, guid, typing)) editor::ApplyPrefabEditRule(ed.coordinator, entity, guid);
+                if (typing.ended && typing.field == typed.field) typed = {};
+                else if (typing.field != 0 && !typing.ended)
+                    typed = {typing.field, std::move(typing.text), entity, guid, property.get_name().to_string()};
                 ImGui::PopID();
             }
             if (guid == ::parent::typedef_v.guid) ParentLinks(ed, entity);

@@ -161,7 +161,15 @@ namespace corvane::editor
         return false;
     }
 
-    bool DisplayStringProperty(const std::string& name, const rttr::type&, const rttr::variant& value)
+    bool CommitText(const rttr::variant& value, const std::string& text)
+    {
+        std::string* field = Ref<std::string>(value);
+        if (!field) return false;
+        *field = text;
+        return true;
+    }
+
+    bool DisplayStringProperty(const std::string& name, const rttr::type&, const rttr::variant& value, text_typing& typing)
     {
         if (std::string* field = Ref<std::string>(value))
         {
@@ -170,9 +178,14 @@ namespace corvane::editor
             std::array<char, text_buffer_size> buffer{};
             const std::string shown = Truncated(*field, buffer.size());
             std::memcpy(buffer.data(), shown.data(), shown.size());
-            if (!ImGui::InputText(HiddenLabel(name).c_str(), buffer.data(), buffer.size(), ImGuiInputTextFlags_EnterReturnsTrue)) return false;
-            *field = buffer.data();
-            return true;
+            // While the field is active ImGui copies what it shows into the buffer each frame,
+            // except in the frame a click elsewhere ends it, when the buffer holds the field's
+            // value again: what was typed is reported every frame until then.
+            const bool entered = ImGui::InputText(HiddenLabel(name).c_str(), buffer.data(), buffer.size(), ImGuiInputTextFlags_EnterReturnsTrue);
+            const bool escaped = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+            if (entered || escaped) typing = {ImGui::GetItemID(), {}, true};
+            else if (ImGui::IsItemActive()) typing = {ImGui::GetItemID(), buffer.data(), false};
+            return entered && CommitText(value, buffer.data());
         }
         if (const std::string* copy = Copy<std::string>(value))
         {

@@ -13,8 +13,19 @@ namespace corvane::editor
 {
     // bool, int, unsigned int, unsigned 64-bit and float; other arithmetic types draw nothing.
     bool DisplayNumberProperty(const std::string& name, const rttr::type& type, const rttr::variant& value);
+    // What a text field did this frame besides a commit: while it is typed into, its ImGui id
+    // and the text it shows; `ended` when Enter committed it or Escape put its value back.
+    struct text_typing
+    {
+        unsigned int field = 0;
+        std::string text;
+        bool ended = false;
+    };
     // std::string: a text input that commits on Enter.
-    bool DisplayStringProperty(const std::string& name, const rttr::type& type, const rttr::variant& value);
+    bool DisplayStringProperty(const std::string& name, const rttr::type& type, const rttr::variant& value, text_typing& typing);
+    // Writes a typed text into the string field a variant wraps a reference to, as the text
+    // input's Enter does: false when the variant wraps none.
+    bool CommitText(const rttr::variant& value, const std::string& text);
     // Vector3f, the entity's validation word and the particle setting types.
     bool DisplayClassProperty(const std::string& name, const rttr::type& type, const rttr::variant& value);
 

@@ -15,14 +15,20 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/x11_input.h"
+
 #include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
 
+extern "C" Display* glfwGetX11Display(void);
+extern "C" ::Window glfwGetX11Window(GLFWwindow* window);
+
 namespace
 {
     using namespace editor_test;
+    namespace x11 = platform_test::x11;
 
     constexpr const char* outliner_tree = "##EntityInspectorDetails";
     constexpr const char* inspector_sections = "##EntitiesProperties";
@@ -121,6 +127,185 @@ namespace
         EXPECT_EQ(serial_test::WorldDifference(w->world, loaded.world), "");
         EXPECT_EQ(loaded.Find<name>(crate)->Name, "Barrel");
         EXPECT_EQ(loaded.Find<transform>(crate)->Position.x, moved);
+    }
+
+    // A name typed into the Inspector and left any way but Enter: kept when left by a click
+    // (on the Inspector's empty space, on another entity in the Outliner, which shows that
+    // entity before the Inspector draws again, or on a panel drawn after the Inspector) by the
+    // end of the click's frame, before the next frame's Play or Save; put back by Escape.
+    struct left_name_case
+    {
+        const char* name;
+        enum { empty_inspector_space, other_entity, later_panel, escape } leave;
+        const char* kept;
+    };
+
+    void PrintTo(const left_name_case& c, std::ostream* out) { *out << c.name; }
+
+    struct left_name : panels_window, ::testing::WithParamInterface<left_name_case>
+    {
+    };
+
+    TEST_P(left_name, ANameLeftByAClickIsKeptAndSavedAndEscapePutsTheOldOneBack)
+    {
+        const left_name_case c = GetParam();
+        const u32 ledge = Entity("Ledge", {mesh::typedef_v.guid});
+        const u32 crate = Entity("Crate", {mesh::typedef_v.guid});
+        Frames(2);
+        Select(ledge, NodeLabel("Props", 0, 1, ledge));
+
+        const ImVec2 name_field = PropertyInput("Name", "Name");
+        ASSERT_GE(name_field.x, 0.0f);
+        ClickAt(name_field);
+        SelectAllText();
+        Type("LedgeQZ");
+        ASSERT_EQ(w->Find<name>(ledge)->Name, "Ledge") << "nothing is committed while the name is typed";
+        if (c.leave == left_name_case::escape)
+        {
+            script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_ESCAPE] = true; });
+            script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_ESCAPE] = false; });
+            Play();
+        }
+        else
+        {
+            ImVec2 point{-1.0f, -1.0f};
+            if (c.leave == left_name_case::other_entity) point = OutlinerNode(NodeLabel("Props", 1, 2, crate));
+            const ImGuiWindow* sections = WindowNamed(inspector_sections);
+            const ImGuiWindow* console = Window("Console");
+            ASSERT_NE(sections, nullptr);
+            ASSERT_NE(console, nullptr);
+            if (c.leave == left_name_case::empty_inspector_space)
+                point = {sections->Pos.x + sections->Size.x / 2.0f, sections->Pos.y + sections->Size.y - 10.0f};
+            if (c.leave == left_name_case::later_panel) point = {console->Pos.x + console->Size.x / 2.0f, console->Pos.y + ImGui::GetFrameHeight() / 2.0f};
+            ASSERT_GE(point.x, 0.0f);
+            script.push_back([this, point](ImGuiIO& io) { io.MousePos = mouse = point; });
+            script.push_back([](ImGuiIO& io) { io.MouseDown[0] = true; });
+            Frames(2);
+            EXPECT_EQ(w->Find<name>(ledge)->Name, c.kept) << "kept by the end of the frame the click was made in";
+            script.push_back([](ImGuiIO& io) { io.MouseDown[0] = false; });
+            Play();
+            if (c.leave == left_name_case::other_entity) EXPECT_TRUE(ed->IsSelected(crate));
+        }
+        EXPECT_EQ(ImGui::GetActiveID(), 0u) << "the field is left";
+        EXPECT_EQ(w->Find<name>(ledge)->Name, c.kept);
+        EXPECT_EQ(w->Find<name>(crate)->Name, "Crate") << "the entity shown when the field was left keeps its name";
+        Frames(3);
+        EXPECT_EQ(w->Find<name>(ledge)->Name, c.kept) << "kept once the field is drawn again";
+
+        ASSERT_TRUE(ed->SaveAs(w->Path("Renamed.json"), "Renamed.json"));
+        serial_test::scene_world loaded;
+        ASSERT_TRUE(corvane::serial::LoadScene(loaded.world, w->Path("Renamed.json"), w->Path("Renamed/Renamed_EntityInfo.json")));
+        EXPECT_EQ(loaded.Find<name>(ledge)->Name, c.kept);
+        EXPECT_EQ(loaded.Find<name>(crate)->Name, "Crate");
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Leaving, left_name,
+                             ::testing::Values(left_name_case{"ByAClickOnTheInspectorsEmptySpace", left_name_case::empty_inspector_space, "LedgeQZ"},
+                                               left_name_case{"ByAClickOnAnotherEntity", left_name_case::other_entity, "LedgeQZ"},
+                                               left_name_case{"ByAClickOnAPanelDrawnAfterTheInspector", left_name_case::later_panel, "LedgeQZ"},
+                                               left_name_case{"WithEscape", left_name_case::escape, "Ledge"}),
+                             [](const auto& info) { return std::string(info.param.name); });
+
+    // A click, then "4" (which a drag does not take), Tab, "7", Tab, "9", Return: the numbers
+    // land after the field clicked, or nowhere when no field was, never in the Inspector's first
+    // field out of the user's reach.
+    struct tab_case
+    {
+        const char* name;
+        bool click_position_x; // or the Inspector's empty space
+        corvane::Vector3f position;
+    };
+
+    void PrintTo(const tab_case& c, std::ostream* out) { *out << c.name; }
+
+    struct tab_after_click : panels_window, ::testing::WithParamInterface<tab_case>
+    {
+        void Tab()
+        {
+            script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_TAB] = true; });
+            script.push_back([](ImGuiIO& io) { io.KeysDown[GLFW_KEY_TAB] = false; });
+            Play();
+        }
+    };
+
+    TEST_P(tab_after_click, TabGoesOnFromTheClickedFieldOrNowhere)
+    {
+        const tab_case c = GetParam();
+        const u32 ledge = Entity("Ledge", {mesh::typedef_v.guid});
+        w->Find<transform>(ledge)->Offset = {0.5f, 0.25f, 0.125f};
+        w->Find<mesh>(ledge)->ShadowBias = 1;
+        Frames(2);
+        Select(ledge, NodeLabel("Props", 0, 1, ledge));
+        const ::mesh mesh_before = *w->Find<mesh>(ledge);
+
+        if (c.click_position_x)
+        {
+            const ImVec2 position = VectorInput("Transform", "Position");
+            ASSERT_GE(position.x, 0.0f);
+            ClickAt(position);
+        }
+        else
+        {
+            const ImGuiWindow* sections = WindowNamed(inspector_sections);
+            ASSERT_NE(sections, nullptr);
+            ClickAt({sections->Pos.x + sections->Size.x / 2.0f, sections->Pos.y + sections->Size.y - 10.0f});
+        }
+        Type("4");
+        Tab();
+        Type("7");
+        Tab();
+        Type("9");
+        PressEnter();
+        Frames(2);
+
+        EXPECT_EQ(w->Find<name>(ledge)->Name, "Ledge");
+        const ::mesh& mesh_after = *w->Find<mesh>(ledge);
+        EXPECT_EQ(mesh_after.ShadowBias, mesh_before.ShadowBias);
+        EXPECT_EQ(mesh_after.CastShadow, mesh_before.CastShadow);
+        EXPECT_EQ(mesh_after.Active, mesh_before.Active);
+        EXPECT_EQ(mesh_after.Model, mesh_before.Model);
+        EXPECT_EQ(mesh_after.Texture, mesh_before.Texture);
+        const transform& moved = *w->Find<transform>(ledge);
+        EXPECT_EQ(moved.Offset.x, 0.5f);
+        EXPECT_EQ(moved.Offset.y, 0.25f);
+        EXPECT_EQ(moved.Offset.z, 0.125f);
+        EXPECT_EQ(moved.Position.x, c.position.x);
+        EXPECT_EQ(moved.Position.y, c.position.y);
+        EXPECT_EQ(moved.Position.z, c.position.z);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Clicks, tab_after_click,
+                             ::testing::Values(tab_case{"OnPositionX", true, {0.0f, 7.0f, 9.0f}},
+                                               tab_case{"OnTheInspectorsEmptySpace", false, {0.0f, 0.0f, 0.0f}}),
+                             [](const auto& info) { return std::string(info.param.name); });
+
+    // The same keys typed quicker than one slow frame, through the window's own events: a field
+    // that Tab makes active takes no keys in the frame it becomes active in, so they wait for it.
+    TEST_F(tab_after_click, KeysTypedWithTabsBetweenTwoFramesLandInTheFieldsAfterTheClickedOne)
+    {
+        const u32 ledge = Entity("Ledge", {mesh::typedef_v.guid});
+        Frames(2);
+        Select(ledge, NodeLabel("Props", 0, 1, ledge));
+        const ImVec2 position = VectorInput("Transform", "Position");
+        ASSERT_GE(position.x, 0.0f);
+        ClickAt(position);
+
+        ed->input_hook = nullptr;
+        Display* display = glfwGetX11Display();
+        const ::Window x_window = glfwGetX11Window(window);
+        for (const KeySym key : {XK_4, XK_Tab, XK_7, XK_Tab, XK_9, XK_Return})
+        {
+            x11::Key(display, x_window, key, true);
+            x11::Key(display, x_window, key, false);
+        }
+        Frames(30);
+
+        EXPECT_EQ(w->Find<mesh>(ledge)->ShadowBias, 1);
+        EXPECT_EQ(w->Find<name>(ledge)->Name, "Ledge");
+        const transform& moved = *w->Find<transform>(ledge);
+        EXPECT_EQ(moved.Offset, (corvane::Vector3f{0.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(moved.Position, (corvane::Vector3f{0.0f, 7.0f, 9.0f}));
+        EXPECT_EQ(ImGui::GetActiveID(), 0u) << "Return ended the last field";
     }
 
     TEST_F(panels_window, EditingAPrefabInTheInspectorReachesItsInstances)
