@@ -109,8 +109,8 @@ namespace corvane::input::device
     public:
         static constexpr type::info typedef_v{.guid = 0x3d256687f69f8b91, .kind = keyboard_device, .name = "Keyboard_Controls"};
 
-        // A key event the window reported, which happened at `at` on the window's clock.
-        void Report(i32 key, bool down, f64 at) noexcept
+        // A key event the window reported, which happened at `at` on the window's clock, if known.
+        void Report(i32 key, bool down, std::optional<f64> at) noexcept
         {
             SetCurrent(key, down);
             times.Note(key, down, at);

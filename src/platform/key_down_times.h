@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <optional>
 
 namespace corvane::input::device
 {
@@ -30,23 +32,26 @@ namespace corvane::input::device
     {
     public:
         // A key event at `at`. Earlier than the frame's start (delivered late), it counts from
-        // the start; a press of a key already down (a repeat) changes nothing.
-        void Note(i32 key, bool down, f64 at) noexcept
+        // the start; a press of a key already down (a repeat) changes nothing. An event of no
+        // known time is a press at the frame's end or a release at its start: the key walks
+        // only the frames it was seen held, no more than it surely was (events another program
+        // sends carry no times).
+        void Note(i32 key, bool down, std::optional<f64> at) noexcept
         {
             if (key < 0 || key >= N) return;
             key_state& state = m_keys[key];
             if (down == state.down) return;
-            at = std::max(at, m_start);
+            const f64 when = at ? std::max(*at, m_start) : down ? std::numeric_limits<f64>::infinity() : m_start;
             state.touched = true;
             if (down)
             {
-                state.since = at;
-                if (!state.pressed) state.first = at;
+                state.since = when;
+                if (!state.pressed) state.first = when;
                 state.pressed = true;
             }
             else
             {
-                state.held += std::max(0.0, at - state.since);
+                state.held += std::max(0.0, when - state.since);
             }
             state.down = down;
         }

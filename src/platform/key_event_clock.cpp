@@ -6,7 +6,7 @@ namespace corvane::platform
 {
     void key_event_clock::Expect(std::span<const key_stamp> waiting, u32 server_now, f64 poll_time)
     {
-        Expect(poll_time);
+        Expect();
         for (const key_stamp& stamp : waiting)
         {
             // The server's clock wraps after 2^32 milliseconds; the difference of two readings
@@ -16,13 +16,9 @@ namespace corvane::platform
         }
     }
 
-    void key_event_clock::Expect(f64 poll_time)
-    {
-        m_waiting.clear();
-        m_poll_time = poll_time;
-    }
+    void key_event_clock::Expect() { m_waiting.clear(); }
 
-    f64 key_event_clock::TimeOf(int scancode, bool press)
+    std::optional<f64> key_event_clock::TimeOf(int scancode, bool press)
     {
         // Events of the key before the one reported are events the window dropped, as it drops
         // the release of a key's auto-repeat.
@@ -33,7 +29,7 @@ namespace corvane::platform
             found = m_waiting.erase(found);
             found = std::find_if(found, m_waiting.end(), same_key);
         }
-        if (found == m_waiting.end()) return m_poll_time;
+        if (found == m_waiting.end()) return std::nullopt;
         const f64 at = found->at;
         m_waiting.erase(found);
         return at;

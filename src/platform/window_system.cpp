@@ -246,7 +246,7 @@ f64 window_system::NoteWaitingKeys()
     if (server_now)
         key_times.Expect(keys, *server_now, poll_time);
     else
-        key_times.Expect(poll_time);
+        key_times.Expect();
     return poll_time;
 }
 

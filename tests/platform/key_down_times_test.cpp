@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace
@@ -12,7 +13,7 @@ namespace
 
     struct key_event
     {
-        f64 at;
+        std::optional<f64> at; // none: the window could not tell
         bool down;
     };
 
@@ -53,6 +54,10 @@ namespace
             {"two taps, counted from the first", false, {{10.2, true}, {10.4, false}, {11.0, true}, {11.2, false}}, {0.1f, 0.2f, false}},
             {"repeats of a held key", false, {{11.0, true}, {11.5, true}, {11.8, true}}, {0.5f, 0.5f, false}},
             {"events from before the frame, delivered late", false, {{9.5, true}, {10.5, false}}, {0.0f, 0.25f, false}},
+            // Events of no known time make no more of a walk than the frames the key was seen held.
+            {"a press of no known time", false, {{std::nullopt, true}}, {1.0f, 0.0f, false}},
+            {"a release of no known time", true, {{std::nullopt, false}}, {0.0f, 0.0f, false}},
+            {"a tap of no known time", false, {{std::nullopt, true}, {std::nullopt, false}}, {1.0f, 0.0f, false}},
         };
         for (const share_case& c : cases)
         {

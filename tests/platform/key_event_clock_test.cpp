@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace
@@ -15,12 +16,12 @@ namespace
         // The server's clock read 5000 ms at the poll, at 100 s on the window's clock.
         const std::vector<key_stamp> waiting{{40, true, 4200}, {41, true, 4500}, {40, false, 4500}, {40, true, 4900}};
         clock.Expect(waiting, 5000, 100.0);
-        EXPECT_DOUBLE_EQ(clock.TimeOf(40, true), 99.2);
-        EXPECT_DOUBLE_EQ(clock.TimeOf(40, false), 99.5);
-        EXPECT_DOUBLE_EQ(clock.TimeOf(41, true), 99.5) << "each key keeps its own order";
-        EXPECT_DOUBLE_EQ(clock.TimeOf(40, true), 99.9);
-        EXPECT_DOUBLE_EQ(clock.TimeOf(40, false), 100.0) << "an event that was not waiting happened at the poll";
-        EXPECT_DOUBLE_EQ(clock.TimeOf(42, true), 100.0);
+        EXPECT_DOUBLE_EQ(clock.TimeOf(40, true).value_or(0), 99.2);
+        EXPECT_DOUBLE_EQ(clock.TimeOf(40, false).value_or(0), 99.5);
+        EXPECT_DOUBLE_EQ(clock.TimeOf(41, true).value_or(0), 99.5) << "each key keeps its own order";
+        EXPECT_DOUBLE_EQ(clock.TimeOf(40, true).value_or(0), 99.9);
+        EXPECT_EQ(clock.TimeOf(40, false), std::nullopt) << "an event that was not waiting has no known time";
+        EXPECT_EQ(clock.TimeOf(42, true), std::nullopt);
     }
 
     TEST(KeyEventClock, EventsTheWindowDroppedAreSkippedAndTheClockMayWrap)
@@ -29,14 +30,14 @@ namespace
         // An auto-repeat told as a release and a press at once; the window reports the press only.
         const std::vector<key_stamp> waiting{{40, false, 0xfffffe70}, {40, true, 0xfffffe70}, {40, false, 100}};
         clock.Expect(waiting, 600, 10.0);
-        EXPECT_DOUBLE_EQ(clock.TimeOf(40, true), 9.0);
-        EXPECT_DOUBLE_EQ(clock.TimeOf(40, false), 9.5);
+        EXPECT_DOUBLE_EQ(clock.TimeOf(40, true).value_or(0), 9.0);
+        EXPECT_DOUBLE_EQ(clock.TimeOf(40, false).value_or(0), 9.5);
 
         clock.Expect(std::vector<key_stamp>{{40, true, 700}}, 600, 20.0);
-        EXPECT_DOUBLE_EQ(clock.TimeOf(40, true), 20.0) << "a stamp after the clock's reading is the poll's moment";
+        EXPECT_DOUBLE_EQ(clock.TimeOf(40, true).value_or(0), 20.0) << "a stamp after the clock's reading is the poll's moment";
 
         clock.Expect(std::vector<key_stamp>{{40, true, 100}}, 600, 30.0);
-        clock.Expect(40.0);
-        EXPECT_DOUBLE_EQ(clock.TimeOf(40, true), 40.0) << "what the last poll left is dropped";
+        clock.Expect();
+        EXPECT_EQ(clock.TimeOf(40, true), std::nullopt) << "what the last poll left is dropped";
     }
 }

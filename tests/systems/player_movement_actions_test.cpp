@@ -1,5 +1,6 @@
 #include "player_world.h"
 #include "app/action_registration.h"
+#include "platform/key_play.h"
 #include "systems/physics_system.h"
 #include "systems/player_movement_actions.h"
 
@@ -551,8 +552,8 @@ namespace
     using namespace corvane;
     using test::V;
 
-    // A key pressed at `down` and let go `seconds` later, while frames run at a steady rate.
-    struct key_play
+    // A key held for `seconds`, and how near its walk must come to the walk at 60 frames a second.
+    struct key_hold
     {
         const char* name;
         f64 seconds;
@@ -581,23 +582,9 @@ namespace
         // stays where it is, straight behind the unit, so the walk goes straight.
         f32 Walked(f64 rate, f64 seconds)
         {
-            const f64 frame = 1.0 / rate;
-            const f64 pressed = 2.03 * frame;
-            const f64 released = pressed + seconds;
+            const f64 pressed = 2.03 / rate;
             const Vector3f start = Get<transform>(unit).Position;
-            auto& keys = *world.input_manager.keyboard;
-            world.frame_clock.dt = static_cast<f32>(frame);
-            // The events reach the physics two frames after the frame they happen in.
-            const int frames = static_cast<int>(std::ceil((released + 3.0) * rate)) + 2;
-            for (int k = 1; k <= frames; ++k)
-            {
-                world.system_manager.OnUpdate.Fire();
-                world.input_manager.Update(input::frame_poll{});
-                const f64 begin = (k - 1) * frame, end = k * frame;
-                if (pressed > begin && pressed <= end) keys.Report(GLFW_KEY_W, true, pressed);
-                if (released > begin && released <= end) keys.Report(GLFW_KEY_W, false, released);
-                keys.times.EndFrame(end);
-            }
+            test::PlayKey(world, {GLFW_KEY_W, pressed, pressed + seconds}, 1.0 / rate, 3.0, [&] { world.system_manager.OnUpdate.Fire(); });
             const Vector3f& at = Get<transform>(unit).Position;
             EXPECT_EQ(Get<rigidforce>(unit).Moment.z, 0.0f) << "the unit came to rest";
             return std::hypot(at.x - start.x, at.z - start.z);
@@ -612,13 +599,13 @@ namespace
     // down in them.
     TEST_F(key_frames, AKeyWalksForTheTimeItWasDownAtAnyFrameRate)
     {
-        const key_play plays[] = {
+        const key_hold plays[] = {
             {"a tap of 0.1 s", 0.1, 0.2f},
             {"a tap of 0.3 s", 0.3, 0.2f},
             {"a hold of 1 s", 1.0, 0.15f},
             {"a hold of 3 s", 3.0, 0.15f},
         };
-        for (const key_play& play : plays)
+        for (const key_hold& play : plays)
         {
             Get<transform>(unit).Position = {};
             const f32 at_sixty = Walked(60.0, play.seconds);
