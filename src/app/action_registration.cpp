@@ -33,14 +33,15 @@ namespace corvane
 
         using namespace input;
 
-        // Within one key's list the actions run in this order: W walks before it drags a
-        // crate, Space jumps before it grabs. The stick actions sit on the thumb buttons,
-        // which a deflected stick holds down.
+        // Within one key's list the actions run in this order, and a key's `down` actions
+        // before its others: W walks before it drags a crate, Space jumps before it grabs. The
+        // keys walk for the time they were down in each frame, the first and last included. The
+        // stick actions sit on the thumb buttons, which a deflected stick holds down.
         constexpr std::array<binding, 29> bindings{{
-            {Keyboard_EntityMovement_Forward::typedef_v.guid, GLFW_KEY_W, keyboard_device, held, no_modifier},
-            {Keyboard_EntityMovement_Backwards::typedef_v.guid, GLFW_KEY_S, keyboard_device, held, no_modifier},
-            {Keyboard_EntityMovement_Left::typedef_v.guid, GLFW_KEY_A, keyboard_device, held, no_modifier},
-            {Keyboard_EntityMovement_Right::typedef_v.guid, GLFW_KEY_D, keyboard_device, held, no_modifier},
+            {Keyboard_EntityMovement_Forward::typedef_v.guid, GLFW_KEY_W, keyboard_device, down, no_modifier},
+            {Keyboard_EntityMovement_Backwards::typedef_v.guid, GLFW_KEY_S, keyboard_device, down, no_modifier},
+            {Keyboard_EntityMovement_Left::typedef_v.guid, GLFW_KEY_A, keyboard_device, down, no_modifier},
+            {Keyboard_EntityMovement_Right::typedef_v.guid, GLFW_KEY_D, keyboard_device, down, no_modifier},
             {PushPull_Action::typedef_v.guid, GLFW_KEY_W, keyboard_device, held, no_modifier},
             {PushPull_Action::typedef_v.guid, GLFW_KEY_S, keyboard_device, held, no_modifier},
             {Jump_Action::typedef_v.guid, GLFW_KEY_SPACE, keyboard_device, press, no_modifier},
@@ -82,7 +83,7 @@ namespace corvane
             world.BindAction(entry.guid, entry.code, entry.device, entry.kind, entry.slot);
 
         // The controlled unit turns to face where it walks only while the player steers it: a
-        // walking key or the left stick held, as the walking actions run, from its second frame.
+        // walking key or the left stick held, down at this update and the last.
         if (physics_system* physics = world.GetSystem<physics_system>())
         {
             physics->steering_held = [&input = world.input_manager] {

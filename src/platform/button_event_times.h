@@ -1,6 +1,7 @@
 #pragma once
 #include "ecs/types.h"
 
+#include <optional>
 #include <vector>
 
 struct GLFWwindow;
@@ -36,4 +37,21 @@ namespace corvane::platform
     // The pointer motions over `window` that wait in the display connection, in order, without
     // taking them; none where the window system tells no times.
     std::vector<motion_stamp> WaitingMotionStamps(GLFWwindow* window);
+
+    // A key event waiting for the window's next poll: the key's number at the display server
+    // (which GLFW reports as the scancode) and the server's time of it, as above.
+    struct key_stamp
+    {
+        int scancode = 0;
+        bool press = false;
+        u32 milliseconds = 0;
+    };
+
+    // The key events of `window` that wait in the display connection, in order, without taking
+    // them; none where the window system tells no times.
+    std::vector<key_stamp> WaitingKeyStamps(GLFWwindow* window);
+
+    // The display server's clock now, in the milliseconds of the stamps above: it costs a round
+    // trip to the server. None where the window system tells no times.
+    std::optional<u32> ServerTime(GLFWwindow* window);
 }

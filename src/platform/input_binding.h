@@ -8,12 +8,15 @@ namespace corvane::input
 {
     class manager;
 
-    // Device numbers, binding kinds and modifier slots as bindings name them.
+    // Device numbers, binding kinds and modifier slots as bindings name them. Press, held and
+    // release actions run on the update that sees that transition, with the frame's time; `down`
+    // actions run on every update whose frame the key spent any time down in, with that time and
+    // where in the frame it lay (keyboard only: the other devices tell no times).
     enum device_number : u64 { keyboard_device = 0, mouse_device = 1, gamepad_device = 2 };
-    enum binding_kind : u64 { press = 0, held = 1, release = 2 };
+    enum binding_kind : u64 { press = 0, held = 1, release = 2, down = 3 };
     enum binding_slot : u64 { no_modifier = 0, left_shift_slot = 1, left_control_slot = 2, left_alt_slot = 3, spare_slot = 4 };
 
-    constexpr u64 binding_kind_count = 3;
+    constexpr u64 binding_kind_count = 4;
     constexpr u64 binding_slot_count = 5;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/input_binding.h"
+#include "platform/key_down_times.h"
 
 #include <glm/vec2.hpp>
 
@@ -107,6 +108,15 @@ namespace corvane::input::device
     {
     public:
         static constexpr type::info typedef_v{.guid = 0x3d256687f69f8b91, .kind = keyboard_device, .name = "Keyboard_Controls"};
+
+        // A key event the window reported, which happened at `at` on the window's clock, if known.
+        void Report(i32 key, bool down, std::optional<f64> at) noexcept
+        {
+            SetCurrent(key, down);
+            times.Note(key, down, at);
+        }
+
+        key_down_times<key_count> times;
     };
 
     // The cursor positions the window reported between two frames: how many (each a change

@@ -84,10 +84,10 @@ namespace corvane::input
     void manager::Update(const frame_poll& poll)
     {
         // Every action of this frame gets the address of this one copy of the frame time.
-        const f32 dt = m_coordinator.frame_clock.dt;
-        UpdateKeyboard(&dt);
-        UpdateMouse(poll, &dt);
-        UpdateGamepad(poll, &dt);
+        const action::held_span frame(m_coordinator.frame_clock.dt);
+        UpdateKeyboard(&frame);
+        UpdateMouse(poll, &frame);
+        UpdateGamepad(poll, &frame);
         // The second half of taps shorter than a frame; the gamepad is read here, not by
         // callbacks, so it has none.
         if (keyboard) keyboard->ApplyDeferred();
@@ -97,32 +97,49 @@ namespace corvane::input
     // Keys are copied in ascending order, so the modifier keys (340 and up) still hold last
     // frame's state while lower keys collect their bindings: a modifier slot of those keys
     // needs the modifier held since the previous frame.
-    void manager::UpdateKeyboard(const f32* dt)
+    //
+    // A key's `down` actions run before its others: W walks before it drags a crate.
+    void manager::UpdateKeyboard(const action::held_span* frame)
     {
         if (!keyboard) return;
         auto& keys = *keyboard;
+        m_key_shares_timed = keys.times.Take(m_key_shares);
         for (i32 k = 0; k < keys.count; ++k)
         {
             const u64 code = static_cast<u64>(k);
+            if (const std::optional<action::held_span> span = DownSpan(k, frame->seconds)) RunActions(k, keyboard_device, down, *span);
             if (keys.current[k] == 1 && keys.previous[k] == 0)
             {
                 m_coordinator.event_manager.BroadcastEvent<KeyClicked>(code, true);
-                RunActions(k, keyboard_device, press, dt);
+                RunActions(k, keyboard_device, press, *frame);
             }
             else if (keys.current[k] == 1 && keys.previous[k] == 1)
             {
                 m_coordinator.event_manager.BroadcastEvent<KeyPressed>(code, false);
-                RunActions(k, keyboard_device, held, dt);
+                RunActions(k, keyboard_device, held, *frame);
             }
             else if (keys.current[k] == 0 && keys.previous[k] == 1)
             {
-                RunActions(k, keyboard_device, release, dt);
+                RunActions(k, keyboard_device, release, *frame);
             }
             keys.previous[k] = keys.current[k];
         }
     }
 
-    void manager::UpdateMouse(const frame_poll& poll, const f32* dt)
+    std::optional<action::held_span> manager::DownSpan(i32 key, f32 dt) const
+    {
+        if (!m_key_shares_timed)
+        {
+            if (!keyboard->Held(key)) return std::nullopt;
+            return action::held_span(dt);
+        }
+        const device::down_share& share = m_key_shares[key];
+        if (share.whole) return action::held_span(dt);
+        if (!(share.held > 0.0f)) return std::nullopt;
+        return action::held_span(share.held * dt, share.from * dt);
+    }
+
+    void manager::UpdateMouse(const frame_poll& poll, const action::held_span* dt)
     {
         if (!mouse) return;
         auto& buttons = *mouse;
@@ -140,23 +157,23 @@ namespace corvane::input
             const u64 code = static_cast<u64>(b);
             if (buttons.current[b] == 1 && buttons.previous[b] == 0)
             {
-                RunActions(b, mouse_device, press, dt);
+                RunActions(b, mouse_device, press, *dt);
             }
             else if (buttons.current[b] == 1 && buttons.previous[b] == 1)
             {
                 m_coordinator.event_manager.BroadcastEvent<MousePressed>(code, false);
-                RunActions(b, mouse_device, held, dt);
+                RunActions(b, mouse_device, held, *dt);
             }
             else if (buttons.current[b] == 0 && buttons.previous[b] == 1)
             {
                 m_coordinator.event_manager.BroadcastEvent<MouseClicked>(code, true);
-                RunActions(b, mouse_device, release, dt);
+                RunActions(b, mouse_device, release, *dt);
             }
             buttons.previous[b] = buttons.current[b];
         }
     }
 
-    void manager::UpdateGamepad(const frame_poll& poll, const f32* dt)
+    void manager::UpdateGamepad(const frame_poll& poll, const action::held_span* dt)
     {
         if (!gamepad || gamepad->joystick_id == device::no_joystick || !poll.gamepad_connected) return;
         auto& buttons = *gamepad;
@@ -164,16 +181,21 @@ namespace corvane::input
         for (i32 b = 0; b < buttons.count; ++b)
         {
             if (buttons.current[b] == 1 && buttons.previous[b] == 0)
-                RunActions(b, gamepad_device, press, dt);
+                RunActions(b, gamepad_device, press, *dt);
             else if (buttons.current[b] == 1 && buttons.previous[b] == 1)
-                RunActions(b, gamepad_device, held, dt);
+                RunActions(b, gamepad_device, held, *dt);
             else if (buttons.current[b] == 0 && buttons.previous[b] == 1)
-                RunActions(b, gamepad_device, release, dt);
+                RunActions(b, gamepad_device, release, *dt);
             buttons.previous[b] = buttons.current[b];
         }
     }
 
     void manager::RunActions(i32 index, u64 device, u64 kind, const f32* dt)
+    {
+        RunActions(index, device, kind, action::held_span(*dt));
+    }
+
+    void manager::RunActions(i32 index, u64 device, u64 kind, const action::held_span& span)
     {
         const device::binding* binding = FindBinding(device, index);
         if (!binding) return;
@@ -182,7 +204,7 @@ namespace corvane::input
             const i64 found = FindAction(guid);
             if (found < 0 || static_cast<std::size_t>(found) >= action_calls.size()) continue;
             const action_call& entry = action_calls[static_cast<std::size_t>(found)];
-            entry.call(entry.object, dt);
+            entry.call(entry.object, &span);
         }
     }
 

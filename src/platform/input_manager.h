@@ -4,6 +4,7 @@
 #include "platform/input_action.h"
 #include "platform/input_devices.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -28,7 +29,8 @@ namespace corvane::input
     // write the current states; once a frame `Update` turns the differences from the previous
     // frame into input events and actions, then makes previous equal to current. A key or
     // button pressed and released between two updates is seen by one update as a press and by
-    // the next as a release (see `device::button_states`).
+    // the next as a release (see `device::button_states`); the key's `down` actions run on the
+    // first of them, with the time it was down (see `device::key_down_times`).
     class manager
     {
     public:
@@ -49,8 +51,10 @@ namespace corvane::input
         void Update();
         void Update(const frame_poll& poll);
 
-        // Runs the actions bound to (index, device, kind) with the frame time.
+        // Runs the actions bound to (index, device, kind) with the frame time, or with the span
+        // of the frame the key was down.
         void RunActions(i32 index, u64 device, u64 kind, const f32* dt);
+        void RunActions(i32 index, u64 device, u64 kind, const action::held_span& span);
 
         // Index into `action_calls` and `actions`, or -1 when the guid is not registered.
         i64 FindAction(u64 guid) const;
@@ -103,9 +107,16 @@ namespace corvane::input
         template <typename T>
         T* AddDevice();
 
-        void UpdateKeyboard(const f32* dt);
-        void UpdateMouse(const frame_poll& poll, const f32* dt);
-        void UpdateGamepad(const frame_poll& poll, const f32* dt);
+        void UpdateKeyboard(const action::held_span* frame);
+        void UpdateMouse(const frame_poll& poll, const action::held_span* frame);
+        void UpdateGamepad(const frame_poll& poll, const action::held_span* frame);
+        // The span of this frame a key was down, from the times the window told; without them,
+        // the whole frame while the key is held, as the walks always went.
+        std::optional<action::held_span> DownSpan(i32 key, f32 dt) const;
+
+        // The keyboard's shares of the frame the transitions of this update come from.
+        std::array<device::down_share, device::key_count> m_key_shares{};
+        bool m_key_shares_timed = false;
 
         coordinator::instance& m_coordinator;
     };

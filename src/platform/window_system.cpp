@@ -197,7 +197,10 @@ void window_system::OnUpdate()
     if (!window) return;
     for (const auto& watch : before_poll) watch();
     NoteWaitingMotions();
+    const f64 poll_time = NoteWaitingKeys();
     glfwPollEvents();
+    // The keys' frame ends at the poll that delivered its events.
+    if (auto* keyboard = coordinator.input_manager.keyboard) keyboard->times.EndFrame(poll_time);
     if (taking_focus)
     {
         taking_focus = false;
@@ -231,6 +234,20 @@ void window_system::NoteWaitingMotions()
         warp_point = glm::ivec2{width / 2, height / 2};
     }
     cursor_reports.NoteWaitingMotions(motions, warp_point);
+}
+
+// When the key events the poll brings happened; the moment of the poll on the window's clock.
+f64 window_system::NoteWaitingKeys()
+{
+    const std::vector<corvane::platform::key_stamp> keys = corvane::platform::WaitingKeyStamps(window);
+    // Reading the server's clock costs a round trip: only for frames with keys pressed or let go.
+    const std::optional<u32> server_now = keys.empty() ? std::nullopt : corvane::platform::ServerTime(window);
+    const f64 poll_time = glfwGetTime();
+    if (server_now)
+        key_times.Expect(keys, *server_now, poll_time);
+    else
+        key_times.Expect();
+    return poll_time;
 }
 
 void window_system::ShowCursor(bool visible)
@@ -406,11 +423,12 @@ void window_system::OnFocus(bool focused)
     coordinator.SetPaused(false);
 }
 
-void window_system::KeyCallback(GLFWwindow* window, int key, int, int action, int)
+void window_system::KeyCallback(GLFWwindow* window, int key, int scancode, int action, int)
 {
     window_system* self = OwnerOf(window);
     if (!self || !self->coordinator.input_manager.keyboard) return;
-    self->coordinator.input_manager.keyboard->SetCurrent(key, action == GLFW_PRESS || action == GLFW_REPEAT);
+    const bool down = action == GLFW_PRESS || action == GLFW_REPEAT;
+    self->coordinator.input_manager.keyboard->Report(key, down, self->key_times.TimeOf(scancode, down));
 }
 
 void window_system::MouseButtonCallback(GLFWwindow* window, int button, int action, int)

@@ -3,6 +3,7 @@
 #include "ecs/system.h"
 #include "platform/cursor_report_counter.h"
 #include "platform/input_action.h"
+#include "platform/key_event_clock.h"
 #include "platform/window_size.h"
 
 #include <functional>
@@ -98,9 +99,11 @@ struct window_system : corvane::system::instance
     // events waiting there happened, which the callbacks do not tell.
     std::vector<std::function<void()>> before_poll;
     corvane::platform::cursor_report_counter cursor_reports;
+    corvane::platform::key_event_clock key_times;
 
 private:
     void NoteWaitingMotions();
+    f64 NoteWaitingKeys();
     void OnMaximize(bool maximize);
     // What the maximise handler gives: the monitor's size, less the task bar's allowance in a window.
     corvane::platform::window_size MaximisedSize() const;

@@ -60,13 +60,52 @@ void physics_system::OnUpdate()
     // moves or asks it, and keeps doing so while the game is paused (the editor places
     // entities then).
     coordinator.tree.Refresh();
-    if (paused || !m_query) return;
+    if (paused || !m_query)
+    {
+        m_walks.clear();
+        return;
+    }
 
     const step_plan plan = PlanSteps(coordinator.frame_clock.dt);
+    const f32 lived = plan.length * static_cast<f32>(plan.count);
+    for (timed_walk& walk : m_walks)
+    {
+        walk.seconds = std::clamp(walk.seconds, 0.0f, lived);
+        walk.from = std::clamp(walk.from, 0.0f, lived - walk.seconds);
+    }
     for (u32 step = 0; step < plan.count; ++step)
     {
         if (step > 0 && between_steps) between_steps();
+        m_step_start = plan.length * static_cast<f32>(step);
         Step(plan.length, plan.count - 1 - step);
+    }
+    m_walks.clear();
+    m_step_start = 0.0f;
+}
+
+void physics_system::WalkWithin(u32 global_index, const Vector3f& push, f32 from, f32 seconds)
+{
+    // A span that holds no number walks nowhere.
+    if (!(seconds > 0.0f) || !std::isfinite(seconds) || !std::isfinite(from)) return;
+    m_walks.push_back({global_index, push.x, push.z, from, seconds});
+}
+
+void physics_system::FeedWalks(const body& row, f32 dt)
+{
+    Vector3f& m = row.force.Moment;
+    // Enough that the step's friction leaves the momentum at the limit.
+    const f32 limit = max_moment_xz + dt * row.force.DynamicFriction;
+    const auto top_up = [limit](f32& moment, f32 push) {
+        if (push > 0.0f) moment = std::max(moment, std::min(moment + push, limit));
+        if (push < 0.0f) moment = std::min(moment, std::max(moment + push, -limit));
+    };
+    for (const timed_walk& walk : m_walks)
+    {
+        if (walk.global_index != row.entity.GlobalIndex) continue;
+        const f32 shared = std::min(m_step_start + dt, walk.from + walk.seconds) - std::max(m_step_start, walk.from);
+        if (!(shared > 0.0f)) continue;
+        top_up(m.x, walk.push_x * shared);
+        top_up(m.z, walk.push_z * shared);
     }
 }
 
@@ -125,6 +164,9 @@ void physics_system::Step(f32 dt, u32 steps_left)
 
 void physics_system::UpdateEntity(const body& row, f32 dt, u32 steps_left)
 {
+    // As a whole frame's walk comes before the frame's first step.
+    if (!m_walks.empty()) FeedWalks(row, dt);
+
     rigidforce& force = row.force;
     Vector3f& f = force.Force;
     Vector3f& m = force.Moment;

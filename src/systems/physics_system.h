@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace corvane { struct Vector3f; }
 namespace corvane::component { struct entity; }
@@ -89,6 +90,13 @@ struct physics_system : corvane::system::instance
     void OnUpdate();
     void OnPause(const bool& pause) { paused = pause; }
 
+    // A walk through part of the coming frame: `push` momentum a second, from `from` seconds
+    // into the frame for `seconds`. Each step of the frame gives the body the push of the time
+    // it shares with the walk, topping its momentum up to the speed limit and no further, so the
+    // body walks for that time and then slows as after any walk. A walk reaching past the time
+    // the frame lives (see `longest_frame`) is moved back into it, and shortened to it.
+    void WalkWithin(u32 global_index, const corvane::Vector3f& push, f32 from, f32 seconds);
+
     // One step of `dt` seconds for every body, with `steps_left` more to come in this frame.
     void Step(f32 dt, u32 steps_left = 0);
     void UpdateEntity(const body& row, f32 dt, u32 steps_left = 0);
@@ -106,7 +114,21 @@ struct physics_system : corvane::system::instance
     std::function<void()> between_steps;
 
 private:
+    struct timed_walk
+    {
+        u32 global_index;
+        f32 push_x;
+        f32 push_z;
+        f32 from;
+        f32 seconds;
+    };
+
     void Turn(rotation& facing, const corvane::Vector3f& velocity, f32 dt) const;
+    // The walks' pushes for the body in the step from `m_step_start` lasting `dt`.
+    void FeedWalks(const body& row, f32 dt);
 
     std::optional<corvane::query::instance> m_query;
+    // The walks of the coming frame, usually none; dropped once its steps are done.
+    std::vector<timed_walk> m_walks;
+    f32 m_step_start = 0.0f;
 };

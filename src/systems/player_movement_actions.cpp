@@ -63,7 +63,7 @@ namespace
     }
 
     template <typename AllOf>
-    void KeyboardMove(coordinator::instance& world, f32 dt, heading way, const char* red_walk, const char* red_push_walk)
+    void KeyboardMove(coordinator::instance& world, const input::action::held_span& span, heading way, const char* red_walk, const char* red_push_walk)
     {
         if (world.paused) return;
         const auto query = systems::BuildQuery<AllOf, optional<player_interaction, particle_emitter>, no_prefabs>(world.component_manager);
@@ -75,7 +75,7 @@ namespace
             if (sideways && Pushing(row)) return walk::go_on;
             const std::optional<Vector3f> forward = players::Forward(*row.view, *row.place);
             if (!forward) return walk::go_on;
-            players::Move(row, Along(way, *forward), dt);
+            players::Walk(world, row, Along(way, *forward), span);
             if (row.controller->PlayerOnGroundStatus) players::WalkFeedback(world, row, Pushing(row) ? red_push_walk : red_walk);
             return walk::go_on;
         });
@@ -148,25 +148,25 @@ namespace
     using camera_query_types = all<rigidforce, rotation, mass, player_controller, camera>;
 }
 
-void Keyboard_EntityMovement_Forward::OnAction(const f32& dt)
+void Keyboard_EntityMovement_Forward::OnAction(const input::action::held_span& span)
 {
-    KeyboardMove<all<transform, rigidforce, rigidbody, rotation, mass, player_controller, camera, animator>>(coordinator, dt, heading::forward,
-                                                                                                         walk_forward, push_walk);
+    using forward_types = all<transform, rigidforce, rigidbody, rotation, mass, player_controller, camera, animator>;
+    KeyboardMove<forward_types>(coordinator, span, heading::forward, walk_forward, push_walk);
 }
 
-void Keyboard_EntityMovement_Backwards::OnAction(const f32& dt)
+void Keyboard_EntityMovement_Backwards::OnAction(const input::action::held_span& span)
 {
-    KeyboardMove<keyboard_move_types>(coordinator, dt, heading::backwards, walk_backward, pull_walk);
+    KeyboardMove<keyboard_move_types>(coordinator, span, heading::backwards, walk_backward, pull_walk);
 }
 
-void Keyboard_EntityMovement_Left::OnAction(const f32& dt)
+void Keyboard_EntityMovement_Left::OnAction(const input::action::held_span& span)
 {
-    KeyboardMove<keyboard_move_types>(coordinator, dt, heading::left, walk_forward, walk_forward);
+    KeyboardMove<keyboard_move_types>(coordinator, span, heading::left, walk_forward, walk_forward);
 }
 
-void Keyboard_EntityMovement_Right::OnAction(const f32& dt)
+void Keyboard_EntityMovement_Right::OnAction(const input::action::held_span& span)
 {
-    KeyboardMove<keyboard_move_types>(coordinator, dt, heading::right, walk_forward, walk_forward);
+    KeyboardMove<keyboard_move_types>(coordinator, span, heading::right, walk_forward, walk_forward);
 }
 
 void Gamepad_EntityMovement::OnAction(const f32& dt)

@@ -1,6 +1,7 @@
 #include "systems/player_rows.h"
 
 #include "systems/animation_event_systems.h"
+#include "systems/physics_system.h"
 #include "systems/sound_system.h"
 
 #include <cmath>
@@ -31,6 +32,19 @@ namespace corvane::players
         const f32 push = row.controller->MovementForce * dt;
         row.force->Moment.x += direction.x * push;
         row.force->Moment.z += direction.z * push;
+    }
+
+    void Walk(coordinator::instance& world, const unit_row& row, const Vector3f& direction, const input::action::held_span& span)
+    {
+        if (span.whole)
+        {
+            Move(row, direction, span.seconds);
+            return;
+        }
+        physics_system* physics = world.GetSystem<physics_system>();
+        if (!physics) return;
+        const f32 force = row.controller->MovementForce;
+        physics->WalkWithin(row.entity.GlobalIndex, {direction.x * force, 0.0f, direction.z * force}, span.from, span.seconds);
     }
 
     void WalkFeedback(coordinator::instance& world, const unit_row& row, const char* red_animation)

@@ -8,6 +8,7 @@
 #include "components/rendering.h"
 #include "components/spatial.h"
 #include "ecs/coordinator.h"
+#include "platform/input_action.h"
 #include "systems/entity_lookup.h"
 
 #include <optional>
@@ -88,6 +89,12 @@ namespace corvane::players
 
     // Adds direction × "Movement Force" × dt to the unit's horizontal momentum.
     void Move(const unit_row& row, const Vector3f& direction, f32 dt) noexcept;
+
+    // Walks the unit for the span of the frame its key was down. A whole frame is one Move, as
+    // a walk always went. Part of a frame is fed to the physics, which pushes the unit only
+    // through the steps of that part: given at once, the push would carry the unit on at full
+    // speed for the rest of a slow frame, a tap of a tenth of a second as far as a frame's walk.
+    void Walk(coordinator::instance& world, const unit_row& row, const Vector3f& direction, const input::action::held_span& span);
 
     // The walk animation (`red_animation` for the red unit), its walk sound, the dust and the
     // flag that brings the idle animation back once the unit rests.

@@ -76,12 +76,12 @@ namespace
         std::vector<std::string> lists;
         const auto add = [&](const char* device, const auto& bindings) {
             for (std::size_t code = 0; code < bindings.size(); ++code)
-                for (std::size_t kind = 0; kind < 3; ++kind)
+                for (std::size_t kind = 0; kind < input::binding_kind_count; ++kind)
                     for (std::size_t slot = 0; slot < 5; ++slot)
                     {
                         const auto& guids = bindings[code].lists[kind][slot];
                         if (guids.empty()) continue;
-                        std::string line = std::string(device) + " " + std::to_string(code) + " " + "phr"[kind] + " " + std::to_string(slot) + ":";
+                        std::string line = std::string(device) + " " + std::to_string(code) + " " + "phrd"[kind] + " " + std::to_string(slot) + ":";
                         for (u64 guid : guids) line += " " + name_of(guid);
                         lists.push_back(line);
                     }
@@ -95,15 +95,17 @@ namespace
     TEST(ActionRegistration, BindsKeysButtonsAndStickSlots)
     {
         const auto world = StartedWorld();
-        // p press, h held, r release; slot 2 needs Left Control held.
+        // p press, h held, r release, d down (for the time down); slot 2 needs Left Control held.
         const std::vector<std::string> expected{
             "key 32 p 0: Jump_Action Lift_Action",
-            "key 65 h 0: Keyboard_EntityMovement_Left",
-            "key 68 h 0: Keyboard_EntityMovement_Right",
+            "key 65 d 0: Keyboard_EntityMovement_Left",
+            "key 68 d 0: Keyboard_EntityMovement_Right",
             "key 70 p 2: Toggle_Fullscreen",
             "key 81 p 0: Toggle_Players",
-            "key 83 h 0: Keyboard_EntityMovement_Backwards PushPull_Action",
-            "key 87 h 0: Keyboard_EntityMovement_Forward PushPull_Action",
+            "key 83 h 0: PushPull_Action",
+            "key 83 d 0: Keyboard_EntityMovement_Backwards",
+            "key 87 h 0: PushPull_Action",
+            "key 87 d 0: Keyboard_EntityMovement_Forward",
             "mouse 0 p 0: Play_AbilitySFX",
             "mouse 1 p 0: Enable_FPS_Action",
             "mouse 1 r 0: Disable_FPS_Action",

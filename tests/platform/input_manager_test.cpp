@@ -519,6 +519,73 @@ namespace
         EXPECT_TRUE(w.input.IsMouseDown(7));
     }
 
+    // What the `down` probe was given: "<seconds> from <from>", or "<seconds> whole".
+    std::vector<std::string> spans;
+
+    struct span_probe : input::action::instance
+    {
+        static constexpr input::action::type::info typedef_v{.guid = 5, .name = "span probe"};
+        using input::action::instance::instance;
+        void OnAction(const input::action::held_span& span)
+        {
+            spans.push_back(std::to_string(span.seconds) + (span.whole ? " whole" : " from " + std::to_string(span.from)));
+        }
+    };
+
+    std::string Span(f32 seconds, f32 from) { return std::to_string(seconds) + " from " + std::to_string(from); }
+    std::string Whole(f32 seconds) { return std::to_string(seconds) + " whole"; }
+
+    struct span_world : input_world
+    {
+        span_world()
+        {
+            spans.clear();
+            world->RegisterAction<span_probe>();
+            world->BindAction(span_probe::typedef_v.guid, 'W', input::keyboard_device, input::down, input::no_modifier);
+        }
+
+        // As the window system goes: the update, then the poll's key events, which end the
+        // keys' frame at `poll` seconds of the window's clock.
+        void TimedFrame(f64 poll, std::vector<std::pair<f64, bool>> events = {})
+        {
+            Frame();
+            for (const auto& [at, down] : events) input.keyboard->Report('W', down, at);
+            input.keyboard->times.EndFrame(poll);
+        }
+    };
+
+    // Frames of 0.25 s by the frame clock and 1 s by the window's: the share of each the key
+    // was down is a share of the frame time.
+    TEST(InputFrames, DownActionsRunForThePartOfEachFrameTheKeyWasDown)
+    {
+        span_world w;
+        w.TimedFrame(1.0, {{0.5, true}});
+        w.TimedFrame(2.0);
+        w.TimedFrame(3.0, {{2.25, false}});
+        w.TimedFrame(4.0, {{3.25, true}, {3.5, false}});
+        w.TimedFrame(5.0);
+        w.TimedFrame(6.0);
+        const std::vector<std::string> expected{Span(0.125f, 0.125f), Whole(0.25f), Span(0.0625f, 0.0f), Span(0.0625f, 0.0625f)};
+        EXPECT_EQ(spans, expected);
+    }
+
+    // Without the window's times (no window polls), `down` actions run while the key is held,
+    // for the whole frame.
+    TEST(InputFrames, UntimedKeysRunDownActionsOnTheFramesTheyAreHeld)
+    {
+        span_world w;
+        w.input.keyboard->SetCurrent('W', true);
+        w.input.keyboard->SetCurrent('W', false);
+        w.Frame();
+        w.Frame();
+        EXPECT_TRUE(spans.empty()) << "a tap between two updates";
+        w.input.keyboard->SetCurrent('W', true);
+        for (int frame = 0; frame < 3; ++frame) w.Frame();
+        w.input.keyboard->SetCurrent('W', false);
+        w.Frame();
+        EXPECT_EQ(spans, (std::vector<std::string>{Whole(0.25f), Whole(0.25f)}));
+    }
+
     struct bad_binding_case
     {
         const char* label;
@@ -554,7 +621,7 @@ namespace
         bad_binding_case{"mouse_button_past_the_end", 8, input::mouse_device, input::press, 0},
         bad_binding_case{"gamepad_button_past_the_end", 15, input::gamepad_device, input::press, 0},
         bad_binding_case{"unknown_device", 0, 3, input::press, 0},
-        bad_binding_case{"unknown_kind", 0, input::keyboard_device, 3, 0},
+        bad_binding_case{"unknown_kind", 0, input::keyboard_device, input::binding_kind_count, 0},
         bad_binding_case{"unknown_slot", 0, input::keyboard_device, input::press, 5}),
         [](const auto& info) { return std::string(info.param.label); });
 

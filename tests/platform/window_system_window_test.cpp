@@ -1,5 +1,6 @@
 #include "app/action_registration.h"
 #include "ecs/coordinator.h"
+#include "platform/button_event_times.h"
 #include "platform/cursor_position.h"
 #include "platform/window_system.h"
 #include "renderer/free_camera.h"
@@ -478,6 +479,50 @@ namespace
         for (int frame = 0; frame < 4; ++frame) w.WindowedFrame();
 
         EXPECT_EQ(actions_ran, (std::vector<u64>{key_down, button_down, key_up, button_up}));
+    }
+
+    std::vector<input::action::held_span> spans_given;
+
+    struct span_action : input::action::instance
+    {
+        static constexpr input::action::type::info typedef_v{.guid = 0x7a9005, .name = "span_action"};
+        using input::action::instance::instance;
+        void OnAction(const input::action::held_span& span) { spans_given.push_back(span); }
+    };
+
+    // A tap of W within one slow frame, told with the server's times, 0.3 s apart: the `down`
+    // action of the next update gets the share of the frame the key was down, the times read from
+    // the events waiting for the poll. Sent with no times, the same tap runs it not at all.
+    TEST(WindowSystem, AKeyTappedWithinAFrameIsDownForItsShareOfTheFrame)
+    {
+        window_world w;
+        spans_given.clear();
+        w.world->RegisterAction<span_action>();
+        w.world->BindAction(span_action::typedef_v.guid, 'W', input::keyboard_device, input::down, input::no_modifier);
+        w.world->frame_clock.dt = 1.0f; // the span comes as a share of the frame
+        w.WindowedFrame();
+        w.WindowedFrame();
+
+        const std::optional<u32> server_now = platform::ServerTime(w.windows->window);
+        ASSERT_TRUE(server_now);
+        const f64 frame_start = glfwGetTime();
+        x11::Key(w.XDisplay(), w.XWindow(), XK_w, true, *server_now + 50);
+        x11::Key(w.XDisplay(), w.XWindow(), XK_w, false, *server_now + 350);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        w.WindowedFrame();
+        const f64 frame = glfwGetTime() - frame_start;
+        EXPECT_TRUE(spans_given.empty()) << "the frame that polls the tap runs the transitions of the one before";
+        w.WindowedFrame();
+        ASSERT_EQ(spans_given.size(), 1u);
+        EXPECT_FALSE(spans_given[0].whole);
+        EXPECT_NEAR(spans_given[0].seconds, 0.3 / frame, 0.05) << "the frame lasted " << frame << " s";
+        EXPECT_GT(spans_given[0].from, 0.0f);
+
+        spans_given.clear();
+        x11::Key(w.XDisplay(), w.XWindow(), XK_w, true);
+        x11::Key(w.XDisplay(), w.XWindow(), XK_w, false);
+        for (int i = 0; i < 3; ++i) w.WindowedFrame();
+        EXPECT_TRUE(spans_given.empty());
     }
 
     TEST(WindowSystem, KeyCodesOutsideTheKeyboardAreIgnored)

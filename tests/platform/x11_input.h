@@ -15,14 +15,15 @@
 // window manager's close button would deliver.
 namespace platform_test::x11
 {
-    inline void Key(Display* display, Window window, KeySym key, bool press)
+    // A key event the server made would carry its time: `time` says so.
+    inline void Key(Display* display, Window window, KeySym key, bool press, Time time = CurrentTime)
     {
         XEvent event{};
         event.xkey.type = press ? KeyPress : KeyRelease;
         event.xkey.display = display;
         event.xkey.window = window;
         event.xkey.root = DefaultRootWindow(display);
-        event.xkey.time = CurrentTime;
+        event.xkey.time = time;
         event.xkey.same_screen = True;
         event.xkey.keycode = XKeysymToKeycode(display, key);
         XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask, &event);

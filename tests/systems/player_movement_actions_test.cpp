@@ -1,7 +1,11 @@
 #include "player_world.h"
+#include "app/action_registration.h"
+#include "platform/key_play.h"
 #include "systems/physics_system.h"
 #include "systems/player_movement_actions.h"
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -539,6 +543,80 @@ namespace
             EXPECT_NEAR(view.Azimuth, 179, 1e-3f) << stall << " s";
             Frame(stall, {});
             EXPECT_NEAR(view.Azimuth, 179, 1e-3f) << stall << " s, and the frame after it, with none";
+        }
+    }
+}
+
+namespace
+{
+    using namespace corvane;
+    using test::V;
+
+    // A key held for `seconds`, and how near its walk must come to the walk at 60 frames a second.
+    struct key_hold
+    {
+        const char* name;
+        f64 seconds;
+        f32 tolerance; // of the distance walked at 60 frames a second
+    };
+
+    // The game's frames with the game's bindings, on a unit that walks as the level's toys do
+    // (their force, weight and friction), with no gravity and nothing to bump into: a frame runs
+    // the physics, then the input update with the key events of the frame before, whose
+    // times the window tells.
+    struct key_frames : test::player_world
+    {
+        key_frames()
+        {
+            physics = world.system_manager.RegisterSystem<physics_system>(world, world.component_manager);
+            RegisterInputActions(world);
+            unit = BlueUnit();
+            Get<mass>(unit) = {4.0f, 0.25f};
+            Get<player_controller>(unit).MovementForce = 100.0f;
+            Get<rigidforce>(unit).DynamicFriction = 10.0f;
+            Get<rigidforce>(unit).GravityAffected = false;
+        }
+
+        // How far the unit goes for `seconds` of the W key at `rate` frames a second, the press
+        // lying a little way into a frame, and the unit left to come to rest. The camera's eye
+        // stays where it is, straight behind the unit, so the walk goes straight.
+        f32 Walked(f64 rate, f64 seconds)
+        {
+            const f64 pressed = 2.03 / rate;
+            const Vector3f start = Get<transform>(unit).Position;
+            test::PlayKey(world, {GLFW_KEY_W, pressed, pressed + seconds}, 1.0 / rate, 3.0, [&] { world.system_manager.OnUpdate.Fire(); });
+            const Vector3f& at = Get<transform>(unit).Position;
+            EXPECT_EQ(Get<rigidforce>(unit).Moment.z, 0.0f) << "the unit came to rest";
+            return std::hypot(at.x - start.x, at.z - start.z);
+        }
+
+        physics_system* physics = nullptr;
+        u32 unit = 0;
+    };
+
+    // Taps within one frame, and holds over several, walk as far at a few frames a second, or
+    // less than one, as at sixty: the first and the last frame walk for the time the key was
+    // down in them.
+    TEST_F(key_frames, AKeyWalksForTheTimeItWasDownAtAnyFrameRate)
+    {
+        const key_hold plays[] = {
+            {"a tap of 0.1 s", 0.1, 0.2f},
+            {"a tap of 0.3 s", 0.3, 0.2f},
+            {"a hold of 1 s", 1.0, 0.15f},
+            {"a hold of 3 s", 3.0, 0.15f},
+        };
+        for (const key_hold& play : plays)
+        {
+            Get<transform>(unit).Position = {};
+            const f32 at_sixty = Walked(60.0, play.seconds);
+            // At full speed, 2.5 units a second, for the time held, and a second of slowing down.
+            EXPECT_GT(at_sixty, 2.5f * play.seconds) << play.name;
+            for (const f64 rate : {3.0, 0.7})
+            {
+                Get<transform>(unit).Position = {};
+                const f32 walked = Walked(rate, play.seconds);
+                EXPECT_NEAR(walked, at_sixty, play.tolerance * at_sixty) << play.name << " at " << rate << " frames a second";
+            }
         }
     }
 }
