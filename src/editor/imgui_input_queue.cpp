@@ -116,6 +116,7 @@ namespace corvane::editor
         // ImGui repeats a held key itself.
         if (key < 0 || key >= key_count || (action != GLFW_PRESS && action != GLFW_RELEASE)) return;
         m_waiting.push_back({.kind = event_kind::key, .key = key, .down = action == GLFW_PRESS});
+        if (action == GLFW_PRESS) m_reported.set(static_cast<std::size_t>(key));
         // The window reports a keystroke's character between its key's press and release.
         if (action == GLFW_PRESS)
             m_typing_key = key;
@@ -250,6 +251,7 @@ namespace corvane::editor
             return (event.kind == event_kind::key && event.key == key && event.down) || (event.kind == event_kind::character && event.key == key);
         };
         if (std::any_of(m_waiting.begin(), m_waiting.end(), waits)) return std::nullopt;
+        if (!m_reported.test(static_cast<std::size_t>(key))) return TextFieldHasKeyboard();
         return m_typed_into_field.test(static_cast<std::size_t>(key));
     }
 

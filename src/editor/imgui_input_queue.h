@@ -80,7 +80,8 @@ namespace corvane::editor
 
         // Whether the latest press of `key` was typed into a text field: the press, or the
         // character it typed, was handed to ImGui while a field had the keyboard. Empty while
-        // either still waits here; false for a press forgotten or never seen.
+        // either still waits here; false for a press forgotten. Of a key the window never
+        // reported here, whether a field has the keyboard as the last frame left it.
         std::optional<bool> PressWentToTextField(int key) const;
 
     private:
@@ -103,6 +104,7 @@ namespace corvane::editor
         std::deque<input_event> m_waiting;
         std::bitset<key_count> m_down; // as the last frame showed them
         std::bitset<key_count> m_typed_into_field; // by the latest press handed on
+        std::bitset<key_count> m_reported; // pressed at least once
         int m_typing_key = no_key; // the key pressed last and not yet let go, as the window reports them
         imgui_click_latch m_buttons;
         std::vector<platform::button_stamp> m_stamps;

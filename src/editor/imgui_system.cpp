@@ -247,9 +247,6 @@ void imgui_system::ReadEditorKeys()
         m_keys_before[i] = m_keys_now[i];
         m_keys_now[i] = key_down && key_down(watched_keys[i]);
     }
-    // Typing a name or a command must not stop the game or change the camera.
-    if (imgui_context && ImGui::GetCurrentContext() == imgui_context && ImGui::GetIO().WantTextInput) return;
-
     // A tap between two frames is down in one frame only, at any frame rate: that frame stops.
     // The other keys act when let go.
     for (std::size_t i = 0; i < std::size(watched_keys); ++i)
@@ -259,10 +256,11 @@ void imgui_system::ReadEditorKeys()
 
 void imgui_system::RunEditorShortcuts()
 {
-    // The keyboard tells what a key did by this frame, the input queue where its press went: at
-    // a few frames a second a click on a field and a number typed after it reach ImGui frames
-    // after the keyboard saw them, and a key typed into a field is no shortcut. A frame not
-    // drawn hands nothing to ImGui, and the queue forgets what waits in it.
+    // Typing a name or a command must not stop the game or change the camera. The keyboard
+    // tells what a key did by this frame, the input queue where its press went: at a few frames
+    // a second a click on a field and a number typed after it reach ImGui frames after the
+    // keyboard saw them (and ImGui's WantTextInput tells of a frame before the click). A frame
+    // not drawn hands nothing to ImGui, and the queue forgets what waits in it.
     const bool drawing = editor_visible && imgui_context;
     bool acts[std::size(watched_keys)]{};
     for (std::size_t i = 0; i < std::size(watched_keys); ++i)

@@ -443,6 +443,14 @@ namespace
             EXPECT_STREQ(form.first.data(), "4.");
             EXPECT_EQ(period(form), true);
         }
+        {
+            // Keys the window never reported here: as a field has the keyboard.
+            queued_form with_field(false, true);
+            EXPECT_EQ(with_field.queue.PressWentToTextField(GLFW_KEY_F11), true);
+            with_field.Click(with_field.centres["Save"]);
+            with_field.Frames(2);
+            EXPECT_EQ(with_field.queue.PressWentToTextField(GLFW_KEY_F11), false);
+        }
         EXPECT_EQ(queued_imgui{}.queue.PressWentToTextField(imgui_input_queue::key_count), false) << "no such key";
     }
 

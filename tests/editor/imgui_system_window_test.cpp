@@ -450,6 +450,13 @@ namespace
              "4.25",
              1.0f},
             {"'.' with no field active", false, false, {window_poll{}.Type(".")}, 8, "", 1.5f},
+            {"'.' right after a click that leaves the filter",
+             false,
+             true,
+             {window_poll{}.Type("4"), window_poll{}.Click(ImVec2(width / 2.0f, height / 3.0f)).Type(".")},
+             8,
+             "4",
+             1.5f},
             // The editor draws no frame: nothing waits for a field, and the first frame stops.
             {"Escape tapped while playing", true, false, {window_poll{}.Tap(GLFW_KEY_ESCAPE)}, 1, "", 1.0f},
         };
