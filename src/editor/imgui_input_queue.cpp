@@ -116,12 +116,16 @@ namespace corvane::editor
         // ImGui repeats a held key itself.
         if (key < 0 || key >= key_count || (action != GLFW_PRESS && action != GLFW_RELEASE)) return;
         m_waiting.push_back({.kind = event_kind::key, .key = key, .down = action == GLFW_PRESS});
-        if (action == GLFW_PRESS) m_reported.set(static_cast<std::size_t>(key));
         // The window reports a keystroke's character between its key's press and release.
         if (action == GLFW_PRESS)
+        {
+            m_reported.set(static_cast<std::size_t>(key));
             m_typing_key = key;
+        }
         else if (key == m_typing_key)
+        {
             m_typing_key = no_key;
+        }
     }
 
     void imgui_input_queue::OnCharacter(unsigned int character)
@@ -254,5 +258,4 @@ namespace corvane::editor
         if (!m_reported.test(static_cast<std::size_t>(key))) return TextFieldHasKeyboard();
         return m_typed_into_field.test(static_cast<std::size_t>(key));
     }
-
 }
