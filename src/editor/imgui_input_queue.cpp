@@ -119,11 +119,21 @@ namespace corvane::editor
         // ImGui repeats a held key itself.
         if (key < 0 || key >= key_count || (action != GLFW_PRESS && action != GLFW_RELEASE)) return;
         m_waiting.push_back({.kind = event_kind::key, .key = key, .down = action == GLFW_PRESS});
+        // The window reports a keystroke's character between its key's press and release.
+        if (action == GLFW_PRESS)
+        {
+            m_reported.set(static_cast<std::size_t>(key));
+            m_typing_key = key;
+        }
+        else if (key == m_typing_key)
+        {
+            m_typing_key = no_key;
+        }
     }
 
     void imgui_input_queue::OnCharacter(unsigned int character)
     {
-        m_waiting.push_back({.kind = event_kind::character, .character = character});
+        m_waiting.push_back({.kind = event_kind::character, .key = m_typing_key, .character = character});
     }
 
     void imgui_input_queue::OnButton(int button, int action, double seconds, float x, float y)
@@ -196,6 +206,9 @@ namespace corvane::editor
             {
                 if (pressed || characters_wait) break;
                 io.AddInputCharacter(event.character);
+                // A character typed into a field makes the press of its key the field's, wherever
+                // the press went.
+                if (text_field && event.key != no_key) m_typed_into_field.set(event.key);
                 typed = keys_taken = true;
                 continue;
             }
@@ -205,12 +218,14 @@ namespace corvane::editor
             if (pressed && modifier) break;
             if (text_field && IsPlainKey(event.key, io))
             {
+                if (event.down) m_typed_into_field.set(event.key);
                 m_down.set(event.key, event.down);
                 changed.set(event.key);
                 keys_taken = true;
                 continue;
             }
             if (changed.test(event.key) || (typed && modifier) || (pressed && event.down && !modifier)) break;
+            if (event.down) m_typed_into_field.set(event.key, text_field);
             m_down.set(event.key, event.down);
             changed.set(event.key);
             keys_taken = true;
@@ -227,9 +242,24 @@ namespace corvane::editor
     void imgui_input_queue::Forget()
     {
         for (const input_event& event : m_waiting)
-            if (event.kind == event_kind::key) m_down.set(event.key, event.down);
+        {
+            if (event.kind != event_kind::key) continue;
+            m_down.set(event.key, event.down);
+            if (event.down) m_typed_into_field.reset(event.key);
+        }
         m_waiting.clear();
         m_buttons.Forget();
         m_stamps.clear();
+    }
+
+    std::optional<bool> imgui_input_queue::PressWentToTextField(int key) const
+    {
+        if (key < 0 || key >= key_count) return false;
+        const auto waits = [key](const input_event& event) {
+            return (event.kind == event_kind::key && event.key == key && event.down) || (event.kind == event_kind::character && event.key == key);
+        };
+        if (std::any_of(m_waiting.begin(), m_waiting.end(), waits)) return std::nullopt;
+        if (!m_reported.test(static_cast<std::size_t>(key))) return TextFieldHasKeyboard();
+        return m_typed_into_field.test(static_cast<std::size_t>(key));
     }
 }

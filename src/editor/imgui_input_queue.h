@@ -41,7 +41,8 @@ namespace corvane::editor
     //   a dialog) is still hidden from the pointer (imgui_pointer_reach): ImGui lets the pointer
     //   reach such a window only from the frame after the one that lays it out, and the press
     //   reaches it as it would had the user waited to see it.
-    // A key held across frames is down in each of them.
+    // A key held across frames is down in each of them. Whether a key's press went to a text
+    // field is known by this order too, which the editor's own shortcuts ask (imgui_system).
     class imgui_input_queue
     {
     public:
@@ -82,12 +83,19 @@ namespace corvane::editor
         // the keys take the state they have now, the characters and clicks are dropped.
         void Forget();
 
+        // Whether the latest press of `key` was typed into a text field: the press, or the
+        // character it typed, was handed to ImGui while a field had the keyboard. Empty while
+        // either still waits here; false for a press forgotten. Of a key the window never
+        // reported here, whether a field has the keyboard as the last frame left it.
+        std::optional<bool> PressWentToTextField(int key) const;
+
     private:
+        static constexpr int no_key = -1;
         enum class event_kind { key, character, button };
         struct input_event
         {
             event_kind kind = event_kind::key;
-            int key = 0;
+            int key = 0; // for a character, the key whose press typed it, or none
             bool down = false;
             unsigned int character = 0;
             imgui_click_latch::button_event button;
@@ -100,6 +108,9 @@ namespace corvane::editor
 
         std::deque<input_event> m_waiting;
         std::bitset<key_count> m_down; // as the last frame showed them
+        std::bitset<key_count> m_typed_into_field; // by the latest press handed on
+        std::bitset<key_count> m_reported; // pressed at least once
+        int m_typing_key = no_key; // the key pressed last and not yet let go, as the window reports them
         imgui_click_latch m_buttons;
         std::vector<platform::button_stamp> m_stamps;
         int m_frames_without_text_field = frames_characters_wait + 1;

@@ -247,13 +247,34 @@ void imgui_system::ReadEditorKeys()
         m_keys_before[i] = m_keys_now[i];
         m_keys_now[i] = key_down && key_down(watched_keys[i]);
     }
-    // Typing a name or a command must not stop the game or change the camera.
-    if (imgui_context && ImGui::GetCurrentContext() == imgui_context && ImGui::GetIO().WantTextInput) return;
+    // A tap between two frames is down in one frame only, at any frame rate: that frame stops.
+    // The other keys act when let go.
+    for (std::size_t i = 0; i < std::size(watched_keys); ++i)
+        if (i == escape_key ? KeyDown(watched_keys[i]) : KeyReleased(watched_keys[i])) m_shortcuts_waiting[i] = true;
+    RunEditorShortcuts();
+}
+
+void imgui_system::RunEditorShortcuts()
+{
+    // Typing a name or a command must not stop the game or change the camera. The keyboard
+    // tells what a key did by this frame, the input queue where its press went: at a few frames
+    // a second a click on a field and a number typed after it reach ImGui frames after the
+    // keyboard saw them (and ImGui's WantTextInput tells of a frame before the click). A frame
+    // not drawn hands nothing to ImGui, and the queue forgets what waits in it.
+    const bool drawing = editor_visible && imgui_context;
+    bool acts[std::size(watched_keys)]{};
+    for (std::size_t i = 0; i < std::size(watched_keys); ++i)
+    {
+        if (!m_shortcuts_waiting[i]) continue;
+        const std::optional<bool> typed = input_queue.PressWentToTextField(watched_keys[i]);
+        if (!typed && drawing) continue;
+        m_shortcuts_waiting[i] = false;
+        acts[i] = !typed.value_or(false);
+    }
 
     if (!edit_mode_requested)
     {
-        // A tap between two frames is down in one frame only, at any frame rate: that frame stops.
-        if (KeyDown(watched_keys[escape_key]))
+        if (acts[escape_key])
         {
             editor_visible = true;
             // A question on screen (the close button's, say) keeps its action for its answer.
@@ -262,10 +283,10 @@ void imgui_system::ReadEditorKeys()
             else
                 pending = editor::stop_action;
         }
-        if (KeyReleased(watched_keys[f11_key]) || KeyReleased(watched_keys[f_key])) editor_visible = !editor_visible;
+        if (acts[f11_key] || acts[f_key]) editor_visible = !editor_visible;
     }
-    if (KeyReleased(watched_keys[period_key])) *camera_speed = ClampCameraSpeed(*camera_speed + camera_speed_step);
-    if (KeyReleased(watched_keys[comma_key])) *camera_speed = ClampCameraSpeed(*camera_speed - camera_speed_step);
+    if (acts[period_key]) *camera_speed = ClampCameraSpeed(*camera_speed + camera_speed_step);
+    if (acts[comma_key]) *camera_speed = ClampCameraSpeed(*camera_speed - camera_speed_step);
 }
 
 bool imgui_system::AskBeforeClosing()
@@ -316,6 +337,7 @@ void imgui_system::OnUpdate()
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     input_queue.BeginFrame(ImGui::GetIO());
+    RunEditorShortcuts();
     if (input_hook) input_hook(ImGui::GetIO());
     ImGui::NewFrame();
     tab_focus.AfterNewFrame();

@@ -292,6 +292,9 @@ private:
     void ShutDownBackends();
     bool KeyDown(int key) const;
     bool KeyReleased(int key) const;
+    // Carries out the hot keys read whose presses the input queue has handed to ImGui by now,
+    // those not typed into a text field.
+    void RunEditorShortcuts();
     // The game holds the pointer while it plays: a question must be answerable with it.
     void FreePointerWhileAsking(bool asking);
     // Play's snapshot, saved and loaded; false (logged) when play cannot start.
@@ -320,6 +323,8 @@ private:
     static constexpr int watched_keys[] = {256, 300, 70, 46, 44};
     bool m_keys_now[std::size(watched_keys)]{};
     bool m_keys_before[std::size(watched_keys)]{};
+    // Read from the keyboard, waiting to learn where the input queue hands their presses.
+    bool m_shortcuts_waiting[std::size(watched_keys)]{};
     // Why the world has no files a plain Save may write, when it has a reason.
     std::string m_why_no_files;
     bool m_open_dialog_shown = false;

@@ -484,6 +484,62 @@ namespace
         }
     }
 
+    // The editor's hot keys must not act on what was typed into a field, whenever the frames that
+    // hand a key's press and its character to ImGui come.
+    TEST(ImGuiInputQueue, TellsWhetherAKeysLatestPressWasTypedIntoATextField)
+    {
+        const auto period = [](const queued_imgui& imgui) { return imgui.queue.PressWentToTextField(GLFW_KEY_PERIOD); };
+        {
+            queued_text_field field("");
+            field.Deliver(keystrokes{}.Type("4.25"));
+            EXPECT_EQ(period(field), std::nullopt) << "not handed on yet";
+            field.Frame();
+            EXPECT_EQ(period(field), true) << "typed into the field with the keyboard";
+            field.Deliver(keystrokes{}.Type("."));
+            field.queue.Forget();
+            EXPECT_EQ(period(field), false) << "a press forgotten went nowhere";
+        }
+        {
+            queued_form form(false, false);
+            form.Deliver(keystrokes{}.Type("."));
+            form.Frame();
+            EXPECT_EQ(period(form), std::nullopt) << "its character waits for the next frame";
+            form.Frames(2);
+            EXPECT_EQ(period(form), false) << "typed with no field active";
+        }
+        {
+            // A click on a field, and a number typed after it, all while one slow frame is made.
+            queued_form form(false, false);
+            form.Poll({form.centres["second"], keystrokes{}.Type("2.5")});
+            form.Frame();
+            EXPECT_EQ(period(form), std::nullopt) << "the click goes first";
+            form.Frames(3);
+            EXPECT_EQ(period(form), true);
+            EXPECT_STREQ(form.second.data(), "2.5");
+        }
+        {
+            // A "." typed right after Enter, which takes the keyboard from the field, goes out
+            // while no field has it; the field gets the keyboard back (as the console's input
+            // line does) and its character.
+            queued_form form(false);
+            form.Deliver(keystrokes{}.Type("4").Tap(GLFW_KEY_ENTER).Type("."));
+            form.Frame();
+            form.Frame(true);
+            form.Frames(4);
+            EXPECT_STREQ(form.first.data(), "4.");
+            EXPECT_EQ(period(form), true);
+        }
+        {
+            // Keys the window never reported here: as a field has the keyboard.
+            queued_form with_field(false, true);
+            EXPECT_EQ(with_field.queue.PressWentToTextField(GLFW_KEY_F11), true);
+            with_field.Click(with_field.centres["Save"]);
+            with_field.Frames(2);
+            EXPECT_EQ(with_field.queue.PressWentToTextField(GLFW_KEY_F11), false);
+        }
+        EXPECT_EQ(queued_imgui{}.queue.PressWentToTextField(imgui_input_queue::key_count), false) << "no such key";
+    }
+
     TEST(ImGuiInputQueue, TheConsoleRunsEachLineTypedBetweenTwoFrames)
     {
         queued_imgui imgui;

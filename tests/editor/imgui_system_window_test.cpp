@@ -21,7 +21,9 @@
 #include <set>
 #include <thread>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" Display* glfwGetX11Display(void);
@@ -331,6 +333,151 @@ namespace
         EXPECT_FALSE(Window("Save Scene As")->WasActive);
         EXPECT_FALSE(ed->prefab_save);
         EXPECT_TRUE(w->folder.Entries().empty()) << "nothing was saved";
+    }
+
+    // A window poll's keystrokes and clicks, in the order the window reports them.
+    struct window_poll
+    {
+        struct event
+        {
+            int key = -1; // -1: a character or a click
+            bool press = false;
+            unsigned int character = 0;
+            std::optional<ImVec2> click;
+        };
+        std::vector<event> events;
+
+        window_poll& Click(ImVec2 at)
+        {
+            events.push_back({.click = at});
+            return *this;
+        }
+        window_poll& Down(int key)
+        {
+            events.push_back({.key = key, .press = true});
+            return *this;
+        }
+        window_poll& Up(int key)
+        {
+            events.push_back({.key = key});
+            return *this;
+        }
+        window_poll& Tap(int key) { return Down(key).Up(key); }
+        window_poll& Character(char c)
+        {
+            events.push_back({.character = static_cast<unsigned char>(c)});
+            return *this;
+        }
+        // Digits and "." only: what a number takes.
+        window_poll& Type(std::string_view text)
+        {
+            for (const char c : text)
+            {
+                const int key = c == '.' ? GLFW_KEY_PERIOD : GLFW_KEY_0 + (c - '0');
+                Down(key).Character(c).Up(key);
+            }
+            return *this;
+        }
+    };
+
+    // The editor as the program runs it: each poll's events reach both the input manager's
+    // keyboard, which the editor's hot keys read, and the editor's input queue, which hands
+    // them on to ImGui; a poll is delivered where the window system polls, in the next frame.
+    struct editor_window_polls : editor_window
+    {
+        std::deque<window_poll> polls;
+
+        void SetUp() override
+        {
+            editor_window::SetUp();
+            ed->input_hook = nullptr;
+            window_system* windows = w->world.GetSystem<window_system>();
+            ASSERT_NE(windows, nullptr);
+            windows->before_poll.push_back([this] {
+                if (polls.empty()) return;
+                for (const window_poll::event& event : polls.front().events) Deliver(event);
+                polls.pop_front();
+            });
+        }
+
+        void Deliver(const window_poll::event& event)
+        {
+            if (event.click)
+            {
+                for (const int action : {GLFW_PRESS, GLFW_RELEASE})
+                    ed->input_queue.OnButton(GLFW_MOUSE_BUTTON_LEFT, action, glfwGetTime(), event.click->x, event.click->y, std::nullopt);
+                return;
+            }
+            if (event.key < 0)
+            {
+                ed->input_queue.OnCharacter(event.character);
+                return;
+            }
+            ed->input_queue.OnKey(event.key, event.press ? GLFW_PRESS : GLFW_RELEASE);
+            w->world.input_manager.keyboard->SetCurrent(event.key, event.press);
+        }
+
+        // The middle of the World Outliner's name filter.
+        static ImVec2 OutlinerFilter()
+        {
+            const ImGuiWindow* outliner = Window("World Outliner");
+            return ImVec2(outliner->ContentRegionRect.Min.x + 20.0f, outliner->ContentRegionRect.Min.y + ImGui::GetFrameHeight() / 2.0f);
+        }
+    };
+
+    // Keys typed while slow frames are made, each poll's between two frames: into a field, or
+    // for the editor's hot keys.
+    struct typed_shortcut_case
+    {
+        const char* name;
+        bool playing;     // with the editor hidden
+        bool into_filter; // the first poll begins with a click on the Outliner's filter
+        std::vector<window_poll> polls;
+        int frames; // by the checks
+        const char* filter_text;
+        f32 camera_speed;
+    };
+
+    TEST_F(editor_window_polls, KeysTypedIntoAFieldAreNoShortcutsAtAnyFrameRate)
+    {
+        const std::vector<typed_shortcut_case> cases = {
+            {"4.25 and Return typed into the filter", false, true, {window_poll{}.Type("4.25").Tap(GLFW_KEY_ENTER)}, 8, "4.25", 1.0f},
+            {"a '.' let go a frame after the filter took it",
+             false,
+             true,
+             {window_poll{}.Type("4").Down(GLFW_KEY_PERIOD).Character('.'), window_poll{}.Up(GLFW_KEY_PERIOD).Type("25").Tap(GLFW_KEY_ENTER)},
+             8,
+             "4.25",
+             1.0f},
+            {"'.' with no field active", false, false, {window_poll{}.Type(".")}, 8, "", 1.5f},
+            {"'.' right after a click that leaves the filter",
+             false,
+             true,
+             {window_poll{}.Type("4"), window_poll{}.Click(ImVec2(width / 2.0f, height / 3.0f)).Type(".")},
+             8,
+             "4",
+             1.5f},
+            // The editor draws no frame: nothing waits for a field, and the first frame stops.
+            {"Escape tapped while playing", true, false, {window_poll{}.Tap(GLFW_KEY_ESCAPE)}, 1, "", 1.0f},
+        };
+        for (const typed_shortcut_case& c : cases)
+        {
+            *ed->camera_speed = 1.0f;
+            Frames(2);
+            ed->edit_mode_requested = !c.playing;
+            ed->editor_visible = !c.playing;
+            polls.assign(c.polls.begin(), c.polls.end());
+            if (c.into_filter) polls.front().events.insert(polls.front().events.begin(), window_poll::event{.click = OutlinerFilter()});
+            Frames(c.frames);
+            EXPECT_STREQ(ed->FindPanel<EntityInspector>()->filter->InputBuf, c.filter_text) << c.name;
+            EXPECT_FLOAT_EQ(*ed->camera_speed, c.camera_speed) << c.name;
+            EXPECT_TRUE(ed->edit_mode_requested) << "editing, or play stopped: " << c.name;
+            EXPECT_TRUE(ed->editor_visible) << c.name;
+            // Out of the filter for the next case.
+            polls.push_back(window_poll{}.Click(ImVec2(width / 2.0f, height / 3.0f)));
+            Frames(4);
+            ed->FindPanel<EntityInspector>()->filter->Clear();
+        }
     }
 
     // From here on the window's own events drive the editor, as a person's would: a key or a
