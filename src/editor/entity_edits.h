@@ -68,9 +68,6 @@ namespace corvane::editor
     template <typename T>
     T* FindOf(coordinator::instance& world, u32 global_index)
     {
-        if (global_index >= entity::max_entities) return nullptr;
-        const entity::info& record = world.archetype_manager.Entities()[global_index];
-        if (!record.archetype || record.Validation.IsZombie()) return nullptr;
-        return record.archetype->FindComponent<T>(record.PoolDetails);
+        return static_cast<T*>(ComponentOf(world, global_index, T::typedef_v.guid));
     }
 }
